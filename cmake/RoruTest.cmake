@@ -1,0 +1,16 @@
+# roru_add_test(<folder> <Subject> LIBS <lib>... [SOURCES <extra>...] [TIMEOUT <s>])
+# Builds tests/<folder>/tst_<Subject>.cpp into tst_<Subject> and registers it with CTest.
+function(roru_add_test folder subject)
+    cmake_parse_arguments(T "" "TIMEOUT" "LIBS;SOURCES" ${ARGN})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 120)
+    endif()
+    set(target tst_${subject})
+    add_executable(${target} ${CMAKE_SOURCE_DIR}/tests/${folder}/tst_${subject}.cpp ${T_SOURCES})
+    target_link_libraries(${target} PRIVATE ${T_LIBS} Qt6::Test roru_warnings)
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+    add_test(NAME ${folder}/${subject} COMMAND ${target})
+    set_tests_properties(${folder}/${subject} PROPERTIES
+        TIMEOUT ${T_TIMEOUT}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;RORU_BUILD_DIR=${CMAKE_BINARY_DIR}")
+endfunction()

@@ -1,0 +1,1 @@
+// Replaced as the window library gains its classes.
