@@ -1,0 +1,331 @@
+#include "link/ServoPacket.h"
+
+#include <QStringList>
+
+#include <array>
+#include <limits>
+
+namespace ServoPacket {
+
+namespace {
+
+bool FitsInt16(int value)
+{
+    return value >= std::numeric_limits<qint16>::min()
+        && value <= std::numeric_limits<qint16>::max();
+}
+
+// Low byte first, as every 16-bit value on the wire.
+void AppendInt16(QByteArray &bytes, int value)
+{
+    const auto raw = static_cast<quint16>(static_cast<qint16>(value));
+    bytes.append(static_cast<char>(raw & 0xFF));
+    bytes.append(static_cast<char>(raw >> 8));
+}
+
+QByteArray Int16Bytes(int value)
+{
+    QByteArray bytes;
+    AppendInt16(bytes, value);
+    return bytes;
+}
+
+QByteArray Header(int id, quint8 flag, quint8 address, quint8 length, quint8 count)
+{
+    QByteArray bytes;
+    bytes.reserve(16);
+    bytes.append(static_cast<char>(kHeader1));
+    bytes.append(static_cast<char>(kHeader2));
+    bytes.append(static_cast<char>(id));
+    bytes.append(static_cast<char>(flag));
+    bytes.append(static_cast<char>(address));
+    bytes.append(static_cast<char>(length));
+    bytes.append(static_cast<char>(count));
+    return bytes;
+}
+
+// Write to ROM, restart and initialise: no data, address FF.
+std::optional<QByteArray> FlagCommand(int id, quint8 flag, quint8 length)
+{
+    if (!IsTargetId(id))
+        return std::nullopt;
+    QByteArray bytes = Header(id, flag, 0xFF, length, 0x00);
+    bytes.append(static_cast<char>(kPlaceholder));
+    return bytes;
+}
+
+std::optional<QByteArray> SameDataToAll(
+    quint8 address, const QList<int> &ids, const QByteArray &data)
+{
+    std::vector<Record> records;
+    records.reserve(static_cast<size_t>(ids.size()));
+    for (int id : ids)
+        records.push_back({id, data});
+    return LongWrite(address, records);
+}
+
+std::optional<int> HexField(const QString &field)
+{
+    if (field.isEmpty() || field.size() > 2)
+        return std::nullopt;
+    bool ok = false;
+    const int value = field.toInt(&ok, 16);
+    if (!ok || value < 0)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+bool IsServoId(int id)
+{
+    return id >= kMinId && id <= kMaxId;
+}
+
+bool IsTargetId(int id)
+{
+    return IsServoId(id) || id == kAllServos;
+}
+
+std::optional<QByteArray> ShortWrite(int id, quint8 address, const QByteArray &data)
+{
+    if (!IsTargetId(id) || data.isEmpty() || data.size() > 0xFE)
+        return std::nullopt;
+    QByteArray bytes = Header(id, kFlagWrite, address, static_cast<quint8>(data.size()), 0x01);
+    bytes.append(data);
+    bytes.append(static_cast<char>(kPlaceholder));
+    return bytes;
+}
+
+std::optional<QByteArray> LongWrite(quint8 address, const std::vector<Record> &records)
+{
+    if (records.empty() || records.size() > static_cast<size_t>(kMaxRecords))
+        return std::nullopt;
+    const qsizetype dataLength = records.front().data.size();
+    // The record length counts the record's own ID byte and must fit one byte.
+    if (dataLength < 1 || dataLength + 1 > 0xFF)
+        return std::nullopt;
+    QByteArray bytes = Header(0x00, kFlagWrite, address, static_cast<quint8>(dataLength + 1),
+        static_cast<quint8>(records.size()));
+    for (const Record &record : records) {
+        if (!IsServoId(record.id) || record.data.size() != dataLength)
+            return std::nullopt;
+        bytes.append(static_cast<char>(record.id));
+        bytes.append(record.data);
+    }
+    bytes.append(static_cast<char>(kPlaceholder));
+    return bytes;
+}
+
+std::optional<QByteArray> Torque(int id, bool on)
+{
+    return ShortWrite(id, kAddressTorque, QByteArray(1, on ? 0x01 : 0x00));
+}
+
+std::optional<QByteArray> TorqueList(const QList<int> &ids, int mode)
+{
+    if (mode < 0 || mode > 0xFF)
+        return std::nullopt;
+    return SameDataToAll(kAddressTorque, ids, QByteArray(1, static_cast<char>(mode)));
+}
+
+std::optional<QByteArray> GoalPosition(int id, int tenths)
+{
+    if (!FitsInt16(tenths))
+        return std::nullopt;
+    return ShortWrite(id, kAddressGoalPosition, Int16Bytes(tenths));
+}
+
+std::optional<QByteArray> GoalPositionList(const QList<int> &ids, int tenths)
+{
+    if (!FitsInt16(tenths))
+        return std::nullopt;
+    return SameDataToAll(kAddressGoalPosition, ids, Int16Bytes(tenths));
+}
+
+std::optional<QByteArray> MoveList(const std::vector<Move> &moves, int timeMs)
+{
+    if (timeMs < 0 || timeMs > kMaxMoveTimeMs + kTimeUnitMs - 1)
+        return std::nullopt;
+    const int units = timeMs / kTimeUnitMs;
+    std::vector<Record> records;
+    records.reserve(moves.size());
+    for (const Move &move : moves) {
+        if (!FitsInt16(move.position))
+            return std::nullopt;
+        QByteArray data = Int16Bytes(move.position);
+        AppendInt16(data, units);
+        records.push_back({move.id, data});
+    }
+    return LongWrite(kAddressGoalPosition, records);
+}
+
+std::optional<QByteArray> SetId(int id, int newId)
+{
+    if (!IsServoId(newId))
+        return std::nullopt;
+    return ShortWrite(id, kAddressId, QByteArray(1, static_cast<char>(newId)));
+}
+
+std::optional<QByteArray> SetDirection(int id, int direction)
+{
+    if (direction != 0 && direction != 1)
+        return std::nullopt;
+    return ShortWrite(id, kAddressReverse, QByteArray(1, static_cast<char>(direction)));
+}
+
+std::optional<QByteArray> SetBaudCode(int id, int code)
+{
+    if (code < 0 || code > 9)
+        return std::nullopt;
+    return ShortWrite(id, kAddressBaudCode, QByteArray(1, static_cast<char>(code)));
+}
+
+std::optional<QByteArray> WriteRom(int id)
+{
+    return FlagCommand(id, kFlagWriteRom, 0x00);
+}
+
+std::optional<QByteArray> Restart(int id)
+{
+    return FlagCommand(id, kFlagRestart, 0x00);
+}
+
+std::optional<QByteArray> Initialise(int id)
+{
+    return FlagCommand(id, kFlagInitialise, 0xFF);
+}
+
+std::optional<QByteArray> ReturnRequest(int id, quint8 flag)
+{
+    if (!IsTargetId(id) || ReplyDataLength(flag) == 0)
+        return std::nullopt;
+    QByteArray bytes = Header(id, flag, 0x00, 0x00, 0x01);
+    bytes.append(static_cast<char>(kPlaceholder));
+    return bytes;
+}
+
+QByteArray Sealed(const QByteArray &packet)
+{
+    QByteArray bytes = packet.left(2);
+    quint8 sum = 0;
+    for (qsizetype i = 2; i < packet.size() - 1; ++i) {
+        bytes.append(packet.at(i));
+        sum ^= static_cast<quint8>(packet.at(i));
+    }
+    bytes.append(static_cast<char>(sum));
+    return bytes;
+}
+
+bool ReplyChecksumOK(const QByteArray &reply)
+{
+    if (reply.isEmpty())
+        return false;
+    quint8 sum = 0;
+    for (qsizetype i = 2; i < reply.size() - 1; ++i)
+        sum ^= static_cast<quint8>(reply.at(i));
+    return static_cast<quint8>(reply.back()) == sum;
+}
+
+int BaudCodeForRate(int rate)
+{
+    static constexpr std::array<int, 10> kRates
+        = {9600, 14400, 19200, 28800, 38400, 57600, 76800, 115200, 153600, 230400};
+    for (size_t code = 0; code < kRates.size(); ++code) {
+        if (kRates[code] == rate)
+            return static_cast<int>(code);
+    }
+    return 0;
+}
+
+int ReplyDataLength(quint8 flag)
+{
+    switch (flag) {
+    case kRequestRom0To29:
+    case kRequestRam30To59:
+        return 30;
+    case kRequestRom20To29:
+        return 10;
+    case kRequestRam42To59:
+        return 18;
+    case kRequestRam30To41:
+        return 12;
+    default:
+        return 0;
+    }
+}
+
+int ReplyLength(quint8 flag)
+{
+    const int data = ReplyDataLength(flag);
+    // Header, ID, flags, address, length, count, data, checksum.
+    return data == 0 ? 0 : data + 8;
+}
+
+std::optional<quint8> RequestFlagForRow(int row)
+{
+    static constexpr std::array<quint8, 5> kFlags = {kRequestRom0To29, kRequestRam30To59,
+        kRequestRom20To29, kRequestRam42To59, kRequestRam30To41};
+    if (row < 0 || row >= static_cast<int>(kFlags.size()))
+        return std::nullopt;
+    return kFlags[static_cast<size_t>(row)];
+}
+
+FreePacket ParseFreePacket(const QString &text, int selectedId)
+{
+    FreePacket result;
+    const QStringList fields = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (fields.isEmpty()) {
+        result.error = QStringLiteral("The packet is empty.");
+        return result;
+    }
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const std::optional<int> value = HexField(fields.at(i));
+        if (!value) {
+            result.error = QStringLiteral("\"%1\" is not a byte (one or two hexadecimal digits).")
+                               .arg(fields.at(i));
+            result.bytes.clear();
+            return result;
+        }
+        int byte = *value;
+        if (i == 2 && byte > 0) {
+            if (!IsTargetId(selectedId)) {
+                result.error = QStringLiteral("The selected ID %1 is not a servo ID (1 to 127).")
+                                   .arg(selectedId);
+                result.bytes.clear();
+                return result;
+            }
+            byte = selectedId;
+        }
+        result.bytes.append(static_cast<char>(byte));
+    }
+    return result;
+}
+
+int LeadingNumber(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
+        negative = text.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    qint64 value = 0;
+    while (i < text.size() && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9')) {
+        value = value * 10 + (text.at(i).unicode() - '0');
+        if (value > std::numeric_limits<int>::max())
+            value = qint64(std::numeric_limits<int>::max()) + 1;
+        ++i;
+    }
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (value < std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+
+} // namespace ServoPacket
