@@ -1,0 +1,144 @@
+#include "link/ServoLink.h"
+
+#include "link/ReplyReader.h"
+#include "support/PtyPair.h"
+#include "support/ServoBusModel.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+QByteArray Hex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+} // namespace
+
+class tst_ServoLink : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<PtyPair> mPty;
+    std::unique_ptr<ServoBusModel> mBus;
+    std::unique_ptr<ServoLink> mLink;
+
+private slots:
+    void init()
+    {
+        mPty = std::make_unique<PtyPair>();
+        QVERIFY2(mPty->ok(), qPrintable(mPty->error()));
+        mBus = std::make_unique<ServoBusModel>(*mPty);
+        mLink = std::make_unique<ServoLink>();
+        QVERIFY2(mLink->Open(mPty->slavePath(), 115200), qPrintable(mLink->ErrorText()));
+    }
+
+    void cleanup()
+    {
+        mLink.reset();
+        mBus.reset();
+        mPty.reset();
+    }
+
+    // The pseudo-terminal refuses DTR; the link is open all the same.
+    void opensAPseudoTerminalByPath()
+    {
+        QVERIFY(mLink->IsOpen());
+        QCOMPARE(mLink->BaudRate(), 115200);
+        QVERIFY(mLink->ErrorText().isEmpty());
+    }
+
+    void aSecondOpenIsRefused()
+    {
+        QVERIFY(!mLink->Open(mPty->slavePath(), 9600));
+        QVERIFY(mLink->IsOpen());
+        QCOMPARE(mLink->BaudRate(), 115200);
+    }
+
+    void openFailuresSayWhy_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::newRow("no port chosen") << QString();
+        QTest::newRow("missing device") << QStringLiteral("/dev/roru-no-such-device");
+    }
+
+    void openFailuresSayWhy()
+    {
+        QFETCH(QString, port);
+        ServoLink other;
+        QVERIFY(!other.Open(port, 115200));
+        QVERIFY(!other.IsOpen());
+        QVERIFY(!other.ErrorText().isEmpty());
+    }
+
+    void sentBytesReachTheBus()
+    {
+        QSignalSpy received(mBus.get(), &ServoBusModel::PacketReceived);
+        mBus->AddServo(1);
+        QVERIFY(mLink->Send(Hex("FA AF 01 00 24 01 01 01 24")));
+        QVERIFY(received.wait(2000));
+        QCOMPARE(mBus->Packets().size(), 1);
+        QCOMPARE(mBus->Packets().front().bytes, Hex("FA AF 01 00 24 01 01 01 24"));
+        QCOMPARE(mBus->Find(1)->memory[ServoBusModel::kTorque], quint8(1));
+    }
+
+    void aReplyComesBackAndStaleBytesCanBeDropped()
+    {
+        mBus->AddServo(3);
+        mBus->Inject(Hex("11 22 33"));
+        QSignalSpy data(mLink.get(), &ServoLink::DataAvailable);
+        QVERIFY(data.wait(2000));
+        QCOMPARE(mLink->Peek(), Hex("11 22 33"));
+        mLink->DiscardInput();
+        QVERIFY(mLink->Peek().isEmpty());
+
+        ReplyReader reader;
+        reader.Expect(0x09, 3);
+        QVERIFY(mLink->Send(Hex("FA AF 03 09 00 00 01 0B")));
+        QTRY_VERIFY_WITH_TIMEOUT((reader.Feed(mLink->Read()), !reader.Pending()), 2000);
+        const std::optional<QByteArray> reply = reader.TakeReply();
+        QVERIFY(reply);
+        QCOMPARE(reply->left(7), Hex("FD DF 03 09 2A 12 01"));
+    }
+
+    void sendingOnAClosedLinkFailsQuietly()
+    {
+        mLink->Close();
+        QVERIFY(!mLink->IsOpen());
+        QVERIFY(!mLink->Send(Hex("FA AF 01 20 FF 00 00 DE")));
+        mLink->DiscardInput();
+        QVERIFY(mLink->Read().isEmpty());
+        QVERIFY(mBus->Packets().isEmpty());
+    }
+
+    void aVanishingDeviceClosesTheLink()
+    {
+        QSignalSpy lost(mLink.get(), &ServoLink::DeviceLost);
+        mBus->Vanish();
+        QVERIFY(lost.wait(2000));
+        QCOMPARE(lost.count(), 1);
+        QVERIFY(!mLink->IsOpen());
+        QVERIFY(!mLink->ErrorText().isEmpty());
+        QVERIFY(!mLink->Send(Hex("FA AF 01 20 FF 00 00 DE")));
+    }
+
+    void theBusAppliesLongWritesAndIgnoresDamagedPackets()
+    {
+        mBus->AddServo(1);
+        mBus->AddServo(2);
+        QSignalSpy received(mBus.get(), &ServoBusModel::PacketReceived);
+        QVERIFY(mLink->Send(Hex("FA AF 00 00 1E 05 02 01 00 00 50 00 02 D4 FE 50 00 30")));
+        QVERIFY(mLink->Send(Hex("FA AF 01 00 24 01 01 01 00")));
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 2, 2000);
+        QCOMPARE(mBus->Int16At(2, ServoBusModel::kGoalPosition), qint16(-300));
+        QCOMPARE(mBus->Int16At(2, ServoBusModel::kGoalTime), qint16(80));
+        QCOMPARE(mBus->Int16At(1, ServoBusModel::kGoalTime), qint16(80));
+        QVERIFY(!mBus->Packets().at(1).checksumOk);
+        QCOMPARE(mBus->Find(1)->memory[ServoBusModel::kTorque], quint8(0));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ServoLink)
+#include "tst_ServoLink.moc"

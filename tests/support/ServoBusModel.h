@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+
+#include <array>
+#include <map>
+
+class QSocketNotifier;
+class PtyPair;
+
+// A servo bus behind the master end of a pseudo-terminal: up to 24 servos with
+// their memory (ROM 0..29, RAM 30..59). It parses every request with its own
+// reading of the wire protocol, applies writes, and answers return requests
+// with FD DF replies. It can also act up as real lines do: echo requests (a
+// half-duplex adapter), stay silent, answer late, answer in two chunks, put
+// garbage before a reply, or vanish.
+class ServoBusModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kMemorySize = 60;
+    static constexpr int kRomSize = 30;
+    static constexpr int kMaxServos = 24;
+    // Memory addresses the model gives meaning to.
+    static constexpr int kId = 4;
+    static constexpr int kReverse = 5;
+    static constexpr int kBaudCode = 6;
+    static constexpr int kGoalPosition = 30;
+    static constexpr int kGoalTime = 32;
+    static constexpr int kTorque = 36;
+    static constexpr int kPresentPosition = 42;
+
+    using Memory = std::array<quint8, kMemorySize>;
+
+    struct Servo
+    {
+        Memory memory {};
+        std::array<quint8, kRomSize> rom {};
+        int restarts = 0;
+        int initialisations = 0;
+        bool silent = false;
+    };
+
+    // Every packet read off the line, in order, with its time since the model started.
+    struct Packet
+    {
+        QByteArray bytes;
+        bool checksumOk = false;
+        qint64 atMs = 0;
+    };
+
+    explicit ServoBusModel(PtyPair &pty, QObject *parent = nullptr);
+    ~ServoBusModel() override;
+
+    // A servo with factory settings and the given ID (1..127).
+    Servo &AddServo(int id);
+    void RemoveServos();
+    // The servo whose memory holds this ID now, or nullptr.
+    Servo *Find(int id);
+    int ServoCount() const { return static_cast<int>(mServos.size()); }
+    qint16 Int16At(int id, int address);
+
+    void SetEcho(bool on) { mEcho = on; }
+    void SetSilent(bool on) { mSilent = on; }
+    void SetReplyDelayMs(int ms) { mReplyDelayMs = ms; }
+    // Sends each reply in two parts with this gap between them; 0 sends it whole.
+    void SetSplitGapMs(int ms) { mSplitGapMs = ms; }
+    void SetGarbageBeforeReply(const QByteArray &bytes) { mGarbage = bytes; }
+    // The device disappears: the master end closes.
+    void Vanish();
+
+    // Raw bytes written to the line by the test itself (as a servo chattering).
+    void Inject(const QByteArray &bytes);
+
+    const QList<Packet> &Packets() const { return mPackets; }
+    void ClearPackets() { mPackets.clear(); }
+    // Packets whose ID byte is 0 (a long write) or any ID other than 1..127 and 255.
+    QList<QByteArray> PacketsWithBadId() const;
+    int RepliesSent() const { return mRepliesSent; }
+    // Bytes that formed no packet (before a header, or a packet cut short).
+    qsizetype StrayBytes() const { return mStray; }
+
+signals:
+    void PacketReceived(const QByteArray &packet);
+    void ReplySent();
+
+private:
+    void OnReadable();
+    void Parse();
+    void Apply(const QByteArray &packet);
+    void ApplyWrite(Servo &servo, int address, const QByteArray &data);
+    void Answer(Servo &servo, quint8 flag);
+    void Deliver(const QByteArray &reply);
+    void WriteRaw(const QByteArray &bytes);
+    QList<Servo *> Targets(int id);
+    static void FactorySettings(Servo &servo, int id);
+
+    PtyPair &mPty;
+    QSocketNotifier *mNotifier = nullptr;
+    std::map<int, Servo> mServos; // keyed by the order of adding
+    int mNextKey = 0;
+    QByteArray mInput;
+    QList<Packet> mPackets;
+    QElapsedTimer mClock;
+    bool mEcho = false;
+    bool mSilent = false;
+    int mReplyDelayMs = 0;
+    int mSplitGapMs = 0;
+    QByteArray mGarbage;
+    int mRepliesSent = 0;
+    qsizetype mStray = 0;
+};
