@@ -3,11 +3,20 @@
 namespace Common {
 
 namespace {
+
+// Field n belongs to servo ID n: home angles in tenths of a degree, and the
+// sign that turns a pose slider's offset from 1500 into the servo's angle.
+constexpr std::array<int, kServoCount> kHomeDefaults = {0, 20, 100, -250, 150, -20, -20, -100, 250,
+    -150, 20, 0, 40, 0, 0, -30, 600, 400, 30, -600, -400, 0, 0, 0};
+constexpr std::array<int, kServoCount> kDirectionDefaults
+    = {1, -1, -1, -1, 1, -1, -1, 1, 1, -1, -1, -1, -1, -1, 1, 1, -1, 1, -1, 1, 1, 1, 1, 1};
+
 Globals &Instance()
 {
     static Globals globals;
     return globals;
 }
+
 } // namespace
 
 Globals &G()
@@ -17,7 +26,7 @@ Globals &G()
 
 void ResetGlobals()
 {
-    Instance() = Globals{};
+    Instance() = Globals {};
 }
 
 void InitGlobals()
@@ -27,6 +36,12 @@ void InitGlobals()
     g.CR = QStringLiteral("\r");
     g.LF = QStringLiteral("\n");
     g.TAB = QStringLiteral("\t");
+    g.FromFileConverter.emplace();
+    g.ToFileConverter.emplace();
+    LoadMemMap();
+    g.HomePosition = kHomeDefaults;
+    g.ServoDirection = kDirectionDefaults;
+    InitLimitTables();
 }
 
 } // namespace Common

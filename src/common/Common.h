@@ -1,11 +1,14 @@
 #pragma once
 
+#include "common/CardText.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class MEditClass;
 
@@ -16,7 +19,8 @@ namespace Common {
 inline constexpr int kServoCount = 24;
 inline constexpr int kLimitTableSize = 31;
 
-struct Globals {
+struct Globals
+{
     // Window-open flags: set by each tool window's open event, cleared by its close event.
     bool ServoWinOpen = false;
     bool PoseWinOpen = false; // shared by the pose and the motion window
@@ -26,15 +30,19 @@ struct Globals {
     bool MemMapWinOpen = false;
 
     // Index i belongs to servo ID i+1.
-    std::array<int, kServoCount> ServoDirection{};
-    std::array<int, kServoCount> HomePosition{}; // tenths of a degree
-    std::array<int, kLimitTableSize> LowLimitTable{}; // whole degrees
-    std::array<int, kLimitTableSize> HighLimitTable{};
+    std::array<int, kServoCount> ServoDirection {};
+    std::array<int, kServoCount> HomePosition {}; // tenths of a degree
+    std::array<int, kLimitTableSize> LowLimitTable {}; // whole degrees
+    std::array<int, kLimitTableSize> HighLimitTable {};
 
     QString SelectedPort; // system name of the chosen serial port; empty = none chosen
     QStringList MemMapLines;
     QStringList MemMapAddresses; // parallel to MemMapLines
     QString HartFolder; // card root (folder holding "STARTUP.XML"); empty = none
+
+    // Card bytes <-> text (see CardText); empty until InitGlobals.
+    std::optional<CardText::Decoder> FromFileConverter;
+    std::optional<CardText::Encoder> ToFileConverter;
 
     QString CRLF;
     QString CR;
@@ -50,7 +58,76 @@ Globals &G();
 // Back to the process-start values (zeros, empty, false); used by tests and at exit.
 void ResetGlobals();
 
-// Gives the globals their working values once, when the application opens.
+// Gives the globals their working values once, when the application opens:
+// line ends, converters, memory map, home angles and directions, neck limits,
+// then the two preference files.
 void InitGlobals();
+
+// ---- Neck limits: the range of servo ID 14 for an angle of servo ID 15 ----
+
+void InitLimitTables();
+int LowLimitFor(int angle); // tenths of a degree in and out
+int HighLimitFor(int angle);
+
+// ---- Controller memory map ----
+
+QString MemoryMapTable(); // 375 lines "0x0C00,2,PosSld000", LF between them
+void LoadMemMap(); // fills MemMapLines and MemMapAddresses
+// The name of the cell at address ("0x0f00" or "0x0F00"); empty when there is none.
+QString MemMapName(const QString &address);
+
+// ---- Servo packets (FA AF ... SUM, replies FD DF ... SUM) ----
+
+// The packet with its last byte replaced by the XOR of bytes 3..n-1. A packet
+// shorter than three bytes keeps all its bytes and gains the checksum 00.
+QByteArray AddCheckSum(const QByteArray &packet);
+
+// True when the last byte equals the XOR of bytes 3..n-1; false for an empty reply.
+bool CheckSumOK(const QByteArray &reply);
+
+// ---- Servo reply texts ----
+
+QString BaudRateText(int code); // "115200bps" for 7; empty for an unknown code
+QString ReturnDelayText(int n); // n * 50 + 100 and "µs"
+QString ReverseText(int direction); // "Forward" for 0, else "Reverse"
+QString TorqueModeText(int mode); // "OFF", "ON", "Break", else empty
+// Two bytes, low byte first, as a signed 16-bit value; only the low 8 bits of each count.
+qint16 MakeInt16(int low, int high);
+
+// ---- Hex and number texts for program files ----
+
+// Prefix, then 8 (or 4) lower-case hex digits of the low 32 (or 16) bits of value.
+QString Hex32Text(qint64 value, const QString &prefix);
+QString Hex16Text(qint64 value, const QString &prefix);
+QString HexU16Text(qint64 value, const QString &prefix);
+QString Int64Text(qint64 value); // "-18", "0", no separators
+// "&hFFFFFFFF" is -1 (eight hex digits as a 32-bit two's complement); "-12x" is
+// -12; a text that does not begin with a number is 0. Decimal texts beyond the
+// 32-bit range are clamped, never wrapped.
+qint32 TextToInt(const QString &text);
+
+// ---- Marked text (letter case ignored) ----
+
+// The text after the first opening marker, up to the next closing marker (or
+// the next opening marker, or the end); empty when the opening marker is missing.
+QString Between(const QString &source, const QString &open, const QString &close);
+// Replaces every open + Between(...) + close in source by open + newContent + close,
+// with the markers as passed. An empty section is filled too; nothing changes
+// when the opening marker or its closing marker is missing.
+void ReplaceBetween(
+    QString &source, const QString &open, const QString &close, const QString &newContent);
+
+// ---- Block type and operator names ----
+
+QString BlockTypeName(int code); // "POSE", ..., "EOF", "Not Selected", "Unknown 11"
+QString CompOpName(int code); // "=", "!=", ">=", ">", "<=", "<", "and !=" (code 7)
+QString CalcOpName(int code); // "+", "-", "*", "/", "mod", "and", "or", "xor" (codes 1-8)
+
+// ---- Clipboard command tests ----
+
+// "Move(" ... ")" with at least 24 commas; a trailing line end does not pass.
+bool IsMoveCommand(const QString &text);
+// "Play(" ... ")" with at least one comma.
+bool IsPlayCommand(const QString &text);
 
 } // namespace Common
