@@ -10,7 +10,12 @@ function(roru_add_test folder subject)
     target_link_libraries(${target} PRIVATE ${T_LIBS} Qt6::Test roru_warnings)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
     add_test(NAME ${folder}/${subject} COMMAND ${target})
+    # Each suite gets its own home folder, so nothing a test does (preference
+    # files under Documents, caches) reaches the real user's files, and suites
+    # running in parallel do not share them.
+    set(home ${CMAKE_BINARY_DIR}/test-home/${folder}/${subject})
+    file(MAKE_DIRECTORY ${home})
     set_tests_properties(${folder}/${subject} PROPERTIES
         TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;RORU_BUILD_DIR=${CMAKE_BINARY_DIR}")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;RORU_BUILD_DIR=${CMAKE_BINARY_DIR};HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache")
 endfunction()

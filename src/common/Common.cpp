@@ -42,6 +42,7 @@ void InitGlobals()
     g.HomePosition = kHomeDefaults;
     g.ServoDirection = kDirectionDefaults;
     InitLimitTables();
+    LoadPrefs();
 }
 
 } // namespace Common

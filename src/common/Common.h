@@ -63,6 +63,24 @@ void ResetGlobals();
 // then the two preference files.
 void InitGlobals();
 
+// ---- Preference files in Documents/TAVELIN/Roru ----
+
+// The preferences folder, created when missing; empty when Documents is unavailable.
+QString PrefsFolder();
+void LoadPrefs(); // LoadHomeData, then LoadHartFolder
+// Takes the 24 home angles of "HomeData01.txt" when its first line has exactly
+// 24 fields; each is clamped to the pose slider's range (-1500..1500).
+void LoadHomeData();
+// Writes HomePosition to "HomeData01.txt" atomically; false (and why) on failure.
+bool SaveHomeData(QString *error = nullptr);
+// Takes the path in "HartFolder01.txt" as HartFolder when it names an existing folder.
+void LoadHartFolder();
+// Writes HartFolder to "HartFolder01.txt" atomically; does nothing while it is
+// empty or gone. False (and why) on failure.
+bool SaveHartFolder(QString *error = nullptr);
+// Points the Documents folder elsewhere (tests); an empty path restores the user's own.
+void OverrideDocumentsFolder(const QString &folder);
+
 // ---- Neck limits: the range of servo ID 14 for an angle of servo ID 15 ----
 
 void InitLimitTables();

@@ -1,5 +1,6 @@
 #include "common/Common.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 // The shared globals from process start to their working values.
@@ -8,11 +9,21 @@ class tst_Common : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { Common::ResetGlobals(); }
+    void init()
+    {
+        Common::ResetGlobals();
+        // InitGlobals reads the preference files: keep it away from the user's Documents.
+        QVERIFY(mDocs.isValid());
+        Common::OverrideDocumentsFolder(mDocs.path());
+    }
+    void cleanupTestCase() { Common::OverrideDocumentsFolder(QString()); }
     void startValuesAreEmpty();
     void initGlobalsGivesWorkingValues();
     void homeAndDirectionDefaults_data();
     void homeAndDirectionDefaults();
+
+private:
+    QTemporaryDir mDocs;
 };
 
 void tst_Common::startValuesAreEmpty()

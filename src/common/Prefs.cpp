@@ -1,0 +1,147 @@
+#include "common/Common.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace Common {
+
+namespace {
+
+const QString kHomeDataName = QStringLiteral("HomeData01.txt");
+const QString kHartFolderName = QStringLiteral("HartFolder01.txt");
+constexpr qint64 kMaxPrefsBytes = 64 * 1024; // both files hold one short line
+constexpr int kHomeFieldCount = kServoCount;
+// The pose slider's range around its centre: a home angle beyond it would
+// become a goal position the servo was never meant to reach.
+constexpr int kHomeMin = -1500;
+constexpr int kHomeMax = 1500;
+
+QString &DocumentsOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+QString DocumentsFolder()
+{
+    if (!DocumentsOverride().isEmpty())
+        return DocumentsOverride();
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+// The first line of a preference file, whatever its line end (CR LF, CR or LF).
+// Empty optional when the file is missing or unreadable.
+std::optional<QByteArray> ReadFirstLine(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray head = file.read(kMaxPrefsBytes);
+    const auto end
+        = std::find_if(head.begin(), head.end(), [](char c) { return c == '\r' || c == '\n'; });
+    return QByteArray(head.constData(), qsizetype(end - head.begin()));
+}
+
+bool WriteLine(const QString &fileName, const QByteArray &line, QString *error)
+{
+    const QString folder = PrefsFolder();
+    const auto fail = [error](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    if (folder.isEmpty())
+        return fail(QStringLiteral("The Documents folder is not available."));
+    // Written whole to a temporary file and renamed, so a full disk or a crash
+    // never leaves a half-written file in place of the last good one.
+    QSaveFile file(QDir(folder).filePath(fileName));
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString()));
+    file.write(line);
+    file.write("\n");
+    if (!file.commit())
+        return fail(QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString()));
+    return true;
+}
+
+} // namespace
+
+void OverrideDocumentsFolder(const QString &folder)
+{
+    DocumentsOverride() = folder;
+}
+
+QString PrefsFolder()
+{
+    const QString documents = DocumentsFolder();
+    if (documents.isEmpty())
+        return QString();
+    const QString folder = QDir(documents).filePath(QStringLiteral("TAVELIN/Roru"));
+    if (!QDir().mkpath(folder))
+        return QString();
+    return folder;
+}
+
+void LoadPrefs()
+{
+    LoadHomeData();
+    LoadHartFolder();
+}
+
+void LoadHomeData()
+{
+    const QString folder = PrefsFolder();
+    if (folder.isEmpty())
+        return;
+    const std::optional<QByteArray> line = ReadFirstLine(QDir(folder).filePath(kHomeDataName));
+    if (!line)
+        return;
+    const QStringList fields = QString::fromLatin1(*line).split(QLatin1Char(','));
+    if (fields.size() != kHomeFieldCount)
+        return;
+    for (int i = 0; i < kHomeFieldCount; ++i)
+        G().HomePosition[std::size_t(i)]
+            = std::clamp(TextToInt(fields.at(i).trimmed()), kHomeMin, kHomeMax);
+}
+
+bool SaveHomeData(QString *error)
+{
+    QStringList fields;
+    for (int angle : G().HomePosition)
+        fields << QString::number(angle);
+    return WriteLine(kHomeDataName, fields.join(QLatin1Char(',')).toLatin1(), error);
+}
+
+void LoadHartFolder()
+{
+    const QString folder = PrefsFolder();
+    if (folder.isEmpty())
+        return;
+    const std::optional<QByteArray> line = ReadFirstLine(QDir(folder).filePath(kHartFolderName));
+    if (!line || line->isEmpty())
+        return;
+    const QString path = QString::fromUtf8(*line);
+    // Only a folder can be the card root: the voice player lists its children.
+    if (QFileInfo(path).isDir())
+        G().HartFolder = path;
+}
+
+bool SaveHartFolder(QString *error)
+{
+    const QString path = G().HartFolder;
+    if (path.isEmpty() || !QFileInfo(path).isDir())
+        return true;
+    if (path.contains(QLatin1Char('\r')) || path.contains(QLatin1Char('\n'))) {
+        if (error)
+            *error = QStringLiteral("A folder whose name holds a line break cannot be remembered.");
+        return false;
+    }
+    return WriteLine(kHartFolderName, path.toUtf8(), error);
+}
+
+} // namespace Common
