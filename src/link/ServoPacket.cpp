@@ -1,5 +1,7 @@
 #include "link/ServoPacket.h"
 
+#include "common/Common.h"
+
 #include <QStringList>
 
 #include <array>
@@ -207,24 +209,12 @@ std::optional<QByteArray> ReturnRequest(int id, quint8 flag)
 
 QByteArray Sealed(const QByteArray &packet)
 {
-    QByteArray bytes = packet.left(2);
-    quint8 sum = 0;
-    for (qsizetype i = 2; i < packet.size() - 1; ++i) {
-        bytes.append(packet.at(i));
-        sum ^= static_cast<quint8>(packet.at(i));
-    }
-    bytes.append(static_cast<char>(sum));
-    return bytes;
+    return Common::AddCheckSum(packet);
 }
 
 bool ReplyChecksumOK(const QByteArray &reply)
 {
-    if (reply.isEmpty())
-        return false;
-    quint8 sum = 0;
-    for (qsizetype i = 2; i < reply.size() - 1; ++i)
-        sum ^= static_cast<quint8>(reply.at(i));
-    return static_cast<quint8>(reply.back()) == sum;
+    return Common::CheckSumOK(reply);
 }
 
 int BaudCodeForRate(int rate)

@@ -1,0 +1,411 @@
+#include "link/ServoWin.h"
+
+#include "common/Common.h"
+#include "common/Localize.h"
+#include "link/PictureButton.h"
+#include "link/ServoLink.h"
+#include "link/ServoWinNeighbours.h"
+#include "link/ledcv.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
+
+namespace {
+
+QPointer<ServoWin> gOpenWindow;
+
+constexpr std::array<int, 9> kUnitLeft = {51, 92, 133, 173, 213, 253, 294, 334, 375};
+constexpr int kUnitTop = 364;
+constexpr int kTensTop = 284;
+const QStringList kBaudRows = {"9600", "14400", "19200", "28800", "38400", "57600", "115200 "};
+
+void SetTextSize(QWidget *widget, int pixels, bool bold = false)
+{
+    QFont font = widget->font();
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    widget->setFont(font);
+}
+
+template <typename T>
+T *Make(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    auto *widget = new T(parent);
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(left, top, width, height);
+    SetTextSize(widget, 11);
+    return widget;
+}
+
+QLabel *BoardLabel(
+    QWidget *parent, const char *name, const QString &text, QRect place, QColor colour)
+{
+    auto *label = Make<QLabel>(parent, name, place.x(), place.y(), place.width(), place.height());
+    label->setText(text);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+QLabel *PanelLabel(QWidget *parent, const char *name, const QString &text, QRect place)
+{
+    auto *label = Make<QLabel>(parent, name, place.x(), place.y(), place.width(), place.height());
+    label->setText(text);
+    label->setAutoFillBackground(true);
+    return label;
+}
+
+QPushButton *PanelButton(QWidget *parent, const char *name, const QString &text, QRect place)
+{
+    auto *button
+        = Make<QPushButton>(parent, name, place.x(), place.y(), place.width(), place.height());
+    button->setText(text);
+    // The panel is never on screen: nothing in it may be reached by the keyboard.
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QComboBox *Popup(
+    QWidget *parent, const char *name, QRect place, const QStringList &rows, int selected)
+{
+    auto *popup
+        = Make<QComboBox>(parent, name, place.x(), place.y(), place.width(), place.height());
+    popup->addItems(rows);
+    popup->setCurrentIndex(selected);
+    return popup;
+}
+
+QStringList Numbers(int from, int to)
+{
+    QStringList rows;
+    for (int n = from; n <= to; ++n)
+        rows.append(QString::number(n));
+    return rows;
+}
+
+QStringList AngleRows()
+{
+    static const QList<int> angles = {10, 20, 30, 40, 50, 60, 90, 100, 120, 150};
+    QStringList rows;
+    for (const QString &sign :
+        {QStringLiteral("\u00B1"), QStringLiteral("+"), QStringLiteral("-")}) {
+        if (!rows.isEmpty())
+            rows.append(QStringLiteral("-"));
+        for (int angle : angles)
+            rows.append(sign + QString::number(angle));
+    }
+    return rows;
+}
+
+} // namespace
+
+ServoWin *ServoWin::Get()
+{
+    if (!gOpenWindow) {
+        gOpenWindow = new ServoWin();
+        gOpenWindow->show();
+    }
+    return gOpenWindow;
+}
+
+ServoWin *ServoWin::IfOpen()
+{
+    return gOpenWindow;
+}
+
+ServoWin::ServoWin()
+    : QWidget(nullptr,
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+            | Qt::WindowMinimizeButtonHint)
+{
+    setObjectName(QStringLiteral("ServoWin"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(Localize::kServoTester());
+    mClock.start();
+    MySerial = new ServoLink(this);
+    mContent = new QWidget(this);
+    mContent->setObjectName(QStringLiteral("Content"));
+    BuildControls();
+    const int barHeight = ServoWinNeighbours::InstallMenuBar(this);
+    mContent->setGeometry(0, barHeight, kContentWidth, kContentHeight);
+    setFixedSize(kContentWidth, kContentHeight + barHeight);
+    ConnectHandlers();
+    OpenControls();
+    Event_Open();
+}
+
+ServoWin::~ServoWin()
+{
+    if (gOpenWindow == this)
+        gOpenWindow = nullptr;
+}
+
+void ServoWin::BuildControls()
+{
+    BuildBoard();
+    BuildPanel();
+    BuildOutside();
+    BuildTimers();
+}
+
+void ServoWin::BuildBoard()
+{
+    QWidget *board = mContent;
+    const QColor yellow(0xFD, 0xFF, 0xDE);
+    const QColor green(0xD6, 0xFF, 0xE0);
+    StaticText1
+        = BoardLabel(board, "StaticText1", Localize::kPortC(), QRect(58, 47, 79, 20), yellow);
+    SetTextSize(StaticText1, 14, true);
+    PortPM = Popup(board, "PortPM", QRect(144, 47, 180, 20), {}, -1);
+    ConnectBtn = Make<QPushButton>(board, "ConnectBtn", 331, 48, 80, 20);
+    ConnectBtn->setText(Localize::kConnect());
+    PushButton11 = Make<QPushButton>(board, "PushButton11", 418, 48, 60, 20);
+    PushButton11->setText(Localize::kScan());
+    StaticText112
+        = BoardLabel(board, "StaticText112", Localize::kCnctExpl(), QRect(96, 69, 293, 179), green);
+    StaticText112->setWordWrap(true);
+    StaticText112->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    PushButton12 = Make<QPushButton>(board, "PushButton12", 181, 264, 80, 20);
+    PushButton12->setText(Localize::kCheckID());
+    StaticText1122 = BoardLabel(
+        board, "StaticText1122", Localize::kIDcanbeknow(), QRect(181, 288, 182, 27), green);
+    StaticText1122->setWordWrap(true);
+    for (int i = 1; i <= 9; ++i) {
+        leda[i] = Make<ledcv>(board, "leda", kUnitLeft[i - 1], kUnitTop, 10, 15);
+        leda[i]->setObjectName(QStringLiteral("leda%1").arg(i));
+    }
+    ledb[1] = Make<ledcv>(board, "ledb1", 51, kTensTop, 10, 15);
+    ledb[2] = Make<ledcv>(board, "ledb2", 132, kTensTop, 10, 15);
+    leda[0] = Make<ledcv>(board, "leda0", -24, kUnitTop, 10, 15);
+    ledb[0] = Make<ledcv>(board, "ledb0", -24, kTensTop, 10, 15);
+    leda[0]->hide();
+    ledb[0]->hide();
+    UpDwBtn[0] = Make<PictureButton>(board, "UpDwBtn0", 437, 265, 33, 45);
+    UpDwBtn[1] = Make<PictureButton>(board, "UpDwBtn1", 437, 348, 33, 45);
+    testBtn = Make<PictureButton>(board, "testBtn", 231, 428, 33, 45);
+    AngPM = Popup(board, "AngPM", QRect(294, 431, 80, 20), AngleRows(), 2);
+    AllMoveCB = Make<QCheckBox>(board, "AllMoveCB", 294, 462, 22, 20);
+    StaticText11221 = BoardLabel(
+        board, "StaticText11221", Localize::kAllServos(), QRect(320, 467, 160, 20), green);
+    StaticText1121 = BoardLabel(
+        board, "StaticText1121", QString::fromLatin1(kAuthorPage), QRect(26, 462, 183, 17), green);
+    StaticText1121->setCursor(Qt::PointingHandCursor);
+    StaticText1121->installEventFilter(this);
+}
+
+void ServoWin::BuildPanel()
+{
+    // Beyond the board's right edge, so never on screen: hidden outright, it
+    // keeps its state and its signals but cannot be reached by the keyboard.
+    PagePanel1 = Make<QStackedWidget>(mContent, "PagePanel1", 519, 78, 500, 403);
+    auto *page = new QWidget(PagePanel1);
+    page->setObjectName(QStringLiteral("PagePanel1Page0"));
+    PagePanel1->addWidget(page);
+    auto *emptyPage = new QWidget(PagePanel1);
+    emptyPage->setObjectName(QStringLiteral("PagePanel1Page1"));
+    PagePanel1->addWidget(emptyPage);
+    PagePanel1->setCurrentIndex(0);
+    PagePanel1->setEnabled(false);
+    PagePanel1->hide();
+    // Places below are in board coordinates; the page starts at 519, 78.
+    auto at = [](int left, int top, int width, int height) {
+        return QRect(left - 519, top - 78, width, height);
+    };
+    const QString steps
+        = QStringLiteral("Step for change setting...\n1: Change\n2: Write to ROM\n3: Restart");
+    StaticText111 = PanelLabel(page, "StaticText111", "Servo ID:  ", at(519, 93, 70, 20));
+    ServoIdCB = Popup(page, "ServoIdCB", at(591, 89, 100, 20), Numbers(1, 24), 0);
+    ServoIdCB->setEditable(true);
+    ServoIdCB->setCompleter(nullptr);
+    ServoIdCB->setInsertPolicy(QComboBox::NoInsert);
+    ServoIdCB->setFocusPolicy(Qt::NoFocus);
+    StaticText1111 = PanelLabel(page, "StaticText1111", "ID To:  ", at(716, 93, 49, 20));
+    ToIdPM = Popup(page, "ToIdPM", at(767, 89, 64, 20), {}, -1);
+    ShortPB03 = PanelButton(page, "ShortPB03", "Change", at(838, 89, 70, 20));
+    ShortPB03->setToolTip(steps);
+    ShortPB01 = PanelButton(page, "ShortPB01", "Restart", at(555, 121, 100, 20));
+    StaticText11111 = PanelLabel(page, "StaticText11111", "Dir To:  ", at(675, 126, 57, 20));
+    DirPM = Popup(page, "DirPM", at(734, 122, 97, 20), {"Forword", "Reverse"}, 1);
+    ShortPB04 = PanelButton(page, "ShortPB04", "Change", at(838, 121, 70, 20));
+    ShortPB04->setToolTip(steps);
+    ShortPB02 = PanelButton(page, "ShortPB02", "Initialization", at(555, 153, 100, 20));
+    StaticText1112 = PanelLabel(page, "StaticText1112", "Baud To: ", at(661, 157, 66, 20));
+    Baud2PM = Popup(page, "Baud2PM", at(731, 153, 100, 20), kBaudRows, 6);
+    ShortPB05 = PanelButton(page, "ShortPB05", "Change", at(838, 153, 70, 20));
+    ShortPB05->setToolTip(steps);
+    ShortPB06 = PanelButton(page, "ShortPB06", "Write to ROM", at(798, 185, 110, 20));
+    Separator1 = Make<QFrame>(page, "Separator1", 5, 213 - 78, 390, 4);
+    Separator1->setFrameShape(QFrame::HLine);
+    StaticText11112 = PanelLabel(page, "StaticText11112", "Free Packet:  ", at(529, 222, 114, 20));
+    const QRect packetPlace = at(529, 240, 309, 22);
+    PacketEF = Make<QLineEdit>(page, "PacketEF", packetPlace.x(), packetPlace.y(),
+        packetPlace.width(), packetPlace.height());
+    PacketEF->setText(QStringLiteral("FA AF 01 00 1E 02 01 C2 01 DF"));
+    PacketEF->setFocusPolicy(Qt::NoFocus);
+    ShortPB08 = PanelButton(page, "ShortPB08", "Send", at(848, 239, 60, 20));
+    PushButton1 = PanelButton(page, "PushButton1", "Torque ON", at(614, 274, 90, 20));
+    PushButton2 = PanelButton(page, "PushButton2", "Torque OFF", at(739, 274, 90, 20));
+    const QRect sliderPlace = at(559, 304, 320, 23);
+    Slider1 = Make<QSlider>(page, "Slider1", sliderPlace.x(), sliderPlace.y(), sliderPlace.width(),
+        sliderPlace.height());
+    Slider1->setOrientation(Qt::Horizontal);
+    Slider1->setRange(0, 280);
+    Slider1->setSingleStep(1);
+    Slider1->setPageStep(20);
+    Slider1->setTracking(true);
+    Slider1->setValue(kSliderCentre);
+    Slider1->setFocusPolicy(Qt::NoFocus);
+    SliderST = PanelLabel(page, "SliderST", "0", at(675, 332, 90, 20));
+    PushButton9 = PanelButton(page, "PushButton9", "-100", at(583, 351, 60, 20));
+    PushButton10 = PanelButton(page, "PushButton10", "0", at(690, 351, 60, 20));
+    PushButton3 = PanelButton(page, "PushButton3", "100", at(798, 351, 60, 20));
+    Separator2 = Make<QFrame>(page, "Separator2", 5, 382 - 78, 390, 4);
+    Separator2->setFrameShape(QFrame::HLine);
+    Label1 = PanelLabel(page, "Label1", "Return: ", at(580, 401, 62, 20));
+    RequestPM = Popup(page, "RequestPM", at(647, 398, 171, 20),
+        {"ROM 0 to 29 (flag=3)", "RAM 30 to 59 (flag=5)", "ROM 20 to 29 (flag=7)",
+            "RAM 42 to 59 (flag=9)", "RAM 30 to 41 (flag=B)"},
+        0);
+    ShortPB07 = PanelButton(page, "ShortPB07", "Request", at(828, 398, 80, 20));
+    for (QWidget *child : page->findChildren<QWidget *>())
+        child->setFocusPolicy(Qt::NoFocus);
+}
+
+void ServoWin::BuildOutside()
+{
+    StaticText11 = PanelLabel(mContent, "StaticText11", "Baud Rate: ", QRect(536, 5, 90, 20));
+    SetTextSize(StaticText11, 14, true);
+    BaudPM = Popup(mContent, "BaudPM", QRect(632, 3, 100, 20), kBaudRows, 6);
+    ServoIdPMx = Popup(mContent, "ServoIdPMx", QRect(635, -56, 64, 20), Numbers(1, 24), 0);
+    for (QWidget *hidden : std::initializer_list<QWidget *> {StaticText11, BaudPM, ServoIdPMx}) {
+        hidden->setFocusPolicy(Qt::NoFocus);
+        hidden->hide();
+    }
+}
+
+void ServoWin::BuildTimers()
+{
+    auto timer = [this](const char *name, int periodMs) {
+        auto *t = new QTimer(this);
+        t->setObjectName(QLatin1String(name));
+        t->setSingleShot(true);
+        t->setInterval(periodMs);
+        return t;
+    };
+    ConnectedTimer = timer("ConnectedTimer", kConnectDelayMs);
+    ReturnTimer = timer("ReturnTimer", kReturnDelayMs);
+    IDChangeTimer = timer("IDChangeTimer", kIdChangeDelayMs);
+    TestTimer = timer("TestTimer", TesterSequencer::kFirstTestStepMs);
+    SetIDTimer = timer("SetIDTimer", 100);
+    CheckServoTimer = timer("CheckServoTimer", TesterSequencer::kCheckMs);
+}
+
+void ServoWin::ConnectHandlers()
+{
+    connect(PortPM, &QComboBox::currentIndexChanged, this, &ServoWin::PortPM_Change);
+    connect(ConnectBtn, &QPushButton::clicked, this, &ServoWin::ConnectBtn_Action);
+    connect(PushButton11, &QPushButton::clicked, this, &ServoWin::PushButton11_Action);
+    connect(ConnectedTimer, &QTimer::timeout, this, &ServoWin::ConnectedTimer_Action);
+    connect(MySerial, &ServoLink::DataAvailable, this, &ServoWin::MySerial_DataAvailable);
+    connect(MySerial, &ServoLink::DeviceLost, this, &ServoWin::MySerial_DeviceLost);
+    connect(ReturnTimer, &QTimer::timeout, this, &ServoWin::ReturnTimer_Action);
+
+    connect(PushButton1, &QPushButton::clicked, this, &ServoWin::PushButton1_Action);
+    connect(PushButton2, &QPushButton::clicked, this, &ServoWin::PushButton2_Action);
+    connect(ShortPB01, &QPushButton::clicked, this, &ServoWin::ShortPB01_Action);
+    connect(ShortPB02, &QPushButton::clicked, this, &ServoWin::ShortPB02_Action);
+    connect(ShortPB03, &QPushButton::clicked, this, &ServoWin::ShortPB03_Action);
+    connect(ShortPB04, &QPushButton::clicked, this, &ServoWin::ShortPB04_Action);
+    connect(ShortPB05, &QPushButton::clicked, this, &ServoWin::ShortPB05_Action);
+    connect(ShortPB06, &QPushButton::clicked, this, &ServoWin::ShortPB06_Action);
+    connect(ShortPB07, &QPushButton::clicked, this, &ServoWin::ShortPB07_Action);
+    connect(ShortPB08, &QPushButton::clicked, this, &ServoWin::ShortPB08_Action);
+    connect(PushButton3, &QPushButton::clicked, this, &ServoWin::PushButton3_Action);
+    connect(PushButton9, &QPushButton::clicked, this, &ServoWin::PushButton9_Action);
+    connect(PushButton10, &QPushButton::clicked, this, &ServoWin::PushButton10_Action);
+    connect(Slider1, &QSlider::valueChanged, this, &ServoWin::Slider1_ValueChanged);
+    connect(ServoIdCB, &QComboBox::editTextChanged, this, &ServoWin::ServoIdCB_TextChanged);
+    connect(ServoIdCB, &QComboBox::activated, this, &ServoWin::ServoIdCB_Change);
+    connect(IDChangeTimer, &QTimer::timeout, this, &ServoWin::IDChangeTimer_Action);
+    connect(ServoIdPMx, &QComboBox::activated, this, &ServoWin::ServoIdPMx_Change);
+
+    for (int i = 0; i < 2; ++i) {
+        connect(UpDwBtn[i], &PictureButton::Pressed, this, [this, i] { UpDwBtn_MouseDown(i); });
+        connect(UpDwBtn[i], &PictureButton::Released, this, [this, i] { UpDwBtn_MouseUp(i); });
+    }
+    connect(testBtn, &PictureButton::Pressed, this, &ServoWin::testBtn_MouseDown);
+    connect(testBtn, &PictureButton::Held, this, &ServoWin::testBtn_MouseDrag);
+    connect(testBtn, &PictureButton::Released, this, &ServoWin::testBtn_MouseUp);
+    connect(PushButton12, &QPushButton::clicked, this, &ServoWin::PushButton12_Action);
+    connect(CheckServoTimer, &QTimer::timeout, this, &ServoWin::CheckServoTimer_Action);
+    connect(TestTimer, &QTimer::timeout, this, &ServoWin::TestTimer_Action);
+    connect(SetIDTimer, &QTimer::timeout, this, &ServoWin::SetIDTimer_Action);
+}
+
+// The start state that the controls' open events give a new window.
+void ServoWin::OpenControls()
+{
+    MakeSerialPortPopupMenu();
+    ToIdPM->clear();
+    ToIdPM->addItems(Numbers(1, 127));
+    ToIdPM->setCurrentIndex(1);
+    mSid = 1;
+    leda[1]->mON = true;
+    for (ledcv *led : leda)
+        led->SetBackdrop(led->mON ? ServoWinNeighbours::Picture("LED.png") : QPixmap());
+    for (ledcv *led : ledb)
+        led->SetBackdrop(led->mON ? ServoWinNeighbours::Picture("LED.png") : QPixmap());
+    testBtn->SetBackdrop(ServoWinNeighbours::Picture("tsb.png"));
+    UpDwBtn[0]->SetBackdrop(ServoWinNeighbours::Picture("upb.png"));
+    UpDwBtn[1]->SetBackdrop(ServoWinNeighbours::Picture("dwb.png"));
+}
+
+void ServoWin::Event_Open()
+{
+    Common::G().ServoWinOpen = true;
+    ServoWinNeighbours::MenusChanged();
+}
+
+void ServoWin::Event_Close()
+{
+    Common::G().ServoWinOpen = false;
+    StopSequences();
+    ConnectedTimer->stop();
+    ReturnTimer->stop();
+    IDChangeTimer->stop();
+    // The port goes with the window, so a new window can open it again.
+    MySerial->Close();
+    ServoWinNeighbours::CloseReadOut();
+    ServoWinNeighbours::MenusChanged();
+}
+
+void ServoWin::closeEvent(QCloseEvent *event)
+{
+    Event_Close();
+    event->accept();
+}
+
+void ServoWin::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QPixmap board = ServoWinNeighbours::Picture("IMG_3109.png");
+    const QRect area(mContent->pos(), QSize(kContentWidth, kContentHeight));
+    if (board.isNull())
+        painter.fillRect(area, QColor(0x2E, 0x4A, 0x3A));
+    else
+        painter.drawPixmap(area, board);
+}
+
+int ServoWin::Ticks() const
+{
+    return static_cast<int>(mClock.elapsed() * 60 / 1000);
+}

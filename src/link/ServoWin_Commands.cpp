@@ -1,0 +1,209 @@
+// The command panel: torque, goal position, ID, direction, baud rate, ROM,
+// restart, initialise, return requests, free packets and the ID list.
+#include "link/ServoWin.h"
+
+#include "link/ServoPacket.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+
+namespace {
+QString OutOfRange(int id)
+{
+    return QStringLiteral("ID %1 is not a servo ID (1 to 127): nothing was sent.").arg(id);
+}
+
+QString ListRefusal()
+{
+    return QStringLiteral("The ID list may hold only servo IDs 1 to 127: nothing was sent.");
+}
+} // namespace
+
+bool ServoWin::SendBuilt(const std::optional<QByteArray> &packet, const QString &what)
+{
+    if (!packet) {
+        Refuse(what);
+        return false;
+    }
+    return DoSend(*packet);
+}
+
+int ServoWin::CommandTarget() const
+{
+    return mSequencer.state() == TesterSequencer::State::RotationTest ? mSequencer.Target() : mSid;
+}
+
+void ServoWin::SendTorque(bool on)
+{
+    const int target = CommandTarget();
+    if (target >= 1) {
+        SendBuilt(ServoPacket::Torque(target, on), OutOfRange(target));
+        return;
+    }
+    SendBuilt(ServoPacket::TorqueList(mIDs.mid(1), on ? 1 : 0), ListRefusal());
+}
+
+void ServoWin::SendGoalPosition(int tenths)
+{
+    const int target = CommandTarget();
+    if (target >= 1) {
+        SendBuilt(ServoPacket::GoalPosition(target, tenths), OutOfRange(target));
+        return;
+    }
+    SendBuilt(ServoPacket::GoalPositionList(mIDs.mid(1), tenths), ListRefusal());
+}
+
+void ServoWin::TorqueON()
+{
+    SendTorque(true);
+}
+
+void ServoWin::TorqueOFF()
+{
+    SendTorque(false);
+}
+
+void ServoWin::PushButton1_Action()
+{
+    TorqueON();
+}
+
+void ServoWin::PushButton2_Action()
+{
+    TorqueOFF();
+}
+
+void ServoWin::RotateServo(int angle)
+{
+    Slider1->setValue(angle + kSliderCentre);
+}
+
+void ServoWin::Slider1_ValueChanged(int value)
+{
+    const int degrees = value - kSliderCentre;
+    SliderST->setText(QString::number(degrees));
+    SendGoalPosition(degrees * 10);
+}
+
+void ServoWin::PushButton3_Action()
+{
+    Slider1->setValue(kSliderCentre + 100);
+}
+
+void ServoWin::PushButton9_Action()
+{
+    Slider1->setValue(kSliderCentre - 100);
+}
+
+void ServoWin::PushButton10_Action()
+{
+    Slider1->setValue(kSliderCentre);
+}
+
+void ServoWin::ShortPB03_Action()
+{
+    const int newId = ServoPacket::LeadingNumber(ToIdPM->currentText());
+    if (!SendBuilt(ServoPacket::SetId(mSid, newId), OutOfRange(mSid)))
+        return;
+    // The text, not a row: the list has no row for IDs above 24, and the
+    // following ROM write and restart must reach the servo under its new ID.
+    ServoIdCB->setEditText(QString::number(newId));
+}
+
+void ServoWin::ShortPB04_Action()
+{
+    SendBuilt(ServoPacket::SetDirection(mSid, DirPM->currentIndex()), OutOfRange(mSid));
+}
+
+void ServoWin::ShortPB05_Action()
+{
+    const int code
+        = ServoPacket::BaudCodeForRate(ServoPacket::LeadingNumber(Baud2PM->currentText()));
+    SendBuilt(ServoPacket::SetBaudCode(mSid, code), OutOfRange(mSid));
+}
+
+void ServoWin::ShortPB06_Action()
+{
+    SendBuilt(ServoPacket::WriteRom(mSid), OutOfRange(mSid));
+}
+
+void ServoWin::ShortPB01_Action()
+{
+    SendBuilt(ServoPacket::Restart(mSid), OutOfRange(mSid));
+}
+
+void ServoWin::ShortPB02_Action()
+{
+    SendBuilt(ServoPacket::Initialise(mSid), OutOfRange(mSid));
+}
+
+void ServoWin::ShortPB07_Action()
+{
+    if (!ServoPacket::IsTargetId(mSid)) {
+        Refuse(OutOfRange(mSid));
+        return;
+    }
+    DoReturnRequest();
+}
+
+void ServoWin::ShortPB08_Action()
+{
+    DoPacketFieldSend();
+}
+
+void ServoWin::DoPacketFieldSend()
+{
+    const ServoPacket::FreePacket packet = ServoPacket::ParseFreePacket(PacketEF->text(), mSid);
+    if (!packet.ok()) {
+        Refuse(packet.error + QStringLiteral(" Nothing was sent."));
+        return;
+    }
+    DoSend(packet.bytes);
+}
+
+void ServoWin::SetServoIDs()
+{
+    mIDs = {0};
+    // Every blank ends a field: two blanks in a row make an empty field, read as 0.
+    for (const QString &field : ServoIdCB->currentText().split(QLatin1Char(' ')))
+        mIDs.append(ServoPacket::LeadingNumber(field));
+}
+
+void ServoWin::SetShortPacketButton()
+{
+    const bool single = mSid > 0;
+    for (QPushButton *button :
+        {ShortPB01, ShortPB02, ShortPB03, ShortPB04, ShortPB05, ShortPB06, ShortPB07, ShortPB08})
+        button->setEnabled(single);
+}
+
+void ServoWin::ServoIdCB_TextChanged(const QString &text)
+{
+    if (text.contains(QLatin1Char(' '))) {
+        mSid = 0;
+        SetServoIDs();
+    } else {
+        mSid = qMax(1, ServoPacket::LeadingNumber(text));
+    }
+    SetShortPacketButton();
+}
+
+void ServoWin::ServoIdCB_Change(int)
+{
+    IDChangeTimer->start(kIdChangeDelayMs);
+}
+
+void ServoWin::IDChangeTimer_Action()
+{
+    mSid = ServoPacket::LeadingNumber(ServoIdCB->currentText());
+    SetShortPacketButton();
+}
+
+void ServoWin::ServoIdPMx_Change(int index)
+{
+    if (index >= 0)
+        mSid = ServoPacket::LeadingNumber(ServoIdPMx->itemText(index));
+}

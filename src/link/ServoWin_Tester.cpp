@@ -1,0 +1,268 @@
+// The tester board: the LED display, Up and Down, TEST/SET, Check ID, the
+// rotation test and the ID-set sequence, one sequence at a time.
+#include "link/ServoWin.h"
+
+#include "common/Localize.h"
+#include "link/PictureButton.h"
+#include "link/ServoPacket.h"
+#include "link/ServoWinNeighbours.h"
+#include "link/ledcv.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QLabel>
+#include <QUrl>
+
+namespace {
+
+QPixmap Lit()
+{
+    return ServoWinNeighbours::Picture(QStringLiteral("LED.png"));
+}
+
+void Light(ledcv *led, bool on)
+{
+    led->mON = on;
+    led->SetBackdrop(on ? Lit() : QPixmap());
+}
+
+} // namespace
+
+void ServoWin::LEDONOFF(int n)
+{
+    // The board shows 0 to 29 only; any other number leaves it as it was.
+    if (n < 0 || n > 29)
+        return;
+    Light(ledb[1], n >= 10 && n <= 19);
+    Light(ledb[2], n >= 20);
+    const int units = n % 10;
+    for (int i = 0; i <= 9; ++i)
+        Light(leda[i], i == units);
+}
+
+void ServoWin::LEDFlash(bool allOn)
+{
+    if (allOn) {
+        mLEDAllON = true;
+    } else {
+        const int now = Ticks();
+        if (now - mLastFlash < kFlashTicks)
+            return;
+        mLastFlash = now;
+        mLEDAllON = !mLEDAllON;
+    }
+    const QPixmap picture = mLEDAllON ? Lit() : QPixmap();
+    for (int i = 1; i <= 9; ++i)
+        leda[i]->SetBackdrop(picture);
+    ledb[1]->SetBackdrop(picture);
+    ledb[2]->SetBackdrop(picture);
+}
+
+void ServoWin::SetServoID(int n)
+{
+    mSid = n;
+    ServoIdCB->setEditText(QString::number(n));
+    LEDONOFF(n);
+}
+
+void ServoWin::UpDwBtn_MouseDown(int index)
+{
+    UpDwBtn[index]->SetBackdrop(QPixmap());
+    int n = ServoPacket::LeadingNumber(ServoIdCB->currentText());
+    // Outside the board's 1..29 the buttons start again at an end, never
+    // stepping to 0 or past the servo IDs.
+    if (n < 1 || n > 29)
+        n = index == 0 ? 1 : 29;
+    else if (index == 0)
+        n = n == 29 ? 1 : n + 1;
+    else
+        n = n == 1 ? 29 : n - 1;
+    mStockID = n;
+    ServoIdCB->setEditText(QString::number(n));
+    LEDONOFF(n);
+    UpDwBtn[index]->SetPressTaken(true);
+}
+
+void ServoWin::UpDwBtn_MouseUp(int index)
+{
+    UpDwBtn[index]->SetBackdrop(ServoWinNeighbours::Picture(
+        index == 0 ? QStringLiteral("upb.png") : QStringLiteral("dwb.png")));
+}
+
+void ServoWin::testBtn_MouseDown()
+{
+    if (!mSequencer.IsIdle())
+        return;
+    testBtn->SetBackdrop(QPixmap());
+    mSetID = false;
+    mMdTime = Ticks();
+    if (mConnected) {
+        testBtn->SetPressTaken(true);
+        return;
+    }
+    QApplication::beep();
+    testBtn->SetBackdrop(ServoWinNeighbours::Picture(QStringLiteral("tsb.png")));
+}
+
+void ServoWin::testBtn_MouseDrag()
+{
+    if (Ticks() - mMdTime > kLongPressTicks) {
+        mSetID = true;
+        LEDFlash(false);
+    }
+}
+
+void ServoWin::testBtn_MouseUp()
+{
+    testBtn->SetBackdrop(ServoWinNeighbours::Picture(QStringLiteral("tsb.png")));
+    if (!mSetID) {
+        DoCheckID();
+        return;
+    }
+    const int newId = ServoPacket::LeadingNumber(ServoIdCB->currentText());
+    if (!mSequencer.StartSetId(newId)) {
+        LEDONOFF(newId);
+        Refuse(QStringLiteral("ID %1 cannot be given to a servo (1 to 127, one sequence at a "
+                              "time): nothing was sent.")
+                   .arg(newId));
+        return;
+    }
+    LEDFlash(true);
+    SetIDTimer->start();
+}
+
+void ServoWin::PushButton12_Action()
+{
+    if (!mSequencer.IsIdle()) {
+        QApplication::beep();
+        return;
+    }
+    mCheckID = true;
+    DoCheckID();
+}
+
+void ServoWin::DoCheckID()
+{
+    if (!mSequencer.StartCheck()) {
+        QApplication::beep();
+        mCheckID = false;
+        return;
+    }
+    ServoWinNeighbours::PrepareIdCheck();
+    mDoCheckServo = true;
+    mSid = ServoPacket::kAllServos;
+    ServoIdCB->setEditText(QString::number(ServoPacket::kAllServos));
+    mSid = ServoPacket::LeadingNumber(ServoIdCB->currentText());
+    RequestPM->setCurrentIndex(0);
+    CheckServoTimer->start(TesterSequencer::kCheckMs);
+    DoReturnRequest();
+}
+
+void ServoWin::CheckServoTimer_Action()
+{
+    // Two servos answering one broadcast is no answer: which one would be set?
+    const bool several = mReader.RepliesTaken() > 0 && mReader.BytesAfterReply() > 0;
+    const int id = ServoWinNeighbours::CheckedId();
+    const bool found = !several && ServoPacket::IsServoId(id);
+    if (found) {
+        mStockID = id;
+        SetServoID(id);
+    } else if (!AllMoveCB->isChecked()) {
+        SetServoID(mStockID);
+    }
+    if (mCheckID) {
+        SetServoID(mStockID);
+        mSequencer.EndCheck(std::nullopt, QString());
+        if (!found)
+            Refuse(QStringLiteral("Not get\u2026\n") + Localize::kMsgNotUse());
+    } else {
+        mSequencer.EndCheck(mSid, AngPM->currentText());
+        TestTimer->start();
+    }
+    mCheckID = false;
+}
+
+void ServoWin::TestTimer_Action()
+{
+    const TesterSequencer::Step step = mSequencer.Next();
+    switch (step.action) {
+    case TesterSequencer::Action::TorqueOn:
+        TorqueON();
+        break;
+    case TesterSequencer::Action::Turn:
+        RotateServo(step.angle);
+        break;
+    case TesterSequencer::Action::TorqueOff:
+        TorqueOFF();
+        break;
+    case TesterSequencer::Action::EndTest:
+        mSid = mStockID;
+        ServoIdCB->setEditText(QString::number(mStockID));
+        mSid = ServoPacket::LeadingNumber(ServoIdCB->currentText());
+        break;
+    default:
+        break;
+    }
+    if (step.nextMs >= 0)
+        TestTimer->start(step.nextMs);
+}
+
+void ServoWin::SetIDTimer_Action()
+{
+    const TesterSequencer::Step step = mSequencer.Next();
+    const int all = ServoPacket::kAllServos;
+    std::optional<QByteArray> packet;
+    switch (step.action) {
+    case TesterSequencer::Action::SendNewId:
+        packet = ServoPacket::SetId(all, mSequencer.NewId());
+        break;
+    case TesterSequencer::Action::SendWriteRom:
+        packet = ServoPacket::WriteRom(all);
+        break;
+    case TesterSequencer::Action::SendRestart:
+        packet = ServoPacket::Restart(all);
+        break;
+    case TesterSequencer::Action::ShowNewId:
+        LEDONOFF(mSequencer.NewId());
+        return;
+    default:
+        return;
+    }
+    LEDFlash(true);
+    if (!packet || !DoSend(*packet)) {
+        // The display shows a new ID only once it has been written.
+        mSequencer.Abort();
+        LEDONOFF(mStockID);
+        Refuse(QStringLiteral("The new ID could not be sent; the servo keeps its ID."));
+        return;
+    }
+    SetIDTimer->start(step.nextMs);
+}
+
+void ServoWin::StopSequences()
+{
+    CheckServoTimer->stop();
+    TestTimer->stop();
+    SetIDTimer->stop();
+    mSequencer.Abort();
+    mCheckID = false;
+}
+
+void ServoWin::StaticText1121_MouseDown()
+{
+    const QUrl page(QString::fromLatin1(kAuthorPage));
+    if (page.scheme() == QLatin1String("https") || page.scheme() == QLatin1String("http"))
+        QDesktopServices::openUrl(page);
+}
+
+bool ServoWin::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == StaticText1121 && event->type() == QEvent::MouseButtonPress) {
+        StaticText1121_MouseDown();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,111 @@
+#include "link/TesterSequencer.h"
+
+#include "link/ServoPacket.h"
+
+namespace {
+constexpr QChar kBoth(0x00B1); // "±"
+}
+
+TesterSequencer::Amplitude TesterSequencer::ParseAmplitude(const QString &row)
+{
+    Amplitude amplitude;
+    if (row.isEmpty())
+        return {QLatin1Char('-'), 0};
+    amplitude.sign = row.at(0);
+    if (amplitude.sign != kBoth && amplitude.sign != QLatin1Char('+'))
+        amplitude.sign = QLatin1Char('-');
+    amplitude.degrees = qMax(0, ServoPacket::LeadingNumber(row.mid(1)));
+    return amplitude;
+}
+
+bool TesterSequencer::StartCheck()
+{
+    if (mState != State::Idle)
+        return false;
+    mState = State::Checking;
+    mStep = 0;
+    return true;
+}
+
+void TesterSequencer::EndCheck(std::optional<int> testTarget, const QString &amplitudeRow)
+{
+    if (mState != State::Checking)
+        return;
+    if (!testTarget || !ServoPacket::IsTargetId(*testTarget)) {
+        mState = State::Idle;
+        return;
+    }
+    mState = State::RotationTest;
+    mStep = 0;
+    mTarget = *testTarget;
+    mAmplitude = ParseAmplitude(amplitudeRow);
+}
+
+bool TesterSequencer::StartSetId(int newId)
+{
+    if (mState != State::Idle || !ServoPacket::IsServoId(newId))
+        return false;
+    mState = State::SettingId;
+    mStep = 0;
+    mTarget = ServoPacket::kAllServos;
+    mNewId = newId;
+    return true;
+}
+
+void TesterSequencer::Abort()
+{
+    mState = State::Idle;
+    mStep = 0;
+}
+
+TesterSequencer::Step TesterSequencer::Next()
+{
+    switch (mState) {
+    case State::RotationTest:
+        return NextTestStep();
+    case State::SettingId:
+        return NextSetIdStep();
+    default:
+        return {};
+    }
+}
+
+TesterSequencer::Step TesterSequencer::NextTestStep()
+{
+    const QChar sign = mAmplitude.sign;
+    const int a = mAmplitude.degrees;
+    switch (++mStep) {
+    case 1:
+        return {Action::TorqueOn, 0, 100};
+    case 2:
+        if (sign == QLatin1Char('-'))
+            return {Action::None, 0, 1};
+        return {Action::Turn, a, 500};
+    case 3:
+        if (sign == QLatin1Char('+'))
+            return {Action::None, 0, 1};
+        return {Action::Turn, -a, sign == kBoth ? 1000 : 500};
+    case 4:
+        return {Action::Turn, 0, 500};
+    case 5:
+        return {Action::TorqueOff, 0, 100};
+    default:
+        Abort();
+        return {Action::EndTest, 0, -1};
+    }
+}
+
+TesterSequencer::Step TesterSequencer::NextSetIdStep()
+{
+    switch (++mStep) {
+    case 1:
+        return {Action::SendNewId, 0, 500};
+    case 2:
+        return {Action::SendWriteRom, 0, 1000};
+    case 3:
+        return {Action::SendRestart, 0, 1000};
+    default:
+        Abort();
+        return {Action::ShowNewId, 0, -1};
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The tester's timed sequences, one at a time: the ID check, the rotation test
+// that follows a TEST/SET press, and the ID-set sequence of a long press. The
+// window keeps the timers; this class says what each step does and how long
+// until the next, and it holds the servo ID a sequence addresses from its
+// start to its end, so nothing pressed meanwhile can retarget it.
+class TesterSequencer
+{
+public:
+    enum class State { Idle, Checking, RotationTest, SettingId };
+
+    enum class Action {
+        None,
+        TorqueOn,
+        Turn, // to `angle` whole degrees
+        TorqueOff,
+        EndTest,
+        SendNewId,
+        SendWriteRom,
+        SendRestart,
+        ShowNewId,
+    };
+
+    struct Step
+    {
+        Action action = Action::None;
+        int angle = 0;
+        int nextMs = -1; // below 0: the sequence has ended
+    };
+
+    // One row of the angle list: its sign ("±", "+" or "-") and whole degrees.
+    struct Amplitude
+    {
+        QChar sign;
+        int degrees = 0;
+    };
+    static Amplitude ParseAmplitude(const QString &row);
+
+    static constexpr int kCheckMs = 1000;
+    static constexpr int kFirstTestStepMs = 100;
+
+    State state() const { return mState; }
+    bool IsIdle() const { return mState == State::Idle; }
+    // The step counter of the running rotation test or ID-set sequence (0 when none).
+    int StepCount() const { return mStep; }
+    // The servo the running sequence addresses (255: every servo on the line).
+    int Target() const { return mTarget; }
+    int NewId() const { return mNewId; }
+
+    bool StartCheck();
+    // The check is over: the rotation test on `target` follows, or nothing.
+    void EndCheck(std::optional<int> testTarget, const QString &amplitudeRow);
+    // Only from idle and only for an ID a servo can hold (1..127).
+    bool StartSetId(int newId);
+    // Stops whatever runs.
+    void Abort();
+
+    // The next step of the rotation test or the ID-set sequence.
+    Step Next();
+
+private:
+    Step NextTestStep();
+    Step NextSetIdStep();
+
+    State mState = State::Idle;
+    int mStep = 0;
+    int mTarget = 0;
+    int mNewId = 0;
+    Amplitude mAmplitude;
+};
