@@ -1,0 +1,73 @@
+#include "do4/model/CardPath.h"
+
+#include "do4/model/MEditClass.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace CardPath {
+
+static constexpr char16_t kYen = 0x00A5;
+
+QString FindCardRoot(const QString &file)
+{
+    QString folder = QFileInfo(file).absoluteFilePath();
+    for (int level = 1; level <= kMaxLevels; ++level) {
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder || !QFileInfo(parent).isDir())
+            return QString();
+        folder = parent;
+        if (QFileInfo(QDir(folder).filePath(QStringLiteral("STARTUP.XML"))).exists())
+            return folder;
+    }
+    return QString();
+}
+
+Result RelativePath(const QString &file)
+{
+    const QString root = FindCardRoot(file);
+    if (root.isEmpty())
+        return {QString(),
+            QStringLiteral("No folder holding \"STARTUP.XML\" was found within %1 folders above "
+                           "the file, so it is not on a robot card.")
+                .arg(kMaxLevels)};
+    const QStringList parts
+        = QDir(root).relativeFilePath(QFileInfo(file).absoluteFilePath()).split(u'/');
+    for (const QString &part : parts) {
+        // Both would become the card's path separator.
+        if (part.contains(u'\\') || part.contains(QChar(kYen)))
+            return {QString(),
+                QStringLiteral("The name \"%1\" holds a path separator of the card.").arg(part)};
+        const QString problem = MEditClass::CheckUserText(QStringLiteral("file name"), part);
+        if (!problem.isEmpty())
+            return {QString(), problem};
+    }
+    return {parts.join(QChar(kYen)), QString()};
+}
+
+Result Resolve(const QString &root, const QString &cardPath)
+{
+    if (root.isEmpty())
+        return {QString(), QStringLiteral("The program is not on a robot card.")};
+    QString path = cardPath;
+    path.replace(u'\\', QChar(kYen));
+    const QStringList parts = path.split(QChar(kYen));
+    for (const QString &part : parts) {
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")
+            || part.contains(u'/') || part.contains(QChar(0)))
+            return {QString(),
+                QStringLiteral("The path \"%1\" does not name a file on the card.").arg(cardPath)};
+    }
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    const QFileInfo target(QDir(root).filePath(parts.join(u'/')));
+    if (!target.exists())
+        return {QString(), QStringLiteral("\"%1\" was not found on the card.").arg(cardPath)};
+    const QString canonical = target.canonicalFilePath();
+    const QString inside = canonicalRoot.endsWith(u'/') ? canonicalRoot : canonicalRoot + u'/';
+    if (canonicalRoot.isEmpty() || !canonical.startsWith(inside))
+        return {QString(), QStringLiteral("\"%1\" lies outside the card.").arg(cardPath)};
+    return {canonical, QString()};
+}
+
+} // namespace CardPath

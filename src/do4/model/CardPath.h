@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+// Paths of files on the robot's memory card as programs name them: relative
+// to the card root (the nearest folder above that holds "STARTUP.XML"), with
+// "¥" between the parts.
+namespace CardPath {
+
+inline constexpr int kMaxLevels = 20; // folders above a file searched for the card root
+
+struct Result
+{
+    QString path; // card-relative path, or the resolved file's absolute path
+    QString error; // empty on success
+    bool ok() const { return error.isEmpty(); }
+};
+
+// The nearest folder above file, at most kMaxLevels up, that holds
+// "STARTUP.XML"; "" when there is none.
+QString FindCardRoot(const QString &file);
+
+// The card-relative form of a file chosen on this computer.
+Result RelativePath(const QString &file);
+
+// The file a card-relative path names below root; refuses every part that is
+// empty, "." or "..", holds "/", and any result outside the card root.
+Result Resolve(const QString &root, const QString &cardPath);
+
+} // namespace CardPath

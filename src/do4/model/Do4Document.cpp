@@ -1,0 +1,307 @@
+#include "do4/model/Do4Document.h"
+
+#include "do4/model/Do4Codec.h"
+#include "do4/model/Do4Text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace {
+
+const QByteArray kRecordMarker = QByteArrayLiteral("\r\n\r\n<medit>\r\n");
+const QByteArray kEndMarker = QByteArrayLiteral("\r\n\r\n<wait size=\"1\" adr=\"0x0b43\"/>");
+const QByteArray kGapBytes = QByteArrayLiteral("\r\n\r\n");
+const QString kGap = QStringLiteral("\r\n\r\n");
+
+// Pieces of the file: the header, then one per record, each starting at its
+// "<medit>" line exactly as the file holds it.
+QList<QByteArray> SplitRecords(const QByteArray &text)
+{
+    QList<QByteArray> pieces;
+    qsizetype start = 0;
+    qsizetype at = Do4Text::IndexOfBytesNoCase(text, kRecordMarker, 0);
+    while (at >= 0) {
+        pieces.append(text.mid(start, at - start));
+        start = at + 4;
+        at = Do4Text::IndexOfBytesNoCase(text, kRecordMarker, at + kRecordMarker.size());
+    }
+    pieces.append(text.mid(start));
+    return pieces;
+}
+
+} // namespace
+
+void Do4Document::ShowData(const QString &file, const QByteArray &text)
+{
+    mFile = file;
+    mDataSJIS = text;
+    mDataUTF = Do4Codec::FromFile(text);
+    ExtractDO4Data(text);
+    // A document just read from its file is not modified; a new one is.
+    mDataSavedUTF = file.isEmpty() ? QString() : mDataUTF;
+}
+
+void Do4Document::ExtractDO4Data(const QByteArray &text)
+{
+    mBlock.clear();
+    mLoadNotes.clear();
+    QList<QByteArray> pieces = SplitRecords(text);
+    bool endRecord = false;
+    const qsizetype end = pieces.last().indexOf(kEndMarker);
+    if (end >= 0) {
+        QByteArray &last = pieces.last();
+        const qsizetype from = end + 4;
+        const qsizetype second = last.indexOf(kEndMarker, end + kEndMarker.size());
+        QByteArray eof = last.mid(from, second < 0 ? -1 : second - from);
+        last.truncate(end);
+        pieces.append(eof);
+        endRecord = true;
+    }
+    // The two empty lines that end the file belong to no record.
+    if (pieces.last().endsWith(kGapBytes))
+        pieces.last().chop(kGapBytes.size());
+
+    QHash<qint32, qint32> indexAt; // record offset -> first block there
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const Block &prev = i > 0 ? mBlock.last() : Block();
+        const int start = prev ? prev->mPos + static_cast<int>(prev->mBlockSJIS.size()) : 0;
+        auto block = std::make_shared<MEditClass>(pieces[i], static_cast<int>(i), text, start);
+        if (i == 0)
+            block->mPos = 0;
+        if (block->mPos >= 0 && !indexAt.contains(block->mPos))
+            indexAt.insert(block->mPos, static_cast<qint32>(i));
+        mBlock.append(block);
+    }
+    mHeaderUTF = Do4Text::CrLfLineEnds(mBlock.first()->mBlockUTF);
+    const Do4Codec::Bytes header = Do4Codec::ToFile(mHeaderUTF);
+    mHeaderSJIS = header.bytes;
+
+    if (endRecord && mBlock.size() > 1) {
+        MEditClass &eof = *mBlock.last();
+        eof.mType = MEditClass::kTypeEOF;
+        eof.mBlockUTFx = eof.MakeBlockData();
+    }
+    int unresolved = 0;
+    for (qsizetype i = 1; i < mBlock.size(); ++i) {
+        MEditClass &b = *mBlock[i];
+        for (const qint32 address : std::as_const(b.mJump)) {
+            b.mJumpID.append(indexAt.value(address, -1));
+            unresolved += b.mJumpID.last() < 0 ? 1 : 0;
+        }
+    }
+    if (unresolved > 0)
+        mLoadNotes.append(
+            QStringLiteral("%1 jump address(es) name no block; they are kept as read.")
+                .arg(unresolved));
+
+    QList<qsizetype> readLengths;
+    for (const Block &b : std::as_const(mBlock))
+        readLengths.append(b->mBlockSJIS.size());
+    LayOut(true);
+    for (qsizetype i = 1; i < mBlock.size(); ++i) {
+        if (mBlock[i]->mBlockSJISx.size() != readLengths[i]) {
+            mLoadNotes.append(QStringLiteral("Some blocks are written differently from how they "
+                                             "were read; their jump addresses were recomputed."));
+            break;
+        }
+    }
+}
+
+void Do4Document::Regenerate(MEditClass &block)
+{
+    const QString text = Do4Text::CrLfLineEnds(block.MakeBlockData());
+    const Do4Codec::Bytes bytes = Do4Codec::ToFile(text);
+    block.mBlockUTFx = text;
+    block.mBlockUTF = text;
+    block.mBlockSJISx = bytes.bytes;
+    block.mBlockSJIS = bytes.bytes;
+    if (!bytes.ok() && mEncodeError.isEmpty())
+        mEncodeError
+            = QStringLiteral("Block %1 (%2): %3").arg(block.mID).arg(block.mNameUTF, bytes.error);
+}
+
+void Do4Document::LayOut(bool regenerateAll)
+{
+    if (mBlock.isEmpty())
+        return;
+    // The end record only counts as one while it stands last.
+    std::stable_partition(mBlock.begin() + 1, mBlock.end(),
+        [](const Block &b) { return b->mType != MEditClass::kTypeEOF; });
+    if (regenerateAll) {
+        mEncodeError.clear();
+        for (qsizetype i = 1; i < mBlock.size(); ++i)
+            Regenerate(*mBlock[i]);
+    }
+    QHash<qint32, qint32> posOf; // block ID -> offset of its record
+    qint64 pos = 0;
+    qint64 length = mHeaderSJIS.size();
+    for (qsizetype i = 1; i < mBlock.size(); ++i) {
+        MEditClass &b = *mBlock[i];
+        pos += length + kGapBytes.size();
+        b.mPos = static_cast<qint32>(pos);
+        length = b.mBlockSJISx.size();
+        if (!posOf.contains(b.mID))
+            posOf.insert(b.mID, b.mPos);
+    }
+    for (qsizetype i = 1; i < mBlock.size(); ++i) {
+        MEditClass &b = *mBlock[i];
+        bool moved = false;
+        if (b.mJump.size() < b.mJumpID.size())
+            b.mJump.resize(b.mJumpID.size());
+        for (qsizetype j = 0; j < b.mJumpID.size(); ++j) {
+            const auto found = posOf.constFind(b.mJumpID[j]);
+            if (found != posOf.constEnd() && b.mJump[j] != *found) {
+                b.mJump[j] = *found;
+                moved = true;
+            }
+        }
+        // Addresses have a fixed width, so a new address never moves a block.
+        if (moved)
+            Regenerate(b);
+    }
+    MakeNowData();
+}
+
+void Do4Document::ApplyBlockPos()
+{
+    LayOut(true);
+}
+
+void Do4Document::MakeNowData()
+{
+    if (mBlock.isEmpty()) {
+        mDataNowUTF.clear();
+        mDataNowSJIS.clear();
+        return;
+    }
+    qsizetype bytes = mHeaderSJIS.size() + kGapBytes.size();
+    qsizetype chars = mHeaderUTF.size() + kGap.size();
+    for (qsizetype i = 1; i < mBlock.size(); ++i) {
+        bytes += mBlock[i]->mBlockSJISx.size() + kGapBytes.size();
+        chars += mBlock[i]->mBlockUTFx.size() + kGap.size();
+    }
+    mDataNowUTF.clear();
+    mDataNowUTF.reserve(chars);
+    mDataNowSJIS.clear();
+    mDataNowSJIS.reserve(bytes);
+    mDataNowUTF += mHeaderUTF + kGap;
+    mDataNowSJIS += mHeaderSJIS + kGapBytes;
+    for (qsizetype i = 1; i < mBlock.size(); ++i) {
+        mDataNowUTF += mBlock[i]->mBlockUTFx;
+        mDataNowUTF += kGap;
+        mDataNowSJIS += mBlock[i]->mBlockSJISx;
+        mDataNowSJIS += kGapBytes;
+    }
+}
+
+bool Do4Document::IsDirty() const
+{
+    // Exact comparison: on the card's file system a change of letter case in
+    // a file name is a real change.
+    return mDataSavedUTF != mDataNowUTF;
+}
+
+QList<qint32> Do4Document::DanglingJumpBlocks() const
+{
+    QHash<qint32, bool> ids;
+    for (qsizetype i = 1; i < mBlock.size(); ++i)
+        ids.insert(mBlock[i]->mID, true);
+    QList<qint32> dangling;
+    for (qsizetype i = 1; i < mBlock.size(); ++i) {
+        const MEditClass &b = *mBlock[i];
+        if (std::any_of(b.mJumpID.begin(), b.mJumpID.end(),
+                [&ids](qint32 id) { return !ids.contains(id); }))
+            dangling.append(b.mID);
+    }
+    return dangling;
+}
+
+QString Do4Document::BackupPath(const QString &file)
+{
+    const QFileInfo info(file);
+    if (info.suffix().compare(QLatin1String("DO4"), Qt::CaseInsensitive) != 0)
+        return QString();
+    const QString name = info.fileName();
+    return info.dir().filePath(name.left(name.size() - 4) + QStringLiteral("x.DO4"));
+}
+
+QString Do4Document::WriteProblem() const
+{
+    if (!mHeaderUTF.isEmpty() && !Do4Codec::ToFile(mHeaderUTF).ok())
+        return QStringLiteral("The header: ") + Do4Codec::ToFile(mHeaderUTF).error;
+    for (qsizetype i = 1; i < mBlock.size(); ++i) {
+        const QString problem = mBlock[i]->CheckFields();
+        if (!problem.isEmpty())
+            return problem;
+    }
+    return mEncodeError;
+}
+
+Do4SaveResult Do4Document::MakeBackup(const QString &file) const
+{
+    const QString backup = BackupPath(file);
+    QFile original(file);
+    if (backup.isEmpty() || !original.exists())
+        return {Do4SaveResult::Saved, QString()};
+    if (QFileInfo(backup).absoluteFilePath() == QFileInfo(file).absoluteFilePath())
+        return {Do4SaveResult::Saved, QString()};
+    QSaveFile copy(backup);
+    if (!original.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly)
+        || copy.write(original.readAll()) != original.size() || !copy.commit()) {
+        const QString reason = original.error() != QFileDevice::NoError ? original.errorString()
+                                                                        : copy.errorString();
+        return {Do4SaveResult::Failed,
+            QStringLiteral("The backup %1 could not be written (%2); %3 was not saved.")
+                .arg(QDir::toNativeSeparators(backup), reason, QFileInfo(file).fileName())};
+    }
+    return {Do4SaveResult::Saved, QString()};
+}
+
+Do4SaveResult Do4Document::SaveData(const QString &file)
+{
+    if (file.isEmpty())
+        return {Do4SaveResult::NeedsFileChoice, QString()};
+    LayOut(true);
+    const QString problem = WriteProblem();
+    if (!problem.isEmpty())
+        return {Do4SaveResult::Failed,
+            QStringLiteral("%1 was not saved. %2").arg(QFileInfo(file).fileName(), problem)};
+    const QFileInfo target(file);
+    const bool ownFile
+        = !mFile.isEmpty() && QFileInfo(mFile).absoluteFilePath() == target.absoluteFilePath();
+    if (ownFile) {
+        const Do4SaveResult backup = MakeBackup(file);
+        if (!backup.ok())
+            return backup;
+    }
+    if (target.exists() && !target.isWritable())
+        return {
+            Do4SaveResult::NotWritable, target.fileName() + QStringLiteral("is not Writeable...")};
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(mDataNowSJIS) != mDataNowSJIS.size()
+        || !out.commit()) {
+        return {Do4SaveResult::Failed,
+            QStringLiteral("%1 could not be saved: %2")
+                .arg(QDir::toNativeSeparators(target.absoluteFilePath()), out.errorString())};
+    }
+    mFile = file;
+    mDataSavedUTF = mDataNowUTF;
+    return {Do4SaveResult::Saved, QString()};
+}
+
+CardPath::Result Do4Document::SetFileData(const QString &file)
+{
+    return CardPath::RelativePath(file);
+}
+
+CardPath::Result Do4Document::FindExecFile(const QString &cardPath) const
+{
+    if (mFile.isEmpty())
+        return {QString(), QStringLiteral("The program has not been saved on a robot card.")};
+    return CardPath::Resolve(CardPath::FindCardRoot(mFile), cardPath);
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "do4/model/CardPath.h"
+#include "do4/model/MEditClass.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// What a save did; the editor window turns it into its message box.
+struct Do4SaveResult
+{
+    enum Status { Saved, NeedsFileChoice, NotWritable, Failed };
+    Status status = Failed;
+    QString message; // for the user; empty when saved
+    bool ok() const { return status == Saved; }
+};
+
+// The document behind one DO4 editor window: its blocks and its texts, read
+// from and written to the card. Holds no widgets; the window calls these
+// operations and shows their results.
+class Do4Document
+{
+public:
+    using Block = std::shared_ptr<MEditClass>;
+
+    // The reading part of opening a document: file is the document's file
+    // ("" for a new one), text the file's bytes in the card encoding.
+    void ShowData(const QString &file, const QByteArray &text);
+    // Cuts the text into blocks, turns jump addresses into block IDs and lays
+    // the blocks out, so that the current text never carries a stale address.
+    void ExtractDO4Data(const QByteArray &text);
+    // Joins the current document text from the blocks.
+    void MakeNowData();
+    // True when the current text differs from the text last saved (or read).
+    bool IsDirty() const;
+    // Saves to file; "" asks the window for a file (Save As). Saving to the
+    // document's own file first keeps its previous content as the backup.
+    Do4SaveResult SaveData(const QString &file);
+    // After every change of the blocks: EOF last, offsets, jump addresses from
+    // IDs, every block's text, the current text.
+    void ApplyBlockPos();
+
+    // The card-relative path of a file picked for a Call, Play, Read or Write
+    // block, or why it cannot be named on the card.
+    static CardPath::Result SetFileData(const QString &file);
+    // The file a block's card-relative path names below the document's card root.
+    CardPath::Result FindExecFile(const QString &cardPath) const;
+
+    // The backup name of a program file ("prog.DO4" -> "progx.DO4"), taken from
+    // its final extension; empty for a file that is not a ".DO4" file.
+    static QString BackupPath(const QString &file);
+
+    // Blocks holding a jump whose target ID names no block: their address is
+    // kept as it was, so the robot may jump somewhere unintended.
+    QList<qint32> DanglingJumpBlocks() const;
+
+    QString mFile; // "" for a new, never saved document
+    QByteArray mDataSJIS;
+    QString mDataUTF;
+    QList<Block> mBlock; // element 0 the header
+    QString mDataNowUTF;
+    QByteArray mDataNowSJIS;
+    QString mDataSavedUTF;
+    // Remarks on the last load for the user (records rewritten, unresolved jumps).
+    QStringList mLoadNotes;
+
+private:
+    void LayOut(bool regenerateAll);
+    void Regenerate(MEditClass &block);
+    QString WriteProblem() const;
+    Do4SaveResult MakeBackup(const QString &file) const;
+
+    QByteArray mHeaderSJIS;
+    QString mHeaderUTF;
+    QString mEncodeError;
+};

@@ -1,0 +1,623 @@
+#include "do4/model/MEditClass.h"
+
+#include "do4/model/Do4Codec.h"
+#include "do4/model/Do4Text.h"
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+using namespace Do4Text;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kBusyWait = QStringLiteral("<wait size=\"1\" adr=\"0x0b43\"/>");
+const QString kReturn = QStringLiteral("<return/>");
+const QString kJumpOpen = QStringLiteral("<jump adr=\"");
+const QString kTagEnd = QStringLiteral("\"/>");
+const QString kMemR = QStringLiteral("<mem_r size=");
+const QString kMemRQ = QStringLiteral("<mem_r size=\"");
+const QString kAdrQ = QStringLiteral("adr=\"");
+const QString kQuote = QStringLiteral("\"");
+
+int Clamp8(qint64 v)
+{
+    return static_cast<int>(std::clamp<qint64>(v, 0, 255));
+}
+
+QString JumpLine(qint32 address, bool indented)
+{
+    return (indented ? QStringLiteral("\t") : QString()) + kJumpOpen
+        + Hex32Text(static_cast<quint32>(address), QStringLiteral("0x")) + kTagEnd + kCrLf;
+}
+
+// The constant word of the packed operand line: the constant's low 16 bits
+// above the operator's low 16 bits, written unsigned.
+QString PackedWord(const QString &constant, qint32 op)
+{
+    const quint32 c = static_cast<quint16>(TextToInt(constant));
+    const quint32 o = static_cast<quint16>(op);
+    return Int64Text(static_cast<qint64>((c << 16) | o));
+}
+
+QString ConstWord(const QString &constant)
+{
+    return Int64Text(65536 + static_cast<qint64>(static_cast<quint16>(TextToInt(constant))));
+}
+
+// The block line after ` xpos="` up to its closing `"/>`. The rest never
+// reaches past the line: a line closed otherwise would otherwise carry the
+// record's later lines, jumps included, into every rewrite of the block line.
+QString BlockLineRest(const QString &u)
+{
+    const QString open = QStringLiteral("\" xpos=\"");
+    const qsizetype at = u.indexOf(open, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return QString();
+    const qsizetype start = at + open.size();
+    qsizetype end = start;
+    while (end < u.size() && u[end] != u'\r' && u[end] != u'\n')
+        ++end;
+    QString line = u.mid(start, end - start);
+    const qsizetype close = line.indexOf(kTagEnd, 0, Qt::CaseInsensitive);
+    if (close >= 0)
+        return line.left(close);
+    if (line.endsWith(QLatin1String("/>")))
+        line.chop(2);
+    while (line.endsWith(u' ') || line.endsWith(u'\t'))
+        line.chop(1);
+    if (line.endsWith(u'"'))
+        line.chop(1);
+    return line;
+}
+
+} // namespace
+
+MEditColor MEditColor::FromWords(qint64 red, qint64 green, qint64 blue)
+{
+    return MEditColor {Clamp8(red), Clamp8(green), Clamp8(blue)};
+}
+
+MEditClass::MEditClass() = default;
+
+MEditClass::MEditClass(
+    const QByteArray &blockText, int id, const QByteArray &fileText, int startPos)
+{
+    mID = id;
+    mBlockSJIS = blockText;
+    mBlockUTF = Do4Codec::FromFile(blockText);
+    mBlockSJISx = blockText;
+    const QString &u = mBlockUTF;
+
+    mNameUTF = Between(u, QStringLiteral("<block name=\""), QStringLiteral("\" "));
+    const QString t = Between(u, QStringLiteral(" type=\""), QStringLiteral("\" "));
+    if (!t.isEmpty())
+        mType = ToInt32(Number(t));
+
+    const qsizetype from = std::max<qsizetype>(0, static_cast<qsizetype>(startPos) - 5);
+    qsizetype found = fileText.indexOf(blockText, from);
+    if (found <= 0)
+        found = fileText.indexOf(blockText, std::max<qsizetype>(0, fileText.size() - 35));
+    mPos = static_cast<qint32>(found);
+
+    mTypeXYpos = QStringLiteral("\" type=\"") + QString::number(mType)
+        + QStringLiteral("\" xpos=\"") + BlockLineRest(u) + kTagEnd;
+
+    const QStringList jumps = u.split(kJumpOpen, Qt::KeepEmptyParts, Qt::CaseInsensitive);
+    for (qsizetype k = 1; k < jumps.size(); ++k)
+        mJump.append(ToInt32(Number(HexFix(Field(jumps[k], kTagEnd, 1)))));
+
+    mWait = Has(u, kBusyWait);
+    mReturn = Has(u, kReturn);
+
+    switch (mType) {
+    case kTypePose:
+        ReadPose(u);
+        break;
+    case kTypeComp:
+        ReadComp(u);
+        break;
+    case kTypeCalc:
+        ReadCalc(u);
+        break;
+    case kTypeCall:
+        mExecFile = Between(u, QStringLiteral("<call filename=\""), kQuote);
+        break;
+    case kTypePlay:
+        mExecFile = Between(u, QStringLiteral("<play filename=\""), kQuote);
+        break;
+    case kTypeRead:
+    case kTypeWrite: {
+        const QString open = mType == kTypeRead ? QStringLiteral("<fread filename=\"")
+                                                : QStringLiteral("<fwrite filename=\"");
+        mExecFile = Between(u, open, kQuote);
+        mCalcVar[2] = Field(Between(u, open, kTagEnd), kAdrQ, 2);
+        break;
+    }
+    case kTypeRem:
+        mComment = Between(u, QStringLiteral("<comment data=\""), kQuote);
+        break;
+    case kTypeWait:
+        mWaitData = ToInt32(Number(Between(u, QStringLiteral("<wait data=\""), kQuote)));
+        break;
+    default:
+        break;
+    }
+    mBlockUTFx = MakeBlockData();
+}
+
+void MEditClass::ReadPose(const QString &u)
+{
+    mSpeed = ToUInt16(Number(HexFix(Between(
+        u, QStringLiteral("<mem_w size=\"2\" adr=\"0x0b00\">"), QStringLiteral("</mem_w>")))));
+    QString w = Between(
+        u, QStringLiteral("<mem_w size=\"2\" adr=\"0x0a00\">"), QStringLiteral("</mem_w>"));
+    w.remove(u'\r');
+    w.remove(u'\n');
+    w.remove(u' ');
+    w.remove(u'\t');
+    const QStringList words = w.split(u',');
+    const auto word = [&words](int k) -> qint64 {
+        return k <= words.size() ? Number(HexFix(words[k - 1])) : 0;
+    };
+    for (int i = 1; i <= 24; ++i) {
+        mServo[i] = ToInt16(word(2 * i - 1));
+        mPower[i] = ToInt16(word(2 * i));
+        const QString e
+            = Between(u, QStringLiteral("<servoenable size=\"%1\" data=\"").arg(i - 1), kTagEnd);
+        if (!e.isEmpty())
+            mEnable[i] = QString::number(ToUInt16(Number(e)));
+    }
+    for (int k = 0; k < 3; ++k) {
+        mLEDEyeL[k] = ToInt32(word(65 + k));
+        mLEDEyeR[k] = ToInt32(word(68 + k));
+        mLEDMouth[k] = ToInt32(word(71 + k));
+    }
+    SetColours();
+}
+
+void MEditClass::SetColours()
+{
+    mLEDEyeLC = MEditColor::FromWords(mLEDEyeL[0], mLEDEyeL[1], mLEDEyeL[2]);
+    mLEDEyeRC = MEditColor::FromWords(mLEDEyeR[0], mLEDEyeR[1], mLEDEyeR[2]);
+    mLEDMouthC = MEditColor::FromWords(mLEDMouth[0], 0, 0);
+    mLEDMouthCx = MEditColor::FromWords(static_cast<qint64>(mLEDMouth[0]) * 8 - 1, 0, 0);
+}
+
+void MEditClass::ReadComp(const QString &u)
+{
+    static const char *const tags[] = {"<eq/>", "<ne/>", "<ge/>", "<gt/>", "<le/>", "<lt/>"};
+    if (Has(u, QStringLiteral("<and/>")) && Has(u, QStringLiteral("<ne/>"))) {
+        mCalcOpeNum = 7;
+    } else {
+        // A comparison that writes no tag is operator 6; reading it back as
+        // anything else would change the program at the next save.
+        mCalcOpeNum = 6;
+        for (int code = 0; code < 6; ++code) {
+            if (Has(u, QLatin1String(tags[code]))) {
+                mCalcOpeNum = code;
+                break;
+            }
+        }
+    }
+    mCalcOpeStr = CompOpName(mCalcOpeNum);
+    mCalcConst = Between(u, QStringLiteral("<const data=\""), kQuote);
+    const int n = Count(u, kMemR);
+    if (n >= 2) {
+        mCalcVar[0] = Field(Between(u, kMemR, kTagEnd), kAdrQ, 2);
+        mCalcSize[0] = ToInt32(Number(Between(u, kMemRQ, kQuote)));
+        mCalcType = 1;
+    }
+    if (n == 3) {
+        mCalcVar[1] = Field(Field(Field(u, kMemR, 3), kTagEnd, 1), kAdrQ, 2);
+        mCalcSize[1] = ToInt32(Number(Field(Field(u, kMemRQ, 3), kQuote, 1)));
+        mCalcType = 2;
+    } else if (n == 2) {
+        mCalcVar[1] = mCalcConst;
+    }
+}
+
+void MEditClass::ReadCalc(const QString &u)
+{
+    static const std::pair<const char *, int> tags[] = {{"<sub/>", 2}, {"<add/>", 1}, {"<mul/>", 3},
+        {"<div/>", 4}, {"<mod/>", 5}, {"<and/>", 6}, {"<or/>", 7}, {"<xor/>", 8}};
+    for (const auto &[tag, code] : tags) {
+        if (Has(u, QLatin1String(tag))) {
+            mCalcOpeNum = code;
+            break;
+        }
+    }
+    mCalcOpeStr = CalcOpName(mCalcOpeNum);
+    mCalcConst = Between(u, QStringLiteral("<const data=\""), kQuote);
+    mCalcVar[2] = Field(Between(u, QStringLiteral("<mem_w size="), kTagEnd), kAdrQ, 2);
+    mCalcSize[2] = ToInt32(Number(Between(u, QStringLiteral("<mem_w size=\""), kQuote)));
+    const int n = Count(u, kMemR);
+    if (n >= 2) {
+        mCalcVar[0] = Field(Between(u, kMemR, kTagEnd), kAdrQ, 2);
+        mCalcSize[0] = ToInt32(Number(Between(u, kMemRQ, kQuote)));
+        mCalcType = 2;
+    }
+    if (n == 3) {
+        mCalcVar[1] = Field(Field(Field(u, kMemR, 3), kTagEnd, 1), kAdrQ, 2);
+        mCalcSize[1] = ToInt32(Number(Field(Field(u, kMemRQ, 3), kQuote, 1)));
+        mCalcType = 4;
+    } else if (n == 2 && !mCalcConst.isEmpty()) {
+        mCalcVar[1] = mCalcConst;
+        mCalcType = 3;
+    } else if (n == 1) {
+        mCalcVar[0] = mCalcConst;
+        mCalcType = 1;
+    }
+}
+
+MEditClass::MEditClass(const QString &name, int type, int id, int nextID)
+{
+    mNameUTF = name;
+    mType = type;
+    mID = id;
+    const int x = QRandomGenerator::global()->bounded(800) + 20;
+    const int y = QRandomGenerator::global()->bounded(800) + 20;
+    mTypeXYpos
+        = QStringLiteral("\" type=\"%1\" xpos=\"%2\" ypos=\"%3\" bluearrow=\"6\" redarrow=\"6\"/>")
+              .arg(type)
+              .arg(x)
+              .arg(y);
+    mJump = {0};
+    mJumpID = {nextID};
+    switch (type) {
+    case kTypePose:
+        mWait = true;
+        for (int i = 2; i <= 21; ++i)
+            mPower[i] = 100;
+        mSpeed = 20;
+        break;
+    case kTypeComp:
+        mCalcConst = QStringLiteral("1");
+        mCalcOpeNum = 0;
+        mCalcOpeStr = CompOpName(0);
+        mCalcSize[0] = 2;
+        mCalcVar[0] = QStringLiteral("0x0f00");
+        mCalcVar[1] = QStringLiteral("1");
+        mCalcType = 1;
+        mJump = {0, 0};
+        mJumpID = {nextID, 1};
+        break;
+    case kTypeCalc:
+        mCalcConst = QStringLiteral("5");
+        mCalcOpeNum = 0;
+        mCalcOpeStr = CalcOpName(0);
+        mCalcSize[2] = 2;
+        mCalcVar[2] = QStringLiteral("0x0f00");
+        mCalcVar[0] = QStringLiteral("5");
+        mCalcType = 1;
+        break;
+    case kTypeEnd:
+        mWait = true;
+        mReturn = true;
+        break;
+    case kTypeCall:
+        mExecFile = QStringLiteral("tempsdmotion.DO4");
+        mWait = true;
+        break;
+    case kTypePlay:
+        mExecFile = QString::fromUtf8("voice\u00a5001a.wav");
+        mWait = true;
+        break;
+    case kTypeRead:
+    case kTypeWrite:
+        mExecFile = QString::fromUtf8("\u6027\u683c.LOG");
+        mCalcVar[2] = QStringLiteral("0x0ff0");
+        break;
+    case kTypeRem:
+        mComment = QStringLiteral("/// Comment ///");
+        break;
+    case kTypeWait:
+        mWaitData = 50;
+        break;
+    default:
+        break;
+    }
+}
+
+QString MEditClass::GetType() const
+{
+    static const char *const names[]
+        = {"POSE", "Comp", "Calc", "START", "END", "Call", "Play", "Read", "Write", "REM", "WAIT"};
+    if (mType >= 0 && mType <= 10)
+        return QString::fromLatin1(names[mType]);
+    if (mType == kTypeEOF)
+        return QStringLiteral("EOF");
+    return QStringLiteral("Unknown ") + QString::number(mType);
+}
+
+QString MEditClass::DoWait() const
+{
+    return mWait ? QStringLiteral("o") : QString();
+}
+
+QString MEditClass::GetServoString(int first, int last) const
+{
+    QString out;
+    for (int i = std::max(first, 0); i <= std::min(last, 24); ++i) {
+        out += QString::number(mServo[i]);
+        if (i < 24)
+            out += u',';
+    }
+    return out;
+}
+
+QString MEditClass::GetCalcOpeBlockStr() const
+{
+    static const char *const tags[]
+        = {"", "<add/>", "<sub/>", "<mul/>", "<div/>", "<mod/>", "<and/>", "<or/>", "<xor/>"};
+    return (mCalcOpeNum >= 1 && mCalcOpeNum <= 8) ? QString::fromLatin1(tags[mCalcOpeNum])
+                                                  : QString();
+}
+
+QString MEditClass::GetCompOpeBlockStr() const
+{
+    static const char *const second[] = {"<eq/>", "<ne/>", "<ge/>", "<gt/>", "<le/>", "<lt/>"};
+    if (mCalcOpeNum >= 0 && mCalcOpeNum <= 5)
+        return QStringLiteral("\t<sub/>\r\n\t") + QLatin1String(second[mCalcOpeNum]) + kCrLf;
+    if (mCalcOpeNum == 7)
+        return QStringLiteral("\t<and/>\r\n\t<ne/>\r\n");
+    return QString();
+}
+
+std::shared_ptr<MEditClass> MEditClass::Duplicate() const
+{
+    return std::make_shared<MEditClass>(*this);
+}
+
+bool MEditClass::IsKnownType(int type)
+{
+    return (type >= kTypePose && type <= kTypeWait) || type == kTypeEOF;
+}
+
+QString MEditClass::MakeBlockData() const
+{
+    if (!IsKnownType(mType))
+        return KeptText();
+    if (mType == kTypeEOF)
+        return kBusyWait + kCrLf;
+    QString out = QStringLiteral("<medit>\r\n\t<block name=\"") + mNameUTF + mTypeXYpos + kCrLf;
+    switch (mType) {
+    case kTypePose:
+        return out + PoseBody();
+    case kTypeComp:
+        return out + CompBody();
+    case kTypeCalc:
+        return out + CalcBody();
+    default:
+        return out + OtherBody();
+    }
+}
+
+// A block of a type this model does not know is written back as it was read,
+// with its jump addresses moved along with their targets.
+QString MEditClass::KeptText() const
+{
+    QString text = CrLfLineEnds(mBlockUTF);
+    qsizetype at = 0;
+    for (qsizetype k = 0; k < mJump.size(); ++k) {
+        at = text.indexOf(kJumpOpen, at, Qt::CaseInsensitive);
+        if (at < 0)
+            break;
+        at += kJumpOpen.size();
+        const QString old = text.mid(at, 10);
+        bool hex = old.size() == 10 && old.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
+            && at + 10 < text.size() && text[at + 10] == u'"';
+        for (qsizetype i = 2; hex && i < 10; ++i)
+            hex = old[i].isDigit() || (old[i].toLower() >= u'a' && old[i].toLower() <= u'f');
+        if (hex && ToInt32(Number(HexFix(old))) != mJump[k])
+            text.replace(at, 10, Hex32Text(static_cast<quint32>(mJump[k]), QStringLiteral("0x")));
+    }
+    return text;
+}
+
+QString MEditClass::PoseBody() const
+{
+    const QString zeroPair = QStringLiteral("0x0000,0x0000,");
+    const QString hex = QStringLiteral("0x");
+    QString out = QStringLiteral("</medit>\r\n<mem_w size=\"2\" adr=\"0x0a00\">\r\n");
+    for (int half = 0; half < 2; ++half) {
+        out += u'\t';
+        for (int i = 1 + 12 * half; i <= 12 + 12 * half; ++i)
+            out += Hex16Text(mServo[i], hex) + u',' + Hex16Text(mPower[i], hex) + u',';
+        out += kCrLf;
+    }
+    out += u'\t' + zeroPair.repeated(8);
+    for (const auto *leds : {&mLEDEyeL, &mLEDEyeR})
+        for (const qint32 v : *leds)
+            out += Hex16Text(ToInt16(v), hex) + u',';
+    out += Hex16Text(ToInt16(mLEDMouth[0]), hex) + QStringLiteral(",0x0000,\r\n");
+    out += u'\t' + zeroPair.repeated(12) + kCrLf;
+    out += u'\t' + zeroPair.repeated(12) + kCrLf;
+    out += QStringLiteral(
+        "\t0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,0x0000\r\n</mem_w>\r\n");
+    out += QStringLiteral("<mem_w size=\"2\" adr=\"0x0b00\">") + HexU16Text(mSpeed, hex)
+        + QStringLiteral("</mem_w>\r\n");
+    if (mWait)
+        out += kBusyWait + kCrLf;
+    QString enables;
+    for (int i = 1; i <= 24; ++i) {
+        if (mEnable[i].isEmpty())
+            continue;
+        // Upper half: the servo's angle word; lower half: its enable value.
+        const quint32 data = (static_cast<quint32>(static_cast<quint16>(mServo[i])) << 16)
+            | ToUInt16(Number(mEnable[i]));
+        enables += QStringLiteral("\t<servoenable size=\"%1\" data=\"").arg(i - 1)
+            + Int64Text(static_cast<qint64>(data)) + kTagEnd + kCrLf;
+    }
+    if (!enables.isEmpty())
+        out += QStringLiteral("<medit>\r\n") + enables + QStringLiteral("</medit>\r\n");
+    if (mReturn)
+        out += kReturn + kCrLf;
+    if (!mJump.isEmpty())
+        out += JumpLine(mJump[0], false);
+    return out;
+}
+
+QString MEditClass::CompBody() const
+{
+    const QString &v0 = mCalcVar[0];
+    const QString &v1 = mCalcVar[1];
+    const QString s0 = QString::number(mCalcSize[0]);
+    const QString s1 = QString::number(mCalcSize[1]);
+    QString out;
+    if (mCalcType == 1) {
+        out += QStringLiteral("\t<varcalc size=\"") + s0 + QStringLiteral("\" data=\"")
+            + PackedWord(v1, mCalcOpeNum) + QStringLiteral("\" adr=\"") + v0
+            + QStringLiteral("\">\r\n");
+        out += QStringLiteral("\t\t<vconst data=\"") + ConstWord(v1) + kTagEnd + kCrLf;
+        out += QStringLiteral("\t\t<vaddress size=\"2\" adr=\"0x0f00\"/>\r\n");
+        out += QStringLiteral("\t\t<flagconst data=\"1\"/>\r\n");
+    } else if (mCalcType == 2) {
+        out += QStringLiteral("\t<varcalc size=\"") + s0 + QStringLiteral("\" data=\"")
+            + Int64Text(mCalcOpeNum) + QStringLiteral("\" adr=\"") + v0 + QStringLiteral("\">\r\n");
+        out += QStringLiteral("\t\t<vconst data=\"0\"/>\r\n");
+        out += QStringLiteral("\t\t<vaddress size=\"") + s1 + QStringLiteral("\" adr=\"") + v1
+            + kTagEnd + kCrLf;
+        out += QStringLiteral("\t\t<flagconst data=\"0\"/>\r\n");
+    }
+    out += QStringLiteral("\r\n\t</varcalc>\r\n</medit>\r\n<calc>\r\n");
+    if (mCalcType == 1 || mCalcType == 2)
+        out += QStringLiteral("\t<mem_r size=\"") + s0 + QStringLiteral("\" adr=\"") + v0 + kTagEnd
+            + kCrLf;
+    if (mCalcType == 1)
+        out += QStringLiteral("\t<const data=\"") + v1 + kTagEnd + kCrLf;
+    else if (mCalcType == 2)
+        out += QStringLiteral("\t<mem_r size=\"") + s1 + QStringLiteral("\" adr=\"") + v1 + kTagEnd
+            + kCrLf;
+    out += GetCompOpeBlockStr();
+    if (!mJump.isEmpty())
+        out += JumpLine(mJump[0], true);
+    out += QStringLiteral("</calc>\r\n\r\n");
+    if (mJump.size() >= 2)
+        out += JumpLine(mJump[1], false);
+    return out;
+}
+
+QString MEditClass::CalcBody() const
+{
+    const QString s0 = QString::number(mCalcSize[0]);
+    const QString s1 = QString::number(mCalcSize[1]);
+    const QString s2 = QString::number(mCalcSize[2]);
+    const QString &v0 = mCalcVar[0];
+    const QString &v1 = mCalcVar[1];
+    const QString &v2 = mCalcVar[2];
+    const bool constShape = mCalcType == 1 || mCalcType == 3;
+    const bool varShape = mCalcType == 2 || mCalcType == 4;
+    const QString &constant = mCalcType == 1 ? v0 : v1;
+    QString out;
+    if (constShape || varShape) {
+        const QString data = constShape ? PackedWord(constant, mCalcOpeNum)
+            : mCalcType == 2            ? QStringLiteral("0")
+                                        : Int64Text(mCalcOpeNum);
+        out += QStringLiteral("\t<varcalc size=\"") + s2 + QStringLiteral("\" data=\"") + data
+            + QStringLiteral("\" adr=\"") + v2 + QStringLiteral("\">\r\n");
+        out += QStringLiteral("\t\t<vconst data=\"")
+            + (constShape ? ConstWord(constant) : QStringLiteral("0")) + kTagEnd + kCrLf;
+        if (constShape)
+            out += QStringLiteral("\t\t<vaddress size=\"2\" adr=\"0x0f00\"/>\r\n");
+        else
+            out += QStringLiteral("\t\t<vaddress size=\"") + (mCalcType == 2 ? s0 : s1)
+                + QStringLiteral("\" adr=\"") + (mCalcType == 2 ? v0 : v1) + kTagEnd + kCrLf;
+        out += constShape ? QStringLiteral("\t\t<flagconst data=\"1\"/>\r\n")
+                          : QStringLiteral("\t\t<flagconst data=\"0\"/>\r\n");
+    }
+    out += QStringLiteral("\r\n\t</varcalc>\r\n</medit>\r\n<calc>\r\n");
+    if (mCalcType == 1)
+        out += QStringLiteral("\t<const data=\"") + v0 + kTagEnd + kCrLf;
+    else if (mCalcType >= 2 && mCalcType <= 4)
+        out += QStringLiteral("\t<mem_r size=\"") + s0 + QStringLiteral("\" adr=\"") + v0 + kTagEnd
+            + kCrLf;
+    if (mCalcType == 3)
+        out += QStringLiteral("\t<const data=\"") + v1 + kTagEnd + kCrLf;
+    else if (mCalcType == 4)
+        out += QStringLiteral("\t<mem_r size=\"") + s1 + QStringLiteral("\" adr=\"") + v1 + kTagEnd
+            + kCrLf;
+    if (mCalcType == 3 || mCalcType == 4)
+        out += u'\t' + GetCalcOpeBlockStr() + kCrLf;
+    out += QStringLiteral("\t<mem_w size=\"") + s2 + QStringLiteral("\" adr=\"") + v2 + kTagEnd
+        + kCrLf;
+    out += QStringLiteral("</calc>\r\n");
+    if (!mJump.isEmpty())
+        out += JumpLine(mJump[0], false);
+    return out;
+}
+
+QString MEditClass::OtherBody() const
+{
+    const QString endMedit = QStringLiteral("</medit>\r\n");
+    const QString wait = mWait ? kBusyWait + kCrLf : QString();
+    const QString ret = mReturn ? kReturn + kCrLf : QString();
+    const QString jump = mJump.isEmpty() ? QString() : JumpLine(mJump[0], false);
+    const auto file = [this](const char *element, bool withAddress) {
+        return QLatin1String(element) + mExecFile
+            + (withAddress ? QStringLiteral("\" adr=\"") + mCalcVar[2] : QString()) + kTagEnd
+            + kCrLf;
+    };
+    switch (mType) {
+    case kTypeStart:
+        return endMedit + jump;
+    case kTypeEnd:
+        return endMedit + wait + ret;
+    case kTypeCall:
+        return endMedit + wait + file("<call filename=\"", false) + ret + jump;
+    case kTypePlay:
+        return endMedit + wait + file("<play filename=\"", false) + ret + jump;
+    case kTypeRead:
+        return endMedit + file("<fread filename=\"", true) + jump;
+    case kTypeWrite:
+        return endMedit + file("<fwrite filename=\"", true) + ret + jump;
+    case kTypeRem:
+        return QStringLiteral("\t<comment data=\"") + mComment + QStringLiteral("\" />\r\n")
+            + endMedit + jump;
+    case kTypeWait:
+        return endMedit + QStringLiteral("<wait data=\"") + QString::number(mWaitData) + kTagEnd
+            + kCrLf + ret + jump;
+    default:
+        return QString();
+    }
+}
+
+QString MEditClass::CheckFields() const
+{
+    if (!IsKnownType(mType) || mType == kTypeEOF)
+        return QString();
+    const auto bad = [](const QString &text) {
+        return text.contains(u'"') || text.contains(u'\r') || text.contains(u'\n');
+    };
+    const auto problem = [this](const QString &what) {
+        return QStringLiteral("Block %1: the %2 must not hold a double quote or a line break.")
+            .arg(mID)
+            .arg(what);
+    };
+    if (bad(mNameUTF))
+        return problem(QStringLiteral("name"));
+    if (bad(mComment) && mType == kTypeRem)
+        return problem(QStringLiteral("comment"));
+    if (bad(mExecFile) && mType >= kTypeCall && mType <= kTypeWrite)
+        return problem(QStringLiteral("file name"));
+    if ((mType == kTypeComp || mType == kTypeCalc || mType == kTypeRead || mType == kTypeWrite)
+        && std::any_of(mCalcVar.begin(), mCalcVar.end(), bad))
+        return problem(QStringLiteral("operand"));
+    if (mType == kTypePose && std::any_of(mEnable.begin(), mEnable.end(), bad))
+        return problem(QStringLiteral("servo enable value"));
+    return QString();
+}
+
+QString MEditClass::CheckUserText(const QString &what, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c == u'"' || c == u'<' || c == u'>' || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return QStringLiteral("The %1 must not hold the character %2.")
+                .arg(what,
+                    c.unicode() < 0x20 ? QStringLiteral("code %1").arg(c.unicode())
+                                       : QStringLiteral("\"%1\"").arg(c));
+    }
+    const Do4Codec::Bytes bytes = Do4Codec::ToFile(text);
+    return bytes.ok() ? QString() : bytes.error;
+}

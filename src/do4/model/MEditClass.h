@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <memory>
+
+// An LED colour as the editor shows it, 8 bits a channel.
+struct MEditColor
+{
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+    bool operator==(const MEditColor &) const = default;
+
+    // Display colour of robot words: components outside 0..255 are clamped
+    // here only; the words themselves stay as the program holds them.
+    static MEditColor FromWords(qint64 red, qint64 green, qint64 blue);
+};
+
+// One block of a DO4 program: the header record, a program block, or the end
+// record. Offsets and lengths are bytes of the card encoding.
+class MEditClass
+{
+public:
+    static constexpr int kServoSlots = 25; // index = servo ID 1..24; element 0 belongs to no servo
+    static constexpr int kTypeNone = -1;
+    static constexpr int kTypePose = 0;
+    static constexpr int kTypeComp = 1;
+    static constexpr int kTypeCalc = 2;
+    static constexpr int kTypeStart = 3;
+    static constexpr int kTypeEnd = 4;
+    static constexpr int kTypeCall = 5;
+    static constexpr int kTypePlay = 6;
+    static constexpr int kTypeRead = 7;
+    static constexpr int kTypeWrite = 8;
+    static constexpr int kTypeRem = 9;
+    static constexpr int kTypeWait = 10;
+    static constexpr int kTypeEOF = 999;
+
+    // Keeps every initial value.
+    MEditClass();
+    // Reads one record as cut from the file; startPos is where the previous
+    // record's text ends in fileText.
+    MEditClass(const QByteArray &blockText, int id, const QByteArray &fileText, int startPos);
+    // A new block of the type's defaults; its texts stay empty until laid out.
+    MEditClass(const QString &name, int type, int id, int nextID);
+    virtual ~MEditClass() = default;
+    MEditClass(const MEditClass &) = default;
+    MEditClass &operator=(const MEditClass &) = default;
+
+    virtual QString GetType() const;
+    virtual QString DoWait() const;
+    virtual QString GetServoString(int first, int last) const;
+    virtual QString MakeBlockData() const;
+    virtual QString GetCalcOpeBlockStr() const;
+    virtual QString GetCompOpeBlockStr() const;
+    virtual std::shared_ptr<MEditClass> Duplicate() const;
+
+    // A type whose text this model writes from the fields (0..10 and 999).
+    static bool IsKnownType(int type);
+
+    // Why the block's own texts cannot be written into a record ("" when they
+    // can): a double quote or a line break ends the attribute or the line that
+    // holds it, and would move every later block on the card.
+    QString CheckFields() const;
+    // Why a name, comment, file name or operand typed by the user cannot be
+    // stored ("" when it can): quotes, angle brackets and control characters
+    // would break or forge elements of the record, and the card encoding must
+    // hold every character.
+    static QString CheckUserText(const QString &what, const QString &text);
+
+    QByteArray mBlockSJIS;
+    qint32 mPos = 0;
+    qint32 mID = 0;
+    qint32 mType = kTypeNone;
+    bool mWait = false;
+    quint16 mSpeed = 0; // 20 ms units
+    QList<qint32> mJump;
+    std::array<qint16, kServoSlots> mServo {};
+    QList<qint32> mJumpID;
+    QString mNameUTF;
+    QString mBlockUTF;
+    QString mExecFile;
+    QString mComment;
+    qint32 mWaitData = 0; // 20 ms units
+    QString mCalcConst;
+    QString mCalcOpeStr;
+    std::array<qint16, kServoSlots> mPower {};
+    std::array<qint32, 3> mLEDEyeL {};
+    std::array<qint32, 3> mLEDEyeR {};
+    std::array<qint32, 3> mLEDMouth {};
+    MEditColor mLEDEyeLC;
+    MEditColor mLEDEyeRC;
+    MEditColor mLEDMouthC;
+    std::array<qint32, 3> mCalcSize {};
+    std::array<QString, 3> mCalcVar;
+    qint32 mCalcOpeNum = 0;
+    qint32 mCalcType = 0;
+    std::array<QString, kServoSlots> mEnable;
+    MEditColor mLEDMouthCx;
+    QString mTypeXYpos;
+    bool mReturn = false;
+    QString mBlockUTFx;
+    QByteArray mBlockSJISx;
+
+private:
+    void ReadPose(const QString &u);
+    void ReadComp(const QString &u);
+    void ReadCalc(const QString &u);
+    void SetColours();
+    QString KeptText() const;
+    QString PoseBody() const;
+    QString CompBody() const;
+    QString CalcBody() const;
+    QString OtherBody() const;
+};

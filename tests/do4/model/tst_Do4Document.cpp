@@ -1,0 +1,476 @@
+#include "do4/model/Do4Codec.h"
+#include "do4/model/Do4Document.h"
+#include "do4/model/NewDocTemplate.h"
+
+#include <QProcess>
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+bool WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QString Fixture(const QString &name)
+{
+    return QStringLiteral(RORU_DO4_FIXTURES "/") + name;
+}
+
+QByteArray TemplateBytes()
+{
+    return DO4Template().toLatin1().replace("\r", "\r\n");
+}
+
+// Offsets of the records of a program text, found the way the robot's reader
+// finds them: after two empty lines, a "<medit>" line.
+QList<qsizetype> RecordStarts(const QByteArray &text)
+{
+    QList<qsizetype> starts;
+    for (qsizetype at = text.indexOf("\r\n\r\n<medit>\r\n"); at >= 0;
+         at = text.indexOf("\r\n\r\n<medit>\r\n", at + 13))
+        starts.append(at + 4);
+    return starts;
+}
+
+QList<qsizetype> JumpAddresses(const QByteArray &text)
+{
+    QList<qsizetype> out;
+    static const QRegularExpression jump(R"re(<jump adr="0x([0-9a-f]{8})"/>)re");
+    const QString s = QString::fromLatin1(text);
+    for (auto it = jump.globalMatch(s); it.hasNext();)
+        out.append(it.next().captured(1).toLongLong(nullptr, 16));
+    return out;
+}
+
+// A file that even the super-user cannot write: permissions do not bind root,
+// so then the file is also made immutable for the test's duration.
+class ReadOnlyFile
+{
+public:
+    explicit ReadOnlyFile(const QString &path)
+        : mPath(path)
+    {
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        if (geteuid() == 0)
+            mImmutable = QProcess::execute("chattr", {"+i", path}) == 0;
+    }
+    ~ReadOnlyFile()
+    {
+        if (mImmutable)
+            QProcess::execute("chattr", {"-i", mPath});
+        QFile::setPermissions(mPath, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    bool holds() const { return !QFileInfo(mPath).isWritable(); }
+
+private:
+    QString mPath;
+    bool mImmutable = false;
+};
+
+} // namespace
+
+class tst_Do4Document : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void templateBytes();
+    void loadsTemplate();
+    void roundTripsFixtures_data();
+    void roundTripsFixtures();
+    void endRecordOnlyAfterEmptyLines();
+    void textWithoutRecords();
+    void staleAddressesAreNeverWritten();
+    void unknownBlocksKeepTheirText();
+    void layoutFollowsNameLengths();
+    void unresolvedJumpsKeepTheirAddress();
+    void endRecordStaysLast();
+    void refusesFieldsThatBreakRecords_data();
+    void refusesFieldsThatBreakRecords();
+    void dirtyComparesExactly();
+    void backupKeepsPreviousContent();
+    void backupNames_data();
+    void backupNames();
+    void readOnlyFileIsReported();
+    void missingFolderIsReported();
+    void saveAsAsksForAFile();
+};
+
+void tst_Do4Document::templateBytes()
+{
+    const QString t = DO4Template();
+    QCOMPARE(t.size(), 1418);
+    QCOMPARE(t.count('\r'), 33);
+    QVERIFY(!t.contains('\n'));
+    const QByteArray bytes = TemplateBytes();
+    QCOMPARE(bytes.size(), 1451);
+    // Line offsets of the document as the robot reads it.
+    const QList<std::pair<int, QByteArray>> lines = {
+        {0, "<medit>\r\n"},
+        {9, "\t<format data=\"1\"/>\r\n"},
+        {44,
+            "<medit>\r\n\t<block name=\"\" type=\"3\" xpos=\"50\" ypos=\"10\" bluearrow=\"6\" "
+            "redarrow=\"0\"/>\r\n</medit>\r\n<jump adr=\"0x00000121\"/>\r\n\r\n\r\n"},
+        {168,
+            "<medit>\r\n\t<block name=\"   END   \" type=\"4\" xpos=\"50\" ypos=\"800\" "
+            "bluearrow=\"16\" redarrow=\"46\"/>\r\n</medit>\r\n<return/>\r\n\r\n\r\n"},
+        {289,
+            "<medit>\r\n\t<block name=\"POSE 0\" type=\"0\" xpos=\"491\" ypos=\"740\" "
+            "bluearrow=\"6\" redarrow=\"6\"/>\r\n</medit>\r\n<mem_w size=\"2\" "
+            "adr=\"0x0a00\">\r\n"},
+        {422, "\t0x0000,0x0064,0x0000,0x0064,"},
+        {764, "\t0x0000,0x0000,"},
+        {1277, "\t0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,0x0000\r\n</mem_w>\r\n"},
+        {1345,
+            "<mem_w size=\"2\" adr=\"0x0b00\">0x000a</mem_w>\r\n<wait size=\"1\" "
+            "adr=\"0x0b43\"/>\r\n<jump adr=\"0x000000a8\"/>\r\n\r\n\r\n"},
+    };
+    for (const auto &[offset, text] : lines)
+        QCOMPARE(bytes.mid(offset, text.size()), text);
+    QCOMPARE(bytes.mid(764 + 16 * 7 + 1, 56),
+        QByteArray("0x00aa,0x004b,0x0000,0x00aa,0x004b,0x0000,0x0000,0x0000,"));
+    QCOMPARE(RecordStarts(bytes), (QList<qsizetype> {44, 168, 289}));
+}
+
+void tst_Do4Document::loadsTemplate()
+{
+    Do4Document doc;
+    doc.ShowData(QString(), TemplateBytes());
+    QCOMPARE(doc.mBlock.size(), 4);
+    const QList<int> offsets = {0, 44, 168, 289};
+    const QList<int> types = {-1, 3, 4, 0};
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(doc.mBlock[i]->mPos, offsets[i]);
+        QCOMPARE(doc.mBlock[i]->mID, i);
+        QCOMPARE(doc.mBlock[i]->mType, types[i]);
+    }
+    QCOMPARE(doc.mBlock[1]->mJumpID, QList<qint32> {3});
+    QCOMPARE(doc.mBlock[3]->mJumpID, QList<qint32> {2});
+    QCOMPARE(doc.mDataNowSJIS, TemplateBytes());
+    QVERIFY(doc.mLoadNotes.isEmpty());
+    QVERIFY(doc.IsDirty()); // a new document has never been saved
+}
+
+void tst_Do4Document::roundTripsFixtures_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("types");
+    QTest::newRow("every block type, end record")
+        << "every_type.DO4"
+        << "START POSE Comp Comp Calc Calc Calc Calc Call Play Read Write REM WAIT END EOF";
+    QTest::newRow("japanese names, no end record") << "japanese_no_end.DO4"
+                                                   << "START END POSE";
+    QTest::newRow("block of unknown type") << "unknown_type.DO4"
+                                           << "START Unknown 42 END";
+}
+
+void tst_Do4Document::roundTripsFixtures()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, types);
+    const QByteArray original = ReadFile(Fixture(fixture));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("prog.DO4");
+    QVERIFY(WriteFile(path, original));
+
+    Do4Document doc;
+    doc.ShowData(path, ReadFile(path));
+    QStringList got;
+    for (qsizetype i = 1; i < doc.mBlock.size(); ++i)
+        got << doc.mBlock[i]->GetType();
+    QCOMPARE(got.join(' '), types);
+    QVERIFY2(doc.mLoadNotes.isEmpty(), qPrintable(doc.mLoadNotes.join('\n')));
+    QVERIFY(!doc.IsDirty());
+    QCOMPARE(doc.mDataNowSJIS, original);
+
+    doc.ApplyBlockPos();
+    QVERIFY(!doc.IsDirty());
+    const Do4SaveResult saved = doc.SaveData(path);
+    QVERIFY2(saved.ok(), qPrintable(saved.message));
+    QCOMPARE(ReadFile(path), original);
+    QCOMPARE(ReadFile(dir.filePath("progx.DO4")), original);
+}
+
+void tst_Do4Document::endRecordOnlyAfterEmptyLines()
+{
+    QByteArray text = TemplateBytes();
+    text += "<wait size=\"1\" adr=\"0x0b43\"/>\r\n\r\n\r\n";
+    Do4Document doc;
+    doc.ShowData(QString(), text);
+    QCOMPARE(doc.mBlock.size(), 5);
+    QCOMPARE(doc.mBlock.last()->mType, 999);
+    QCOMPARE(doc.mDataNowSJIS, text);
+
+    // The same wait line right after a content line belongs to that record.
+    QByteArray joined = TemplateBytes();
+    joined.chop(4);
+    joined += "<wait size=\"1\" adr=\"0x0b43\"/>\r\n\r\n\r\n";
+    Do4Document other;
+    other.ShowData(QString(), joined);
+    QCOMPARE(other.mBlock.size(), 4);
+    QCOMPARE(other.mBlock.last()->GetType(), QString("POSE"));
+}
+
+void tst_Do4Document::textWithoutRecords()
+{
+    Do4Document doc;
+    doc.ShowData(QString(), "just some text\r\n");
+    QCOMPARE(doc.mBlock.size(), 1);
+    QCOMPARE(doc.mDataNowSJIS, QByteArray("just some text\r\n\r\n\r\n"));
+    doc.ShowData(QString(), doc.mDataNowSJIS);
+    QCOMPARE(doc.mDataNowSJIS, QByteArray("just some text\r\n\r\n\r\n"));
+}
+
+void tst_Do4Document::staleAddressesAreNeverWritten()
+{
+    // Written by another tool: a type with leading zeros and an extra
+    // attribute, so both records come back shorter than they were read.
+    QByteArray text = TemplateBytes();
+    text.replace("type=\"3\" xpos=\"50\" ypos=\"10\" bluearrow=\"6\" redarrow=\"0\"/>",
+        "type=\"003\" xpos=\"50\" ypos=\"10\" bluearrow=\"6\" redarrow=\"0\" note=\"x\" />");
+    const qsizetype grown = text.size() - 1451;
+    QVERIFY(grown > 0);
+    text.replace(
+        "0x00000121", QByteArray::number(289 + grown, 16).rightJustified(8, '0').prepend("0x"));
+    text.replace(
+        "0x000000a8", QByteArray::number(168 + grown, 16).rightJustified(8, '0').prepend("0x"));
+    Do4Document doc;
+    doc.ShowData(QString(), text);
+    QVERIFY(!doc.mLoadNotes.isEmpty());
+    QCOMPARE(doc.mBlock[1]->mJumpID, QList<qint32> {3});
+    const QList<qsizetype> starts = RecordStarts(doc.mDataNowSJIS);
+    const QList<qsizetype> jumps = JumpAddresses(doc.mDataNowSJIS);
+    QCOMPARE(jumps.size(), 2);
+    for (const qsizetype j : jumps)
+        QVERIFY2(starts.contains(j), qPrintable(QString::number(j)));
+    QCOMPARE(jumps[0], starts[2]); // START -> POSE 0
+    QCOMPARE(jumps[1], starts[1]); // POSE 0 -> END
+}
+
+void tst_Do4Document::unknownBlocksKeepTheirText()
+{
+    const QByteArray original = ReadFile(Fixture("unknown_type.DO4"));
+    Do4Document doc;
+    doc.ShowData(QString(), original);
+    const QString kept = doc.mBlock[2]->mBlockUTFx;
+    QVERIFY(kept.contains("<mem_w size=\"1\" adr=\"0x0c00\">0x01</mem_w>"));
+    // Growing the START block moves the unknown block and its target; its
+    // own jump follows, the rest of its text stays.
+    doc.mBlock[1]->mNameUTF = "abc";
+    doc.ApplyBlockPos();
+    const QList<qsizetype> starts = RecordStarts(doc.mDataNowSJIS);
+    QCOMPARE(JumpAddresses(doc.mDataNowSJIS), (QList<qsizetype> {starts[1], starts[2]}));
+    QVERIFY(doc.mDataNowSJIS.contains("<mem_w size=\"1\" adr=\"0x0c00\">0x01</mem_w>"));
+    QCOMPARE(doc.mBlock[2]->mBlockUTFx.size(), kept.size());
+
+    // An unknown type as the last record is not taken for the end record.
+    QByteArray last = original;
+    last.replace("type=\"4\"", "type=\"77\"");
+    Do4Document tail;
+    tail.ShowData(QString(), last);
+    QCOMPARE(tail.mBlock.last()->mType, 77);
+    QCOMPARE(tail.mDataNowSJIS, last);
+}
+
+void tst_Do4Document::layoutFollowsNameLengths()
+{
+    Do4Document doc;
+    doc.ShowData(QString(), TemplateBytes());
+    doc.mBlock[1]->mNameUTF = "abc";
+    doc.ApplyBlockPos();
+    QCOMPARE(doc.mBlock[2]->mPos, 171);
+    QCOMPARE(doc.mBlock[3]->mPos, 292);
+    QVERIFY(doc.mDataNowSJIS.contains("<jump adr=\"0x00000124\"/>"));
+    QVERIFY(doc.mDataNowSJIS.contains("<jump adr=\"0x000000ab\"/>"));
+    doc.mBlock[1]->mNameUTF
+        = QString::fromUtf8("\u8868"); // two bytes on the card, one of them 0x5C
+    doc.ApplyBlockPos();
+    QCOMPARE(doc.mBlock[3]->mPos, 291);
+    const QByteArray once = doc.mDataNowSJIS;
+    doc.ApplyBlockPos();
+    QCOMPARE(doc.mDataNowSJIS, once);
+    QCOMPARE(RecordStarts(once), (QList<qsizetype> {44, 170, 291}));
+}
+
+void tst_Do4Document::unresolvedJumpsKeepTheirAddress()
+{
+    QByteArray text = TemplateBytes();
+    text.replace("0x00000121", "0x00000100"); // no record starts there
+    Do4Document doc;
+    doc.ShowData(QString(), text);
+    QCOMPARE(doc.mBlock[1]->mJumpID, QList<qint32> {-1});
+    QVERIFY(!doc.mLoadNotes.isEmpty());
+    QCOMPARE(doc.DanglingJumpBlocks(), QList<qint32> {1});
+    doc.mBlock[3]->mNameUTF = "POSE 12";
+    doc.ApplyBlockPos();
+    doc.ApplyBlockPos();
+    QCOMPARE(doc.mBlock[1]->mJump, QList<qint32> {0x100});
+    // A deleted target is reported too.
+    doc.mBlock.removeAt(2);
+    doc.ApplyBlockPos();
+    QCOMPARE(doc.DanglingJumpBlocks(), (QList<qint32> {1, 3}));
+}
+
+void tst_Do4Document::endRecordStaysLast()
+{
+    QByteArray text = TemplateBytes() + "<wait size=\"1\" adr=\"0x0b43\"/>\r\n\r\n\r\n";
+    Do4Document doc;
+    doc.ShowData(QString(), text);
+    auto added = std::make_shared<MEditClass>("Late", MEditClass::kTypeWait, 5, 2);
+    doc.mBlock.append(added);
+    doc.ApplyBlockPos();
+    QCOMPARE(doc.mBlock.last()->mType, 999);
+    QCOMPARE(doc.mBlock[doc.mBlock.size() - 2], added);
+    QVERIFY(doc.mDataNowSJIS.endsWith("\r\n\r\n<wait size=\"1\" adr=\"0x0b43\"/>\r\n\r\n\r\n"));
+    Do4Document reread;
+    reread.ShowData(QString(), doc.mDataNowSJIS);
+    QCOMPARE(reread.mBlock.size(), 6);
+    QCOMPARE(reread.mBlock.last()->mType, 999);
+    QCOMPARE(reread.mBlock[5 - 1]->mType, int(MEditClass::kTypeWait));
+}
+
+void tst_Do4Document::refusesFieldsThatBreakRecords_data()
+{
+    QTest::addColumn<int>("block");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("line break in a name") << 3 << "POSE\r\n\r\n<medit>";
+    QTest::newRow("quote in a name") << 1 << "a\" type=\"9";
+    QTest::newRow("character outside the card encoding") << 2 << QString::fromUtf8("\U0001F916");
+}
+
+void tst_Do4Document::refusesFieldsThatBreakRecords()
+{
+    QFETCH(int, block);
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("prog.DO4");
+    QVERIFY(WriteFile(path, TemplateBytes()));
+    Do4Document doc;
+    doc.ShowData(path, TemplateBytes());
+    doc.mBlock[block]->mNameUTF = name;
+    doc.ApplyBlockPos();
+    const Do4SaveResult r = doc.SaveData(path);
+    QCOMPARE(r.status, Do4SaveResult::Failed);
+    QVERIFY(r.message.contains("prog.DO4"));
+    QCOMPARE(ReadFile(path), TemplateBytes());
+    QVERIFY(!QFile::exists(dir.filePath("progx.DO4")));
+    QVERIFY(doc.IsDirty());
+}
+
+void tst_Do4Document::dirtyComparesExactly()
+{
+    Do4Document doc;
+    doc.ShowData("prog.DO4", TemplateBytes());
+    QVERIFY(!doc.IsDirty());
+    doc.mBlock[3]->mNameUTF = "pose 0";
+    doc.ApplyBlockPos();
+    QVERIFY(doc.IsDirty());
+    doc.mBlock[3]->mNameUTF = "POSE 0";
+    doc.ApplyBlockPos();
+    QVERIFY(!doc.IsDirty());
+}
+
+void tst_Do4Document::backupKeepsPreviousContent()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("prog.do4");
+    QVERIFY(WriteFile(path, TemplateBytes()));
+    Do4Document doc;
+    doc.ShowData(path, ReadFile(path));
+    doc.mBlock[3]->mNameUTF = "first";
+    doc.ApplyBlockPos();
+    QVERIFY(doc.SaveData(path).ok());
+    const QByteArray first = ReadFile(path);
+    QVERIFY(!doc.IsDirty());
+    doc.mBlock[3]->mNameUTF = "second";
+    doc.ApplyBlockPos();
+    QVERIFY(doc.SaveData(path).ok());
+    QCOMPARE(ReadFile(dir.filePath("progx.DO4")), first);
+    QVERIFY(ReadFile(path).contains("name=\"second\""));
+    QVERIFY(!QDir(dir.path()).entryList(QDir::Files).join(',').contains('~'));
+}
+
+void tst_Do4Document::backupNames_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("backup");
+    QTest::newRow("upper case") << "/c/prog.DO4"
+                                << "/c/progx.DO4";
+    QTest::newRow("lower case") << "/c/prog.do4"
+                                << "/c/progx.DO4";
+    QTest::newRow("only the final extension") << "/c/a.DO4.DO4"
+                                              << "/c/a.DO4x.DO4";
+    QTest::newRow("extension inside the name") << "/c/x.DO4.txt"
+                                               << "";
+    QTest::newRow("no extension") << "/c/prog"
+                                  << "";
+}
+
+void tst_Do4Document::backupNames()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, backup);
+    QCOMPARE(Do4Document::BackupPath(file), backup);
+}
+
+void tst_Do4Document::readOnlyFileIsReported()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("prog.DO4");
+    QVERIFY(WriteFile(path, TemplateBytes()));
+    Do4Document doc;
+    doc.ShowData(path, ReadFile(path));
+    doc.mBlock[3]->mNameUTF = "changed";
+    doc.ApplyBlockPos();
+    {
+        ReadOnlyFile guard(path);
+        QVERIFY2(guard.holds(), "could not make a read-only file");
+        const Do4SaveResult r = doc.SaveData(path);
+        QCOMPARE(r.status, Do4SaveResult::NotWritable);
+        QCOMPARE(r.message, QString("prog.DO4is not Writeable..."));
+    }
+    QCOMPARE(ReadFile(path), TemplateBytes());
+    QCOMPARE(ReadFile(dir.filePath("progx.DO4")), TemplateBytes());
+    QVERIFY(doc.IsDirty());
+}
+
+void tst_Do4Document::missingFolderIsReported()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("gone/prog.DO4");
+    Do4Document doc;
+    doc.ShowData(QString(), TemplateBytes());
+    const Do4SaveResult r = doc.SaveData(path);
+    QCOMPARE(r.status, Do4SaveResult::Failed);
+    QVERIFY2(r.message.contains("gone"), qPrintable(r.message));
+    QVERIFY(doc.IsDirty());
+    QVERIFY(doc.mFile.isEmpty());
+    QVERIFY(!QFileInfo::exists(dir.filePath("gone")));
+}
+
+void tst_Do4Document::saveAsAsksForAFile()
+{
+    Do4Document doc;
+    doc.ShowData(QString(), TemplateBytes());
+    QCOMPARE(doc.SaveData(QString()).status, Do4SaveResult::NeedsFileChoice);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("new.DO4");
+    QVERIFY(doc.SaveData(path).ok());
+    QCOMPARE(doc.mFile, path);
+    QCOMPARE(ReadFile(path), TemplateBytes());
+    QVERIFY(!QFile::exists(dir.filePath("newx.DO4")));
+    QVERIFY(!doc.IsDirty());
+}
+
+QTEST_GUILESS_MAIN(tst_Do4Document)
+#include "tst_Do4Document.moc"
