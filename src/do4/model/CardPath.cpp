@@ -1,5 +1,6 @@
 #include "do4/model/CardPath.h"
 
+#include "common/CardText.h"
 #include "do4/model/MEditClass.h"
 
 #include <QDir>

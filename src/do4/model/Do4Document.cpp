@@ -1,6 +1,7 @@
 #include "do4/model/Do4Document.h"
 
-#include "do4/model/Do4Codec.h"
+#include "common/CardText.h"
+#include "common/Common.h"
 #include "do4/model/Do4Text.h"
 
 #include <QDir>
@@ -40,7 +41,7 @@ void Do4Document::ShowData(const QString &file, const QByteArray &text)
 {
     mFile = file;
     mDataSJIS = text;
-    mDataUTF = Do4Codec::FromFile(text);
+    mDataUTF = CardText::Decode(text);
     ExtractDO4Data(text);
     // A document just read from its file is not modified; a new one is.
     mDataSavedUTF = file.isEmpty() ? QString() : mDataUTF;
@@ -78,7 +79,7 @@ void Do4Document::ExtractDO4Data(const QByteArray &text)
         mBlock.append(block);
     }
     mHeaderUTF = Do4Text::CrLfLineEnds(mBlock.first()->mBlockUTF);
-    const Do4Codec::Bytes header = Do4Codec::ToFile(mHeaderUTF);
+    const CardText::Encoded header = CardText::Encode(mHeaderUTF);
     mHeaderSJIS = header.bytes;
 
     if (endRecord && mBlock.size() > 1) {
@@ -115,7 +116,7 @@ void Do4Document::ExtractDO4Data(const QByteArray &text)
 void Do4Document::Regenerate(MEditClass &block)
 {
     const QString text = Do4Text::CrLfLineEnds(block.MakeBlockData());
-    const Do4Codec::Bytes bytes = Do4Codec::ToFile(text);
+    const CardText::Encoded bytes = CardText::Encode(text);
     block.mBlockUTFx = text;
     block.mBlockUTF = text;
     block.mBlockSJISx = bytes.bytes;
@@ -232,8 +233,8 @@ QString Do4Document::BackupPath(const QString &file)
 
 QString Do4Document::WriteProblem() const
 {
-    if (!mHeaderUTF.isEmpty() && !Do4Codec::ToFile(mHeaderUTF).ok())
-        return QStringLiteral("The header: ") + Do4Codec::ToFile(mHeaderUTF).error;
+    if (!mHeaderUTF.isEmpty() && !CardText::Encode(mHeaderUTF).ok())
+        return QStringLiteral("The header: ") + CardText::Encode(mHeaderUTF).error;
     for (qsizetype i = 1; i < mBlock.size(); ++i) {
         const QString problem = mBlock[i]->CheckFields();
         if (!problem.isEmpty())

@@ -4,19 +4,6 @@
 
 namespace Do4Text {
 
-QString Between(const QString &text, const QString &open, const QString &close)
-{
-    const qsizetype at = text.indexOf(open, 0, Qt::CaseInsensitive);
-    if (at < 0)
-        return QString();
-    const qsizetype start = at + open.size();
-    const qsizetype again = text.indexOf(open, start, Qt::CaseInsensitive);
-    const QStringView piece
-        = QStringView(text).mid(start, again < 0 ? text.size() - start : again - start);
-    const qsizetype end = piece.indexOf(close, 0, Qt::CaseInsensitive);
-    return (end < 0 ? piece : piece.left(end)).toString();
-}
-
 QString Field(const QString &text, const QString &sep, int k)
 {
     if (k < 1 || sep.isEmpty())
@@ -147,47 +134,6 @@ qsizetype IndexOfBytesNoCase(const QByteArray &hay, const QByteArray &needle, qs
             return at;
     }
     return -1;
-}
-
-} // namespace Do4Text
-
-namespace Do4Text {
-
-QString Hex32Text(quint32 value, const QString &prefix)
-{
-    return prefix + QString::number(value, 16).rightJustified(8, u'0');
-}
-
-QString Hex16Text(qint16 value, const QString &prefix)
-{
-    return HexU16Text(static_cast<quint16>(value), prefix);
-}
-
-QString HexU16Text(quint16 value, const QString &prefix)
-{
-    return prefix + QString::number(value, 16).rightJustified(4, u'0');
-}
-
-QString Int64Text(qint64 value)
-{
-    return QString::number(value);
-}
-
-qint32 TextToInt(const QString &text)
-{
-    return ToInt32(Number(text));
-}
-
-QString CompOpName(int code)
-{
-    static const char *const names[] = {"=", "!=", ">=", ">", "<=", "<", "", "and !="};
-    return (code >= 0 && code <= 7) ? QString::fromLatin1(names[code]) : QString();
-}
-
-QString CalcOpName(int code)
-{
-    static const char *const names[] = {"", "+", "-", "*", "/", "mod", "and", "or", "xor"};
-    return (code >= 0 && code <= 8) ? QString::fromLatin1(names[code]) : QString();
 }
 
 } // namespace Do4Text

@@ -9,11 +9,6 @@
 // always have; only the byte searches that give file offsets compare exactly.
 namespace Do4Text {
 
-// The text after the first `open` up to the next `close`, cut at a second `open`
-// first (field 2 of a split at `open`, then field 1 of a split at `close`).
-// Empty when `open` does not occur; everything after it when `close` does not.
-QString Between(const QString &text, const QString &open, const QString &close);
-
 // The k-th piece (1-based) of `text` split at every `sep`; empty when there are fewer.
 QString Field(const QString &text, const QString &sep, int k);
 
@@ -51,16 +46,5 @@ QString CrLfLineEnds(const QString &text);
 // Byte search for `needle` from `from`, ASCII letters after its first byte
 // compared without case.
 qsizetype IndexOfBytesNoCase(const QByteArray &hay, const QByteArray &needle, qsizetype from);
-
-// Number texts of the format: "0x" words and jump addresses in lower-case hex.
-QString Hex32Text(quint32 value, const QString &prefix);
-QString Hex16Text(qint16 value, const QString &prefix);
-QString HexU16Text(quint16 value, const QString &prefix);
-QString Int64Text(qint64 value);
-// The number at the start of a text, hexadecimal after "&h", as 32 bits.
-qint32 TextToInt(const QString &text);
-
-QString CompOpName(int code);
-QString CalcOpName(int code);
 
 } // namespace Do4Text

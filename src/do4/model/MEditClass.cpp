@@ -1,6 +1,7 @@
 #include "do4/model/MEditClass.h"
 
-#include "do4/model/Do4Codec.h"
+#include "common/CardText.h"
+#include "common/Common.h"
 #include "do4/model/Do4Text.h"
 
 #include <QRandomGenerator>
@@ -8,6 +9,14 @@
 #include <algorithm>
 
 using namespace Do4Text;
+using Common::Between;
+using Common::CalcOpName;
+using Common::CompOpName;
+using Common::Hex16Text;
+using Common::Hex32Text;
+using Common::HexU16Text;
+using Common::Int64Text;
+using Common::TextToInt;
 
 namespace {
 
@@ -86,7 +95,7 @@ MEditClass::MEditClass(
 {
     mID = id;
     mBlockSJIS = blockText;
-    mBlockUTF = Do4Codec::FromFile(blockText);
+    mBlockUTF = CardText::Decode(blockText);
     mBlockSJISx = blockText;
     const QString &u = mBlockUTF;
 
@@ -618,6 +627,6 @@ QString MEditClass::CheckUserText(const QString &what, const QString &text)
                     c.unicode() < 0x20 ? QStringLiteral("code %1").arg(c.unicode())
                                        : QStringLiteral("\"%1\"").arg(c));
     }
-    const Do4Codec::Bytes bytes = Do4Codec::ToFile(text);
+    const CardText::Encoded bytes = CardText::Encode(text);
     return bytes.ok() ? QString() : bytes.error;
 }

@@ -1,4 +1,4 @@
-#include "do4/model/Do4Codec.h"
+#include "common/CardText.h"
 #include "do4/model/Do4Document.h"
 #include "do4/model/NewDocTemplate.h"
 

@@ -1,4 +1,4 @@
-#include "do4/model/Do4Codec.h"
+#include "common/CardText.h"
 #include "do4/model/MEditClass.h"
 
 #include <QtTest>
@@ -24,7 +24,7 @@ QString Body(const MEditClass &b)
 
 MEditClass Parse(const QString &record)
 {
-    const QByteArray bytes = Do4Codec::ToFile(record).bytes;
+    const QByteArray bytes = CardText::Encode(record).bytes;
     return MEditClass(bytes, 1, QByteArray(44, ' ') + bytes, 44);
 }
 

@@ -1,0 +1,130 @@
+#include "do4/model/CardPath.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString kYen = QString::fromUtf8("\u00a5");
+
+bool Touch(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly);
+}
+
+} // namespace
+
+class tst_CardPath : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(mDir.isValid()); }
+    void relativePaths_data();
+    void relativePaths();
+    void rootIsSearchedTwentyLevelsUp();
+    void fileOutsideAnyCard();
+    void resolves_data();
+    void resolves();
+    void linkOutOfTheCardIsRefused();
+
+private:
+    QTemporaryDir mDir;
+};
+
+void tst_CardPath::relativePaths_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("expected"); // "!" = refused
+    QTest::newRow("in the root") << "card/tempsdmotion.DO4"
+                                 << "tempsdmotion.DO4";
+    QTest::newRow("two levels down") << "card/motion/sub/a.DO4"
+                                     << "motion" + kYen + "sub" + kYen + "a.DO4";
+    QTest::newRow("japanese folder") << QString::fromUtf8("card/\u58f0/001a.wav")
+                                     << QString::fromUtf8("\u58f0") + kYen + "001a.wav";
+    QTest::newRow("backslash in a name") << "card/voice/a\\b.wav"
+                                         << "!";
+    QTest::newRow("yen in a name") << "card/voice/a" + kYen + "b.wav"
+                                   << "!";
+    QTest::newRow("quote in a name") << "card/voice/a\"b.wav"
+                                     << "!";
+}
+
+void tst_CardPath::relativePaths()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, expected);
+    QVERIFY(Touch(mDir.filePath("card/STARTUP.XML")));
+    QVERIFY(Touch(mDir.filePath(file)));
+    const CardPath::Result r = CardPath::RelativePath(mDir.filePath(file));
+    if (expected == "!") {
+        QVERIFY(!r.ok());
+    } else {
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QCOMPARE(r.path, expected);
+    }
+}
+
+void tst_CardPath::rootIsSearchedTwentyLevelsUp()
+{
+    const QString root = mDir.filePath("deep");
+    QVERIFY(Touch(root + "/STARTUP.XML"));
+    QString folder = root;
+    for (int level = 1; level < 20; ++level)
+        folder += QStringLiteral("/d%1").arg(level);
+    QVERIFY(Touch(folder + "/at20.DO4"));
+    QVERIFY(Touch(folder + "/d20/at21.DO4"));
+    const CardPath::Result found = CardPath::RelativePath(folder + "/at20.DO4");
+    QVERIFY2(found.ok(), qPrintable(found.error));
+    QVERIFY(found.path.startsWith("d1" + kYen + "d2" + kYen));
+    QVERIFY(found.path.endsWith(kYen + "at20.DO4"));
+    QVERIFY(!CardPath::RelativePath(folder + "/d20/at21.DO4").ok());
+}
+
+void tst_CardPath::fileOutsideAnyCard()
+{
+    QVERIFY(Touch(mDir.filePath("loose/a.DO4")));
+    QVERIFY(!CardPath::RelativePath(mDir.filePath("loose/a.DO4")).ok());
+}
+
+void tst_CardPath::resolves_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("file below the root") << "voice" + kYen + "001a.wav" << true;
+    QTest::newRow("backslash separator") << "voice\\001a.wav" << true;
+    QTest::newRow("parent part") << ".." + kYen + "outside.wav" << false;
+    QTest::newRow("dot part") << "." + kYen + "voice" + kYen + "001a.wav" << false;
+    QTest::newRow("empty part") << "voice" + kYen + kYen + "001a.wav" << false;
+    QTest::newRow("slash inside a part") << "voice/../../outside.wav" << false;
+    QTest::newRow("absolute") << "/etc/passwd" << false;
+    QTest::newRow("missing file") << "voice" + kYen + "none.wav" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void tst_CardPath::resolves()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, found);
+    const QString root = mDir.filePath("res/card");
+    QVERIFY(Touch(root + "/STARTUP.XML"));
+    QVERIFY(Touch(root + "/voice/001a.wav"));
+    QVERIFY(Touch(mDir.filePath("res/outside.wav")));
+    const CardPath::Result r = CardPath::Resolve(root, path);
+    QCOMPARE(r.ok(), found);
+    if (found)
+        QCOMPARE(r.path, QFileInfo(root + "/voice/001a.wav").canonicalFilePath());
+}
+
+void tst_CardPath::linkOutOfTheCardIsRefused()
+{
+    const QString root = mDir.filePath("lnk/card");
+    QVERIFY(Touch(root + "/STARTUP.XML"));
+    QVERIFY(Touch(mDir.filePath("lnk/secret.txt")));
+    QVERIFY(QFile::link(mDir.filePath("lnk"), root + "/up"));
+    QVERIFY(!CardPath::Resolve(root, "up" + kYen + "secret.txt").ok());
+}
+
+QTEST_GUILESS_MAIN(tst_CardPath)
+#include "tst_CardPath.moc"
