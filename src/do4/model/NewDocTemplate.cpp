@@ -1,5 +1,7 @@
 #include "do4/model/NewDocTemplate.h"
 
+#include "common/CardText.h"
+
 QString DO4Template()
 {
     static const char kText[]
@@ -44,4 +46,12 @@ QString DO4Template()
           "\r"
           "\r";
     return QString::fromLatin1(kText, sizeof(kText) - 1);
+}
+
+QByteArray NewDocumentText()
+{
+    // ASCII only, so the card encoding cannot refuse it.
+    QByteArray text = CardText::Encode(DO4Template()).bytes;
+    text.replace("\r", "\r\n");
+    return text;
 }

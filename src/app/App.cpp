@@ -1,0 +1,190 @@
+#include "app/App.h"
+
+#include "app/DO4Documents.h"
+#include "app/MenuBar1.h"
+#include "app/Pictures.h"
+#include "app/ToolWin.h"
+#include "app/ToolWindows.h"
+#include "common/Common.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+App *gApp = nullptr;
+const QString kDO4FileMenuTag = QStringLiteral("DO4FileMenu");
+} // namespace
+
+App *App::Get()
+{
+    if (!gApp)
+        gApp = new App;
+    return gApp;
+}
+
+void App::Release()
+{
+    QList<QPointer<QWidget>> windows;
+    const QWidgetList topLevels = QApplication::topLevelWidgets();
+    for (QWidget *w : topLevels) {
+        if (!w->inherits("QMenu"))
+            windows.append(w);
+    }
+    for (const QPointer<QWidget> &w : std::as_const(windows))
+        delete w.data();
+    MenuBar1::Release();
+    Pictures::Release();
+    delete gApp;
+    gApp = nullptr;
+    Common::ResetGlobals();
+}
+
+QString App::kFileQuit()
+{
+    return QCoreApplication::translate("App", "Quit", "App.kFileQuit");
+}
+
+App::App()
+{
+    setObjectName(QStringLiteral("App"));
+    AddMenuHandlers();
+}
+
+void App::AddMenuHandlers()
+{
+    MenuBar1 *bar = MenuBar1::Get();
+    bar->AddMenuHandler(
+        nullptr, QStringLiteral("WinMotionItem"), [this] { return WinMotionItem_Action(); });
+    bar->AddMenuHandler(
+        nullptr, QStringLiteral("WinRecWrdItem"), [this] { return WinRecWrdItem_Action(); });
+    bar->AddMenuHandler(
+        nullptr, QStringLiteral("WinPoseItem"), [this] { return WinPoseItem_Action(); });
+    bar->AddMenuHandler(
+        nullptr, QStringLiteral("WinMemMapItem"), [this] { return WinMemMapItem_Action(); });
+    bar->AddMenuHandler(
+        nullptr, QStringLiteral("WinStartUpItem"), [this] { return WinStartUpItem_Action(); });
+    bar->AddMenuHandler(
+        nullptr, QStringLiteral("WinServoItem"), [this] { return WinServoItem_Action(); });
+    bar->AddMenuHandler(
+        nullptr, QStringLiteral("WinRoruCharItem"), [this] { return WinRoruCharItem_Action(); });
+    bar->AddMenuHandler(
+        nullptr, QStringLiteral("WinToolItem"), [this] { return WinToolItem_Action(); });
+    bar->SetEnableMenuItems(nullptr, [this] { Event_EnableMenuItems(); });
+}
+
+void App::Launch(const QStringList &documents)
+{
+    Event_Open();
+    for (const QString &path : documents)
+        Event_OpenDocument(path);
+}
+
+void App::Event_Open()
+{
+    MenuBar1::Get()->WinSepDO4Item()->setData(kDO4FileMenuTag);
+    Common::InitGlobals();
+    ToolWindows::Show(ToolWin::Get());
+    MenuBar1::Get()->Refresh();
+}
+
+void App::Event_EnableMenuItems()
+{
+    const Common::Globals &g = Common::G();
+    MenuBar1 *bar = MenuBar1::Get();
+    bar->WinToolItem()->setEnabled(true);
+    bar->WinServoItem()->setEnabled(g.ServoWinOpen);
+    bar->WinPoseItem()->setEnabled(g.PoseWinOpen);
+    bar->WinMotionItem()->setEnabled(g.PoseWinOpen);
+    bar->WinRoruCharItem()->setEnabled(g.RoruCharWinOpen);
+    bar->WinStartUpItem()->setEnabled(g.StartupEditorOpen);
+    bar->WinRecWrdItem()->setEnabled(g.RecWrdPlyWinOpen);
+    bar->WinMemMapItem()->setEnabled(g.MemMapWinOpen);
+}
+
+void App::Event_OpenDocument(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir() || !IsDO4Name(info.fileName()))
+        return;
+    OpenDO4File(path);
+}
+
+bool App::WinMotionItem_Action()
+{
+    ToolWindows::Open(Tool::Motion);
+    return true;
+}
+
+bool App::WinRecWrdItem_Action()
+{
+    ToolWindows::Open(Tool::RecWrdPly);
+    return true;
+}
+
+bool App::WinPoseItem_Action()
+{
+    ToolWindows::Open(Tool::Pose);
+    return true;
+}
+
+bool App::WinMemMapItem_Action()
+{
+    ToolWindows::Open(Tool::MemMap);
+    return true;
+}
+
+bool App::WinStartUpItem_Action()
+{
+    ToolWindows::Open(Tool::StartupEditor);
+    return true;
+}
+
+bool App::WinServoItem_Action()
+{
+    ToolWindows::Open(Tool::Servo);
+    return true;
+}
+
+bool App::WinRoruCharItem_Action()
+{
+    ToolWindows::Open(Tool::RoruChar);
+    return true;
+}
+
+bool App::WinToolItem_Action()
+{
+    ToolWindows::Show(ToolWin::Get());
+    return true;
+}
+
+void App::GetReturn(int code, const QByteArray &data)
+{
+    // The read-out window takes the reply here once it exists:
+    // ServoReturnWin::Get()->DoSetData(code, data);
+    Q_UNUSED(code);
+    Q_UNUSED(data);
+}
+
+void App::Quit()
+{
+    ToolWin::Get()->close();
+}
+
+bool App::CloseOtherWindows()
+{
+    QList<QPointer<QWidget>> windows;
+    const QWidgetList topLevels = QApplication::topLevelWidgets();
+    for (QWidget *w : topLevels) {
+        if (w->isVisible() && w != ToolWin::Get() && !w->inherits("QMenu"))
+            windows.append(w);
+    }
+    for (const QPointer<QWidget> &w : std::as_const(windows)) {
+        if (w && w->isVisible() && !w->close())
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// The application object: starts the program's windows, enables the Window
+// menu's tool entries, opens documents handed to the program and carries servo
+// replies to the read-out window.
+class App : public QObject
+{
+    Q_OBJECT
+public:
+    static App *Get();
+    // Closes every window and drops the application object, the shared menus
+    // and the held pictures; called after the event loop, before QApplication goes.
+    static void Release();
+
+    static QString kFileQuit();
+
+    // Event_Open, then each argument opened as the system's open-document
+    // request would open it.
+    void Launch(const QStringList &documents);
+
+    void Event_Open();
+    void Event_EnableMenuItems();
+    void Event_OpenDocument(const QString &path);
+
+    bool WinMotionItem_Action();
+    bool WinRecWrdItem_Action();
+    bool WinPoseItem_Action();
+    bool WinMemMapItem_Action();
+    bool WinStartUpItem_Action();
+    bool WinServoItem_Action();
+    bool WinRoruCharItem_Action();
+    bool WinToolItem_Action();
+
+    // One checked servo reply, handed on to the read-out window.
+    void GetReturn(int code, const QByteArray &data);
+
+    // Closes the palette, which quits: every other window is asked to close
+    // first, and one that refuses (unsaved work the user keeps) stops the quit.
+    void Quit();
+    // Closes every window but the palette; false when one refuses.
+    bool CloseOtherWindows();
+
+signals:
+    // The run should end; main() ends the event loop on it.
+    void QuitRequested();
+
+private:
+    App();
+    void AddMenuHandlers();
+};

@@ -1,0 +1,68 @@
+#include "app/ToolWindows.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace ToolWindows {
+
+namespace {
+
+// One line per tool: the accessor of its window. A tool whose window lands
+// fills its line here (e.g. `return [] { return ServoWin::Get(); };`, with the
+// window's header included above); that alone enables its palette button and
+// makes its Window-menu entry open it.
+std::function<QWidget *()> Accessor(Tool tool)
+{
+    switch (tool) {
+    case Tool::Servo:
+        return nullptr;
+    case Tool::Pose:
+        return nullptr;
+    case Tool::Motion:
+        return nullptr;
+    case Tool::RoruChar:
+        return nullptr;
+    case Tool::StartupEditor:
+        return nullptr;
+    case Tool::RecWrdPly:
+        return nullptr;
+    case Tool::MemMap:
+        return nullptr;
+    case Tool::DebugFind:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool Available(Tool tool)
+{
+    return static_cast<bool>(Accessor(tool));
+}
+
+QWidget *Get(Tool tool)
+{
+    const auto accessor = Accessor(tool);
+    return accessor ? accessor() : nullptr;
+}
+
+void Show(QWidget *window)
+{
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void Open(Tool tool)
+{
+    Show(Get(tool));
+}
+
+} // namespace ToolWindows

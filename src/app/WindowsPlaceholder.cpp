@@ -1,1 +1,0 @@
-// Replaced as the window library gains its classes.
