@@ -17,6 +17,16 @@
 namespace {
 MenuBar1 *gMenuBar = nullptr;
 const QString kQuitName = QStringLiteral("FileQuit");
+
+// The platform's keys for a standard command, or Ctrl plus the letter where the
+// platform's scheme has none (some schemes lack Quit).
+QList<QKeySequence> Keys(QKeySequence::StandardKey key, const char *fallback)
+{
+    QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+    if (keys.isEmpty())
+        keys << QKeySequence(QLatin1String(fallback));
+    return keys;
+}
 } // namespace
 
 MenuBar1 *MenuBar1::Get()
@@ -82,19 +92,23 @@ void MenuBar1::AddSeparator(QMenu *menu, const QString &name)
 void MenuBar1::Untitled0()
 {
     QMenu *m = AddMenu(QStringLiteral("FileMenu"), Localize::kFile());
-    AddItem(m, QStringLiteral("FileNew"), Localize::kNew())->setShortcut(QKeySequence::New);
-    AddItem(m, QStringLiteral("FileOpen"), Localize::kOpenP())->setShortcut(QKeySequence::Open);
-    AddItem(m, QStringLiteral("FileClose"), Localize::kClose())->setShortcuts(QKeySequence::Close);
+    AddItem(m, QStringLiteral("FileNew"), Localize::kNew())
+        ->setShortcuts(Keys(QKeySequence::New, "Ctrl+N"));
+    AddItem(m, QStringLiteral("FileOpen"), Localize::kOpenP())
+        ->setShortcuts(Keys(QKeySequence::Open, "Ctrl+O"));
+    AddItem(m, QStringLiteral("FileClose"), Localize::kClose())
+        ->setShortcuts(Keys(QKeySequence::Close, "Ctrl+W"));
     AddItem(m, QStringLiteral("FileRevert"), Localize::kRevert());
     AddSeparator(m, QStringLiteral("UntitledSeparator0"));
-    AddItem(m, QStringLiteral("FileSave"), Localize::kSave())->setShortcut(QKeySequence::Save);
+    AddItem(m, QStringLiteral("FileSave"), Localize::kSave())
+        ->setShortcuts(Keys(QKeySequence::Save, "Ctrl+S"));
     AddItem(m, QStringLiteral("FileSaveAs"), Localize::kSaveAsP());
     AddSeparator(m, QStringLiteral("UntitledSeparator1"));
     AddItem(m, QStringLiteral("FileExportAsTest"), Localize::kTestSDMotionP());
     AddSeparator(m, QStringLiteral("UntitledSeparator"));
     QAction *quit = m->addAction(App::kFileQuit());
     quit->setObjectName(kQuitName);
-    quit->setShortcut(QKeySequence::Quit);
+    quit->setShortcuts(Keys(QKeySequence::Quit, "Ctrl+Q"));
     quit->setMenuRole(QAction::QuitRole);
     mItems.insert(kQuitName, quit);
     connect(quit, &QAction::triggered, this, [] { App::Get()->Quit(); });
@@ -103,15 +117,19 @@ void MenuBar1::Untitled0()
 void MenuBar1::Untitled1()
 {
     QMenu *m = AddMenu(QStringLiteral("EditMenu"), Localize::kEdit());
-    AddItem(m, QStringLiteral("EditUndo"), Localize::kUndo())->setShortcut(QKeySequence::Undo);
+    AddItem(m, QStringLiteral("EditUndo"), Localize::kUndo())
+        ->setShortcuts(Keys(QKeySequence::Undo, "Ctrl+Z"));
     AddSeparator(m, QStringLiteral("UntitledMenu1"));
-    AddItem(m, QStringLiteral("EditCut"), Localize::kCut())->setShortcut(QKeySequence::Cut);
-    AddItem(m, QStringLiteral("EditCopy"), Localize::kCopy())->setShortcut(QKeySequence::Copy);
-    AddItem(m, QStringLiteral("EditPaste"), Localize::kPaste())->setShortcut(QKeySequence::Paste);
+    AddItem(m, QStringLiteral("EditCut"), Localize::kCut())
+        ->setShortcuts(Keys(QKeySequence::Cut, "Ctrl+X"));
+    AddItem(m, QStringLiteral("EditCopy"), Localize::kCopy())
+        ->setShortcuts(Keys(QKeySequence::Copy, "Ctrl+C"));
+    AddItem(m, QStringLiteral("EditPaste"), Localize::kPaste())
+        ->setShortcuts(Keys(QKeySequence::Paste, "Ctrl+V"));
     AddItem(m, QStringLiteral("EditClear"), Localize::kClear());
     AddSeparator(m, QStringLiteral("UntitledMenu0"));
     AddItem(m, QStringLiteral("EditSelectAll"), Localize::kSelectAll())
-        ->setShortcut(QKeySequence::SelectAll);
+        ->setShortcuts(Keys(QKeySequence::SelectAll, "Ctrl+A"));
 }
 
 void MenuBar1::Untitled2()
@@ -171,7 +189,7 @@ void MenuBar1::Forget(QObject *window)
 bool MenuBar1::HasHandler(QWidget *window, const QString &itemName) const
 {
     const auto it = mHandlers.constFind(window);
-    return it != mHandlers.constEnd() && it->contains(itemName);
+    return it != mHandlers.constEnd() && static_cast<bool>(it->value(itemName));
 }
 
 void MenuBar1::Refresh()

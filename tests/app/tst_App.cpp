@@ -1,0 +1,212 @@
+#include "app/App.h"
+#include "app/DO4Documents.h"
+#include "app/MenuBar1.h"
+#include "app/ToolWin.h"
+#include "app/WindowMenuItem.h"
+#include "common/Common.h"
+#include "do4/editor/DO4Editor.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QList<DO4Editor *> Editors()
+{
+    QList<DO4Editor *> editors;
+    for (WindowMenuItem *entry : WindowMenuEntries()) {
+        if (auto *e = qobject_cast<DO4Editor *>(entry->Window()))
+            editors << e;
+    }
+    return editors;
+}
+
+QStringList Titles()
+{
+    QStringList titles;
+    for (DO4Editor *e : Editors())
+        titles << e->windowTitle();
+    return titles;
+}
+
+} // namespace
+
+class tst_App : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void startsWithThePaletteOnly();
+    void commandLineOpensDocuments_data();
+    void commandLineOpensDocuments();
+    void reopeningKeepsUnsavedText();
+    void sameCardPathOnTwoCardsIsTwoDocuments();
+    void namesDifferingInCaseAreTwoDocuments();
+    void linkToAnOpenFileIsThatDocument();
+    void titleIsThePathBelowTheCard();
+    void fileBytesAreTakenAsTheyAre();
+    void missingFileOpensNothing();
+
+private:
+    QTemporaryDir mDir;
+    QString MakeFile(const QString &relative, const QByteArray &bytes = "<medit>\r\n");
+};
+
+void tst_App::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QVERIFY(mDir.isValid());
+}
+
+void tst_App::cleanup()
+{
+    for (DO4Editor *e : Editors())
+        e->close();
+    QTRY_VERIFY(WindowMenuEntries().isEmpty());
+}
+
+QString tst_App::MakeFile(const QString &relative, const QByteArray &bytes)
+{
+    const QString path = mDir.filePath(relative);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+    return path;
+}
+
+void tst_App::startsWithThePaletteOnly()
+{
+    App::Get()->Launch({});
+    QVERIFY(QTest::qWaitForWindowExposed(ToolWin::Get()));
+    QWidgetList shown;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible())
+            shown << w;
+    }
+    QCOMPARE(shown, QWidgetList({ToolWin::Get()}));
+
+    MenuBar1 *bar = MenuBar1::Get();
+    QTRY_VERIFY(bar->WinToolItem()->isEnabled());
+    for (QAction *tool :
+        {bar->WinServoItem(), bar->WinPoseItem(), bar->WinMotionItem(), bar->WinRoruCharItem(),
+            bar->WinStartUpItem(), bar->WinRecWrdItem(), bar->WinMemMapItem()})
+        QVERIFY2(!tool->isEnabled(), qPrintable(tool->objectName()));
+}
+
+void tst_App::commandLineOpensDocuments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("lower-case extension") << QStringList {"walk.do4"} << QStringList {"walk.do4"};
+    QTest::newRow("only the extension") << QStringList {".DO4"} << QStringList {".DO4"};
+    QTest::newRow("folder with the extension") << QStringList {"dir.DO4/"} << QStringList {};
+    QTest::newRow("other extension") << QStringList {"walk.DO4.txt"} << QStringList {};
+    QTest::newRow("several, in order")
+        << QStringList {"b.DO4", "a.DO4"} << QStringList {"b.DO4", "a.DO4"};
+    QTest::newRow("the same file twice") << QStringList {"a.DO4", "a.DO4"} << QStringList {"a.DO4"};
+}
+
+void tst_App::commandLineOpensDocuments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, titles);
+    // A folder of its own without "STARTUP.XML" above: titles are whole paths.
+    QTemporaryDir dir;
+    QStringList paths;
+    for (const QString &name : arguments) {
+        const QString path = dir.filePath(name.endsWith('/') ? name.chopped(1) : name);
+        if (name.endsWith('/')) {
+            QDir().mkpath(path);
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        paths << path;
+    }
+    App::Get()->Launch(paths);
+    QStringList expected;
+    for (const QString &t : titles)
+        expected << QDir::toNativeSeparators(dir.filePath(t));
+    QCOMPARE(Titles(), expected);
+}
+
+void tst_App::reopeningKeepsUnsavedText()
+{
+    const QString path = MakeFile("card1/walk.DO4", "first");
+    App::Get()->Event_OpenDocument(path);
+    QCOMPARE(Editors().size(), 1);
+    Editors()[0]->mDataSJIS = "edited, not saved";
+    OpenDO4File(path);
+    App::Get()->Event_OpenDocument(path);
+    QCOMPARE(Editors().size(), 1);
+    QCOMPARE(Editors()[0]->mDataSJIS, QByteArray("edited, not saved"));
+}
+
+void tst_App::sameCardPathOnTwoCardsIsTwoDocuments()
+{
+    MakeFile("cardA/STARTUP.XML");
+    MakeFile("cardB/STARTUP.XML");
+    const QString a = MakeFile("cardA/walk.DO4", "A");
+    const QString b = MakeFile("cardB/walk.DO4", "B");
+    OpenDO4File(a);
+    OpenDO4File(b);
+    // Both titled alike, but they are two files: each gets its own window.
+    QCOMPARE(Titles(), QStringList({"/walk.DO4", "/walk.DO4"}));
+    QCOMPARE(Editors()[0]->mDataSJIS, QByteArray("A"));
+    QCOMPARE(Editors()[1]->mDataSJIS, QByteArray("B"));
+}
+
+void tst_App::namesDifferingInCaseAreTwoDocuments()
+{
+    const QString lower = MakeFile("case/walk.DO4", "lower");
+    const QString upper = MakeFile("case/Walk.DO4", "upper");
+    OpenDO4File(lower);
+    OpenDO4File(upper);
+    QCOMPARE(Editors().size(), 2);
+}
+
+void tst_App::linkToAnOpenFileIsThatDocument()
+{
+    const QString real = MakeFile("linked/walk.DO4");
+    const QString link = mDir.filePath("linked/alias.DO4");
+    QVERIFY(QFile::link(real, link));
+    OpenDO4File(real);
+    OpenDO4File(link);
+    QCOMPARE(Editors().size(), 1);
+}
+
+void tst_App::titleIsThePathBelowTheCard()
+{
+    MakeFile("outer/STARTUP.XML");
+    MakeFile("outer/inner/STARTUP.XML");
+    OpenDO4File(MakeFile("outer/inner/dir/walk.DO4"));
+    QCOMPARE(Titles(), QStringList({"/dir/walk.DO4"}));
+    QCOMPARE(Common::G().HartFolder, mDir.filePath("outer/inner"));
+    QCOMPARE(WindowMenuEntries()[0]->text(), QStringLiteral("/dir/walk.DO4"));
+}
+
+void tst_App::fileBytesAreTakenAsTheyAre()
+{
+    // Shift_JIS "歩く" and a lone CR: nothing converted, nothing normalised.
+    const QByteArray bytes("\x95\xe0\x82\xad\r<medit>\n\r\n", 13);
+    OpenDO4File(MakeFile("raw/walk.DO4", bytes));
+    QCOMPARE(Editors()[0]->mDataSJIS, bytes);
+    QVERIFY(Editors()[0]->mDataUTF.startsWith(QString::fromUtf8("歩く")));
+}
+
+void tst_App::missingFileOpensNothing()
+{
+    App::Get()->Event_OpenDocument(mDir.filePath("nowhere/missing.DO4"));
+    QVERIFY(Editors().isEmpty());
+    QVERIFY(WindowMenuEntries().isEmpty());
+}
+
+QTEST_MAIN(tst_App)
+#include "tst_App.moc"

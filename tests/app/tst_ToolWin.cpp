@@ -1,0 +1,305 @@
+#include "app/App.h"
+#include "app/MenuBar1.h"
+#include "app/ToolWin.h"
+#include "app/WindowMenuItem.h"
+#include "common/Common.h"
+#include "do4/editor/DO4Editor.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QStringList DocumentTitles()
+{
+    QStringList titles;
+    for (WindowMenuItem *entry : WindowMenuEntries())
+        titles << entry->text();
+    return titles;
+}
+
+QList<DO4Editor *> Editors()
+{
+    QList<DO4Editor *> editors;
+    for (WindowMenuItem *entry : WindowMenuEntries()) {
+        if (auto *e = qobject_cast<DO4Editor *>(entry->Window()))
+            editors << e;
+    }
+    return editors;
+}
+
+// Sends a drag of `mime` onto `target` and drops it there.
+void DropOn(QWidget *target, QMimeData *mime)
+{
+    const std::unique_ptr<QMimeData> owned(mime);
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
+QMimeData *Files(const QStringList &paths)
+{
+    auto *mime = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString &p : paths)
+        urls << QUrl::fromLocalFile(p);
+    mime->setUrls(urls);
+    return mime;
+}
+
+// A window with unsaved work whose owner answers "Cancel" to closing.
+class KeepsItsWork : public QWidget
+{
+protected:
+    void closeEvent(QCloseEvent *event) override { event->ignore(); }
+};
+
+} // namespace
+
+class tst_ToolWin : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void buttons_data();
+    void buttons();
+    void paletteScreenshot();
+    void newDocumentsAreNumbered();
+    void dropOnOpenButton_data();
+    void dropOnOpenButton();
+    void dropOfOpenDocumentBringsItForward();
+    void dropElsewhereDoesNothing();
+    void openButtonCancelledChangesNothing();
+    void quitButtonQuits();
+    void quitStopsWhenAWindowKeepsItsWork();
+    void minimisedPaletteComesBackThroughWindowMenu();
+
+private:
+    QTemporaryDir mDir;
+    QString MakeFile(const QString &relative, const QByteArray &bytes = "<medit>\r\n");
+};
+
+void tst_ToolWin::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QVERIFY(mDir.isValid());
+    App::Get()->Launch({});
+    QVERIFY(QTest::qWaitForWindowExposed(ToolWin::Get()));
+}
+
+void tst_ToolWin::cleanup()
+{
+    for (DO4Editor *e : Editors())
+        e->close();
+    QTRY_VERIFY(WindowMenuEntries().isEmpty());
+    Common::G().UntitledCount = 0;
+}
+
+QString tst_ToolWin::MakeFile(const QString &relative, const QByteArray &bytes)
+{
+    const QString path = mDir.filePath(relative);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+    return path;
+}
+
+void tst_ToolWin::buttons_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("servo") << "BevelButton1" << 5 << "Servo Tester" << true;
+    QTest::newRow("pose and motion") << "BevelButton2" << 32 << "Pose && Motion" << true;
+    QTest::newRow("new") << "BevelButton10" << 74 << "New DO4 File" << true;
+    QTest::newRow("open") << "BevelButton5" << 99 << "Open DO4 File" << true;
+    QTest::newRow("search, hidden") << "BevelButton9" << 135 << QString::fromUtf8("検索") << false;
+    QTest::newRow("character") << "BevelButton6" << 176 << "Roru Charactor" << true;
+    QTest::newRow("startup") << "BevelButton4" << 201 << "Startup Setting" << true;
+    QTest::newRow("voice") << "BevelButton8" << 239 << "Voice Player" << true;
+    QTest::newRow("memory map") << "BevelButton7" << 264 << "Memory Map" << true;
+    QTest::newRow("quit") << "BevelButton3" << 303 << "Quit" << true;
+}
+
+void tst_ToolWin::buttons()
+{
+    QFETCH(QString, name);
+    QFETCH(int, top);
+    QFETCH(QString, caption);
+    QFETCH(bool, shown);
+    ToolWin *palette = ToolWin::Get();
+    QCOMPARE(palette->centralWidget()->size(), QSize(160, 332));
+    auto *button = palette->findChild<QPushButton *>(name);
+    QVERIFY(button);
+    QCOMPARE(button->geometry(), QRect(5, top, 150, 22));
+    QCOMPARE(button->text(), caption);
+    QCOMPARE(button->isVisible(), shown);
+    QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+    // The caption fits the button: nothing is cut off.
+    QVERIFY2(button->fontMetrics().horizontalAdvance(button->text().replace("&&", "&")) < 140,
+        qPrintable(name));
+}
+
+void tst_ToolWin::paletteScreenshot()
+{
+    ToolWin *palette = ToolWin::Get();
+    QVERIFY(palette->menuBar()->isVisible());
+    QVERIFY(!palette->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(palette->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!palette->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    const QString folder = QDir(qEnvironmentVariable("RORU_BUILD_DIR", QDir::tempPath()))
+                               .filePath(QStringLiteral("screenshots"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(palette->grab().save(QDir(folder).filePath(QStringLiteral("ToolWin.png"))));
+}
+
+void tst_ToolWin::newDocumentsAreNumbered()
+{
+    ToolWin *palette = ToolWin::Get();
+    QTest::mouseClick(palette->BevelButton10, Qt::LeftButton);
+    QTest::mouseClick(palette->BevelButton10, Qt::LeftButton);
+    QCOMPARE(DocumentTitles(), QStringList({"Untitled 001.DO4", "Untitled 002.DO4"}));
+    QVERIFY(Editors()[0]->isVisible());
+    QVERIFY(Editors()[0]->mFile.isEmpty());
+    QCOMPARE(Editors()[0]->mDataSJIS.size(), 1451);
+
+    // Numbers are not reused after a close.
+    Editors()[0]->close();
+    QTRY_COMPARE(DocumentTitles(), QStringList({"Untitled 002.DO4"}));
+    QTest::mouseClick(palette->BevelButton10, Qt::LeftButton);
+    QCOMPARE(DocumentTitles(), QStringList({"Untitled 002.DO4", "Untitled 003.DO4"}));
+
+    Common::G().UntitledCount = 999;
+    QTest::mouseClick(palette->BevelButton10, Qt::LeftButton);
+    QCOMPARE(DocumentTitles().last(), QStringLiteral("Untitled 1000.DO4"));
+}
+
+void tst_ToolWin::dropOnOpenButton_data()
+{
+    QTest::addColumn<QStringList>("dropped");
+    QTest::addColumn<QStringList>("opened");
+    QTest::newRow("lower-case extension") << QStringList {"a/walk.do4"} << QStringList {"walk.do4"};
+    QTest::newRow("upper-case extension") << QStringList {"a/walk.DO4"} << QStringList {"walk.DO4"};
+    QTest::newRow("name is only the extension") << QStringList {"a/.DO4"} << QStringList {".DO4"};
+    QTest::newRow("folder with the extension") << QStringList {"dir.DO4/"} << QStringList {};
+    QTest::newRow("other extension") << QStringList {"a/walk.DO4.txt"} << QStringList {};
+    QTest::newRow("three files: only the first")
+        << QStringList {"a/one.DO4", "a/two.DO4", "a/three.DO4"} << QStringList {"one.DO4"};
+    QTest::newRow("first not a program, second is")
+        << QStringList {"a/notes.txt", "a/two.DO4"} << QStringList {};
+}
+
+void tst_ToolWin::dropOnOpenButton()
+{
+    QFETCH(QStringList, dropped);
+    QFETCH(QStringList, opened);
+    QStringList paths;
+    for (const QString &relative : dropped) {
+        if (relative.endsWith('/')) {
+            const QString folder = mDir.filePath(relative.chopped(1));
+            QDir().mkpath(folder);
+            paths << folder;
+        } else {
+            paths << MakeFile(relative);
+        }
+    }
+    DropOn(ToolWin::Get()->BevelButton5, Files(paths));
+    QStringList names;
+    for (DO4Editor *e : Editors())
+        names << QFileInfo(e->mFile).fileName();
+    QCOMPARE(names, opened);
+}
+
+void tst_ToolWin::dropOfOpenDocumentBringsItForward()
+{
+    const QString path = MakeFile("b/walk.DO4");
+    DropOn(ToolWin::Get()->BevelButton5, Files({path}));
+    QCOMPARE(Editors().size(), 1);
+    DO4Editor *first = Editors()[0];
+    ToolWin::Get()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(ToolWin::Get()));
+    DropOn(ToolWin::Get()->BevelButton5, Files({path}));
+    QCOMPARE(Editors().size(), 1);
+    QTRY_COMPARE(QApplication::activeWindow(), first);
+}
+
+void tst_ToolWin::dropElsewhereDoesNothing()
+{
+    const QString path = MakeFile("c/walk.DO4");
+    DropOn(ToolWin::Get()->BevelButton10, Files({path}));
+    DropOn(ToolWin::Get()->centralWidget(), Files({path}));
+    auto *text = new QMimeData;
+    text->setText(path);
+    DropOn(ToolWin::Get()->BevelButton5, text);
+    QVERIFY(Editors().isEmpty());
+}
+
+void tst_ToolWin::openButtonCancelledChangesNothing()
+{
+    Common::G().HartFolder = QStringLiteral("/some/card");
+    bool dialogSeen = false;
+    QTimer::singleShot(0, this, [&] {
+        QTRY_VERIFY(QApplication::activeModalWidget());
+        dialogSeen = true;
+        QApplication::activeModalWidget()->close();
+    });
+    QTest::mouseClick(ToolWin::Get()->BevelButton5, Qt::LeftButton);
+    QVERIFY(dialogSeen);
+    QVERIFY(Editors().isEmpty());
+    QCOMPARE(Common::G().HartFolder, QStringLiteral("/some/card"));
+}
+
+void tst_ToolWin::quitButtonQuits()
+{
+    QSignalSpy quit(App::Get(), &App::QuitRequested);
+    QTest::mouseClick(ToolWin::Get()->BevelButton10, Qt::LeftButton);
+    QPointer<DO4Editor> doc = Editors()[0];
+    QTest::mouseClick(ToolWin::Get()->BevelButton3, Qt::LeftButton);
+    QCOMPARE(quit.count(), 1);
+    QVERIFY(!ToolWin::Get()->isVisible());
+    QTRY_VERIFY(!doc);
+    ToolWin::Get()->show();
+}
+
+void tst_ToolWin::quitStopsWhenAWindowKeepsItsWork()
+{
+    QSignalSpy quit(App::Get(), &App::QuitRequested);
+    KeepsItsWork keeper;
+    keeper.show();
+    MenuBar1::Get()->Item("FileQuit")->trigger();
+    QCOMPARE(quit.count(), 0);
+    QVERIFY(ToolWin::Get()->isVisible());
+    QVERIFY(keeper.isVisible());
+}
+
+void tst_ToolWin::minimisedPaletteComesBackThroughWindowMenu()
+{
+    ToolWin::Get()->showMinimized();
+    QTRY_VERIFY(ToolWin::Get()->isMinimized());
+    QVERIFY(MenuBar1::Get()->WinToolItem()->isEnabled());
+    MenuBar1::Get()->WinToolItem()->trigger();
+    QTRY_VERIFY(!ToolWin::Get()->isMinimized());
+    QVERIFY(ToolWin::Get()->isVisible());
+}
+
+QTEST_MAIN(tst_ToolWin)
+#include "tst_ToolWin.moc"
