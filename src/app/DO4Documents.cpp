@@ -3,6 +3,7 @@
 #include "app/ToolWindows.h"
 #include "app/WindowMenuItem.h"
 #include "common/Common.h"
+#include "common/FileTypes.h"
 #include "do4/editor/DO4Editor.h"
 #include "do4/model/CardRoot.h"
 #include "do4/model/NewDocTemplate.h"
@@ -18,13 +19,6 @@ namespace {
 // A DO4 program is a few hundred kilobytes at most; anything far larger is not
 // one, and reading it whole would only stall the program.
 constexpr qint64 kMaxDO4FileBytes = 16 * 1024 * 1024;
-
-// The dialog filter of DO4 programs; both letter cases, as cards are written
-// by systems that ignore case.
-QString Do4DialogFilter()
-{
-    return QStringLiteral("DO4 (*.DO4 *.do4)");
-}
 } // namespace
 
 bool IsDO4Name(const QString &fileName)
@@ -47,8 +41,8 @@ void OpenDO4File(const QString &path)
 {
     QString file = path;
     if (file.isEmpty()) {
-        file = QFileDialog::getOpenFileName(
-            QApplication::activeWindow(), QString(), QString(), Do4DialogFilter());
+        file = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(),
+            FileTypes::Filter(QStringLiteral("DO4FILE")));
         if (file.isEmpty())
             return;
     }
