@@ -15,7 +15,7 @@ private slots:
 
 void tst_NewDocTemplate::storedWithCarriageReturnsOnly()
 {
-    const QByteArray stored(DO4Template);
+    const QByteArray stored = DO4Template().toLatin1();
     QCOMPARE(stored.size(), 1418);
     QCOMPARE(stored.count('\r'), 33);
     QCOMPARE(stored.count('\n'), 0);
