@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "app/MenuBar1.h"
+#include "app/Pictures.h"
 #include "app/ToolWin.h"
 #include "app/WindowMenuItem.h"
 #include "common/Common.h"
@@ -89,6 +90,7 @@ private slots:
     void quitButtonQuits();
     void quitStopsWhenAWindowKeepsItsWork();
     void minimisedPaletteComesBackThroughWindowMenu();
+    void cleanupTestCase();
 
 private:
     QTemporaryDir mDir;
@@ -299,6 +301,18 @@ void tst_ToolWin::minimisedPaletteComesBackThroughWindowMenu()
     MenuBar1::Get()->WinToolItem()->trigger();
     QTRY_VERIFY(!ToolWin::Get()->isMinimized());
     QVERIFY(ToolWin::Get()->isVisible());
+}
+
+void tst_ToolWin::cleanupTestCase()
+{
+    // What main() does after the loop, with a document still open: every
+    // window, the shared menus and the pictures go before QApplication does.
+    QTest::mouseClick(ToolWin::Get()->BevelButton10, Qt::LeftButton);
+    QVERIFY(!Pictures::LED().isNull());
+    App::Release();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->inherits("ToolWin") && !w->inherits("DO4Editor") && !w->inherits("QMenu"),
+            w->metaObject()->className());
 }
 
 QTEST_MAIN(tst_ToolWin)
