@@ -6,6 +6,7 @@
 #include "app/ToolWin.h"
 #include "app/ToolWindows.h"
 #include "common/Common.h"
+#include "readout/ServoReturnWin.h"
 
 #include <QAction>
 #include <QApplication>
@@ -163,10 +164,7 @@ bool App::WinToolItem_Action()
 
 void App::GetReturn(int code, const QByteArray &data)
 {
-    // The read-out window takes the reply here once it exists:
-    // ServoReturnWin::Get()->DoSetData(code, data);
-    Q_UNUSED(code);
-    Q_UNUSED(data);
+    ServoReturnWin::Get()->DoSetData(code, data);
 }
 
 void App::Quit()

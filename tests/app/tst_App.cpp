@@ -5,10 +5,12 @@
 #include "app/WindowMenuItem.h"
 #include "common/Common.h"
 #include "do4/editor/DO4Editor.h"
+#include "readout/ServoReturnWin.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -51,6 +53,7 @@ private slots:
     void titleIsThePathBelowTheCard();
     void fileBytesAreTakenAsTheyAre();
     void missingFileOpensNothing();
+    void replyReachesTheReadOutWindow();
 
 private:
     QTemporaryDir mDir;
@@ -206,6 +209,29 @@ void tst_App::missingFileOpensNothing()
     App::Get()->Event_OpenDocument(mDir.filePath("nowhere/missing.DO4"));
     QVERIFY(Editors().isEmpty());
     QVERIFY(WindowMenuEntries().isEmpty());
+}
+
+void tst_App::replyReachesTheReadOutWindow()
+{
+    if (ServoReturnWin *open = ServoReturnWin::IfOpen())
+        open->close();
+    QTRY_VERIFY(!ServoReturnWin::IfOpen());
+
+    // Reply of servo 7 to "ROM 0 to 29": FD DF, ID, flags, address 00, length 1E,
+    // count 01, thirty data bytes (address 4 holds the ID), checksum.
+    const QByteArray reply = QByteArray::fromHex("FDDF0700001E01"
+                                                 "0000000007000000000000000000000000000000"
+                                                 "00000000000000000000"
+                                                 "1F");
+    App::Get()->GetReturn(3, reply);
+    ServoReturnWin *readOut = ServoReturnWin::IfOpen();
+    QVERIFY(readOut);
+    QCOMPARE(readOut->LastID(), 7);
+    QCOMPARE(readOut->ROMLv(2)->text(), QStringLiteral("7"));
+
+    App::Get()->GetReturn(3, reply);
+    QCOMPARE(ServoReturnWin::IfOpen(), readOut);
+    readOut->close();
 }
 
 QTEST_MAIN(tst_App)
