@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFileOpenEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -53,6 +54,17 @@ App::App()
 {
     setObjectName(QStringLiteral("App"));
     AddMenuHandlers();
+    if (qApp)
+        qApp->installEventFilter(this);
+}
+
+bool App::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == qApp && event->type() == QEvent::FileOpen) {
+        Event_OpenDocument(static_cast<QFileOpenEvent *>(event)->file());
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void App::AddMenuHandlers()

@@ -49,6 +49,10 @@ signals:
     // The run should end; main() ends the event loop on it.
     void QuitRequested();
 
+protected:
+    // The system's own open-document request, where the platform sends one.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     App();
     void AddMenuHandlers();

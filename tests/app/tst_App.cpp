@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileOpenEvent>
 #include <QLabel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -46,6 +47,7 @@ private slots:
     void startsWithThePaletteOnly();
     void commandLineOpensDocuments_data();
     void commandLineOpensDocuments();
+    void systemOpenRequestOpensDocument();
     void reopeningKeepsUnsavedText();
     void sameCardPathOnTwoCardsIsTwoDocuments();
     void namesDifferingInCaseAreTwoDocuments();
@@ -138,6 +140,18 @@ void tst_App::commandLineOpensDocuments()
     for (const QString &t : titles)
         expected << QDir::toNativeSeparators(dir.filePath(t));
     QCOMPARE(Titles(), expected);
+}
+
+void tst_App::systemOpenRequestOpensDocument()
+{
+    App::Get();
+    const QString path = MakeFile("system/walk.do4");
+    QFileOpenEvent open(path);
+    QApplication::sendEvent(qApp, &open);
+    QCOMPARE(Editors().size(), 1);
+    QFileOpenEvent notAProgram(MakeFile("system/notes.txt"));
+    QApplication::sendEvent(qApp, &notAProgram);
+    QCOMPARE(Editors().size(), 1);
 }
 
 void tst_App::reopeningKeepsUnsavedText()
