@@ -1,5 +1,6 @@
 #include "readout/ServoReturnWin.h"
 
+#include "app/MenuBar1.h"
 #include "readout/ServoReplyDecoder.h"
 
 #include <QCloseEvent>
@@ -153,6 +154,8 @@ void ServoReturnWin::Layout()
     mContent->setObjectName(QStringLiteral("mContent"));
     mContent->setFixedSize(kContentWidth, kContentHeight);
     layout->addWidget(mContent);
+    // The shared menus with the application's handlers only; this window adds none.
+    MenuBar1::Get()->InstallOn(this);
 }
 
 void ServoReturnWin::CreateControls()

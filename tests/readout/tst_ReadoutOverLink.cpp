@@ -1,5 +1,6 @@
 #include "readout/ServoReturnWin.h"
 
+#include "app/MenuBar1.h"
 #include "common/Common.h"
 #include "link/ServoLink.h"
 #include "link/ServoWin.h"
@@ -94,6 +95,8 @@ private:
     }
 
 private slots:
+    void cleanupTestCase() { MenuBar1::Release(); }
+
     void init()
     {
         Common::ResetGlobals();

@@ -1,6 +1,9 @@
 #include "readout/ServoReturnWin.h"
 
+#include "app/MenuBar1.h"
+
 #include <QLabel>
+#include <QMenuBar>
 #include <QtTest>
 
 namespace {
@@ -93,6 +96,8 @@ private slots:
         ServoReturnWin::SetAngleHandOff({});
     }
 
+    void cleanupTestCase() { MenuBar1::Release(); }
+
     void freshWindowShowsPlaceholders()
     {
         ServoReturnWin *w = ServoReturnWin::Get();
@@ -106,6 +111,20 @@ private slots:
         QCOMPARE(w->RAM30Lv(-1), nullptr);
         QCOMPARE(w->RAM42Lv(6), nullptr);
         QCOMPARE(ServoReturnWin::Get(), w);
+    }
+
+    // The shared menus sit above the content, which keeps its fixed size.
+    void menuBarAboveFixedContent()
+    {
+        ServoReturnWin *w = ServoReturnWin::Get();
+        auto *bar = w->findChild<QMenuBar *>("MenuBar1");
+        QVERIFY(bar);
+        QCOMPARE(bar->actions().size(), 3);
+        auto *content = w->findChild<QWidget *>("mContent");
+        QCOMPARE(content->size(), QSize(460, 450));
+        QVERIFY(content->geometry().top() >= bar->geometry().bottom());
+        QCOMPARE(w->ROMLv(0)->parentWidget(), content);
+        QCOMPARE(w->minimumSize(), w->maximumSize());
     }
 
     void labelsStayInsideAndApart()
