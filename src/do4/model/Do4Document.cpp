@@ -41,7 +41,7 @@ void Do4Document::ShowData(const QString &file, const QByteArray &text)
 {
     mFile = file;
     mDataSJIS = text;
-    mDataUTF = CardText::Decode(text);
+    mDataUTF = Do4Text::FromCard(text);
     ExtractDO4Data(text);
     // A document just read from its file is not modified; a new one is.
     mDataSavedUTF = file.isEmpty() ? QString() : mDataUTF;
@@ -79,7 +79,7 @@ void Do4Document::ExtractDO4Data(const QByteArray &text)
         mBlock.append(block);
     }
     mHeaderUTF = Do4Text::CrLfLineEnds(mBlock.first()->mBlockUTF);
-    const CardText::Encoded header = CardText::Encode(mHeaderUTF);
+    const CardText::Encoded header = Do4Text::ToCard(mHeaderUTF);
     mHeaderSJIS = header.bytes;
 
     if (endRecord && mBlock.size() > 1) {
@@ -103,7 +103,7 @@ void Do4Document::ExtractDO4Data(const QByteArray &text)
     QList<qsizetype> readLengths;
     for (const Block &b : std::as_const(mBlock))
         readLengths.append(b->mBlockSJIS.size());
-    LayOut(true);
+    LayOut(Texts::AsGenerated);
     for (qsizetype i = 1; i < mBlock.size(); ++i) {
         if (mBlock[i]->mBlockSJISx.size() != readLengths[i]) {
             mLoadNotes.append(QStringLiteral("Some blocks are written differently from how they "
@@ -115,8 +115,13 @@ void Do4Document::ExtractDO4Data(const QByteArray &text)
 
 void Do4Document::Regenerate(MEditClass &block)
 {
-    const QString text = Do4Text::CrLfLineEnds(block.MakeBlockData());
-    const CardText::Encoded bytes = CardText::Encode(text);
+    StoreText(block, block.MakeBlockData());
+}
+
+void Do4Document::StoreText(MEditClass &block, const QString &generated)
+{
+    const QString text = Do4Text::CrLfLineEnds(generated);
+    const CardText::Encoded bytes = Do4Text::ToCard(text);
     block.mBlockUTFx = text;
     block.mBlockUTF = text;
     block.mBlockSJISx = bytes.bytes;
@@ -126,16 +131,18 @@ void Do4Document::Regenerate(MEditClass &block)
             = QStringLiteral("Block %1 (%2): %3").arg(block.mID).arg(block.mNameUTF, bytes.error);
 }
 
-void Do4Document::LayOut(bool regenerateAll)
+void Do4Document::LayOut(Texts texts)
 {
     if (mBlock.isEmpty())
         return;
     // The end record only counts as one while it stands last.
     std::stable_partition(mBlock.begin() + 1, mBlock.end(),
         [](const Block &b) { return b->mType != MEditClass::kTypeEOF; });
-    if (regenerateAll) {
-        mEncodeError.clear();
-        for (qsizetype i = 1; i < mBlock.size(); ++i)
+    mEncodeError.clear();
+    for (qsizetype i = 1; i < mBlock.size(); ++i) {
+        if (texts == Texts::AsGenerated)
+            StoreText(*mBlock[i], mBlock[i]->mBlockUTFx); // just made by the reader
+        else
             Regenerate(*mBlock[i]);
     }
     QHash<qint32, qint32> posOf; // block ID -> offset of its record
@@ -170,7 +177,7 @@ void Do4Document::LayOut(bool regenerateAll)
 
 void Do4Document::ApplyBlockPos()
 {
-    LayOut(true);
+    LayOut(Texts::Regenerate);
 }
 
 void Do4Document::MakeNowData()
@@ -233,8 +240,8 @@ QString Do4Document::BackupPath(const QString &file)
 
 QString Do4Document::WriteProblem() const
 {
-    if (!mHeaderUTF.isEmpty() && !CardText::Encode(mHeaderUTF).ok())
-        return QStringLiteral("The header: ") + CardText::Encode(mHeaderUTF).error;
+    if (!mHeaderUTF.isEmpty() && !Do4Text::ToCard(mHeaderUTF).ok())
+        return QStringLiteral("The header: ") + Do4Text::ToCard(mHeaderUTF).error;
     for (qsizetype i = 1; i < mBlock.size(); ++i) {
         const QString problem = mBlock[i]->CheckFields();
         if (!problem.isEmpty())
@@ -267,7 +274,7 @@ Do4SaveResult Do4Document::SaveData(const QString &file)
 {
     if (file.isEmpty())
         return {Do4SaveResult::NeedsFileChoice, QString()};
-    LayOut(true);
+    LayOut(Texts::Regenerate);
     const QString problem = WriteProblem();
     if (!problem.isEmpty())
         return {Do4SaveResult::Failed,

@@ -69,8 +69,10 @@ public:
     QStringList mLoadNotes;
 
 private:
-    void LayOut(bool regenerateAll);
+    enum class Texts { Regenerate, AsGenerated };
+    void LayOut(Texts texts);
     void Regenerate(MEditClass &block);
+    void StoreText(MEditClass &block, const QString &generated);
     QString WriteProblem() const;
     Do4SaveResult MakeBackup(const QString &file) const;
 

@@ -31,6 +31,79 @@ bool Has(const QString &text, const QString &part)
     return text.contains(part, Qt::CaseInsensitive);
 }
 
+QString AsciiLower(const QString &text)
+{
+    QString low = text;
+    for (QChar &c : low)
+        if (c.unicode() >= u'A' && c.unicode() <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    return low;
+}
+
+Folded::Folded(const QString &text)
+    : mText(text)
+    , mLow(AsciiLower(text))
+{ }
+
+qsizetype Folded::Find(const QString &lowNeedle, qsizetype from) const
+{
+    return mLow.indexOf(lowNeedle, from, Qt::CaseSensitive);
+}
+
+QString Folded::Between(const QString &open, const QString &close) const
+{
+    const QString lowOpen = AsciiLower(open);
+    const qsizetype at = Find(lowOpen, 0);
+    if (at < 0)
+        return QString();
+    const qsizetype start = at + open.size();
+    const qsizetype again = Find(lowOpen, start);
+    const qsizetype stop = again < 0 ? mText.size() : again;
+    const qsizetype end = close.isEmpty() ? -1 : Find(AsciiLower(close), start);
+    return mText.mid(start, (end < 0 || end + close.size() > stop ? stop : end) - start);
+}
+
+bool Folded::Has(const QString &part) const
+{
+    return Find(AsciiLower(part), 0) >= 0;
+}
+
+int Folded::Count(const QString &sep) const
+{
+    return sep.isEmpty() ? 1 : static_cast<int>(mLow.count(AsciiLower(sep))) + 1;
+}
+
+QString Folded::Field(const QString &sep, int k) const
+{
+    if (k < 1 || sep.isEmpty())
+        return k == 1 ? mText : QString();
+    const QString lowSep = AsciiLower(sep);
+    qsizetype start = 0;
+    for (int piece = 1; piece < k; ++piece) {
+        const qsizetype at = Find(lowSep, start);
+        if (at < 0)
+            return QString();
+        start = at + sep.size();
+    }
+    const qsizetype end = Find(lowSep, start);
+    return mText.mid(start, end < 0 ? -1 : end - start);
+}
+
+QStringList Folded::Split(const QString &sep) const
+{
+    if (sep.isEmpty())
+        return {mText};
+    QStringList pieces;
+    const QString lowSep = AsciiLower(sep);
+    qsizetype start = 0;
+    for (qsizetype at = Find(lowSep, 0); at >= 0; at = Find(lowSep, start)) {
+        pieces.append(mText.mid(start, at - start));
+        start = at + sep.size();
+    }
+    pieces.append(mText.mid(start));
+    return pieces;
+}
+
 QString HexFix(const QString &text)
 {
     const qsizetype at = text.indexOf(QLatin1String("0x"), 0, Qt::CaseInsensitive);
@@ -53,7 +126,7 @@ static int HexDigit(QChar c)
     return -1;
 }
 
-qint64 Number(const QString &text)
+qint64 Number(QStringView text)
 {
     constexpr quint64 kLimit = static_cast<quint64>(std::numeric_limits<qint64>::max());
     qsizetype i = 0;
@@ -82,6 +155,57 @@ qint64 Number(const QString &text)
         value = value * 10 + digit;
     }
     return negative ? -static_cast<qint64>(value) : static_cast<qint64>(value);
+}
+
+qint64 HexNumber(QStringView text)
+{
+    const qsizetype at = text.indexOf(QLatin1String("0x"), 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return Number(text);
+    qsizetype i = 0;
+    while (i < at && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    if (i < at)
+        return Number(text.left(at)); // the marker would end a decimal number
+    quint64 value = 0;
+    constexpr quint64 kLimit = static_cast<quint64>(std::numeric_limits<qint64>::max());
+    for (i = at + 2; i < text.size() && HexDigit(text[i]) >= 0; ++i) {
+        if (value > (kLimit >> 4))
+            return std::numeric_limits<qint64>::max();
+        value = value * 16 + static_cast<quint64>(HexDigit(text[i]));
+    }
+    return static_cast<qint64>(value);
+}
+
+// Printable ASCII, TAB, CR and LF: the same bytes in both encodings.
+static bool Plain(char16_t c)
+{
+    return (c >= 0x20 && c < 0x7f) || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+static bool Ascii(const char *p, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        if (!Plain(static_cast<unsigned char>(p[i])))
+            return false;
+    return true;
+}
+
+QString FromCard(const QByteArray &cardBytes)
+{
+    if (!Ascii(cardBytes.constData(), cardBytes.size()))
+        return CardText::Decode(cardBytes);
+    QString text = QString::fromLatin1(cardBytes);
+    text.replace(u'\\', QChar(0x00A5));
+    return text;
+}
+
+CardText::Encoded ToCard(const QString &text)
+{
+    for (const QChar c : text)
+        if (!Plain(c.unicode()))
+            return CardText::Encode(text);
+    return {text.toLatin1(), QString()};
 }
 
 QString CrLfLineEnds(const QString &text)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/CardText.h"
+
 // Text primitives of the DO4 reader and writer. Every search, split and
 // replacement here ignores the case of ASCII letters, as the format's readers
 // always have; only the byte searches that give file offsets compare exactly.
@@ -18,13 +20,37 @@ int Count(const QString &text, const QString &sep);
 // True when `text` contains `part`, letter case ignored.
 bool Has(const QString &text, const QString &part);
 
+// One text searched many times with ASCII letter case ignored: the searches run
+// on a copy with ASCII letters lowered, which keeps every position.
+class Folded
+{
+public:
+    explicit Folded(const QString &text);
+    // Field 2 of a split at `open`, then field 1 of that at `close`; empty when
+    // `open` does not occur.
+    QString Between(const QString &open, const QString &close) const;
+    bool Has(const QString &part) const;
+    int Count(const QString &sep) const;
+    QString Field(const QString &sep, int k) const;
+    QStringList Split(const QString &sep) const;
+
+private:
+    qsizetype Find(const QString &lowNeedle, qsizetype from) const;
+    const QString &mText;
+    QString mLow;
+};
+
+QString AsciiLower(const QString &text);
+
 // The first "0x" (either case) replaced by the hexadecimal marker "&h".
 QString HexFix(const QString &text);
 
 // The number at the start of `text`: hexadecimal digits after "&h", else an
 // optionally signed decimal number whose fraction is dropped; 0 when none.
 // Values beyond 64 bits saturate.
-qint64 Number(const QString &text);
+qint64 Number(QStringView text);
+// Number(HexFix(text)) without building the fixed text.
+qint64 HexNumber(QStringView text);
 
 // Low 32 bits as a signed value (two's complement), never undefined.
 inline qint32 ToInt32(qint64 v)
@@ -42,6 +68,11 @@ inline quint16 ToUInt16(qint64 v)
 
 // Every bare CR, bare LF and CR LF turned into CR LF.
 QString CrLfLineEnds(const QString &text);
+
+// The card encoding with a shortcut for pure ASCII, which reads and writes as
+// itself except for 0x5C, the yen sign.
+QString FromCard(const QByteArray &cardBytes);
+CardText::Encoded ToCard(const QString &text);
 
 // Byte search for `needle` from `from`, ASCII letters after its first byte
 // compared without case.

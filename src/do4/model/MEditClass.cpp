@@ -9,7 +9,6 @@
 #include <algorithm>
 
 using namespace Do4Text;
-using Common::Between;
 using Common::CalcOpName;
 using Common::CompOpName;
 using Common::Hex16Text;
@@ -33,6 +32,17 @@ const QString kQuote = QStringLiteral("\"");
 int Clamp8(qint64 v)
 {
     return static_cast<int>(std::clamp<qint64>(v, 0, 255));
+}
+
+// "0x" and the four lower-case hex digits of the word's low 16 bits, then ",".
+void AppendWord(QString &out, qint64 value)
+{
+    static const char digits[] = "0123456789abcdef";
+    const auto w = static_cast<quint16>(static_cast<quint64>(value));
+    const char16_t text[7]
+        = {u'0', u'x', char16_t(digits[w >> 12]), char16_t(digits[(w >> 8) & 15]),
+            char16_t(digits[(w >> 4) & 15]), char16_t(digits[w & 15]), u','};
+    out.append(reinterpret_cast<const QChar *>(text), 7);
 }
 
 QString JumpLine(qint32 address, bool indented)
@@ -95,12 +105,12 @@ MEditClass::MEditClass(
 {
     mID = id;
     mBlockSJIS = blockText;
-    mBlockUTF = CardText::Decode(blockText);
+    mBlockUTF = FromCard(blockText);
     mBlockSJISx = blockText;
-    const QString &u = mBlockUTF;
+    const Folded u(mBlockUTF);
 
-    mNameUTF = Between(u, QStringLiteral("<block name=\""), QStringLiteral("\" "));
-    const QString t = Between(u, QStringLiteral(" type=\""), QStringLiteral("\" "));
+    mNameUTF = u.Between(QStringLiteral("<block name=\""), QStringLiteral("\" "));
+    const QString t = u.Between(QStringLiteral(" type=\""), QStringLiteral("\" "));
     if (!t.isEmpty())
         mType = ToInt32(Number(t));
 
@@ -111,14 +121,14 @@ MEditClass::MEditClass(
     mPos = static_cast<qint32>(found);
 
     mTypeXYpos = QStringLiteral("\" type=\"") + QString::number(mType)
-        + QStringLiteral("\" xpos=\"") + BlockLineRest(u) + kTagEnd;
+        + QStringLiteral("\" xpos=\"") + BlockLineRest(mBlockUTF) + kTagEnd;
 
-    const QStringList jumps = u.split(kJumpOpen, Qt::KeepEmptyParts, Qt::CaseInsensitive);
+    const QStringList jumps = u.Split(kJumpOpen);
     for (qsizetype k = 1; k < jumps.size(); ++k)
-        mJump.append(ToInt32(Number(HexFix(Field(jumps[k], kTagEnd, 1)))));
+        mJump.append(ToInt32(HexNumber((Field(jumps[k], kTagEnd, 1)))));
 
-    mWait = Has(u, kBusyWait);
-    mReturn = Has(u, kReturn);
+    mWait = u.Has(kBusyWait);
+    mReturn = u.Has(kReturn);
 
     switch (mType) {
     case kTypePose:
@@ -131,24 +141,24 @@ MEditClass::MEditClass(
         ReadCalc(u);
         break;
     case kTypeCall:
-        mExecFile = Between(u, QStringLiteral("<call filename=\""), kQuote);
+        mExecFile = u.Between(QStringLiteral("<call filename=\""), kQuote);
         break;
     case kTypePlay:
-        mExecFile = Between(u, QStringLiteral("<play filename=\""), kQuote);
+        mExecFile = u.Between(QStringLiteral("<play filename=\""), kQuote);
         break;
     case kTypeRead:
     case kTypeWrite: {
         const QString open = mType == kTypeRead ? QStringLiteral("<fread filename=\"")
                                                 : QStringLiteral("<fwrite filename=\"");
-        mExecFile = Between(u, open, kQuote);
-        mCalcVar[2] = Field(Between(u, open, kTagEnd), kAdrQ, 2);
+        mExecFile = u.Between(open, kQuote);
+        mCalcVar[2] = Field(u.Between(open, kTagEnd), kAdrQ, 2);
         break;
     }
     case kTypeRem:
-        mComment = Between(u, QStringLiteral("<comment data=\""), kQuote);
+        mComment = u.Between(QStringLiteral("<comment data=\""), kQuote);
         break;
     case kTypeWait:
-        mWaitData = ToInt32(Number(Between(u, QStringLiteral("<wait data=\""), kQuote)));
+        mWaitData = ToInt32(Number(u.Between(QStringLiteral("<wait data=\""), kQuote)));
         break;
     default:
         break;
@@ -156,25 +166,30 @@ MEditClass::MEditClass(
     mBlockUTFx = MakeBlockData();
 }
 
-void MEditClass::ReadPose(const QString &u)
+void MEditClass::ReadPose(const Folded &u)
 {
-    mSpeed = ToUInt16(Number(HexFix(Between(
-        u, QStringLiteral("<mem_w size=\"2\" adr=\"0x0b00\">"), QStringLiteral("</mem_w>")))));
-    QString w = Between(
-        u, QStringLiteral("<mem_w size=\"2\" adr=\"0x0a00\">"), QStringLiteral("</mem_w>"));
+    mSpeed = ToUInt16(HexNumber((u.Between(
+        QStringLiteral("<mem_w size=\"2\" adr=\"0x0b00\">"), QStringLiteral("</mem_w>")))));
+    QString w = u.Between(
+        QStringLiteral("<mem_w size=\"2\" adr=\"0x0a00\">"), QStringLiteral("</mem_w>"));
     w.remove(u'\r');
     w.remove(u'\n');
     w.remove(u' ');
     w.remove(u'\t');
-    const QStringList words = w.split(u',');
-    const auto word = [&words](int k) -> qint64 {
-        return k <= words.size() ? Number(HexFix(words[k - 1])) : 0;
-    };
+    QList<QStringView> words;
+    words.reserve(129);
+    for (const QStringView piece : QStringTokenizer(w, u','))
+        words.append(piece);
+    const auto word
+        = [&words](int k) -> qint64 { return k <= words.size() ? HexNumber(words[k - 1]) : 0; };
+    const bool enables = u.Has(QStringLiteral("<servoenable size=\""));
     for (int i = 1; i <= 24; ++i) {
         mServo[i] = ToInt16(word(2 * i - 1));
         mPower[i] = ToInt16(word(2 * i));
+        if (!enables)
+            continue;
         const QString e
-            = Between(u, QStringLiteral("<servoenable size=\"%1\" data=\"").arg(i - 1), kTagEnd);
+            = u.Between(QStringLiteral("<servoenable size=\"%1\" data=\"").arg(i - 1), kTagEnd);
         if (!e.isEmpty())
             mEnable[i] = QString::number(ToUInt16(Number(e)));
     }
@@ -194,62 +209,62 @@ void MEditClass::SetColours()
     mLEDMouthCx = MEditColor::FromWords(static_cast<qint64>(mLEDMouth[0]) * 8 - 1, 0, 0);
 }
 
-void MEditClass::ReadComp(const QString &u)
+void MEditClass::ReadComp(const Folded &u)
 {
     static const char *const tags[] = {"<eq/>", "<ne/>", "<ge/>", "<gt/>", "<le/>", "<lt/>"};
-    if (Has(u, QStringLiteral("<and/>")) && Has(u, QStringLiteral("<ne/>"))) {
+    if (u.Has(QStringLiteral("<and/>")) && u.Has(QStringLiteral("<ne/>"))) {
         mCalcOpeNum = 7;
     } else {
         // A comparison that writes no tag is operator 6; reading it back as
         // anything else would change the program at the next save.
         mCalcOpeNum = 6;
         for (int code = 0; code < 6; ++code) {
-            if (Has(u, QLatin1String(tags[code]))) {
+            if (u.Has(QLatin1String(tags[code]))) {
                 mCalcOpeNum = code;
                 break;
             }
         }
     }
     mCalcOpeStr = CompOpName(mCalcOpeNum);
-    mCalcConst = Between(u, QStringLiteral("<const data=\""), kQuote);
-    const int n = Count(u, kMemR);
+    mCalcConst = u.Between(QStringLiteral("<const data=\""), kQuote);
+    const int n = u.Count(kMemR);
     if (n >= 2) {
-        mCalcVar[0] = Field(Between(u, kMemR, kTagEnd), kAdrQ, 2);
-        mCalcSize[0] = ToInt32(Number(Between(u, kMemRQ, kQuote)));
+        mCalcVar[0] = Field(u.Between(kMemR, kTagEnd), kAdrQ, 2);
+        mCalcSize[0] = ToInt32(Number(u.Between(kMemRQ, kQuote)));
         mCalcType = 1;
     }
     if (n == 3) {
-        mCalcVar[1] = Field(Field(Field(u, kMemR, 3), kTagEnd, 1), kAdrQ, 2);
-        mCalcSize[1] = ToInt32(Number(Field(Field(u, kMemRQ, 3), kQuote, 1)));
+        mCalcVar[1] = Field(Field(u.Field(kMemR, 3), kTagEnd, 1), kAdrQ, 2);
+        mCalcSize[1] = ToInt32(Number(Field(u.Field(kMemRQ, 3), kQuote, 1)));
         mCalcType = 2;
     } else if (n == 2) {
         mCalcVar[1] = mCalcConst;
     }
 }
 
-void MEditClass::ReadCalc(const QString &u)
+void MEditClass::ReadCalc(const Folded &u)
 {
     static const std::pair<const char *, int> tags[] = {{"<sub/>", 2}, {"<add/>", 1}, {"<mul/>", 3},
         {"<div/>", 4}, {"<mod/>", 5}, {"<and/>", 6}, {"<or/>", 7}, {"<xor/>", 8}};
     for (const auto &[tag, code] : tags) {
-        if (Has(u, QLatin1String(tag))) {
+        if (u.Has(QLatin1String(tag))) {
             mCalcOpeNum = code;
             break;
         }
     }
     mCalcOpeStr = CalcOpName(mCalcOpeNum);
-    mCalcConst = Between(u, QStringLiteral("<const data=\""), kQuote);
-    mCalcVar[2] = Field(Between(u, QStringLiteral("<mem_w size="), kTagEnd), kAdrQ, 2);
-    mCalcSize[2] = ToInt32(Number(Between(u, QStringLiteral("<mem_w size=\""), kQuote)));
-    const int n = Count(u, kMemR);
+    mCalcConst = u.Between(QStringLiteral("<const data=\""), kQuote);
+    mCalcVar[2] = Field(u.Between(QStringLiteral("<mem_w size="), kTagEnd), kAdrQ, 2);
+    mCalcSize[2] = ToInt32(Number(u.Between(QStringLiteral("<mem_w size=\""), kQuote)));
+    const int n = u.Count(kMemR);
     if (n >= 2) {
-        mCalcVar[0] = Field(Between(u, kMemR, kTagEnd), kAdrQ, 2);
-        mCalcSize[0] = ToInt32(Number(Between(u, kMemRQ, kQuote)));
+        mCalcVar[0] = Field(u.Between(kMemR, kTagEnd), kAdrQ, 2);
+        mCalcSize[0] = ToInt32(Number(u.Between(kMemRQ, kQuote)));
         mCalcType = 2;
     }
     if (n == 3) {
-        mCalcVar[1] = Field(Field(Field(u, kMemR, 3), kTagEnd, 1), kAdrQ, 2);
-        mCalcSize[1] = ToInt32(Number(Field(Field(u, kMemRQ, 3), kQuote, 1)));
+        mCalcVar[1] = Field(Field(u.Field(kMemR, 3), kTagEnd, 1), kAdrQ, 2);
+        mCalcSize[1] = ToInt32(Number(Field(u.Field(kMemRQ, 3), kQuote, 1)));
         mCalcType = 4;
     } else if (n == 2 && !mCalcConst.isEmpty()) {
         mCalcVar[1] = mCalcConst;
@@ -419,7 +434,7 @@ QString MEditClass::KeptText() const
             && at + 10 < text.size() && text[at + 10] == u'"';
         for (qsizetype i = 2; hex && i < 10; ++i)
             hex = old[i].isDigit() || (old[i].toLower() >= u'a' && old[i].toLower() <= u'f');
-        if (hex && ToInt32(Number(HexFix(old))) != mJump[k])
+        if (hex && ToInt32(HexNumber((old))) != mJump[k])
             text.replace(at, 10, Hex32Text(static_cast<quint32>(mJump[k]), QStringLiteral("0x")));
     }
     return text;
@@ -427,26 +442,36 @@ QString MEditClass::KeptText() const
 
 QString MEditClass::PoseBody() const
 {
-    const QString zeroPair = QStringLiteral("0x0000,0x0000,");
-    const QString hex = QStringLiteral("0x");
-    QString out = QStringLiteral("</medit>\r\n<mem_w size=\"2\" adr=\"0x0a00\">\r\n");
+    QString out;
+    out.reserve(1200);
+    out += QStringLiteral("</medit>\r\n<mem_w size=\"2\" adr=\"0x0a00\">\r\n");
     for (int half = 0; half < 2; ++half) {
         out += u'\t';
-        for (int i = 1 + 12 * half; i <= 12 + 12 * half; ++i)
-            out += Hex16Text(mServo[i], hex) + u',' + Hex16Text(mPower[i], hex) + u',';
+        for (int i = 1 + 12 * half; i <= 12 + 12 * half; ++i) {
+            AppendWord(out, mServo[i]);
+            AppendWord(out, mPower[i]);
+        }
         out += kCrLf;
     }
-    out += u'\t' + zeroPair.repeated(8);
+    out += u'\t';
+    for (int k = 0; k < 16; ++k)
+        AppendWord(out, 0);
     for (const auto *leds : {&mLEDEyeL, &mLEDEyeR})
         for (const qint32 v : *leds)
-            out += Hex16Text(ToInt16(v), hex) + u',';
-    out += Hex16Text(ToInt16(mLEDMouth[0]), hex) + QStringLiteral(",0x0000,\r\n");
-    out += u'\t' + zeroPair.repeated(12) + kCrLf;
-    out += u'\t' + zeroPair.repeated(12) + kCrLf;
+            AppendWord(out, v);
+    AppendWord(out, mLEDMouth[0]);
+    AppendWord(out, 0);
+    out += kCrLf;
+    for (int line = 0; line < 2; ++line) {
+        out += u'\t';
+        for (int k = 0; k < 24; ++k)
+            AppendWord(out, 0);
+        out += kCrLf;
+    }
     out += QStringLiteral(
         "\t0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,0x0000\r\n</mem_w>\r\n");
-    out += QStringLiteral("<mem_w size=\"2\" adr=\"0x0b00\">") + HexU16Text(mSpeed, hex)
-        + QStringLiteral("</mem_w>\r\n");
+    out += QStringLiteral("<mem_w size=\"2\" adr=\"0x0b00\">")
+        + HexU16Text(mSpeed, QStringLiteral("0x")) + QStringLiteral("</mem_w>\r\n");
     if (mWait)
         out += kBusyWait + kCrLf;
     QString enables;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "do4/model/Do4Text.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -107,9 +109,9 @@ public:
     QByteArray mBlockSJISx;
 
 private:
-    void ReadPose(const QString &u);
-    void ReadComp(const QString &u);
-    void ReadCalc(const QString &u);
+    void ReadPose(const Do4Text::Folded &u);
+    void ReadComp(const Do4Text::Folded &u);
+    void ReadCalc(const Do4Text::Folded &u);
     void SetColours();
     QString KeptText() const;
     QString PoseBody() const;

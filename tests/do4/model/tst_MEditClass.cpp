@@ -354,6 +354,10 @@ void tst_MEditClass::readsRecords_data()
     QTest::newRow("tail rebuilt without leading zeros")
         << "<medit>\r\n\t<block name=\"P\" type=\"00\" xpos=\"1\" ypos=\"2\" odd=\"z\"/>\r\n"
         << "tail" << QVariant("\" type=\"0\" xpos=\"1\" ypos=\"2\" odd=\"z\"/>");
+    QTest::newRow("block line closed otherwise keeps later lines out")
+        << "<medit>\r\n\t<block name=\"P\" type=\"3\" xpos=\"1\" ypos=\"2\" note=\"x\" "
+           "/>\r\n</medit>\r\n<jump adr=\"0x0000002c\"/>\r\n"
+        << "tail" << QVariant("\" type=\"3\" xpos=\"1\" ypos=\"2\" note=\"x\"/>");
     QTest::newRow("name cut at quote and blank")
         << "<medit>\r\n\t<block name=\"a\" b\" type=\"3\" xpos=\"1\"/>\r\n"
         << "name" << QVariant("a");
