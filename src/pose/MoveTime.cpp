@@ -1,8 +1,5 @@
 #include "pose/MoveTime.h"
 
-#include <cmath>
-#include <cstdint>
-
 namespace MoveTime {
 
 std::optional<int> ParseMs(const QString &text)
@@ -18,16 +15,6 @@ std::optional<int> ParseMs(const QString &text)
     if (ms > kMaxMs)
         return std::nullopt;
     return ms;
-}
-
-int GoalTimeUnits(double ms)
-{
-    if (!std::isfinite(ms))
-        return 0;
-    const double units = std::floor(ms / 10);
-    // Through a 64-bit integer so that cutting to 16 bits is defined.
-    const auto wide = static_cast<std::int64_t>(std::fmod(units, 65536.0));
-    return int(static_cast<std::uint16_t>(wide));
 }
 
 } // namespace MoveTime

@@ -1,21 +1,20 @@
 #pragma once
 
+#include "link/ServoPacket.h"
+
 #include <QString>
 
 #include <optional>
 
-// The move time typed in milliseconds and its goal-time form on the wire.
+// The move time typed in milliseconds.
 namespace MoveTime {
 
 // The goal time is a signed 16-bit count of 10 ms units on the wire, so this
 // is the longest move a servo can be told to take.
-inline constexpr int kMaxMs = 32767 * 10;
+inline constexpr int kMaxMs = ServoPacket::kMaxMoveTimeMs;
 
 // A whole number of milliseconds from 0 to kMaxMs (blanks around it allowed);
 // empty for anything else, so a typo never becomes a fast or wrapped move.
 std::optional<int> ParseMs(const QString &text);
-
-// Milliseconds to 10 ms units, rounded down, cut to the low 16 bits.
-int GoalTimeUnits(double ms);
 
 } // namespace MoveTime

@@ -32,24 +32,6 @@ private slots:
         QFETCH(int, ms);
         QCOMPARE(MoveTime::ParseMs(text).value_or(-1), ms);
     }
-
-    void goalTimeUnits_data()
-    {
-        QTest::addColumn<double>("ms");
-        QTest::addColumn<int>("units");
-        QTest::newRow("400") << 400.0 << 40;
-        QTest::newRow("405 rounds down") << 405.0 << 40;
-        QTest::newRow("1000") << 1000.0 << 100;
-        QTest::newRow("negative rounds toward minus infinity") << -5.0 << 0xFFFF;
-        QTest::newRow("cut to 16 bits") << 655370.0 << 1;
-        QTest::newRow("not finite") << std::numeric_limits<double>::infinity() << 0;
-    }
-    void goalTimeUnits()
-    {
-        QFETCH(double, ms);
-        QFETCH(int, units);
-        QCOMPARE(MoveTime::GoalTimeUnits(ms), units);
-    }
 };
 
 QTEST_GUILESS_MAIN(tst_MoveTime)
