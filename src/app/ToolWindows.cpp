@@ -1,5 +1,7 @@
 #include "app/ToolWindows.h"
 
+#include "pose/PoseWin.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -18,7 +20,7 @@ std::function<QWidget *()> Accessor(Tool tool)
     case Tool::Servo:
         return nullptr;
     case Tool::Pose:
-        return nullptr;
+        return [] { return PoseWin::Get(); };
     case Tool::Motion:
         return nullptr;
     case Tool::RoruChar:
