@@ -259,6 +259,8 @@ void ServoReturnWin::DoSetData(int code, const QByteArray &data)
         || result.replyId != mRequestAngle.first())
         return;
     mRequestAngle.removeFirst();
-    if (gAngleHandOff)
-        gAngleHandOff(*result.replyId, *result.presentPosition);
+    // A copy: the receiver may install another hand-off, or close this window, meanwhile.
+    const AngleHandOff handOff = gAngleHandOff;
+    if (handOff)
+        handOff(*result.replyId, *result.presentPosition);
 }

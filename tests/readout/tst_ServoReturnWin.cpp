@@ -6,6 +6,8 @@
 #include <QMenuBar>
 #include <QtTest>
 
+#include <array>
+
 namespace {
 
 QByteArray Hex(const char *text)
@@ -273,6 +275,26 @@ private slots:
         if (handedOff)
             QCOMPARE(mHandedOff, (QList<std::pair<int, int>> {{replyId, 300}}));
         QVERIFY(w->RAM42Lv(0)->text() != QString("?"));
+    }
+
+    // The pose window may end the read-back from inside the hand-off.
+    void handOffMayReplaceItselfAndCloseTheWindow()
+    {
+        QPointer<ServoReturnWin> w = ServoReturnWin::Get();
+        int calls = 0;
+        // Big enough to live on the heap, so running on after the reset would be caught.
+        const std::array<int, 16> marks {1};
+        ServoReturnWin::SetAngleHandOff([&calls, marks](int, int) {
+            ServoReturnWin::SetAngleHandOff({});
+            ServoReturnWin::IfOpen()->close();
+            calls += marks[0];
+        });
+        w->mRequestAngle = {3, 7};
+        w->DoSetData(9, PresentReply(3));
+        QCOMPARE(calls, 1);
+        QCOMPARE(ServoReturnWin::IfOpen(), nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(w.isNull());
     }
 
     void closingDropsTextsAndQueue()
