@@ -30,7 +30,7 @@ void CheckLayout(const Do4Document &doc)
             Fail("record not preceded by two empty lines", b.mPos);
         if (!posOf.contains(b.mID))
             posOf.insert(b.mID, b.mPos);
-        if (b.mType == MEditClass::kTypeEOF && i + 1 != doc.mBlock.size())
+        if (b.IsEndRecord() && i + 1 != doc.mBlock.size())
             Fail("end record not last", i);
     }
     for (qsizetype i = 1; i < doc.mBlock.size(); ++i) {

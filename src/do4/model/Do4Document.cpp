@@ -74,6 +74,11 @@ void Do4Document::ExtractDO4Data(const QByteArray &text)
         auto block = std::make_shared<MEditClass>(pieces[i], static_cast<int>(i), text, start);
         if (i == 0)
             block->mPos = 0;
+        // Only the piece split off after the last record is the end record.
+        if (block->mType == MEditClass::kTypeEOF) {
+            block->mKeepText = true;
+            block->mBlockUTFx = block->MakeBlockData();
+        }
         if (block->mPos >= 0 && !indexAt.contains(block->mPos))
             indexAt.insert(block->mPos, static_cast<qint32>(i));
         mBlock.append(block);
@@ -136,8 +141,8 @@ void Do4Document::LayOut(Texts texts)
     if (mBlock.isEmpty())
         return;
     // The end record only counts as one while it stands last.
-    std::stable_partition(mBlock.begin() + 1, mBlock.end(),
-        [](const Block &b) { return b->mType != MEditClass::kTypeEOF; });
+    std::stable_partition(
+        mBlock.begin() + 1, mBlock.end(), [](const Block &b) { return !b->IsEndRecord(); });
     mEncodeError.clear();
     for (qsizetype i = 1; i < mBlock.size(); ++i) {
         if (texts == Texts::AsGenerated)

@@ -19,18 +19,6 @@ QString Field(const QString &text, const QString &sep, int k)
     return text.mid(start, end < 0 ? -1 : end - start);
 }
 
-int Count(const QString &text, const QString &sep)
-{
-    if (sep.isEmpty())
-        return 1;
-    return static_cast<int>(text.count(sep, Qt::CaseInsensitive)) + 1;
-}
-
-bool Has(const QString &text, const QString &part)
-{
-    return text.contains(part, Qt::CaseInsensitive);
-}
-
 QString AsciiLower(const QString &text)
 {
     QString low = text;
@@ -102,16 +90,6 @@ QStringList Folded::Split(const QString &sep) const
     }
     pieces.append(mText.mid(start));
     return pieces;
-}
-
-QString HexFix(const QString &text)
-{
-    const qsizetype at = text.indexOf(QLatin1String("0x"), 0, Qt::CaseInsensitive);
-    if (at < 0)
-        return text;
-    QString fixed = text;
-    fixed.replace(at, 2, QLatin1String("&h"));
-    return fixed;
 }
 
 static int HexDigit(QChar c)

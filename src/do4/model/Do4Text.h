@@ -14,12 +14,6 @@ namespace Do4Text {
 // The k-th piece (1-based) of `text` split at every `sep`; empty when there are fewer.
 QString Field(const QString &text, const QString &sep, int k);
 
-// Number of pieces of `text` split at `sep`: occurrences + 1.
-int Count(const QString &text, const QString &sep);
-
-// True when `text` contains `part`, letter case ignored.
-bool Has(const QString &text, const QString &part);
-
 // One text searched many times with ASCII letter case ignored: the searches run
 // on a copy with ASCII letters lowered, which keeps every position.
 class Folded
@@ -42,14 +36,12 @@ private:
 
 QString AsciiLower(const QString &text);
 
-// The first "0x" (either case) replaced by the hexadecimal marker "&h".
-QString HexFix(const QString &text);
-
 // The number at the start of `text`: hexadecimal digits after "&h", else an
 // optionally signed decimal number whose fraction is dropped; 0 when none.
 // Values beyond 64 bits saturate.
 qint64 Number(QStringView text);
-// Number(HexFix(text)) without building the fixed text.
+// The number after the first "0x" (either case) read as "&h", the way the
+// format's readers always took "0x" words; else Number(text).
 qint64 HexNumber(QStringView text);
 
 // Low 32 bits as a signed value (two's complement), never undefined.

@@ -401,7 +401,7 @@ bool MEditClass::IsKnownType(int type)
 
 QString MEditClass::MakeBlockData() const
 {
-    if (!IsKnownType(mType))
+    if (!IsKnownType(mType) || mKeepText)
         return KeptText();
     if (mType == kTypeEOF)
         return kBusyWait + kCrLf;
@@ -619,7 +619,7 @@ QString MEditClass::OtherBody() const
 
 QString MEditClass::CheckFields() const
 {
-    if (!IsKnownType(mType) || mType == kTypeEOF)
+    if (!IsKnownType(mType) || mType == kTypeEOF || mKeepText)
         return QString();
     const auto bad = [](const QString &text) {
         return text.contains(u'"') || text.contains(u'\r') || text.contains(u'\n');

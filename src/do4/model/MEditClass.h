@@ -63,6 +63,8 @@ public:
 
     // A type whose text this model writes from the fields (0..10 and 999).
     static bool IsKnownType(int type);
+    // This block is the program's end record.
+    bool IsEndRecord() const { return mType == kTypeEOF && !mKeepText; }
 
     // Why the block's own texts cannot be written into a record ("" when they
     // can): a double quote or a line break ends the attribute or the line that
@@ -107,6 +109,9 @@ public:
     bool mReturn = false;
     QString mBlockUTFx;
     QByteArray mBlockSJISx;
+    // Written back as read (jump addresses moved along): set for a record that
+    // names the end-record type without being the end record.
+    bool mKeepText = false;
 
 private:
     void ReadPose(const Do4Text::Folded &u);

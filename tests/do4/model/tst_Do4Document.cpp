@@ -273,6 +273,15 @@ void tst_Do4Document::unknownBlocksKeepTheirText()
     QVERIFY(doc.mDataNowSJIS.contains("<mem_w size=\"1\" adr=\"0x0c00\">0x01</mem_w>"));
     QCOMPARE(doc.mBlock[2]->mBlockUTFx.size(), kept.size());
 
+    // Nor is a record that names the end record's type in its block line.
+    QByteArray named = TemplateBytes();
+    named.replace("type=\"3\"", "type=\"999\"");
+    Do4Document middle;
+    middle.ShowData(QString(), named);
+    QCOMPARE(middle.mBlock[1]->mType, 999);
+    QVERIFY(!middle.mBlock[1]->IsEndRecord());
+    QCOMPARE(middle.mDataNowSJIS, named);
+
     // An unknown type as the last record is not taken for the end record.
     QByteArray last = original;
     last.replace("type=\"4\"", "type=\"77\"");
@@ -425,7 +434,10 @@ void tst_Do4Document::backupNames()
 
 void tst_Do4Document::readOnlyFileIsReported()
 {
-    QTemporaryDir dir;
+    // Inside the build folder: the immutable flag needs a disk file system.
+    const QString base = qEnvironmentVariable("RORU_BUILD_DIR", QDir::tempPath());
+    QTemporaryDir dir(base + "/do4-readonly-XXXXXX");
+    QVERIFY(dir.isValid());
     const QString path = dir.filePath("prog.DO4");
     QVERIFY(WriteFile(path, TemplateBytes()));
     Do4Document doc;
