@@ -39,17 +39,23 @@ double WireMs(int bytes)
 
 ServoBusModel *gModel = nullptr;
 
-// Runs the event loop until `done` holds or `limitMs` passes.
+// Runs the event loop until `done` holds or `limitMs` passes. The times are
+// taken where the events happen, so the 1 ms poll does not enter them.
 bool RunUntil(const std::function<bool()> &done, int limitMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+    poll.start();
+    loop.exec();
+    return done();
 }
 
 void SliderToModel(benchmark::State &state)
@@ -79,9 +85,13 @@ void SliderToModel(benchmark::State &state)
         state.SetIterationTime(ms / 1000);
     }
     QObject::disconnect(conn);
+    const double mean = state.iterations() ? totalMs / double(state.iterations()) : 0;
     const double floor = kTimer1Ms + WireMs(kMoveBytes);
     state.counters["floor_ms"] = floor;
-    state.counters["ratio"] = state.iterations() ? totalMs / double(state.iterations()) / floor : 0;
+    state.counters["ratio"] = mean / floor;
+    // A pseudo-terminal does not pace bytes at the baud rate, so here only the
+    // timer part of the floor is really spent.
+    state.counters["ratio_timer"] = mean / kTimer1Ms;
 }
 
 void ReadBack24(benchmark::State &state)
@@ -102,9 +112,11 @@ void ReadBack24(benchmark::State &state)
         totalMs += ms;
         state.SetIterationTime(ms / 1000);
     }
+    const double mean = state.iterations() ? totalMs / double(state.iterations()) : 0;
     const double floor = kServos * (WireMs(kRequestBytes + kReplyBytes) + kReturnTimerMs);
     state.counters["floor_ms"] = floor;
-    state.counters["ratio"] = state.iterations() ? totalMs / double(state.iterations()) / floor : 0;
+    state.counters["ratio"] = mean / floor;
+    state.counters["ratio_timer"] = mean / (kServos * kReturnTimerMs);
 }
 
 } // namespace

@@ -101,6 +101,16 @@ QPushButton *MakeButton(
     return button;
 }
 
+// The window's timers are one-shot: armed, they fire once.
+QTimer *MakeTimer(QObject *owner, const QString &name, int ms)
+{
+    auto *timer = new QTimer(owner);
+    timer->setObjectName(name);
+    timer->setSingleShot(true);
+    timer->setInterval(ms);
+    return timer;
+}
+
 } // namespace
 
 PoseWin *PoseWin::Get()
@@ -276,10 +286,8 @@ void PoseWin::CreateControls2()
     mLine1->setGeometry(0, 60, kWidth, 1);
     mLine1->hide();
 
-    mTimer1 = new QTimer(this);
-    mTimer1->setObjectName(QStringLiteral("Timer1"));
-    mTimer1->setSingleShot(true);
-    mTimer1->setInterval(10);
+    mTimer1 = MakeTimer(this, QStringLiteral("Timer1"), 10);
+    // It paces live sending, so it fires on time rather than up to 5 % late.
     mTimer1->setTimerType(Qt::PreciseTimer);
     connect(mTimer1, &QTimer::timeout, this, &PoseWin::Timer1_Action);
 
@@ -334,6 +342,22 @@ void PoseWin::CreateControls3()
     mSaveHomeBB->setGeometry(225, 6, 22, 22);
     connect(mSaveHomeBB, &SaveHomeButton::MouseDown, this, &PoseWin::SaveHomeBB_MouseDown);
 
+    CreateMoveTimeBox();
+
+    mSitdownPB = MakeButton(
+        mContent, QStringLiteral("SitdownPB"), Localize::kSitdown(), {149, 32, 70, 20});
+    connect(mSitdownPB, &QPushButton::clicked, this, &PoseWin::SitdownPB_Action);
+
+    CreateNeckControls();
+
+    mTimer2 = MakeTimer(this, QStringLiteral("Timer2"), 100);
+    connect(mTimer2, &QTimer::timeout, this, &PoseWin::Timer2_Action);
+    mReadTimer = MakeTimer(this, QStringLiteral("ReadTimer"), ReadBackSequencer::kReplyTimeoutMs);
+    connect(mReadTimer, &QTimer::timeout, this, &PoseWin::ReadTimer_Action);
+}
+
+void PoseWin::CreateMoveTimeBox()
+{
     mMvtEF = new QComboBox(mContent);
     mMvtEF->setObjectName(QStringLiteral("mvtEF"));
     SetTextSize(mMvtEF);
@@ -350,11 +374,10 @@ void PoseWin::CreateControls3()
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), mMvtEF));
     mLastMoveTime = mMvtEF->currentText();
     connect(mMvtEF->lineEdit(), &QLineEdit::editingFinished, this, &PoseWin::RememberMoveTime);
+}
 
-    mSitdownPB = MakeButton(
-        mContent, QStringLiteral("SitdownPB"), Localize::kSitdown(), {149, 32, 70, 20});
-    connect(mSitdownPB, &QPushButton::clicked, this, &PoseWin::SitdownPB_Action);
-
+void PoseWin::CreateNeckControls()
+{
     mNeckUDSL = new QSlider(Qt::Horizontal, mContent);
     mNeckUDSL->setObjectName(QStringLiteral("NeckUDSL"));
     mNeckUDSL->setGeometry(640, 108, 120, 23);
@@ -374,18 +397,6 @@ void PoseWin::CreateControls3()
     mNeckUDPB = MakeButton(
         mContent, QStringLiteral("NeckUDPB"), QStringLiteral("U/D"), {583, 107, 46, 20});
     connect(mNeckUDPB, &QPushButton::clicked, this, &PoseWin::NeckUDPB_Action);
-
-    mTimer2 = new QTimer(this);
-    mTimer2->setObjectName(QStringLiteral("Timer2"));
-    mTimer2->setSingleShot(true);
-    mTimer2->setInterval(100);
-    connect(mTimer2, &QTimer::timeout, this, &PoseWin::Timer2_Action);
-
-    mReadTimer = new QTimer(this);
-    mReadTimer->setObjectName(QStringLiteral("ReadTimer"));
-    mReadTimer->setSingleShot(true);
-    mReadTimer->setInterval(ReadBackSequencer::kReplyTimeoutMs);
-    connect(mReadTimer, &QTimer::timeout, this, &PoseWin::ReadTimer_Action);
 }
 
 void PoseWin::SetTabOrder()

@@ -115,6 +115,8 @@ private:
     void CreateServoSL(int index);
     void CreateServoLV(int index);
     void CreateServoUD(int index);
+    void CreateMoveTimeBox();
+    void CreateNeckControls();
     void SetTabOrder();
     void AddMenuHandlers();
     void OpenControls();
