@@ -2,6 +2,7 @@
 
 #include "app/MenuBar1.h"
 #include "app/Pictures.h"
+#include "app/ToolWindows.h"
 #include "common/Common.h"
 #include "link/ServoWin.h"
 #include "pose/PoseUpDown.h"
@@ -567,6 +568,36 @@ private slots:
         mWin->close();
         QVERIFY(!Common::G().PoseWinOpen);
         QVERIFY(!PoseWin::IfOpen());
+    }
+
+    void editMenuReachesTheWindow()
+    {
+        mWin->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), mWin);
+        QVERIFY(MenuBar1::Get()->Dispatch("EditCopy"));
+        const QString pose = QApplication::clipboard()->text();
+        QCOMPARE(pose, mWin->MakeTextPoseData());
+        SetAngle(mWin, 4, 0);
+        QVERIFY(MenuBar1::Get()->Dispatch("EditPaste"));
+        QCOMPARE(SliderAngle(mWin, 4), -250);
+        MenuBar1::Get()->Refresh();
+        QVERIFY(MenuBar1::Get()->EditPaste()->isEnabled());
+        QApplication::clipboard()->setText(pose + "\r\n");
+        MenuBar1::Get()->Refresh();
+        QVERIFY(!MenuBar1::Get()->EditPaste()->isEnabled());
+        QVERIFY(MenuBar1::Get()->Dispatch("FileClose"));
+        QVERIFY(!PoseWin::IfOpen());
+    }
+
+    void paletteOpensThePoseWindow()
+    {
+        mWin->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(ToolWindows::Available(Tool::Pose));
+        ToolWindows::Open(Tool::Pose);
+        QVERIFY(PoseWin::IfOpen());
+        QVERIFY(PoseWin::IfOpen()->isVisible());
+        QVERIFY(Common::G().PoseWinOpen);
     }
 
     void screenshot()
