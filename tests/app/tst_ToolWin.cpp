@@ -2,6 +2,7 @@
 #include "app/MenuBar1.h"
 #include "app/Pictures.h"
 #include "app/ToolWin.h"
+#include "app/ToolWindows.h"
 #include "app/WindowMenuItem.h"
 #include "common/Common.h"
 #include "do4/editor/DO4Editor.h"
@@ -81,6 +82,8 @@ private slots:
     void buttons_data();
     void buttons();
     void paletteScreenshot();
+    void toolButtonsOpenOneWindowEach_data();
+    void toolButtonsOpenOneWindowEach();
     void newDocumentsAreNumbered();
     void dropOnOpenButton_data();
     void dropOnOpenButton();
@@ -172,6 +175,53 @@ void tst_ToolWin::paletteScreenshot()
                                .filePath(QStringLiteral("screenshots"));
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(palette->grab().save(QDir(folder).filePath(QStringLiteral("ToolWin.png"))));
+}
+
+void tst_ToolWin::toolButtonsOpenOneWindowEach_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<Tool>("tool");
+    QTest::addColumn<QString>("windowClass");
+    QTest::newRow("servo tester") << "BevelButton1" << Tool::Servo << "ServoWin";
+    QTest::newRow("pose, in front of motion") << "BevelButton2" << Tool::Pose << "PoseWin";
+    QTest::newRow("startup") << "BevelButton4" << Tool::StartupEditor << "StartupEditor";
+    QTest::newRow("character") << "BevelButton6" << Tool::RoruChar << "RoruCharWin";
+    QTest::newRow("memory map") << "BevelButton7" << Tool::MemMap << "MemMapWin";
+    QTest::newRow("voice player") << "BevelButton8" << Tool::RecWrdPly << "RecWrdPlyWin";
+}
+
+void tst_ToolWin::toolButtonsOpenOneWindowEach()
+{
+    QFETCH(QString, button);
+    QFETCH(Tool, tool);
+    QFETCH(QString, windowClass);
+    auto shown = [&] {
+        QList<QWidget *> windows;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->inherits(qPrintable(windowClass)))
+                windows << w;
+        }
+        return windows;
+    };
+    auto *b = ToolWin::Get()->findChild<QPushButton *>(button);
+    // A tool whose window the program does not have yet: present, disabled, inert.
+    QCOMPARE(b->isEnabled(), ToolWindows::Available(tool));
+    QTest::mouseClick(b, Qt::LeftButton);
+    if (!ToolWindows::Available(tool)) {
+        QVERIFY(shown().isEmpty());
+        return;
+    }
+    QCOMPARE(shown().size(), 1);
+    QWidget *window = shown().first();
+    QTRY_COMPARE(QApplication::activeWindow(), window);
+
+    // Again, with the palette in front: the same window comes forward.
+    ToolWindows::Show(ToolWin::Get());
+    QTRY_COMPARE(QApplication::activeWindow(), ToolWin::Get());
+    QTest::mouseClick(b, Qt::LeftButton);
+    QCOMPARE(shown(), QList<QWidget *>({window}));
+    QTRY_COMPARE(QApplication::activeWindow(), window);
+    window->close();
 }
 
 void tst_ToolWin::newDocumentsAreNumbered()
