@@ -15,15 +15,32 @@ PictureButton::PictureButton(QWidget *parent)
 void PictureButton::SetBackdrop(const QPixmap &picture)
 {
     mPicture = picture;
+    ShowPicture(true);
+}
+
+void PictureButton::ShowPicture(bool shown)
+{
+    mShown = shown;
     repaint();
 }
 
 void PictureButton::paintEvent(QPaintEvent *)
 {
-    if (mPicture.isNull())
+    if (!mShown)
         return;
     QPainter painter(this);
-    painter.drawPixmap(rect(), mPicture);
+    if (!mPicture.isNull()) {
+        painter.drawPixmap(rect(), mPicture);
+        return;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(0xE0, 0xE0, 0xE0));
+    painter.setPen(QColor(0x40, 0x40, 0x40));
+    painter.drawRoundedRect(rect().adjusted(1, 1, -1, -1), 5, 5);
+    QFont small = font();
+    small.setPixelSize(9);
+    painter.setFont(small);
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, mFallbackText);
 }
 
 void PictureButton::mousePressEvent(QMouseEvent *event)

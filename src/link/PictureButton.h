@@ -16,8 +16,13 @@ public:
 
     explicit PictureButton(QWidget *parent = nullptr);
 
+    // Drawn when the picture file is missing, so the button can still be found.
+    void SetFallbackText(const QString &text) { mFallbackText = text; }
+
     void SetBackdrop(const QPixmap &picture);
-    bool ShowsPicture() const { return !mPicture.isNull(); }
+    // Shows the picture, or nothing (while pressed).
+    void ShowPicture(bool shown);
+    bool ShowsPicture() const { return mShown; }
 
     // Whether the press under way was taken by the owner.
     void SetPressTaken(bool taken) { mTaken = taken; }
@@ -36,6 +41,8 @@ protected:
 
 private:
     QPixmap mPicture;
+    QString mFallbackText;
+    bool mShown = false;
     QTimer mHeldTimer;
     bool mTaken = false;
 };

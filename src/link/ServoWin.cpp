@@ -13,7 +13,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
@@ -134,6 +133,7 @@ ServoWin::ServoWin()
     MySerial = new ServoLink(this);
     mContent = new QWidget(this);
     mContent->setObjectName(QStringLiteral("Content"));
+    PaintBoard();
     BuildControls();
     const int barHeight = ServoWinNeighbours::InstallMenuBar(this);
     mContent->setGeometry(0, barHeight, kContentWidth, kContentHeight);
@@ -361,10 +361,13 @@ void ServoWin::OpenControls()
     mSid = 1;
     leda[1]->mON = true;
     for (ledcv *led : leda)
-        led->SetBackdrop(led->mON ? ServoWinNeighbours::Picture("LED.png") : QPixmap());
+        led->ShowLight(led->mON);
     for (ledcv *led : ledb)
-        led->SetBackdrop(led->mON ? ServoWinNeighbours::Picture("LED.png") : QPixmap());
+        led->ShowLight(led->mON);
     testBtn->SetBackdrop(ServoWinNeighbours::Picture("tsb.png"));
+    testBtn->SetFallbackText(QStringLiteral("TEST\nSET"));
+    UpDwBtn[0]->SetFallbackText(QStringLiteral("\u25B2"));
+    UpDwBtn[1]->SetFallbackText(QStringLiteral("\u25BC"));
     UpDwBtn[0]->SetBackdrop(ServoWinNeighbours::Picture("upb.png"));
     UpDwBtn[1]->SetBackdrop(ServoWinNeighbours::Picture("dwb.png"));
 }
@@ -394,15 +397,16 @@ void ServoWin::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void ServoWin::paintEvent(QPaintEvent *)
+void ServoWin::PaintBoard()
 {
-    QPainter painter(this);
-    const QPixmap board = ServoWinNeighbours::Picture("IMG_3109.png");
-    const QRect area(mContent->pos(), QSize(kContentWidth, kContentHeight));
+    QPalette palette = mContent->palette();
+    const QPixmap board = ServoWinNeighbours::Picture(QStringLiteral("IMG_3109.png"));
     if (board.isNull())
-        painter.fillRect(area, QColor(0x2E, 0x4A, 0x3A));
+        palette.setColor(QPalette::Window, QColor(0x2E, 0x4A, 0x3A));
     else
-        painter.drawPixmap(area, board);
+        palette.setBrush(QPalette::Window, QBrush(board.scaled(kContentWidth, kContentHeight)));
+    mContent->setPalette(palette);
+    mContent->setAutoFillBackground(true);
 }
 
 int ServoWin::Ticks() const

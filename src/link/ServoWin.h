@@ -168,7 +168,6 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
@@ -214,6 +213,7 @@ private:
     ServoWin();
     ~ServoWin() override;
 
+    void PaintBoard();
     void BuildControls();
     void BuildBoard();
     void BuildPanel();

@@ -18,15 +18,10 @@
 
 namespace {
 
-QPixmap Lit()
-{
-    return ServoWinNeighbours::Picture(QStringLiteral("LED.png"));
-}
-
 void Light(ledcv *led, bool on)
 {
     led->mON = on;
-    led->SetBackdrop(on ? Lit() : QPixmap());
+    led->ShowLight(on);
 }
 
 } // namespace
@@ -54,11 +49,10 @@ void ServoWin::LEDFlash(bool allOn)
         mLastFlash = now;
         mLEDAllON = !mLEDAllON;
     }
-    const QPixmap picture = mLEDAllON ? Lit() : QPixmap();
     for (int i = 1; i <= 9; ++i)
-        leda[i]->SetBackdrop(picture);
-    ledb[1]->SetBackdrop(picture);
-    ledb[2]->SetBackdrop(picture);
+        leda[i]->ShowLight(mLEDAllON);
+    ledb[1]->ShowLight(mLEDAllON);
+    ledb[2]->ShowLight(mLEDAllON);
 }
 
 void ServoWin::SetServoID(int n)
@@ -70,7 +64,7 @@ void ServoWin::SetServoID(int n)
 
 void ServoWin::UpDwBtn_MouseDown(int index)
 {
-    UpDwBtn[index]->SetBackdrop(QPixmap());
+    UpDwBtn[index]->ShowPicture(false);
     int n = ServoPacket::LeadingNumber(ServoIdCB->currentText());
     // Outside the board's 1..29 the buttons start again at an end, never
     // stepping to 0 or past the servo IDs.
@@ -96,7 +90,7 @@ void ServoWin::testBtn_MouseDown()
 {
     if (!mSequencer.IsIdle())
         return;
-    testBtn->SetBackdrop(QPixmap());
+    testBtn->ShowPicture(false);
     mSetID = false;
     mMdTime = Ticks();
     if (mConnected) {
@@ -104,7 +98,7 @@ void ServoWin::testBtn_MouseDown()
         return;
     }
     QApplication::beep();
-    testBtn->SetBackdrop(ServoWinNeighbours::Picture(QStringLiteral("tsb.png")));
+    testBtn->ShowPicture(true);
 }
 
 void ServoWin::testBtn_MouseDrag()
@@ -117,7 +111,7 @@ void ServoWin::testBtn_MouseDrag()
 
 void ServoWin::testBtn_MouseUp()
 {
-    testBtn->SetBackdrop(ServoWinNeighbours::Picture(QStringLiteral("tsb.png")));
+    testBtn->ShowPicture(true);
     if (!mSetID) {
         DoCheckID();
         return;

@@ -1,5 +1,7 @@
 #include "link/ledcv.h"
 
+#include "link/ServoWinNeighbours.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -10,10 +12,9 @@ ledcv::ledcv(QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
-void ledcv::SetBackdrop(const QPixmap &picture)
+void ledcv::ShowLight(bool lit)
 {
-    mPicture = picture;
-    mShowsLight = !picture.isNull();
+    mShowsLight = lit;
     repaint();
 }
 
@@ -22,7 +23,16 @@ void ledcv::paintEvent(QPaintEvent *)
     if (!mShowsLight)
         return;
     QPainter painter(this);
-    painter.drawPixmap(rect(), mPicture);
+    const QPixmap picture = ServoWinNeighbours::Picture(QStringLiteral("LED.png"));
+    if (!picture.isNull()) {
+        painter.drawPixmap(rect(), picture);
+        return;
+    }
+    // Without its picture a lit LED is still seen.
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(0xFF, 0x30, 0x20));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(rect().adjusted(0, 2, 0, -3));
 }
 
 void ledcv::mousePressEvent(QMouseEvent *event)

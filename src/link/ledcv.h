@@ -15,8 +15,8 @@ public:
     // Lit in the number last shown on the board.
     bool mON = false;
 
-    // The picture shown now; a null picture shows the LED dark.
-    void SetBackdrop(const QPixmap &picture);
+    // Shows the LED lit (its picture) or dark; mON is left to the caller.
+    void ShowLight(bool lit);
     bool ShowsLight() const { return mShowsLight; }
 
 protected:
@@ -24,6 +24,5 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    QPixmap mPicture;
     bool mShowsLight = false;
 };
