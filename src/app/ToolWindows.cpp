@@ -1,5 +1,6 @@
 #include "app/ToolWindows.h"
 
+#include "link/ServoWin.h"
 #include "pose/PoseWin.h"
 
 #include <QWidget>
@@ -18,7 +19,7 @@ std::function<QWidget *()> Accessor(Tool tool)
 {
     switch (tool) {
     case Tool::Servo:
-        return nullptr;
+        return [] { return ServoWin::Get(); };
     case Tool::Pose:
         return [] { return PoseWin::Get(); };
     case Tool::Motion:

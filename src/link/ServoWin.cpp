@@ -131,6 +131,7 @@ ServoWin::ServoWin()
     setWindowTitle(Localize::kServoTester());
     mClock.start();
     MySerial = new ServoLink(this);
+    resize(kContentWidth, kContentHeight);
     mContent = new QWidget(this);
     mContent->setObjectName(QStringLiteral("Content"));
     PaintBoard();

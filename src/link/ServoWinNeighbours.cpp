@@ -1,37 +1,51 @@
 #include "link/ServoWinNeighbours.h"
 
+#include "app/App.h"
+#include "app/MenuBar1.h"
+#include "app/Pictures.h"
 #include "readout/ServoReturnWin.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QHash>
+#include <QMenuBar>
 #include <QWidget>
 
 namespace ServoWinNeighbours {
 
-int InstallMenuBar(QWidget *)
+int InstallMenuBar(QWidget *window)
 {
-    return 0;
+    MenuBar1 *menus = MenuBar1::Get();
+    QMenuBar *bar = menus->InstallOn(window);
+    const int height = bar->sizeHint().height();
+    bar->setGeometry(0, 0, window->width() > 0 ? window->width() : 500, height);
+    menus->AddMenuHandler(window, QStringLiteral("FileClose"), [window] {
+        window->close();
+        return true;
+    });
+    return height;
 }
 
-void MenusChanged() { }
+void MenusChanged()
+{
+    MenuBar1::Get()->RefreshSoon();
+}
 
 QPixmap Picture(const QString &fileName)
 {
-    static QHash<QString, QPixmap> held;
-    const auto found = held.constFind(fileName);
-    if (found != held.constEnd())
-        return *found;
-    const QDir exe(QCoreApplication::applicationDirPath());
-    QPixmap picture(exe.filePath(QStringLiteral("../Resources/") + fileName));
-    if (!picture.isNull())
-        held.insert(fileName, picture);
-    return picture;
+    if (fileName == QLatin1String("LED.png"))
+        return Pictures::LED();
+    if (fileName == QLatin1String("IMG_3109.png"))
+        return Pictures::IMG_3109();
+    if (fileName == QLatin1String("tsb.png"))
+        return Pictures::tsb();
+    if (fileName == QLatin1String("upb.png"))
+        return Pictures::upb();
+    if (fileName == QLatin1String("dwb.png"))
+        return Pictures::dwb();
+    return QPixmap();
 }
 
 void HandOnReply(int code, const QByteArray &reply)
 {
-    ServoReturnWin::Get()->DoSetData(code, reply);
+    App::Get()->GetReturn(code, reply);
 }
 
 void PrepareIdCheck()
