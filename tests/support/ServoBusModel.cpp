@@ -123,6 +123,19 @@ qint16 ServoBusModel::Int16At(int id, int address)
     return static_cast<qint16>(servo->memory[address] | (servo->memory[address + 1] << 8));
 }
 
+void ServoBusModel::Reset()
+{
+    mServos.clear();
+    mPackets.clear();
+    mEcho = false;
+    mSilent = false;
+    mReplyDelayMs = 0;
+    mSplitGapMs = 0;
+    mGarbage.clear();
+    mRepliesSent = 0;
+    mStray = 0;
+}
+
 void ServoBusModel::Vanish()
 {
     delete mNotifier;

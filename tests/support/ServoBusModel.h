@@ -70,6 +70,8 @@ public:
     // Sends each reply in two parts with this gap between them; 0 sends it whole.
     void SetSplitGapMs(int ms) { mSplitGapMs = ms; }
     void SetGarbageBeforeReply(const QByteArray &bytes) { mGarbage = bytes; }
+    // Back to a quiet, well-behaved line, without servos and without a record.
+    void Reset();
     // The device disappears: the master end closes.
     void Vanish();
 

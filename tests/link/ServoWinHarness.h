@@ -1,0 +1,124 @@
+#pragma once
+
+#include "common/Common.h"
+#include "link/PictureButton.h"
+#include "link/ServoLink.h"
+#include "link/ServoWin.h"
+#include "link/ledcv.h"
+#include "readout/ServoReturnWin.h"
+#include "support/PtyPair.h"
+#include "support/ServoBusModel.h"
+
+#include <QComboBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+// The servo window on a pseudo-terminal with the servo-bus model behind it.
+class ServoWinHarness
+{
+public:
+    std::unique_ptr<PtyPair> pty;
+    std::unique_ptr<ServoBusModel> bus;
+    QPointer<ServoWin> win;
+
+    static QByteArray Hex(const char *text)
+    {
+        return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+    }
+
+    // Fails (never skips) when no pseudo-terminal can be had.
+    bool Start()
+    {
+        Common::ResetGlobals();
+        pty = std::make_unique<PtyPair>();
+        if (!pty->ok()) {
+            qWarning("%s", qPrintable(pty->error()));
+            return false;
+        }
+        bus = std::make_unique<ServoBusModel>(*pty);
+        win = ServoWin::Get();
+        return win != nullptr;
+    }
+
+    bool Stop()
+    {
+        CloseMessages();
+        if (win)
+            win->close();
+        if (ServoReturnWin *readOut = ServoReturnWin::IfOpen())
+            readOut->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        bus.reset();
+        pty.reset();
+        return !ServoWin::IfOpen();
+    }
+
+    // Picks the pseudo-terminal in the port list and presses Connect.
+    bool Connect()
+    {
+        win->PortPM->addItem(QStringLiteral("pty"), pty->slavePath());
+        win->PortPM->setCurrentIndex(win->PortPM->count() - 1);
+        if (Common::G().SelectedPort != pty->slavePath())
+            return false;
+        QTest::mouseClick(win->ConnectBtn, Qt::LeftButton);
+        return QTest::qWaitFor([this] { return win->IsConnected(); }, 5000);
+    }
+
+    // The packets the bus has read once it has read `count` of them (or after a wait).
+    QList<QByteArray> WaitForPackets(int count)
+    {
+        if (!QTest::qWaitFor([&] { return bus->Packets().size() >= count; }, 8000))
+            qWarning("the bus read fewer packets than awaited");
+        QList<QByteArray> packets;
+        for (const ServoBusModel::Packet &packet : bus->Packets())
+            packets.append(packet.bytes);
+        return packets;
+    }
+
+    QStringList Messages() const
+    {
+        QStringList texts;
+        for (QMessageBox *box : win->findChildren<QMessageBox *>("ServoWinMessage"))
+            texts.append(box->text());
+        return texts;
+    }
+
+    void CloseMessages()
+    {
+        if (!win)
+            return;
+        for (QMessageBox *box : win->findChildren<QMessageBox *>("ServoWinMessage"))
+            delete box;
+    }
+
+    QString LitLeds() const
+    {
+        QStringList lit;
+        for (int i = 1; i <= 2; ++i) {
+            if (win->ledb[i]->ShowsLight())
+                lit.append(QString::number(i * 10));
+        }
+        for (int i = 1; i <= 9; ++i) {
+            if (win->leda[i]->ShowsLight())
+                lit.append(QString::number(i));
+        }
+        return lit.join(QLatin1Char(' '));
+    }
+
+    static void Press(PictureButton *button)
+    {
+        QTest::mousePress(button, Qt::LeftButton, {}, QPoint(10, 10));
+    }
+    static void Release(PictureButton *button)
+    {
+        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(10, 10));
+    }
+    static void Click(PictureButton *button)
+    {
+        Press(button);
+        Release(button);
+    }
+};

@@ -1,0 +1,154 @@
+#include "link/ServoWinHarness.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+QByteArray Hex(const char *text)
+{
+    return ServoWinHarness::Hex(text);
+}
+using Action = std::function<void(ServoWin *)>;
+using Check = std::function<bool(ServoBusModel &)>;
+using Line = std::function<void(ServoBusModel &)>;
+} // namespace
+
+Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(Check)
+Q_DECLARE_METATYPE(Line)
+
+// The tester board's sequences against the servo-bus model, over one connection.
+class tst_ServoTester : public QObject
+{
+    Q_OBJECT
+
+private:
+    ServoWinHarness h;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(h.Start(), "no pseudo-terminal for the servo bus");
+        QVERIFY(h.Connect());
+    }
+
+    void cleanupTestCase() { QVERIFY(h.Stop()); }
+
+    // Each case starts idle, on servo 1, with a quiet line.
+    void init()
+    {
+        h.CloseMessages();
+        QTRY_VERIFY_WITH_TIMEOUT(h.win->Sequencer().IsIdle(), 8000);
+        h.win->mStockID = 1;
+        h.win->SetServoID(1);
+        h.win->AllMoveCB->setChecked(false);
+        h.bus->Reset();
+        QVERIFY(h.win->IsConnected());
+    }
+
+    void checkIdFindsTheOneServo_data()
+    {
+        QTest::addColumn<QList<int>>("servos");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<bool>("message");
+        QTest::newRow("one servo, ID 7") << QList<int> {7} << 7 << false;
+        QTest::newRow("no servo") << QList<int> {} << 1 << true;
+        QTest::newRow("two servos") << QList<int> {3, 4} << 1 << true;
+    }
+
+    void checkIdFindsTheOneServo()
+    {
+        QFETCH(QList<int>, servos);
+        QFETCH(int, selected);
+        QFETCH(bool, message);
+        for (int id : servos)
+            h.bus->AddServo(id);
+        QTest::mouseClick(h.win->PushButton12, Qt::LeftButton);
+        QCOMPARE(h.win->mSid, 255);
+        const QList<QByteArray> packets = h.WaitForPackets(1);
+        QCOMPARE(packets.front().toHex(' '), Hex("FA AF FF 03 00 00 01 FD").toHex(' '));
+        QTRY_VERIFY_WITH_TIMEOUT(h.win->Sequencer().IsIdle(), 3000);
+        QCOMPARE(h.win->mSid, selected);
+        QCOMPARE(h.win->mStockID, selected);
+        QCOMPARE(h.LitLeds(), QString::number(selected));
+        QCOMPARE(h.Messages().size(), message ? 1 : 0);
+        if (message)
+            QVERIFY(h.Messages().front().startsWith(QStringLiteral("Not get\u2026\n")));
+        QCOMPARE(h.bus->Packets().size(), 1);
+    }
+
+    void shortPressChecksThenTurnsTheServoFound()
+    {
+        h.bus->AddServo(7);
+        h.Press(h.win->testBtn);
+        h.Release(h.win->testBtn);
+        QVERIFY(!h.win->Sequencer().IsIdle());
+        // Pressed again while it runs: refused, and Check ID too.
+        QTest::mouseClick(h.win->PushButton12, Qt::LeftButton);
+        const QList<QByteArray> packets = h.WaitForPackets(6);
+        QTRY_VERIFY_WITH_TIMEOUT(h.win->Sequencer().IsIdle(), 5000);
+        const QList<QByteArray> expected = {
+            Hex("FA AF FF 03 00 00 01 FD"),
+            Hex("FA AF 07 00 24 01 01 01 22"),
+            Hex("FA AF 07 00 1E 02 01 2C 01 37"),
+            Hex("FA AF 07 00 1E 02 01 D4 FE 30"),
+            Hex("FA AF 07 00 1E 02 01 00 00 1A"),
+            Hex("FA AF 07 00 24 01 01 00 23"),
+        };
+        QCOMPARE(packets.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i)
+            QCOMPARE(packets[i].toHex(' '), expected[i].toHex(' '));
+        QCOMPARE(h.win->mSid, 7);
+        QCOMPARE(h.bus->Find(7)->memory[ServoBusModel::kTorque], quint8(0));
+    }
+
+    void aRotationTestKeepsItsServoWhenUpIsPressed()
+    {
+        h.bus->AddServo(7);
+        h.bus->AddServo(1);
+        h.bus->Find(1)->silent = true;
+        h.Press(h.win->testBtn);
+        h.Release(h.win->testBtn);
+        QTRY_VERIFY_WITH_TIMEOUT(h.bus->Packets().size() >= 3, 5000);
+        h.Press(h.win->UpDwBtn[0]);
+        h.Release(h.win->UpDwBtn[0]);
+        QTRY_VERIFY_WITH_TIMEOUT(h.win->Sequencer().IsIdle(), 5000);
+        for (const ServoBusModel::Packet &packet : h.bus->Packets().mid(1))
+            QCOMPARE(quint8(packet.bytes.at(2)), quint8(7));
+    }
+
+    void longPressGivesTheShownIdToTheServo()
+    {
+        h.bus->AddServo(1);
+        for (int i = 0; i < 4; ++i) {
+            h.Press(h.win->UpDwBtn[0]);
+            h.Release(h.win->UpDwBtn[0]);
+        }
+        QCOMPARE(h.LitLeds(), QStringLiteral("5"));
+        h.Press(h.win->testBtn);
+        QTRY_VERIFY_WITH_TIMEOUT(h.win->mSetID, 5000);
+        h.Release(h.win->testBtn);
+        QCOMPARE(h.LitLeds(), QStringLiteral("10 20 1 2 3 4 5 6 7 8 9"));
+        const QList<QByteArray> packets = h.WaitForPackets(3);
+        QCOMPARE(packets,
+            QList<QByteArray>({Hex("FA AF FF 00 04 01 01 05 FE"), Hex("FA AF FF 40 FF 00 00 40"),
+                Hex("FA AF FF 20 FF 00 00 20")}));
+        QTRY_VERIFY_WITH_TIMEOUT(h.win->Sequencer().IsIdle(), 5000);
+        QCOMPARE(h.LitLeds(), QStringLiteral("5"));
+        ServoBusModel::Servo *servo = h.bus->Find(5);
+        QVERIFY(servo);
+        QCOMPARE(servo->rom[ServoBusModel::kId], quint8(5));
+        QCOMPARE(servo->restarts, 1);
+    }
+};
+
+QTEST_MAIN(tst_ServoTester)
+#include "tst_ServoTester.moc"
