@@ -61,6 +61,13 @@ int CheckedId()
     return readOut ? readOut->LastID() : 0;
 }
 
+void ShowReadOut()
+{
+    ServoReturnWin *readOut = ServoReturnWin::Get();
+    readOut->show();
+    readOut->raise();
+}
+
 void CloseReadOut()
 {
     if (ServoReturnWin *readOut = ServoReturnWin::IfOpen())

@@ -22,6 +22,8 @@ void HandOnReply(int code, const QByteArray &reply);
 void PrepareIdCheck();
 // The servo ID decoded from the last ROM reply; 0 when none came.
 int CheckedId();
+// Brings the read-out window (a new one if none is open) into view.
+void ShowReadOut();
 // Closes the read-out window if one is open.
 void CloseReadOut();
 

@@ -3,6 +3,7 @@
 #include "link/ServoWin.h"
 
 #include "link/ServoPacket.h"
+#include "link/ServoWinNeighbours.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -146,6 +147,8 @@ void ServoWin::ShortPB07_Action()
         Refuse(OutOfRange(mSid));
         return;
     }
+    // An ID check or a read-back may have hidden it; this request is the user's own.
+    ServoWinNeighbours::ShowReadOut();
     DoReturnRequest();
 }
 

@@ -84,6 +84,7 @@ void ServoWin::ConnectedTimer_Action()
         PagePanel1->setEnabled(true);
         return;
     }
+    StopSequences();
     MySerial->Close();
     GoDisconnected();
 }

@@ -42,6 +42,9 @@ private slots:
 
     void cleanupTestCase() { QVERIFY(h.Stop()); }
 
+    // Whatever a case did, no ID outside the servos' reached the line.
+    void cleanup() { QCOMPARE(h.bus->PacketsWithBadId(), QList<QByteArray>()); }
+
     // Each case starts from servo 1 selected and a quiet line.
     void init()
     {
@@ -189,10 +192,52 @@ private slots:
         const QByteArray reply = replies.front().at(1).toByteArray();
         QCOMPARE(reply.size(), 26);
         QCOMPARE(reply.left(9).toHex(' '), Hex("FD DF 03 09 2A 12 01 2C 01").toHex(' '));
+        // A stale copy behind it is no second reply: the next request's own
+        // reply is the next one handed on.
         h.bus->Inject(Hex("00") + reply);
-        QTest::qWait(100);
-        QCOMPARE(replies.count(), 1);
+        h.bus->SetReplyDelayMs(50);
+        QVERIFY(h.win->DoReturnRequest(3, 1));
+        QTRY_COMPARE_WITH_TIMEOUT(replies.count(), 2, 3000);
+        QCOMPARE(replies.at(1).at(0).toInt(), 0x05);
         QCOMPARE(ServoReturnWin::Get()->RAM42Lv(0)->text(), QStringLiteral("30deg"));
+    }
+
+    void pickingARowSelectsItAgainLater()
+    {
+        QSignalSpy picked(h.win->IDChangeTimer, &QTimer::timeout);
+        h.win->ServoIdCB->setCurrentIndex(6);
+        emit h.win->ServoIdCB->activated(6);
+        QCOMPARE(h.win->mSid, 7);
+        h.win->mSid = 2;
+        QVERIFY(picked.wait(2000));
+        QCOMPARE(h.win->mSid, 7);
+    }
+
+    void aListDisablesTheSingleServoButtons()
+    {
+        h.win->ServoIdCB->setEditText(QStringLiteral("3  5"));
+        QCOMPARE(h.win->mSid, 0);
+        QCOMPARE(h.win->mIDs, QList<int>({0, 3, 0, 5}));
+        QVERIFY(!h.win->ShortPB06->isEnabled());
+        QVERIFY(h.win->PushButton1->isEnabled());
+        h.win->ServoIdCB->setEditText(QStringLiteral("4"));
+        QCOMPARE(h.win->mSid, 4);
+        QCOMPARE(h.win->mIDs, QList<int>({0, 3, 0, 5}));
+        QVERIFY(h.win->ShortPB06->isEnabled());
+    }
+
+    void requestShowsTheReadOutWindow()
+    {
+        h.bus->AddServo(1);
+        if (ServoReturnWin *readOut = ServoReturnWin::IfOpen())
+            readOut->hide();
+        QSignalSpy replies(h.win.data(), &ServoWin::ReplyReceived);
+        h.win->RequestPM->setCurrentIndex(0);
+        h.win->ShortPB07->click();
+        QVERIFY(replies.wait(3000));
+        QVERIFY(ServoReturnWin::IfOpen() && ServoReturnWin::IfOpen()->isVisible());
+        QCOMPARE(ServoReturnWin::IfOpen()->ROMLv(2)->text(), QStringLiteral("1"));
+        QCOMPARE(h.WaitForPackets(1).front().toHex(' '), Hex("FA AF 01 03 00 00 01 03").toHex(' '));
     }
 };
 

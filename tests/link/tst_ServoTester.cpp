@@ -42,6 +42,9 @@ private slots:
 
     void cleanupTestCase() { QVERIFY(h.Stop()); }
 
+    // Whatever a case did, no ID outside the servos' reached the line.
+    void cleanup() { QCOMPARE(h.bus->PacketsWithBadId(), QList<QByteArray>()); }
+
     // Each case starts idle, on servo 1, with a quiet line.
     void init()
     {
@@ -91,7 +94,12 @@ private slots:
         h.Press(h.win->testBtn);
         h.Release(h.win->testBtn);
         QVERIFY(!h.win->Sequencer().IsIdle());
-        // Pressed again while it runs: refused, and Check ID too.
+        // Pressed again while it checks or turns: refused, and Check ID too.
+        h.Click(h.win->testBtn);
+        QTest::mouseClick(h.win->PushButton12, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            h.win->Sequencer().state() == TesterSequencer::State::RotationTest, 3000);
+        h.Click(h.win->testBtn);
         QTest::mouseClick(h.win->PushButton12, Qt::LeftButton);
         const QList<QByteArray> packets = h.WaitForPackets(6);
         QTRY_VERIFY_WITH_TIMEOUT(h.win->Sequencer().IsIdle(), 5000);
@@ -103,7 +111,11 @@ private slots:
             Hex("FA AF 07 00 1E 02 01 00 00 1A"),
             Hex("FA AF 07 00 24 01 01 00 23"),
         };
-        QCOMPARE(packets.size(), expected.size());
+        // A probe behind the test shows the line read to its end.
+        QVERIFY(h.win->DoSend(Hex("FA AF 07 20 FF 00 00 00")));
+        QCOMPARE(h.WaitForPackets(7).size(), expected.size() + 1);
+        QCOMPARE(
+            h.bus->Packets().back().bytes.toHex(' '), Hex("FA AF 07 20 FF 00 00 D8").toHex(' '));
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(packets[i].toHex(' '), expected[i].toHex(' '));
         QCOMPARE(h.win->mSid, 7);
