@@ -124,6 +124,21 @@ private slots:
         QVERIFY(!mLink->Send(Hex("FA AF 01 20 FF 00 00 DE")));
     }
 
+    // Once the line stops taking bytes, a write gives up within its bound
+    // instead of freezing the program, and the link is closed.
+    void aStalledDeviceClosesTheLink()
+    {
+        QSignalSpy lost(mLink.get(), &ServoLink::DeviceLost);
+        mBus->SetReading(false);
+        const QByteArray chunk(1024, char(0x55));
+        int sent = 0;
+        while (sent < 1000 && mLink->Send(chunk))
+            ++sent;
+        QVERIFY(sent < 1000);
+        QCOMPARE(lost.count(), 1);
+        QVERIFY(!mLink->IsOpen());
+    }
+
     void theBusAppliesLongWritesAndIgnoresDamagedPackets()
     {
         mBus->AddServo(1);

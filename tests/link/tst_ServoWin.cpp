@@ -1,5 +1,8 @@
 #include "link/ServoWinHarness.h"
 
+#include "app/MenuBar1.h"
+
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -179,6 +182,18 @@ private slots:
         h.win->ContextMenuChoice(menu, actions.at(6));
         QCOMPARE(h.win->BaudPM->currentText(), QStringLiteral("115200 "));
         delete menu;
+    }
+
+    void fileCloseClosesItAndTheReadOutWindow()
+    {
+        ServoReturnWin::Get();
+        QApplication::setActiveWindow(h.win);
+        QTRY_COMPARE(QApplication::activeWindow(), h.win.data());
+        QVERIFY(MenuBar1::Get()->Dispatch(QStringLiteral("FileClose")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!ServoWin::IfOpen());
+        QVERIFY(!ServoReturnWin::IfOpen() || !ServoReturnWin::IfOpen()->isVisible());
+        QVERIFY(!Common::G().ServoWinOpen);
     }
 
     void closingReleasesThePort()

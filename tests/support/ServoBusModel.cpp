@@ -136,6 +136,12 @@ void ServoBusModel::Reset()
     mStray = 0;
 }
 
+void ServoBusModel::SetReading(bool on)
+{
+    if (mNotifier)
+        mNotifier->setEnabled(on);
+}
+
 void ServoBusModel::Vanish()
 {
     delete mNotifier;

@@ -72,6 +72,8 @@ public:
     void SetGarbageBeforeReply(const QByteArray &bytes) { mGarbage = bytes; }
     // Back to a quiet, well-behaved line, without servos and without a record.
     void Reset();
+    // A stalled device: it stops taking bytes off the line (or starts again).
+    void SetReading(bool on);
     // The device disappears: the master end closes.
     void Vanish();
 
