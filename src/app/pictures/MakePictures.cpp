@@ -82,11 +82,10 @@ void ServoTesterBackground(QPainter &p)
     p.drawRoundedRect(QRectF(433, 344, 41, 53), 6, 6);
     p.drawRoundedRect(QRectF(227, 424, 41, 53), 6, 6);
 
-    // Screws in the corners of the plate.
+    // Screws in the top corners of the plate; the bottom corners carry texts.
     p.setPen(QPen(QColor(0x0e, 0x14, 0x1c), 1));
     p.setBrush(QColor(0x7a, 0x88, 0x96));
-    for (const QPointF &c :
-        {QPointF(30, 50), QPointF(470, 50), QPointF(30, 470), QPointF(470, 470)})
+    for (const QPointF &c : {QPointF(30, 50), QPointF(470, 50)})
         p.drawEllipse(c, 5, 5);
 }
 
