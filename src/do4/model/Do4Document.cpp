@@ -123,14 +123,24 @@ void Do4Document::Regenerate(MEditClass &block)
     StoreText(block, block.MakeBlockData());
 }
 
-void Do4Document::StoreText(MEditClass &block, const QString &generated)
+void Do4Document::StoreText(MEditClass &block, const QString &generated, bool asRead)
 {
     const QString text = Do4Text::CrLfLineEnds(generated);
-    const CardText::Encoded bytes = Do4Text::ToCard(text);
+    if (block.mTextEncoded && text == block.mBlockUTFx) {
+        block.mBlockUTF = block.mBlockUTFx;
+        block.mBlockSJIS = block.mBlockSJISx;
+        return;
+    }
+    // A record written back exactly as read keeps the bytes it was read from.
+    const bool same
+        = asRead && text == block.mBlockUTF && !text.contains(QChar::ReplacementCharacter);
+    const CardText::Encoded bytes
+        = same ? CardText::Encoded {block.mBlockSJIS, QString()} : Do4Text::ToCard(text);
     block.mBlockUTFx = text;
     block.mBlockUTF = text;
     block.mBlockSJISx = bytes.bytes;
     block.mBlockSJIS = bytes.bytes;
+    block.mTextEncoded = bytes.ok();
     if (!bytes.ok() && mEncodeError.isEmpty())
         mEncodeError
             = QStringLiteral("Block %1 (%2): %3").arg(block.mID).arg(block.mNameUTF, bytes.error);
@@ -146,7 +156,7 @@ void Do4Document::LayOut(Texts texts)
     mEncodeError.clear();
     for (qsizetype i = 1; i < mBlock.size(); ++i) {
         if (texts == Texts::AsGenerated)
-            StoreText(*mBlock[i], mBlock[i]->mBlockUTFx); // just made by the reader
+            StoreText(*mBlock[i], mBlock[i]->mBlockUTFx, true); // just made by the reader
         else
             Regenerate(*mBlock[i]);
     }

@@ -72,7 +72,7 @@ private:
     enum class Texts { Regenerate, AsGenerated };
     void LayOut(Texts texts);
     void Regenerate(MEditClass &block);
-    void StoreText(MEditClass &block, const QString &generated);
+    void StoreText(MEditClass &block, const QString &generated, bool asRead = false);
     QString WriteProblem() const;
     Do4SaveResult MakeBackup(const QString &file) const;
 

@@ -1,5 +1,8 @@
 #include "do4/model/Do4Text.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
+
 #include <limits>
 
 namespace Do4Text {
@@ -21,6 +24,11 @@ QString Field(const QString &text, const QString &sep, int k)
 
 QString AsciiLower(const QString &text)
 {
+    bool lower = true;
+    for (const QChar c : text)
+        lower = lower && !(c.unicode() >= u'A' && c.unicode() <= u'Z');
+    if (lower)
+        return text;
     QString low = text;
     for (QChar &c : low)
         if (c.unicode() >= u'A' && c.unicode() <= u'Z')
@@ -45,10 +53,18 @@ QString Folded::Between(const QString &open, const QString &close) const
     if (at < 0)
         return QString();
     const qsizetype start = at + open.size();
-    const qsizetype again = Find(lowOpen, start);
-    const qsizetype stop = again < 0 ? mText.size() : again;
     const qsizetype end = close.isEmpty() ? -1 : Find(AsciiLower(close), start);
-    return mText.mid(start, (end < 0 || end + close.size() > stop ? stop : end) - start);
+    // A second `open` only matters when it starts before the close ends.
+    const qsizetype reach = end < 0 ? -1 : end + close.size() - 1 + open.size() - start;
+    qsizetype again = QStringView(mLow).mid(start, reach).indexOf(lowOpen);
+    if (end >= 0 && again >= end + close.size() - start)
+        again = -1;
+    if (again >= 0) {
+        const QString piece = mText.mid(start, again);
+        const qsizetype cut = close.isEmpty() ? -1 : AsciiLower(piece).indexOf(AsciiLower(close));
+        return cut < 0 ? piece : piece.left(cut);
+    }
+    return mText.mid(start, end < 0 ? -1 : end - start);
 }
 
 bool Folded::Has(const QString &part) const
@@ -169,21 +185,53 @@ static bool Ascii(const char *p, qsizetype n)
     return true;
 }
 
+// One converter pair per thread, reset before every use: opening the card
+// codec costs more than converting a block.
+QStringDecoder &CardDecoder()
+{
+    thread_local QStringDecoder decoder("windows-31j", QStringConverter::Flag::Stateless);
+    decoder.resetState();
+    return decoder;
+}
+
+QStringEncoder &CardEncoder()
+{
+    thread_local QStringEncoder encoder("windows-31j", QStringConverter::Flag::Stateless);
+    encoder.resetState();
+    return encoder;
+}
+
 QString FromCard(const QByteArray &cardBytes)
 {
-    if (!Ascii(cardBytes.constData(), cardBytes.size()))
+    QString text;
+    QStringDecoder &decoder = CardDecoder();
+    if (Ascii(cardBytes.constData(), cardBytes.size()))
+        text = QString::fromLatin1(cardBytes);
+    else if (decoder.isValid())
+        text = decoder.decode(cardBytes);
+    else
         return CardText::Decode(cardBytes);
-    QString text = QString::fromLatin1(cardBytes);
+    // Only a single-byte 0x5C decodes to "\\"; a trail byte 0x5C stays in its character.
     text.replace(u'\\', QChar(0x00A5));
     return text;
 }
 
 CardText::Encoded ToCard(const QString &text)
 {
+    bool plain = true;
     for (const QChar c : text)
-        if (!Plain(c.unicode()))
-            return CardText::Encode(text);
-    return {text.toLatin1(), QString()};
+        plain = plain && Plain(c.unicode());
+    if (plain)
+        return {text.toLatin1(), QString()};
+    QStringEncoder &encoder = CardEncoder();
+    if (!encoder.isValid())
+        return CardText::Encode(text);
+    QString cardText = text;
+    cardText.replace(QChar(0x00A5), u'\\');
+    QByteArray bytes = encoder.encode(cardText);
+    if (encoder.hasError())
+        return CardText::Encode(text); // names the character it cannot write
+    return {bytes, QString()};
 }
 
 QString CrLfLineEnds(const QString &text)

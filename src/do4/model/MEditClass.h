@@ -112,6 +112,9 @@ public:
     // Written back as read (jump addresses moved along): set for a record that
     // names the end-record type without being the end record.
     bool mKeepText = false;
+    // mBlockSJISx is known to be the card form of mBlockUTFx, so a layout that
+    // regenerates the same text need not convert it again.
+    bool mTextEncoded = false;
 
 private:
     void ReadPose(const Do4Text::Folded &u);

@@ -1,5 +1,7 @@
 #include "do4/model/Do4Text.h"
 
+#include "common/Common.h"
+
 #include <QtTest>
 
 class tst_Do4Text : public QObject
@@ -47,6 +49,28 @@ private slots:
         QFETCH(QString, close);
         QFETCH(QString, expected);
         QCOMPARE(Do4Text::Folded(text).Between(open, close), expected);
+    }
+
+    // The reader's search must agree with the shared helper on every text
+    // built from pieces that overlap the markers in every way.
+    void betweenAgreesWithTheSharedHelper()
+    {
+        const QStringList tokens = {"<x>", "</X>", "a", "b<x", "x>", "<"};
+        const QList<std::pair<QString, QString>> markers
+            = {{"<x>", "</x>"}, {"<x>", "b<x"}, {"x", "x"}, {"<X", ">"}};
+        QList<QString> texts = {QString()};
+        for (int length = 0; length < 5; ++length) {
+            QList<QString> longer;
+            for (const QString &t : std::as_const(texts))
+                for (const QString &token : tokens)
+                    longer.append(t + token);
+            texts += longer;
+            texts.removeDuplicates();
+        }
+        for (const QString &text : std::as_const(texts))
+            for (const auto &[open, close] : markers)
+                QCOMPARE(
+                    Do4Text::Folded(text).Between(open, close), Common::Between(text, open, close));
     }
 
     void numbers_data()
