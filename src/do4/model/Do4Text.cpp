@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <limits>
 
 namespace Do4Text {
@@ -39,11 +40,20 @@ QString AsciiLower(const QString &text)
 Folded::Folded(const QString &text)
     : mText(text)
     , mLow(AsciiLower(text))
-{ }
+{
+    for (qsizetype at = mLow.indexOf(u'<'); at >= 0; at = mLow.indexOf(u'<', at + 1))
+        mTags.append(at);
+}
 
 qsizetype Folded::Find(const QString &lowNeedle, qsizetype from) const
 {
-    return mLow.indexOf(lowNeedle, from, Qt::CaseSensitive);
+    if (lowNeedle.isEmpty() || lowNeedle[0] != u'<')
+        return mLow.indexOf(lowNeedle, from, Qt::CaseSensitive);
+    const QStringView low(mLow);
+    for (auto it = std::lower_bound(mTags.begin(), mTags.end(), from); it != mTags.end(); ++it)
+        if (low.mid(*it).startsWith(lowNeedle))
+            return *it;
+    return -1;
 }
 
 QString Folded::Between(const QString &open, const QString &close) const
@@ -74,7 +84,13 @@ bool Folded::Has(const QString &part) const
 
 int Folded::Count(const QString &sep) const
 {
-    return sep.isEmpty() ? 1 : static_cast<int>(mLow.count(AsciiLower(sep))) + 1;
+    if (sep.isEmpty())
+        return 1;
+    const QString lowSep = AsciiLower(sep);
+    int pieces = 1;
+    for (qsizetype at = Find(lowSep, 0); at >= 0; at = Find(lowSep, at + 1))
+        ++pieces;
+    return pieces;
 }
 
 QString Folded::Field(const QString &sep, int k) const

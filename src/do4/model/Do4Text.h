@@ -32,6 +32,7 @@ private:
     qsizetype Find(const QString &lowNeedle, qsizetype from) const;
     const QString &mText;
     QString mLow;
+    QList<qsizetype> mTags; // positions of "<": most markers start there
 };
 
 QString AsciiLower(const QString &text);
