@@ -8,32 +8,47 @@
 
 namespace Do4Text {
 
+// Case only matters to a separator that holds a letter; the others are found
+// by the faster exact search.
+static Qt::CaseSensitivity CaseFor(const QString &sep)
+{
+    for (const QChar c : sep)
+        if (c.unicode() >= 0x80 || c.isLetter())
+            return Qt::CaseInsensitive;
+    return Qt::CaseSensitive;
+}
+
 QString Field(const QString &text, const QString &sep, int k)
 {
     if (k < 1 || sep.isEmpty())
         return k == 1 ? text : QString();
+    const Qt::CaseSensitivity cs = CaseFor(sep);
     qsizetype start = 0;
     for (int piece = 1; piece < k; ++piece) {
-        const qsizetype at = text.indexOf(sep, start, Qt::CaseInsensitive);
+        const qsizetype at = text.indexOf(sep, start, cs);
         if (at < 0)
             return QString();
         start = at + sep.size();
     }
-    const qsizetype end = text.indexOf(sep, start, Qt::CaseInsensitive);
+    const qsizetype end = text.indexOf(sep, start, cs);
     return text.mid(start, end < 0 ? -1 : end - start);
+}
+
+static bool IsAsciiUpper(char16_t c)
+{
+    return c >= u'A' && c <= u'Z';
 }
 
 QString AsciiLower(const QString &text)
 {
-    bool lower = true;
-    for (const QChar c : text)
-        lower = lower && !(c.unicode() >= u'A' && c.unicode() <= u'Z');
-    if (lower)
+    const auto upper = std::find_if(
+        text.cbegin(), text.cend(), [](QChar c) { return IsAsciiUpper(c.unicode()); });
+    if (upper == text.cend())
         return text;
     QString low = text;
-    for (QChar &c : low)
-        if (c.unicode() >= u'A' && c.unicode() <= u'Z')
-            c = QChar(c.unicode() + (u'a' - u'A'));
+    for (auto it = low.begin() + (upper - text.cbegin()); it != low.end(); ++it)
+        if (IsAsciiUpper(it->unicode()))
+            *it = QChar(it->unicode() + (u'a' - u'A'));
     return low;
 }
 
@@ -79,7 +94,12 @@ QString Folded::Between(const QString &open, const QString &close) const
 
 bool Folded::Has(const QString &part) const
 {
-    return Find(AsciiLower(part), 0) >= 0;
+    return IndexOf(part) >= 0;
+}
+
+qsizetype Folded::IndexOf(const QString &part) const
+{
+    return Find(AsciiLower(part), 0);
 }
 
 int Folded::Count(const QString &sep) const
@@ -250,20 +270,23 @@ CardText::Encoded ToCard(const QString &text)
     return {bytes, QString()};
 }
 
+// Every CR is followed by LF and every LF follows a CR.
+static bool HasCrLfLineEnds(QStringView text)
+{
+    const QChar cr(u'\r');
+    const QChar lf(u'\n');
+    for (qsizetype at = text.indexOf(cr); at >= 0; at = text.indexOf(cr, at + 1))
+        if (at + 1 >= text.size() || text[at + 1] != lf)
+            return false;
+    for (qsizetype at = text.indexOf(lf); at >= 0; at = text.indexOf(lf, at + 1))
+        if (at == 0 || text[at - 1] != cr)
+            return false;
+    return true;
+}
+
 QString CrLfLineEnds(const QString &text)
 {
-    bool clean = true;
-    for (qsizetype i = 0; i < text.size() && clean; ++i) {
-        if (text[i] == u'\r') {
-            if (i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-            else
-                clean = false;
-        } else if (text[i] == u'\n') {
-            clean = false;
-        }
-    }
-    if (clean)
+    if (HasCrLfLineEnds(text))
         return text;
     QString out;
     out.reserve(text.size() + 16);

@@ -24,6 +24,8 @@ public:
     // `open` does not occur.
     QString Between(const QString &open, const QString &close) const;
     bool Has(const QString &part) const;
+    // Where `part` first occurs; -1 when it does not.
+    qsizetype IndexOf(const QString &part) const;
     int Count(const QString &sep) const;
     QString Field(const QString &sep, int k) const;
     QStringList Split(const QString &sep) const;

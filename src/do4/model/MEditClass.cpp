@@ -7,13 +7,12 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <cstring>
 
 using namespace Do4Text;
 using Common::CalcOpName;
 using Common::CompOpName;
-using Common::Hex16Text;
 using Common::Hex32Text;
-using Common::HexU16Text;
 using Common::Int64Text;
 using Common::TextToInt;
 
@@ -34,21 +33,65 @@ int Clamp8(qint64 v)
     return static_cast<int>(std::clamp<qint64>(v, 0, 255));
 }
 
-// "0x" and the four lower-case hex digits of the word's low 16 bits, then ",".
-void AppendWord(QString &out, qint64 value)
+// "0x" and the value's low `digits` hex digits in lower case, zero-filled.
+// Written by hand: every block line carries several of these words, and the
+// general number formatting costs more than the rest of the line.
+void AppendHex(QString &out, quint32 value, int digits)
 {
-    static const char digits[] = "0123456789abcdef";
-    const auto w = static_cast<quint16>(static_cast<quint64>(value));
-    const char16_t text[7]
-        = {u'0', u'x', char16_t(digits[w >> 12]), char16_t(digits[(w >> 8) & 15]),
-            char16_t(digits[(w >> 4) & 15]), char16_t(digits[w & 15]), u','};
-    out.append(reinterpret_cast<const QChar *>(text), 7);
+    static const char16_t hexDigits[] = u"0123456789abcdef";
+    char16_t text[10] = {u'0', u'x'};
+    for (int i = 0; i < digits; ++i)
+        text[2 + i] = hexDigits[(value >> (4 * (digits - 1 - i))) & 15];
+    out.append(reinterpret_cast<const QChar *>(text), 2 + digits);
 }
+
+// One tab-indented line of memory words, each "0x" and the four lower-case hex
+// digits of its low 16 bits followed by ",". Built in place and appended at
+// once: a pose record holds over a hundred of them.
+class WordLine
+{
+public:
+    static constexpr int kMaxWords = 24;
+
+    void Add(qint64 value)
+    {
+        static const char16_t hexDigits[] = u"0123456789abcdef";
+        Q_ASSERT(mSize + kWordChars + 2 <= qsizetype(mText.size()));
+        const auto w = static_cast<quint16>(static_cast<quint64>(value));
+        char16_t *p = mText.data() + mSize;
+        p[0] = u'0';
+        p[1] = u'x';
+        for (int i = 0; i < 4; ++i)
+            p[2 + i] = hexDigits[(w >> (12 - 4 * i)) & 15];
+        p[6] = u',';
+        mSize += kWordChars;
+    }
+
+    void AppendTo(QString &out)
+    {
+        mText[mSize] = u'\r';
+        mText[mSize + 1] = u'\n';
+        out.append(reinterpret_cast<const QChar *>(mText.data()), mSize + 2);
+        mSize = 1;
+    }
+
+private:
+    static constexpr int kWordChars = 7;
+    std::array<char16_t, 1 + kMaxWords * kWordChars + 2> mText {u'\t'};
+    qsizetype mSize = 1;
+};
 
 QString JumpLine(qint32 address, bool indented)
 {
-    return (indented ? QStringLiteral("\t") : QString()) + kJumpOpen
-        + Hex32Text(static_cast<quint32>(address), QStringLiteral("0x")) + kTagEnd + kCrLf;
+    QString line;
+    line.reserve(26);
+    if (indented)
+        line += u'\t';
+    line += kJumpOpen;
+    AppendHex(line, static_cast<quint32>(address), 8);
+    line += kTagEnd;
+    line += kCrLf;
+    return line;
 }
 
 // The constant word of the packed operand line: the constant's low 16 bits
@@ -68,10 +111,10 @@ QString ConstWord(const QString &constant)
 // The block line after ` xpos="` up to its closing `"/>`. The rest never
 // reaches past the line: a line closed otherwise would otherwise carry the
 // record's later lines, jumps included, into every rewrite of the block line.
-QString BlockLineRest(const QString &u)
+QString BlockLineRest(const Folded &folded, const QString &u)
 {
     const QString open = QStringLiteral("\" xpos=\"");
-    const qsizetype at = u.indexOf(open, 0, Qt::CaseInsensitive);
+    const qsizetype at = folded.IndexOf(open);
     if (at < 0)
         return QString();
     const qsizetype start = at + open.size();
@@ -79,7 +122,7 @@ QString BlockLineRest(const QString &u)
     while (end < u.size() && u[end] != u'\r' && u[end] != u'\n')
         ++end;
     QString line = u.mid(start, end - start);
-    const qsizetype close = line.indexOf(kTagEnd, 0, Qt::CaseInsensitive);
+    const qsizetype close = line.indexOf(kTagEnd); // no letters, so no case to ignore
     if (close >= 0)
         return line.left(close);
     if (line.endsWith(QLatin1String("/>")))
@@ -89,6 +132,18 @@ QString BlockLineRest(const QString &u)
     if (line.endsWith(u'"'))
         line.chop(1);
     return line;
+}
+
+// Where `piece` first occurs in `text` at or after `from`. The reader starts
+// just before where it cut the piece, so a short direct look finds it there
+// without setting up the general search for a long needle.
+qsizetype IndexFrom(const QByteArray &text, const QByteArray &piece, qsizetype from)
+{
+    constexpr qsizetype kNear = 16;
+    for (qsizetype at = from; at <= from + kNear && at + piece.size() <= text.size(); ++at)
+        if (std::memcmp(text.constData() + at, piece.constData(), piece.size()) == 0)
+            return at;
+    return text.indexOf(piece, from + kNear + 1);
 }
 
 } // namespace
@@ -115,13 +170,13 @@ MEditClass::MEditClass(
         mType = ToInt32(Number(t));
 
     const qsizetype from = std::max<qsizetype>(0, static_cast<qsizetype>(startPos) - 5);
-    qsizetype found = fileText.indexOf(blockText, from);
+    qsizetype found = IndexFrom(fileText, blockText, from);
     if (found <= 0)
         found = fileText.indexOf(blockText, std::max<qsizetype>(0, fileText.size() - 35));
     mPos = static_cast<qint32>(found);
 
     mTypeXYpos = QStringLiteral("\" type=\"") + QString::number(mType)
-        + QStringLiteral("\" xpos=\"") + BlockLineRest(mBlockUTF) + kTagEnd;
+        + QStringLiteral("\" xpos=\"") + BlockLineRest(u, mBlockUTF) + kTagEnd;
 
     const QStringList jumps = u.Split(kJumpOpen);
     for (qsizetype k = 1; k < jumps.size(); ++k)
@@ -445,33 +500,32 @@ QString MEditClass::PoseBody() const
     QString out;
     out.reserve(1200);
     out += QStringLiteral("</medit>\r\n<mem_w size=\"2\" adr=\"0x0a00\">\r\n");
+    WordLine line;
     for (int half = 0; half < 2; ++half) {
-        out += u'\t';
         for (int i = 1 + 12 * half; i <= 12 + 12 * half; ++i) {
-            AppendWord(out, mServo[i]);
-            AppendWord(out, mPower[i]);
+            line.Add(mServo[i]);
+            line.Add(mPower[i]);
         }
-        out += kCrLf;
+        line.AppendTo(out);
     }
-    out += u'\t';
     for (int k = 0; k < 16; ++k)
-        AppendWord(out, 0);
+        line.Add(0);
     for (const auto *leds : {&mLEDEyeL, &mLEDEyeR})
         for (const qint32 v : *leds)
-            AppendWord(out, v);
-    AppendWord(out, mLEDMouth[0]);
-    AppendWord(out, 0);
-    out += kCrLf;
-    for (int line = 0; line < 2; ++line) {
-        out += u'\t';
-        for (int k = 0; k < 24; ++k)
-            AppendWord(out, 0);
-        out += kCrLf;
+            line.Add(v);
+    line.Add(mLEDMouth[0]);
+    line.Add(0);
+    line.AppendTo(out);
+    for (int zeros = 0; zeros < 2; ++zeros) {
+        for (int k = 0; k < WordLine::kMaxWords; ++k)
+            line.Add(0);
+        line.AppendTo(out);
     }
     out += QStringLiteral(
         "\t0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,0x0000\r\n</mem_w>\r\n");
-    out += QStringLiteral("<mem_w size=\"2\" adr=\"0x0b00\">")
-        + HexU16Text(mSpeed, QStringLiteral("0x")) + QStringLiteral("</mem_w>\r\n");
+    out += QStringLiteral("<mem_w size=\"2\" adr=\"0x0b00\">");
+    AppendHex(out, mSpeed, 4);
+    out += QStringLiteral("</mem_w>\r\n");
     if (mWait)
         out += kBusyWait + kCrLf;
     QString enables;
@@ -588,7 +642,7 @@ QString MEditClass::OtherBody() const
     const QString wait = mWait ? kBusyWait + kCrLf : QString();
     const QString ret = mReturn ? kReturn + kCrLf : QString();
     const QString jump = mJump.isEmpty() ? QString() : JumpLine(mJump[0], false);
-    const auto file = [this](const char *element, bool withAddress) {
+    const auto file = [this](const char *element, bool withAddress) -> QString {
         return QLatin1String(element) + mExecFile
             + (withAddress ? QStringLiteral("\" adr=\"") + mCalcVar[2] : QString()) + kTagEnd
             + kCrLf;
