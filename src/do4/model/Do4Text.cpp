@@ -187,9 +187,18 @@ qint64 Number(QStringView text)
     return negative ? -static_cast<qint64>(value) : static_cast<qint64>(value);
 }
 
+// Where the first "0x" or "0X" starts; -1 when there is none.
+static qsizetype HexMarker(QStringView text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X'))
+            return i;
+    return -1;
+}
+
 qint64 HexNumber(QStringView text)
 {
-    const qsizetype at = text.indexOf(QLatin1String("0x"), 0, Qt::CaseInsensitive);
+    const qsizetype at = HexMarker(text);
     if (at < 0)
         return Number(text);
     qsizetype i = 0;
@@ -270,18 +279,19 @@ CardText::Encoded ToCard(const QString &text)
     return {bytes, QString()};
 }
 
-// Every CR is followed by LF and every LF follows a CR.
+// Every CR is followed by LF and every LF follows a CR: exactly when each
+// character is LF just where the one before it is CR. Written without early
+// exits so that the compiler can check many characters at a time.
 static bool HasCrLfLineEnds(QStringView text)
 {
-    const QChar cr(u'\r');
-    const QChar lf(u'\n');
-    for (qsizetype at = text.indexOf(cr); at >= 0; at = text.indexOf(cr, at + 1))
-        if (at + 1 >= text.size() || text[at + 1] != lf)
-            return false;
-    for (qsizetype at = text.indexOf(lf); at >= 0; at = text.indexOf(lf, at + 1))
-        if (at == 0 || text[at - 1] != cr)
-            return false;
-    return true;
+    const qsizetype n = text.size();
+    if (n == 0)
+        return true;
+    const char16_t *p = text.utf16();
+    unsigned mismatch = unsigned(p[0] == u'\n') | unsigned(p[n - 1] == u'\r');
+    for (qsizetype i = 1; i < n; ++i)
+        mismatch |= unsigned(p[i] == u'\n') ^ unsigned(p[i - 1] == u'\r');
+    return mismatch == 0;
 }
 
 QString CrLfLineEnds(const QString &text)

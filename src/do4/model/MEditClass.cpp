@@ -227,10 +227,7 @@ void MEditClass::ReadPose(const Folded &u)
         QStringLiteral("<mem_w size=\"2\" adr=\"0x0b00\">"), QStringLiteral("</mem_w>")))));
     QString w = u.Between(
         QStringLiteral("<mem_w size=\"2\" adr=\"0x0a00\">"), QStringLiteral("</mem_w>"));
-    w.remove(u'\r');
-    w.remove(u'\n');
-    w.remove(u' ');
-    w.remove(u'\t');
+    w.removeIf([](QChar c) { return c == u'\r' || c == u'\n' || c == u' ' || c == u'\t'; });
     QList<QStringView> words;
     words.reserve(129);
     for (const QStringView piece : QStringTokenizer(w, u','))
