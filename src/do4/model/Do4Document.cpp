@@ -208,9 +208,11 @@ void Do4Document::MakeNowData()
         bytes += mBlock[i]->mBlockSJISx.size() + kGapBytes.size();
         chars += mBlock[i]->mBlockUTFx.size() + kGap.size();
     }
-    mDataNowUTF.clear();
+    // Emptied, not released: the joined texts are rebuilt after every layout,
+    // and a large program would otherwise fetch fresh memory each time.
+    mDataNowUTF.resize(0);
     mDataNowUTF.reserve(chars);
-    mDataNowSJIS.clear();
+    mDataNowSJIS.resize(0);
     mDataNowSJIS.reserve(bytes);
     mDataNowUTF += mHeaderUTF + kGap;
     mDataNowSJIS += mHeaderSJIS + kGapBytes;

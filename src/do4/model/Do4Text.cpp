@@ -46,9 +46,10 @@ QString AsciiLower(const QString &text)
     if (upper == text.cend())
         return text;
     QString low = text;
-    for (auto it = low.begin() + (upper - text.cbegin()); it != low.end(); ++it)
-        if (IsAsciiUpper(it->unicode()))
-            *it = QChar(it->unicode() + (u'a' - u'A'));
+    char16_t *p = reinterpret_cast<char16_t *>(low.data()); // detaches once
+    // A select rather than a branch, so that the compiler lowers many at a time.
+    for (qsizetype i = upper - text.cbegin(); i < low.size(); ++i)
+        p[i] = IsAsciiUpper(p[i]) ? char16_t(p[i] + (u'a' - u'A')) : p[i];
     return low;
 }
 
@@ -224,10 +225,11 @@ static bool Plain(char16_t c)
 
 static bool Ascii(const char *p, qsizetype n)
 {
+    // No early exit: the compiler checks many bytes at a time.
+    unsigned other = 0;
     for (qsizetype i = 0; i < n; ++i)
-        if (!Plain(static_cast<unsigned char>(p[i])))
-            return false;
-    return true;
+        other |= unsigned(!Plain(static_cast<unsigned char>(p[i])));
+    return other == 0;
 }
 
 // One converter pair per thread, reset before every use: opening the card
