@@ -14,6 +14,8 @@ private slots:
     void encode();
     void unencodableCharacterIsRefused_data();
     void unencodableCharacterIsRefused();
+    void largeTextConvertsAsItsLinesDo();
+    void unencodablePairAtAnyPositionIsNamedWhole();
 };
 
 static QByteArray Hex(const char *text)
@@ -94,6 +96,39 @@ void tst_CardText::unencodableCharacterIsRefused()
     QVERIFY(!encoded.ok());
     QVERIFY2(encoded.error.contains(named), qPrintable(encoded.error));
     QVERIFY(encoded.bytes.isEmpty());
+}
+
+// Large files are converted in pieces; whatever the cuts, the result must be
+// what converting each line alone gives, and encoding must give the bytes back.
+void tst_CardText::largeTextConvertsAsItsLinesDo()
+{
+    // Trail bytes 0x5C ("ソ" 83 5C, "表" 95 5C) just before a line end, LF-only
+    // lines, a yen sign and a backslash, so cuts land in awkward places.
+    const QList<QByteArray> lines = {Hex("83 5C 0A"), Hex("95 5C 0D 0A"),
+        Hex("5C 41 87 40 7E 0D 0A"), Hex("8A BF 8E 9A 0A"), QByteArray(97, 'x') + "\\r\n"};
+    QByteArray whole;
+    QString expected;
+    for (int i = 0; whole.size() < 400 * 1024; ++i) {
+        const QByteArray &line = lines.at(i % lines.size());
+        whole += line;
+        expected += CardText::Decode(line);
+    }
+    const QString decoded = CardText::Decode(whole);
+    QCOMPARE(decoded.size(), expected.size());
+    QVERIFY(decoded == expected);
+    const CardText::Encoded encoded = CardText::Encode(decoded);
+    QVERIFY2(encoded.ok(), qPrintable(encoded.error));
+    QVERIFY(encoded.bytes == whole);
+}
+
+void tst_CardText::unencodablePairAtAnyPositionIsNamedWhole()
+{
+    const QString emoji = QString::fromUtf8("😀");
+    for (int lead : {8190, 8191, 8192, 16383}) {
+        const CardText::Encoded encoded = CardText::Encode(QString(lead, u'a') + emoji);
+        QVERIFY(!encoded.ok());
+        QVERIFY2(encoded.error.contains("U+1F600"), qPrintable(encoded.error));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_CardText)
