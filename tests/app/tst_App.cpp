@@ -5,6 +5,7 @@
 #include "app/WindowMenuItem.h"
 #include "common/Common.h"
 #include "do4/editor/DO4Editor.h"
+#include "app/TestFiles.h"
 #include "readout/ServoReturnWin.h"
 
 #include <QApplication>
@@ -78,12 +79,7 @@ void tst_App::cleanup()
 
 QString tst_App::MakeFile(const QString &relative, const QByteArray &bytes)
 {
-    const QString path = mDir.filePath(relative);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
-    return path;
+    return WriteTestFile(mDir, relative, bytes);
 }
 
 void tst_App::startsWithThePaletteOnly()

@@ -6,6 +6,7 @@
 #include "app/WindowMenuItem.h"
 #include "common/Common.h"
 #include "do4/editor/DO4Editor.h"
+#include "app/TestFiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -119,12 +120,7 @@ void tst_ToolWin::cleanup()
 
 QString tst_ToolWin::MakeFile(const QString &relative, const QByteArray &bytes)
 {
-    const QString path = mDir.filePath(relative);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
-    return path;
+    return WriteTestFile(mDir, relative, bytes);
 }
 
 void tst_ToolWin::buttons_data()

@@ -4,6 +4,7 @@
 #include "common/Common.h"
 #include "link/ServoLink.h"
 #include "link/ServoWin.h"
+#include "readout/WorkedReplies.h"
 #include "support/PtyPair.h"
 #include "support/ServoBusModel.h"
 
@@ -17,10 +18,7 @@
 
 namespace {
 
-QByteArray Hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text));
-}
+using namespace WorkedReplies;
 
 // Every value label of the read-out window, top of the left column first.
 QStringList ValueTexts(ServoReturnWin *w)

@@ -1,6 +1,7 @@
 #include "readout/ServoReturnWin.h"
 
 #include "app/MenuBar1.h"
+#include "readout/WorkedReplies.h"
 
 #include <QLabel>
 #include <QMenuBar>
@@ -10,20 +11,7 @@
 
 namespace {
 
-QByteArray Hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text));
-}
-
-// Replies as servos send them, checksums worked by hand.
-const char *const kRomReply = "FD DF 05 03 00 1E 01"
-                              " 01 50 12 00 05 01 07 00 18 FC E8 03 00 00 50 00"
-                              " 00 00 00 00 00 00 01 05 02 0F 01 02 2C 01"
-                              " 21";
-const char *const kRamReply = "FD DF 0C 05 1E 1E 01"
-                              " C2 01 28 00 00 64 01 00 00 00 00 00 38 FF 0A 00"
-                              " 2D 00 96 00 23 00 E4 02 00 00 00 00 00 00"
-                              " 35";
+using namespace WorkedReplies;
 
 // RAM 42-59 of servo `id` with the present position 0x012C (30.0 degrees).
 QByteArray PresentReply(int id)
