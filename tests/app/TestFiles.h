@@ -9,8 +9,8 @@
 
 // Writes `bytes` to `relative` below `dir`, making the folders on the way;
 // returns the file's path.
-inline QString WriteTestFile(const QTemporaryDir &dir, const QString &relative,
-    const QByteArray &bytes)
+inline QString WriteTestFile(
+    const QTemporaryDir &dir, const QString &relative, const QByteArray &bytes)
 {
     const QString path = dir.filePath(relative);
     QDir().mkpath(QFileInfo(path).absolutePath());

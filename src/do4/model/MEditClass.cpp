@@ -261,6 +261,23 @@ void MEditClass::SetColours()
     mLEDMouthCx = MEditColor::FromWords(static_cast<qint64>(mLEDMouth[0]) * 8 - 1, 0, 0);
 }
 
+// Operands 0 and 1 of a Compare or Calc block where they are memory reads.
+// Returns the number of read tags, from which the caller tells the kinds of
+// operand apart.
+int MEditClass::ReadMemOperands(const Folded &u)
+{
+    const int n = u.Count(kMemR);
+    if (n >= 2) {
+        mCalcVar[0] = Field(u.Between(kMemR, kTagEnd), kAdrQ, 2);
+        mCalcSize[0] = ToInt32(Number(u.Between(kMemRQ, kQuote)));
+    }
+    if (n == 3) {
+        mCalcVar[1] = Field(Field(u.Field(kMemR, 3), kTagEnd, 1), kAdrQ, 2);
+        mCalcSize[1] = ToInt32(Number(Field(u.Field(kMemRQ, 3), kQuote, 1)));
+    }
+    return n;
+}
+
 void MEditClass::ReadComp(const Folded &u)
 {
     static const char *const tags[] = {"<eq/>", "<ne/>", "<ge/>", "<gt/>", "<le/>", "<lt/>"};
@@ -279,15 +296,10 @@ void MEditClass::ReadComp(const Folded &u)
     }
     mCalcOpeStr = CompOpName(mCalcOpeNum);
     mCalcConst = u.Between(QStringLiteral("<const data=\""), kQuote);
-    const int n = u.Count(kMemR);
-    if (n >= 2) {
-        mCalcVar[0] = Field(u.Between(kMemR, kTagEnd), kAdrQ, 2);
-        mCalcSize[0] = ToInt32(Number(u.Between(kMemRQ, kQuote)));
+    const int n = ReadMemOperands(u);
+    if (n >= 2)
         mCalcType = 1;
-    }
     if (n == 3) {
-        mCalcVar[1] = Field(Field(u.Field(kMemR, 3), kTagEnd, 1), kAdrQ, 2);
-        mCalcSize[1] = ToInt32(Number(Field(u.Field(kMemRQ, 3), kQuote, 1)));
         mCalcType = 2;
     } else if (n == 2) {
         mCalcVar[1] = mCalcConst;
@@ -308,15 +320,10 @@ void MEditClass::ReadCalc(const Folded &u)
     mCalcConst = u.Between(QStringLiteral("<const data=\""), kQuote);
     mCalcVar[2] = Field(u.Between(QStringLiteral("<mem_w size="), kTagEnd), kAdrQ, 2);
     mCalcSize[2] = ToInt32(Number(u.Between(QStringLiteral("<mem_w size=\""), kQuote)));
-    const int n = u.Count(kMemR);
-    if (n >= 2) {
-        mCalcVar[0] = Field(u.Between(kMemR, kTagEnd), kAdrQ, 2);
-        mCalcSize[0] = ToInt32(Number(u.Between(kMemRQ, kQuote)));
+    const int n = ReadMemOperands(u);
+    if (n >= 2)
         mCalcType = 2;
-    }
     if (n == 3) {
-        mCalcVar[1] = Field(Field(u.Field(kMemR, 3), kTagEnd, 1), kAdrQ, 2);
-        mCalcSize[1] = ToInt32(Number(Field(u.Field(kMemRQ, 3), kQuote, 1)));
         mCalcType = 4;
     } else if (n == 2 && !mCalcConst.isEmpty()) {
         mCalcVar[1] = mCalcConst;

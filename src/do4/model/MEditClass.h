@@ -118,6 +118,7 @@ public:
 
 private:
     void ReadPose(const Do4Text::Folded &u);
+    int ReadMemOperands(const Do4Text::Folded &u);
     void ReadComp(const Do4Text::Folded &u);
     void ReadCalc(const Do4Text::Folded &u);
     void SetColours();
