@@ -121,7 +121,6 @@ private:
     void UpdateBlockOrder();
     // The one rule above, over the document's order.
     void KeepFallThroughs();
-    void MoveRow(int from, int to);
     BlockToolbarState ToolbarFor(int row) const;
     void SetForeBackStatus();
     bool Walk(std::optional<qint32> id);

@@ -26,16 +26,11 @@ void SetNext(MEditClass &b, qint32 id)
 
 } // namespace
 
-void BlockList::MoveRow(int from, int to)
-{
-    mOrder.move(from, to);
-}
-
 bool BlockList::ChangeListBlock(int from, int to, bool select)
 {
     if (from < 0 || to < 0 || from >= RowCount() || to >= RowCount())
         return false;
-    MoveRow(from, to);
+    mOrder.move(from, to);
     mOrderPending = true;
     if (select)
         lb_Change(to);
@@ -312,35 +307,56 @@ QString BlockList::AddNewBlock(int type, const QString &name)
 void BlockList::AutoOrderBB_Action()
 {
     FlushRowOrder();
+    // The rows as a linked list: each pull-up is then one relink, however far
+    // the block stands below, and rows above the walk never change again.
     const int n = RowCount();
-    QHash<qint32, int> rowOf;
-    for (int r = n - 1; r >= 0; --r)
-        rowOf.insert(mOrder[r]->mID, r);
+    QList<int> next(n);
+    QList<int> prev(n);
+    QList<bool> passed(n, false);
+    QHash<qint32, int> nodeOf;
+    for (int r = n - 1; r >= 0; --r) {
+        next[r] = r + 1 < n ? r + 1 : -1;
+        prev[r] = r - 1;
+        nodeOf.insert(mOrder[r]->mID, r);
+    }
     const auto fixed
         = [](const MEditClass &b) { return b.mType == MEditClass::kTypeStart || EndsProgram(b); };
-    int i = 0;
-    while (i <= n - 1) {
+    int i = n > 0 ? 0 : -1;
+    while (i != -1) {
+        passed[i] = true;
         const MEditClass &b = *mOrder[i];
         if (EndsProgram(b)) {
-            ++i;
+            i = next[i];
             continue;
         }
-        const qint32 next = ShownNext(b);
-        int j0 = i + 1;
-        while (j0 < n && fixed(*mOrder[j0]))
-            ++j0;
-        if (j0 >= n) {
-            ++i;
+        // The first row below that is not START, END or EOF.
+        int j0 = next[i];
+        while (j0 != -1 && fixed(*mOrder[j0])) {
+            passed[j0] = true;
+            j0 = next[j0];
+        }
+        if (j0 == -1) {
+            i = next[i];
             continue;
         }
-        const int from = rowOf.value(next, -1);
-        if (from > j0 && !EndsProgram(*mOrder[from])) {
-            MoveRow(from, j0);
-            for (int r = j0; r <= from; ++r)
-                rowOf.insert(mOrder[r]->mID, r);
+        const int from = nodeOf.value(ShownNext(b), -1);
+        if (from >= 0 && !passed[from] && from != j0 && !EndsProgram(*mOrder[from])) {
+            next[prev[from]] = next[from];
+            if (next[from] != -1)
+                prev[next[from]] = prev[from];
+            prev[from] = prev[j0];
+            next[from] = j0;
+            next[prev[j0]] = from;
+            prev[j0] = from;
+            j0 = from;
         }
         i = j0;
     }
+    QList<Block> order;
+    order.reserve(n);
+    for (int node = n > 0 ? 0 : -1; node != -1; node = next[node])
+        order.append(mOrder[node]);
+    mOrder = order;
     UpdateBlockOrder();
 }
 
