@@ -109,6 +109,13 @@ public:
     // none is selected or the selected block cannot pass on), above EOF, and
     // selects it. Returns why nothing was added, or "".
     QString AddNewBlock(int type, const QString &name);
+    // Pastes a copy of a block (copied in the document `from`) above EOF as a
+    // block of its own with a fresh ID, and selects it. Its jumps stay only
+    // when they were copied in this document and name a block here (a
+    // fall-through becomes a jump to where it went); others end where a new
+    // block ends. Returns why nothing was
+    // pasted, or "".
+    QString PasteBlock(const MEditClass &copy, const Do4Document *from);
 
     // Pulls each block's Next up below it where it can.
     void AutoOrderBB_Action();
@@ -128,6 +135,9 @@ private:
     int EOFRow() const;
     qint32 Replacement(int row, QString *problem) const;
     qint32 MaxID() const;
+    // Where a new block goes by default: the last END, else the end record.
+    qint32 DefaultNext() const;
+    void InsertAboveEOF(const Block &block);
 
     Do4Document &mDoc;
     QList<Block> mOrder; // the rows, top to bottom

@@ -260,14 +260,7 @@ QString BlockList::AddNewBlock(int type, const QString &name)
     if (!problem.isEmpty())
         return problem;
     const qint32 id = MaxID() + 1;
-    const int eof = EOFRow();
-    // By default the new block ends where the program ends.
-    qint32 next = kNoTarget;
-    for (const Block &b : std::as_const(mOrder))
-        if (IsEnd(*b))
-            next = b->mID;
-    if (next == kNoTarget && eof >= 0)
-        next = mOrder[eof]->mID;
+    const qint32 next = DefaultNext();
     auto block = std::make_shared<MEditClass>(name, type, id, next == kNoTarget ? 1 : next);
     // An END writes no jump, so it gets none; nor does a block with nowhere to go.
     if (!CanHoldJump(*block) || (next == kNoTarget && type != MEditClass::kTypeComp)) {
@@ -297,10 +290,55 @@ QString BlockList::AddNewBlock(int type, const QString &name)
             block->mJump.clear();
         }
     }
+    InsertAboveEOF(block);
+    return QString();
+}
+
+qint32 BlockList::DefaultNext() const
+{
+    qint32 next = kNoTarget;
+    for (const Block &b : std::as_const(mOrder))
+        if (IsEnd(*b))
+            next = b->mID;
+    const int eof = EOFRow();
+    if (next == kNoTarget && eof >= 0)
+        next = mOrder[eof]->mID;
+    return next;
+}
+
+void BlockList::InsertAboveEOF(const Block &block)
+{
+    const int eof = EOFRow();
     mOrder.insert(eof >= 0 ? eof : mOrder.size(), block);
     mNowSelect = -1;
     UpdateBlockOrder();
     lb_Change(static_cast<int>(mOrder.indexOf(block)));
+}
+
+QString BlockList::PasteBlock(const MEditClass &copy, const Do4Document *from)
+{
+    FlushRowOrder();
+    if (copy.mType == MEditClass::kTypeStart || IsEOF(copy))
+        return QStringLiteral("A program has one START and one end; they cannot be pasted.");
+    const Block block = copy.Duplicate();
+    block->mID = MaxID() + 1;
+    // Jump IDs of another program name unrelated blocks there, and a copied
+    // address points into another file: such jumps end where a new block ends.
+    const qint32 next = DefaultNext();
+    const bool here = from == &mDoc;
+    for (qint32 &target : block->mJumpID)
+        if (!here || RowOfID(target) < 0)
+            target = next == kNoTarget ? 1 : next;
+    block->mJump = QList<qint32>(block->mJumpID.size(), 0);
+    // A fall-through went to the copied block's ID + 1; the copy, far from it,
+    // goes there by a jump.
+    const qint32 shown = here && RowOfID(copy.mID + 1) >= 0 ? copy.mID + 1 : next;
+    for (int slot = 0; slot < 2; ++slot) {
+        const qint32 target = shown == kNoTarget && slot == 1 ? 1 : shown;
+        if (CanHoldJump(*block) && FallsThrough(*block, slot) && target != kNoTarget)
+            MakeExplicit(*block, slot, target, target);
+    }
+    InsertAboveEOF(block);
     return QString();
 }
 

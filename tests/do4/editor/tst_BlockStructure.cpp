@@ -77,6 +77,7 @@ private slots:
     void addSplices_data();
     void addSplices();
     void addRefusesStartAndBadNames();
+    void pasteBlock();
     void autoReorder_data();
     void autoReorder();
     void renumber();
@@ -347,6 +348,44 @@ void tst_BlockStructure::addRefusesStartAndBadNames()
     CHECK_AGREES(e);
 }
 
+void tst_BlockStructure::pasteBlock()
+{
+    const QList<Spec> program
+        = {Start(2), Comp("K", {3, 4}), Pose("P", {4}), Pose("F"), End("E1"), End("E2"), Eof()};
+    Editor e(program);
+    Editor other({Start(), Pose("X", {1}), End(), Eof()});
+    const Successors before = e.Shown();
+    const auto copy = [&e](const QString &name) {
+        MEditClass block = *e.list.BlockAt(RowNames(e.list).indexOf(name));
+        block.mNameUTF += QStringLiteral(" copy");
+        return block;
+    };
+
+    // Copied here: its jumps stay.
+    QCOMPARE(e.list.PasteBlock(copy("K"), e.doc.get()), QString());
+    QCOMPARE(e.list.mTarget()->mID, 8);
+    // Copied elsewhere: jumps end where a new block ends, never at a copied address.
+    QCOMPARE(other.list.PasteBlock(copy("K"), e.doc.get()), QString());
+    QCOMPARE(other.list.PasteBlock(copy("F"), e.doc.get()), QString());
+    // A block that fell through jumps where it went.
+    QCOMPARE(e.list.PasteBlock(copy("F"), e.doc.get()), QString());
+    QCOMPARE(RowNames(e.list).mid(6), QStringList({"K copy", "F copy", "EOF"}));
+    Successors expected = before;
+    expected.insert("K copy", "P|F");
+    expected.insert("F copy", "E1|-");
+    QCOMPARE(e.Shown(), expected);
+    CHECK_AGREES(e);
+    QCOMPARE(other.Shown().value("K copy"), QStringLiteral("END|END"));
+    QCOMPARE(other.Shown().value("F copy"), QStringLiteral("END|-"));
+    CHECK_AGREES(other);
+
+    // A program keeps one START and one end.
+    const QByteArray file = e.doc->mDataNowSJIS;
+    QVERIFY(!e.list.PasteBlock(*e.list.BlockAt(0), e.doc.get()).isEmpty());
+    QVERIFY(!e.list.PasteBlock(*e.list.BlockAt(e.list.RowCount() - 1), e.doc.get()).isEmpty());
+    QCOMPARE(e.doc->mDataNowSJIS, file);
+}
+
 void tst_BlockStructure::autoReorder_data()
 {
     QTest::addColumn<QList<Spec>>("program");
@@ -412,14 +451,15 @@ void tst_BlockStructure::renumber()
 void tst_BlockStructure::randomEditsKeepListAndFileInStep_data()
 {
     QTest::addColumn<quint32>("seed");
-    for (quint32 seed = 1; seed <= 12; ++seed)
+    for (quint32 seed = 1; seed <= 16; ++seed)
         QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
 }
 
 // Random programs under random sequences of structure commands: after each
 // command the saved program, read back, runs what the list shows; commands
 // that only reorder change no successor; a delete sends only the jumps that
-// reached the deleted block elsewhere; an add changes only its splice.
+// reached the deleted block elsewhere; an add changes only its splice; a
+// paste changes no other block.
 void tst_BlockStructure::randomEditsKeepListAndFileInStep()
 {
     QFETCH(quint32, seed);
@@ -454,7 +494,7 @@ void tst_BlockStructure::randomEditsKeepListAndFileInStep()
         e.list.lb_Change(rng.bounded(e.list.RowCount() + 1) - 1);
         const auto target = e.list.mTarget();
         const QString name = target ? Key(*target) : QString();
-        const int command = rng.bounded(8);
+        const int command = rng.bounded(9);
         switch (command) {
         case 0:
             e.list.UpBB_Action();
@@ -501,12 +541,22 @@ void tst_BlockStructure::randomEditsKeepListAndFileInStep()
             }
             break;
         }
+        case 7: {
+            MEditClass copy = *e.list.BlockAt(rng.bounded(e.list.RowCount()));
+            copy.mNameUTF = QStringLiteral("N%1").arg(++added);
+            const bool refused = copy.mType == MEditClass::kTypeStart || copy.IsEndRecord();
+            QCOMPARE(e.list.PasteBlock(copy, e.doc.get()).isEmpty(), !refused);
+            const Successors after = e.Shown();
+            for (auto it = before.begin(); it != before.end(); ++it)
+                QCOMPARE(after.value(it.key()), it.value());
+            break;
+        }
         default:
             e.list.BackBB_Action();
             break;
         }
         e.list.FlushRowOrder();
-        if (command != 5 && command != 6)
+        if (command < 5 || command > 7)
             QCOMPARE(e.Shown(), before);
         CHECK_AGREES(e);
     }
