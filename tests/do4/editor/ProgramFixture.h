@@ -147,4 +147,30 @@ inline QStringList RowNames(const BlockList &list)
     return names;
 }
 
+using Successors = QMap<QString, QString>;
+
+// An editor's document, opened from a program's file, with its block list.
+struct Editor
+{
+    explicit Editor(const QList<Spec> &specs)
+        : doc(Load(Program(specs)))
+        , list(*doc)
+    { }
+    std::unique_ptr<Do4Document> doc;
+    BlockList list;
+
+    void Select(const QString &name) { list.lb_Change(RowNames(list).indexOf(name)); }
+    Successors Shown() const { return ListSuccessors(list); }
+    // What the saved file runs, read back through the model.
+    Successors Run() const { return RunSuccessors(doc->mDataNowSJIS); }
+    // Blocks with a jump that names no block of the program.
+    QStringList DanglingJumps() const
+    {
+        QStringList out;
+        for (const qint32 id : doc->DanglingJumpBlocks())
+            out.append(NameOf(doc->mBlock, id));
+        return out;
+    }
+};
+
 } // namespace Fixture

@@ -8,16 +8,6 @@ using namespace Fixture;
 
 namespace {
 
-struct Editor
-{
-    explicit Editor(const QList<Spec> &specs)
-        : doc(Load(Program(specs)))
-        , list(*doc)
-    { }
-    std::unique_ptr<Do4Document> doc;
-    BlockList list;
-};
-
 QString Toolbar(const BlockToolbarState &s)
 {
     return QStringLiteral("%1%2%3%4%5")

@@ -9,36 +9,11 @@ using namespace Fixture;
 
 namespace {
 
-using Successors = QMap<QString, QString>;
-
 // START (falls to A), A, B (both fall through), C -> END, END, EOF.
 QList<Spec> Chain()
 {
     return {Start(), Pose("A"), Pose("B"), Pose("C", {5}), End(), Eof()};
 }
-
-struct Editor
-{
-    explicit Editor(const QList<Spec> &specs)
-        : doc(Load(Program(specs)))
-        , list(*doc)
-    { }
-    std::unique_ptr<Do4Document> doc;
-    BlockList list;
-
-    void Select(const QString &name) { list.lb_Change(RowNames(list).indexOf(name)); }
-    Successors Shown() const { return ListSuccessors(list); }
-    // What the saved file runs, read back through the model.
-    Successors Run() const { return RunSuccessors(doc->mDataNowSJIS); }
-    // Every jump of every block names a block of the program.
-    QStringList DanglingJumps() const
-    {
-        QStringList out;
-        for (const qint32 id : doc->DanglingJumpBlocks())
-            out.append(NameOf(doc->mBlock, id));
-        return out;
-    }
-};
 
 // The list and the saved file agree, START is first, EOF last, the list's
 // order is the document's.
