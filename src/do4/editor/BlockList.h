@@ -91,8 +91,9 @@ public:
     // gives the order to the document. True when a row had to be put back
     // (the window beeps).
     bool RowOrderCheckTimer_Action();
-    // Settles a pending order at once; every command that reads the order
-    // (here and in the window: save, copy, paste, find) calls it first.
+    // Settles a pending order at once, keeping the selected block selected;
+    // every command that reads the order (here and in the window: save, copy,
+    // paste, find) calls it first. True when a row had to be put back.
     bool FlushRowOrder();
 
     // Why the selected block cannot be deleted ("" when it can).
@@ -113,8 +114,7 @@ public:
     // block of its own with a fresh ID, and selects it. Its jumps stay only
     // when they were copied in this document and name a block here (a
     // fall-through becomes a jump to where it went); others end where a new
-    // block ends. Returns why nothing was
-    // pasted, or "".
+    // block ends. Returns why nothing was pasted, or "".
     QString PasteBlock(const MEditClass &copy, const Do4Document *from);
 
     // Pulls each block's Next up below it where it can.
@@ -131,7 +131,7 @@ private:
     BlockToolbarState ToolbarFor(int row) const;
     void SetForeBackStatus();
     bool Walk(std::optional<qint32> id);
-    bool RepairOrderOnce();
+    bool RepairOrderOnce(bool select);
     int EOFRow() const;
     qint32 Replacement(int row, QString *problem) const;
     qint32 MaxID() const;

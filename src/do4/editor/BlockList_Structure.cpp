@@ -88,19 +88,19 @@ bool BlockList::TakeRowOrder(const QList<qint32> &ids)
     return true;
 }
 
-bool BlockList::RepairOrderOnce()
+bool BlockList::RepairOrderOnce(bool select)
 {
     for (qsizetype r = 0; r < mOrder.size(); ++r) {
         if (mOrder[r]->mType == MEditClass::kTypeStart) {
             if (r == 0)
                 break;
-            ChangeListBlock(static_cast<int>(r), 0, true);
+            ChangeListBlock(static_cast<int>(r), 0, select);
             return true;
         }
     }
     const int eof = EOFRow();
     if (eof >= 0 && eof != RowCount() - 1) {
-        ChangeListBlock(eof, RowCount() - 1, true);
+        ChangeListBlock(eof, RowCount() - 1, select);
         return true;
     }
     return false;
@@ -109,7 +109,7 @@ bool BlockList::RepairOrderOnce()
 bool BlockList::RowOrderCheckTimer_Action()
 {
     bool repaired = false;
-    while (RepairOrderOnce())
+    while (RepairOrderOnce(true))
         repaired = true;
     UpdateBlockOrder();
     return repaired;
@@ -117,7 +117,19 @@ bool BlockList::RowOrderCheckTimer_Action()
 
 bool BlockList::FlushRowOrder()
 {
-    return mOrderPending ? RowOrderCheckTimer_Action() : false;
+    if (!mOrderPending)
+        return false;
+    // The command that needs the order acts on the block the user selected,
+    // wherever putting START and EOF back moves it.
+    const Block target = mNowSelect >= 0 ? mTargetBlock : Block();
+    bool repaired = false;
+    while (RepairOrderOnce(false))
+        repaired = true;
+    mNowSelect = -1;
+    UpdateBlockOrder();
+    if (target)
+        lb_Change(static_cast<int>(mOrder.indexOf(target)));
+    return repaired;
 }
 
 void BlockList::UpdateBlockOrder()

@@ -45,6 +45,7 @@ private slots:
     void dragRepairsStartAndEof_data();
     void dragRepairsStartAndEof();
     void takeRowOrderRefusesOtherBlocks();
+    void commandsSettleAPendingOrderFirst();
     void deleteRedirects_data();
     void deleteRedirects();
     void deleteRefused_data();
@@ -174,6 +175,28 @@ void tst_BlockStructure::takeRowOrderRefusesOtherBlocks()
     QVERIFY(!e.list.FlushRowOrder());
     QCOMPARE(RowNames(e.list), QStringList({"START", "C", "B", "A", "END", "EOF"}));
     QCOMPARE(e.Shown(), before);
+    CHECK_AGREES(e);
+}
+
+void tst_BlockStructure::commandsSettleAPendingOrderFirst()
+{
+    Editor e(Chain());
+    // START dragged below B while B is selected: Add, before the row-order
+    // check ran, puts START back and splices after B, the block selected.
+    e.Select("B");
+    QVERIFY(e.list.DragRows(0, 1, 3));
+    QCOMPARE(e.list.AddNewBlock(0, QStringLiteral("NEW")), QString());
+    QCOMPARE(RowNames(e.list), QStringList({"START", "A", "B", "C", "END", "NEW", "EOF"}));
+    QCOMPARE(e.Shown().value("B"), QStringLiteral("NEW|-"));
+    QCOMPARE(e.Shown().value("NEW"), QStringLiteral("C|-"));
+    QCOMPARE(e.list.History().mForeBackList(), QList<qint32>({3, 7}));
+    CHECK_AGREES(e);
+
+    // Delete acts on the block selected, not on whatever took its row.
+    e.Select("C");
+    QVERIFY(e.list.DragRows(6, 1, 0));
+    QCOMPARE(e.list.DeleteBlock(), QString());
+    QCOMPARE(RowNames(e.list), QStringList({"START", "A", "B", "END", "NEW", "EOF"}));
     CHECK_AGREES(e);
 }
 
