@@ -15,6 +15,9 @@ namespace {
 constexpr int kBlocks = 5000;
 // Rows a list window shows at once; each command ends with them written.
 constexpr int kVisibleRows = 40;
+// Each run reopens the 5,000-block program untimed, which takes longer than
+// most commands: a fixed count keeps the whole run short.
+constexpr int kIterations = 30;
 
 // START, blocks of every type but START and END chained one after the other
 // (every third falls through, every tenth Compare fails back to START), two
@@ -158,16 +161,38 @@ void Layout(benchmark::State &state)
     Run(state, false, SelectMiddle, [](Editor &e) { e.doc.ApplyBlockPos(); });
 }
 
+// The same after the first block grew by one byte, so that every later block
+// moves and every jump address changes: what a command that adds a jump near
+// the top costs the document.
+void LayoutAllMoved(benchmark::State &state)
+{
+    Run(state, false, SelectMiddle, [](Editor &e) {
+        e.doc.mBlock[1]->mNameUTF += u'x';
+        e.doc.ApplyBlockPos();
+    });
+}
+
 } // namespace
 
-BENCHMARK(MoveUp)->Unit(benchmark::kMillisecond);
-BENCHMARK(MoveDown)->Unit(benchmark::kMillisecond);
-BENCHMARK(Drag)->Unit(benchmark::kMillisecond);
-BENCHMARK(Add)->Unit(benchmark::kMillisecond);
-BENCHMARK(Delete)->Unit(benchmark::kMillisecond);
-BENCHMARK(AutoReorder)->ArgName("shuffled")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(Renumber)->ArgName("shuffled")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(Select)->Unit(benchmark::kMillisecond);
-BENCHMARK(Layout)->Unit(benchmark::kMillisecond);
+BENCHMARK(MoveUp)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(MoveDown)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(Drag)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(Add)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(Delete)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(AutoReorder)
+    ->ArgName("shuffled")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kIterations);
+BENCHMARK(Renumber)
+    ->ArgName("shuffled")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kIterations);
+BENCHMARK(Select)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(Layout)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(LayoutAllMoved)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 
 BENCHMARK_MAIN();
