@@ -141,4 +141,5 @@ private:
     QString mHolder;
     bool mConnected = false;
     bool mPumping = false;
+    quint64 mExchanges = 0; // exchanges started, to tell one from the next
 };

@@ -198,13 +198,6 @@ void ServoWin::DoCheckID()
         mCheckID = false;
         return;
     }
-    ServoWinNeighbours::PrepareIdCheck();
-    mDoCheckServo = true;
-    mSid = ServoPacket::kAllServos;
-    ServoIdCB->setEditText(QString::number(ServoPacket::kAllServos));
-    mSid = ServoPacket::LeadingNumber(ServoIdCB->currentText());
-    RequestPM->setCurrentIndex(0);
-    mRequest = ServoPacket::kRequestRom0To29;
     const int run = mCheckRun;
     QPointer<ServoWin> self(this);
     const LineArbiter::Outcome sent = AskEveryServo([self, run](const LineArbiter::Result &r) {
@@ -215,10 +208,17 @@ void ServoWin::DoCheckID()
         // Another window holds the line: the check is over before it began.
         mSequencer.EndCheck(std::nullopt, QString());
         mCheckID = false;
-        mDoCheckServo = false;
-        SetServoID(mStockID);
         Refuse(sent.reason);
+        return;
     }
+    // The result comes from the event loop, after the board is set up for it.
+    ServoWinNeighbours::PrepareIdCheck();
+    mDoCheckServo = true;
+    mSid = ServoPacket::kAllServos;
+    ServoIdCB->setEditText(QString::number(ServoPacket::kAllServos));
+    mSid = ServoPacket::LeadingNumber(ServoIdCB->currentText());
+    RequestPM->setCurrentIndex(0);
+    mRequest = ServoPacket::kRequestRom0To29;
 }
 
 void ServoWin::IdCheck_Done(const LineArbiter::Result &result)

@@ -1,6 +1,5 @@
 #include "pose/PoseWin.h"
 
-#include "shell/MenuBar1.h"
 #include "common/Common.h"
 #include "common/Localize.h"
 #include "pose/LeaderLines.h"
@@ -12,7 +11,10 @@
 #include "pose/RobotCanvas.h"
 #include "pose/SaveHomeButton.h"
 #include "readout/ServoReturnWin.h"
+#include "shell/MenuBar1.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -175,6 +177,13 @@ void PoseWin::CreateControls()
     CreateControls1();
     CreateControls2();
     CreateControls3();
+    // A control ignores a right-click it has no use for, and Qt would then pass
+    // it on to the background, whose right-click opens the mirror menu.
+    for (QWidget *control : mContent->findChildren<QWidget *>()) {
+        if (qobject_cast<QAbstractButton *>(control) || qobject_cast<QAbstractSlider *>(control)
+            || qobject_cast<QComboBox *>(control))
+            control->setAttribute(Qt::WA_NoMousePropagation);
+    }
 }
 
 void PoseWin::CreateControls0()

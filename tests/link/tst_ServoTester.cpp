@@ -60,20 +60,32 @@ private slots:
     void checkIdFindsTheOneServo_data()
     {
         QTest::addColumn<QList<int>>("servos");
+        QTest::addColumn<Line>("line");
         QTest::addColumn<int>("selected");
         QTest::addColumn<bool>("message");
-        QTest::newRow("one servo, ID 7") << QList<int> {7} << 7 << false;
-        QTest::newRow("no servo") << QList<int> {} << 1 << true;
-        QTest::newRow("two servos") << QList<int> {3, 4} << 1 << true;
+        const Line quiet = [](ServoBusModel &) {};
+        const Line echo = [](ServoBusModel &bus) { bus.SetEcho(true); };
+        QTest::newRow("one servo, ID 7") << QList<int> {7} << quiet << 7 << false;
+        QTest::newRow("no servo") << QList<int> {} << quiet << 1 << true;
+        QTest::newRow("two servos") << QList<int> {3, 4} << quiet << 1 << true;
+        QTest::newRow("a stray 00 behind the reply")
+            << QList<int> {7} << Line([](ServoBusModel &bus) { bus.SetBytesAfterReply(Hex("00")); })
+            << 7 << false;
+        QTest::newRow("echoing adapter") << QList<int> {7} << echo << 7 << false;
+        QTest::newRow("two servos, echoing adapter") << QList<int> {3, 4} << echo << 1 << true;
+        QTest::newRow("a stray byte every 5 ms")
+            << QList<int> {7} << Line([](ServoBusModel &bus) { bus.SetNoise(5); }) << 7 << false;
     }
 
     void checkIdFindsTheOneServo()
     {
         QFETCH(QList<int>, servos);
+        QFETCH(Line, line);
         QFETCH(int, selected);
         QFETCH(bool, message);
         for (int id : servos)
             h.bus->AddServo(id);
+        line(*h.bus);
         QTest::mouseClick(h.win->PushButton12, Qt::LeftButton);
         QCOMPARE(h.win->mSid, 255);
         const QList<QByteArray> packets = h.WaitForPackets(1);
@@ -86,6 +98,64 @@ private slots:
         if (message)
             QVERIFY(h.Messages().front().startsWith(QStringLiteral("Not get\u2026\n")));
         QCOMPARE(h.bus->Packets().size(), 1);
+    }
+
+    // Every servo on the line would take the new ID: with two, nothing is set.
+    void longPressRefusesTwoServos()
+    {
+        h.bus->AddServo(1);
+        h.bus->AddServo(2);
+        h.win->ServoIdCB->setEditText(QStringLiteral("5"));
+        h.win->mStockID = 5;
+        h.Press(h.win->testBtn);
+        QTRY_VERIFY_WITH_TIMEOUT(h.win->mSetID, 5000);
+        h.Release(h.win->testBtn);
+        QTRY_VERIFY_WITH_TIMEOUT(h.win->Sequencer().IsIdle(), 5000);
+        QCOMPARE(h.Messages().size(), 1);
+        QVERIFY(h.Messages().front().startsWith(QStringLiteral("Two or more servos answered")));
+        QCOMPARE(h.WaitForPackets(1), QList<QByteArray>({Hex("FA AF FF 03 00 00 01 FD")}));
+        QVERIFY(h.bus->Find(1) && h.bus->Find(2));
+        QCOMPARE(h.LitLeds(), QStringLiteral("5"));
+    }
+
+    // A refused ID shows the stored ID again, never the blinking board.
+    void longPressRefusesAnIdNoServoCanHold()
+    {
+        h.bus->AddServo(1);
+        h.win->mStockID = 4;
+        h.win->ServoIdCB->setEditText(QStringLiteral("300"));
+        h.Press(h.win->testBtn);
+        QTRY_VERIFY_WITH_TIMEOUT(h.win->mSetID, 5000);
+        h.Release(h.win->testBtn);
+        QCOMPARE(h.Messages().size(), 1);
+        QCOMPARE(h.LitLeds(), QStringLiteral("4"));
+        QVERIFY(h.win->Sequencer().IsIdle());
+        QVERIFY(h.bus->Packets().isEmpty());
+    }
+
+    // The line taken by another run halfway: the sequence stops and says why.
+    void anIdSetStopsWhenASendIsRefused()
+    {
+        h.bus->AddServo(1);
+        h.win->ServoIdCB->setEditText(QStringLiteral("5"));
+        LineArbiter::Ticket other = 0;
+        connect(h.bus.get(), &ServoBusModel::PacketReceived, this, [&](const QByteArray &p) {
+            if (quint8(p.at(3)) == 0x00 && other == 0)
+                other = h.win->Line()->Hold(QStringLiteral("motion playback")).ticket;
+        });
+        h.Press(h.win->testBtn);
+        QTRY_VERIFY_WITH_TIMEOUT(h.win->mSetID, 5000);
+        h.Release(h.win->testBtn);
+        QTRY_VERIFY_WITH_TIMEOUT(h.win->Sequencer().IsIdle(), 5000);
+        disconnect(h.bus.get(), nullptr, this, nullptr);
+        QVERIFY(other != 0);
+        h.win->Line()->Release(other);
+        QCOMPARE(h.Messages().size(), 1);
+        QCOMPARE(h.Messages().front(),
+            QStringLiteral("The new ID could not be sent; the servo keeps its ID.\nThe servo line "
+                           "is busy: motion playback is using it."));
+        QCOMPARE(h.bus->Packets().size(), 2); // the check and the new ID, no ROM write
+        QCOMPARE(h.LitLeds(), QStringLiteral("1"));
     }
 
     void shortPressChecksThenTurnsTheServoFound()

@@ -1,7 +1,7 @@
 #include "link/ServoWinHarness.h"
 
-#include "shell/MenuBar1.h"
 #include "Screenshot.h"
+#include "shell/MenuBar1.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -102,6 +102,10 @@ private slots:
         QVERIFY(!h.win->DoSend(Hex("FA AF 01 00 24 01 01 01 00")));
         QVERIFY(!h.win->DoReturnRequest(3, 3, 0, {}));
         QCOMPARE(h.win->SendProblem(), QStringLiteral("The servo tester is not connected."));
+        // Check ID says so too, rather than blame the wiring or a second servo.
+        QTest::mouseClick(h.win->PushButton12, Qt::LeftButton);
+        QCOMPARE(h.Messages(), QStringList {QStringLiteral("The servo tester is not connected.")});
+
         QVERIFY(h.bus->Packets().isEmpty());
         // TEST/SET is refused while the link is down.
         h.Press(h.win->testBtn);
@@ -154,10 +158,15 @@ private slots:
         QVERIFY(h.win->leda[0]->mON);
     }
 
+    // A check cut short by the loss leaves the stored ID selected, not 255.
     void aVanishingDeviceDisconnects()
     {
         h.bus->AddServo(1);
+        h.bus->SetSilent(true);
         QVERIFY(h.Connect());
+        h.win->mStockID = 6;
+        QTest::mouseClick(h.win->PushButton12, Qt::LeftButton);
+        QCOMPARE(h.win->mSid, 255);
         QSignalSpy gone(h.win.data(), &ServoWin::Disconnected);
         h.bus->Vanish();
         QVERIFY(gone.wait(3000));
@@ -167,6 +176,21 @@ private slots:
         QVERIFY(!h.win->PagePanel1->isEnabled());
         QCOMPARE(h.Messages().size(), 1);
         QVERIFY(!h.win->DoSend(Hex("FA AF 01 20 FF 00 00 00")));
+        QVERIFY(h.win->Sequencer().IsIdle());
+        QCOMPARE(h.win->mSid, 6);
+        QCOMPARE(h.win->ServoIdCB->currentText(), QStringLiteral("6"));
+        QCOMPARE(h.LitLeds(), QStringLiteral("6"));
+    }
+
+    // The accessor never hands out a window that is closing.
+    void aClosingWindowIsNotHandedOut()
+    {
+        QPointer<ServoWin> closing = h.win;
+        h.win->close();
+        QVERIFY(closing); // not deleted yet
+        QVERIFY(!ServoWin::IfOpen());
+        h.win = ServoWin::Get();
+        QVERIFY(h.win != closing);
     }
 
     void contextMenuPicksTheRateOrScans()
