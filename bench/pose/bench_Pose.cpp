@@ -138,7 +138,7 @@ bool Reconnect(int row)
         if (!RunUntil([link] { return !link->IsConnected(); }, 5000))
             return false;
     }
-    link->BaudPM->setCurrentIndex(row);
+    link->BaudPM()->setCurrentIndex(row);
     link->DoConnect();
     return RunUntil([link] { return link->IsConnected(); }, 5000);
 }

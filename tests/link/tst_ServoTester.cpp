@@ -50,9 +50,8 @@ private slots:
     {
         h.CloseMessages();
         QTRY_VERIFY_WITH_TIMEOUT(h.win->Sequencer().IsIdle(), 8000);
-        h.win->mStockID = 1;
-        h.win->SetServoID(1);
-        h.win->AllMoveCB->setChecked(false);
+        h.StoreId(1);
+        h.win->AllMoveCB()->setChecked(false);
         h.bus->Reset();
         QVERIFY(h.win->IsConnected());
     }
@@ -86,13 +85,13 @@ private slots:
         for (int id : servos)
             h.bus->AddServo(id);
         line(*h.bus);
-        QTest::mouseClick(h.win->PushButton12, Qt::LeftButton);
-        QCOMPARE(h.win->mSid, 255);
+        QTest::mouseClick(h.win->PushButton12(), Qt::LeftButton);
+        QCOMPARE(h.win->Sid(), 255);
         const QList<QByteArray> packets = h.WaitForPackets(1);
         QCOMPARE(packets.front().toHex(' '), Hex("FA AF FF 03 00 00 01 FD").toHex(' '));
         QTRY_VERIFY_WITH_TIMEOUT(h.win->Sequencer().IsIdle(), 3000);
-        QCOMPARE(h.win->mSid, selected);
-        QCOMPARE(h.win->mStockID, selected);
+        QCOMPARE(h.win->Sid(), selected);
+        QCOMPARE(h.win->StockID(), selected);
         QCOMPARE(h.LitLeds(), QString::number(selected));
         QCOMPARE(h.Messages().size(), message ? 1 : 0);
         if (message)
@@ -105,11 +104,10 @@ private slots:
     {
         h.bus->AddServo(1);
         h.bus->AddServo(2);
-        h.win->ServoIdCB->setEditText(QStringLiteral("5"));
-        h.win->mStockID = 5;
-        h.Press(h.win->testBtn);
-        QTRY_VERIFY_WITH_TIMEOUT(h.win->mSetID, 5000);
-        h.Release(h.win->testBtn);
+        h.StoreId(5);
+        h.Press(h.win->testBtn());
+        QTRY_VERIFY_WITH_TIMEOUT(h.win->SetIDArmed(), 5000);
+        h.Release(h.win->testBtn());
         QTRY_VERIFY_WITH_TIMEOUT(h.win->Sequencer().IsIdle(), 5000);
         QCOMPARE(h.Messages().size(), 1);
         QVERIFY(h.Messages().front().startsWith(QStringLiteral("Two or more servos answered")));
@@ -122,11 +120,11 @@ private slots:
     void longPressRefusesAnIdNoServoCanHold()
     {
         h.bus->AddServo(1);
-        h.win->mStockID = 4;
-        h.win->ServoIdCB->setEditText(QStringLiteral("300"));
-        h.Press(h.win->testBtn);
-        QTRY_VERIFY_WITH_TIMEOUT(h.win->mSetID, 5000);
-        h.Release(h.win->testBtn);
+        h.StoreId(4);
+        h.win->ServoIdCB()->setEditText(QStringLiteral("300"));
+        h.Press(h.win->testBtn());
+        QTRY_VERIFY_WITH_TIMEOUT(h.win->SetIDArmed(), 5000);
+        h.Release(h.win->testBtn());
         QCOMPARE(h.Messages().size(), 1);
         QCOMPARE(h.LitLeds(), QStringLiteral("4"));
         QVERIFY(h.win->Sequencer().IsIdle());
@@ -137,15 +135,15 @@ private slots:
     void anIdSetStopsWhenASendIsRefused()
     {
         h.bus->AddServo(1);
-        h.win->ServoIdCB->setEditText(QStringLiteral("5"));
+        h.win->ServoIdCB()->setEditText(QStringLiteral("5"));
         LineArbiter::Ticket other = 0;
         connect(h.bus.get(), &ServoBusModel::PacketReceived, this, [&](const QByteArray &p) {
             if (quint8(p.at(3)) == 0x00 && other == 0)
                 other = h.win->Line()->Hold(QStringLiteral("motion playback")).ticket;
         });
-        h.Press(h.win->testBtn);
-        QTRY_VERIFY_WITH_TIMEOUT(h.win->mSetID, 5000);
-        h.Release(h.win->testBtn);
+        h.Press(h.win->testBtn());
+        QTRY_VERIFY_WITH_TIMEOUT(h.win->SetIDArmed(), 5000);
+        h.Release(h.win->testBtn());
         QTRY_VERIFY_WITH_TIMEOUT(h.win->Sequencer().IsIdle(), 5000);
         disconnect(h.bus.get(), nullptr, this, nullptr);
         QVERIFY(other != 0);
@@ -161,16 +159,16 @@ private slots:
     void shortPressChecksThenTurnsTheServoFound()
     {
         h.bus->AddServo(7);
-        h.Press(h.win->testBtn);
-        h.Release(h.win->testBtn);
+        h.Press(h.win->testBtn());
+        h.Release(h.win->testBtn());
         QVERIFY(!h.win->Sequencer().IsIdle());
         // Pressed again while it checks or turns: refused, and Check ID too.
-        h.Click(h.win->testBtn);
-        QTest::mouseClick(h.win->PushButton12, Qt::LeftButton);
+        h.Click(h.win->testBtn());
+        QTest::mouseClick(h.win->PushButton12(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(
             h.win->Sequencer().state() == TesterSequencer::State::RotationTest, 3000);
-        h.Click(h.win->testBtn);
-        QTest::mouseClick(h.win->PushButton12, Qt::LeftButton);
+        h.Click(h.win->testBtn());
+        QTest::mouseClick(h.win->PushButton12(), Qt::LeftButton);
         const QList<QByteArray> packets = h.WaitForPackets(6);
         QTRY_VERIFY_WITH_TIMEOUT(h.win->Sequencer().IsIdle(), 5000);
         const QList<QByteArray> expected = {
@@ -188,7 +186,7 @@ private slots:
             h.bus->Packets().back().bytes.toHex(' '), Hex("FA AF 07 20 FF 00 00 D8").toHex(' '));
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(packets[i].toHex(' '), expected[i].toHex(' '));
-        QCOMPARE(h.win->mSid, 7);
+        QCOMPARE(h.win->Sid(), 7);
         QCOMPARE(h.bus->Find(7)->memory[ServoBusModel::kTorque], quint8(0));
     }
 
@@ -197,11 +195,11 @@ private slots:
         h.bus->AddServo(7);
         h.bus->AddServo(1);
         h.bus->Find(1)->silent = true;
-        h.Press(h.win->testBtn);
-        h.Release(h.win->testBtn);
+        h.Press(h.win->testBtn());
+        h.Release(h.win->testBtn());
         QTRY_VERIFY_WITH_TIMEOUT(h.bus->Packets().size() >= 3, 5000);
-        h.Press(h.win->UpDwBtn[0]);
-        h.Release(h.win->UpDwBtn[0]);
+        h.Press(h.win->UpDwBtn(0));
+        h.Release(h.win->UpDwBtn(0));
         QTRY_VERIFY_WITH_TIMEOUT(h.win->Sequencer().IsIdle(), 5000);
         for (const ServoBusModel::Packet &packet : h.bus->Packets().mid(1))
             QCOMPARE(quint8(packet.bytes.at(2)), quint8(7));
@@ -211,13 +209,13 @@ private slots:
     {
         h.bus->AddServo(1);
         for (int i = 0; i < 4; ++i) {
-            h.Press(h.win->UpDwBtn[0]);
-            h.Release(h.win->UpDwBtn[0]);
+            h.Press(h.win->UpDwBtn(0));
+            h.Release(h.win->UpDwBtn(0));
         }
         QCOMPARE(h.LitLeds(), QStringLiteral("5"));
-        h.Press(h.win->testBtn);
-        QTRY_VERIFY_WITH_TIMEOUT(h.win->mSetID, 5000);
-        h.Release(h.win->testBtn);
+        h.Press(h.win->testBtn());
+        QTRY_VERIFY_WITH_TIMEOUT(h.win->SetIDArmed(), 5000);
+        h.Release(h.win->testBtn());
         QCOMPARE(h.LitLeds(), QStringLiteral("10 20 1 2 3 4 5 6 7 8 9"));
         // The ID check's own request first: exactly one servo must be listening.
         const QList<QByteArray> packets = h.WaitForPackets(4);

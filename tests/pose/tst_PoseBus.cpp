@@ -352,14 +352,17 @@ private slots:
             mWin->ServoCB(i)->setChecked(true);
         mModel->SetReplyDelayMs(3);
         ServoWin *tester = ServoWin::Get();
-        tester->mStockID = 9;
-        tester->SetServoID(9);
+        // Servo 9 stored and selected, as Up from 8 leaves it.
+        tester->ServoIdCB()->setEditText(QStringLiteral("8"));
+        QTest::mousePress(tester->UpDwBtn(0), Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseRelease(tester->UpDwBtn(0), Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(tester->StockID(), 9);
         QTest::mouseClick(mWin->ReadAnglePB(), Qt::LeftButton);
         QVERIFY(mWin->ReadBackActive());
 
-        QTest::mouseClick(tester->PushButton12, Qt::LeftButton);
-        QTest::mousePress(tester->testBtn, Qt::LeftButton, {}, QPoint(10, 10));
-        QTest::mouseRelease(tester->testBtn, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseClick(tester->PushButton12(), Qt::LeftButton);
+        QTest::mousePress(tester->testBtn(), Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseRelease(tester->testBtn(), Qt::LeftButton, {}, QPoint(10, 10));
         const QString busy
             = QStringLiteral("The servo line is busy: the pose read-back is using it.");
         QList<QMessageBox *> messages
@@ -378,10 +381,10 @@ private slots:
         for (const QByteArray &p : sent)
             QVERIFY2(IsAngleRequest(p), p.toHex(' ').constData());
         // Once the line is free the tester works again, and finds no stray ID.
-        QTest::mouseClick(tester->PushButton12, Qt::LeftButton);
+        QTest::mouseClick(tester->PushButton12(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(tester->Sequencer().IsIdle(), 5000);
-        QCOMPARE(tester->mStockID, 9);
-        QCOMPARE(tester->mSid, 9);
+        QCOMPARE(tester->StockID(), 9);
+        QCOMPARE(tester->Sid(), 9);
         for (QMessageBox *box : tester->findChildren<QMessageBox *>("ServoWinMessage"))
             delete box;
     }

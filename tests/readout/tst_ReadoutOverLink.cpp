@@ -1,10 +1,10 @@
 #include "readout/ServoReturnWin.h"
 
-#include "shell/MenuBar1.h"
 #include "common/Common.h"
 #include "link/ServoLink.h"
 #include "link/ServoWin.h"
 #include "readout/WorkedReplies.h"
+#include "shell/MenuBar1.h"
 #include "support/PtyPair.h"
 #include "support/ServoBusModel.h"
 
@@ -77,9 +77,9 @@ private:
 
     void Connect()
     {
-        mWin->PortPM->addItem(QStringLiteral("pty"), mPty->slavePath());
-        mWin->PortPM->setCurrentIndex(mWin->PortPM->count() - 1);
-        QTest::mouseClick(mWin->ConnectBtn, Qt::LeftButton);
+        mWin->PortPM()->addItem(QStringLiteral("pty"), mPty->slavePath());
+        mWin->PortPM()->setCurrentIndex(mWin->PortPM()->count() - 1);
+        QTest::mouseClick(mWin->ConnectBtn(), Qt::LeftButton);
         QVERIFY(mWin->Link()->IsOpen());
         QTRY_VERIFY_WITH_TIMEOUT(mWin->IsConnected(), 5000);
     }
@@ -87,9 +87,9 @@ private:
     // The tester's "Request" for servo `id` and the area in RequestPM row `row`.
     void Request(int id, int row)
     {
-        mWin->ServoIdCB->setEditText(QString::number(id));
-        mWin->RequestPM->setCurrentIndex(row);
-        mWin->ShortPB07->click();
+        mWin->ServoIdCB()->setEditText(QString::number(id));
+        mWin->RequestPM()->setCurrentIndex(row);
+        mWin->ShortPB07()->click();
     }
 
 private slots:
@@ -229,14 +229,14 @@ private slots:
         QFETCH(int, id);
 
         AddServo(id);
-        mWin->PushButton12->click();
+        mWin->PushButton12()->click();
         ServoReturnWin *readOut = ServoReturnWin::IfOpen();
         QVERIFY(readOut);
         QVERIFY(readOut->isHidden());
         QTRY_COMPARE_WITH_TIMEOUT(readOut->LastID(), id, 5000);
         QCOMPARE(readOut->ROMLv(2)->text(), QString::number(id));
-        QTRY_COMPARE_WITH_TIMEOUT(mWin->ServoIdCB->currentText(), QString::number(id), 5000);
-        QCOMPARE(mWin->mStockID, id);
+        QTRY_COMPARE_WITH_TIMEOUT(mWin->ServoIdCB()->currentText(), QString::number(id), 5000);
+        QCOMPARE(mWin->StockID(), id);
         QVERIFY(readOut->isHidden());
     }
 
@@ -248,13 +248,13 @@ private slots:
                 " 00 00 4B 00 00 00 00 00 00 00 00 00 02 02 08 08 B0 04 00"));
         QCOMPARE(readOut->LastID(), 7);
         QSignalSpy heard(mBus.get(), &ServoBusModel::PacketReceived);
-        mWin->PushButton12->click();
+        mWin->PushButton12()->click();
         QVERIFY(heard.wait(5000));
         QCOMPARE(readOut->ROMLv(2)->text(), QString("ID ?"));
         QCOMPARE(readOut->LastID(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(mWin->Sequencer().IsIdle(), 5000);
         QCOMPARE(readOut->LastID(), 0);
-        QVERIFY(mWin->ServoIdCB->currentText() != QString("7"));
+        QVERIFY(mWin->ServoIdCB()->currentText() != QString("7"));
     }
 
     // The read-back chain: each present position handed on asks the next servo.
