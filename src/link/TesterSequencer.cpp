@@ -93,19 +93,19 @@ TesterSequencer::Step TesterSequencer::NextTestStep()
     const int a = mAmplitude.degrees;
     switch (++mStep) {
     case 1:
-        return {Action::TorqueOn, 0, 100};
+        return {Action::TorqueOn, 0, kTorqueStepMs};
     case 2:
         if (sign == QLatin1Char('-'))
-            return {Action::None, 0, 1};
-        return {Action::Turn, a, 500};
+            return {Action::None, 0, kSkippedStepMs};
+        return {Action::Turn, a, kTurnStepMs};
     case 3:
         if (sign == QLatin1Char('+'))
-            return {Action::None, 0, 1};
-        return {Action::Turn, -a, sign == kBoth ? 1000 : 500};
+            return {Action::None, 0, kSkippedStepMs};
+        return {Action::Turn, -a, sign == kBoth ? kSwingStepMs : kTurnStepMs};
     case 4:
-        return {Action::Turn, 0, 500};
+        return {Action::Turn, 0, kTurnStepMs};
     case 5:
-        return {Action::TorqueOff, 0, 100};
+        return {Action::TorqueOff, 0, kTorqueStepMs};
     default:
         Abort();
         return {Action::EndTest, 0, -1};
@@ -116,11 +116,11 @@ TesterSequencer::Step TesterSequencer::NextSetIdStep()
 {
     switch (++mStep) {
     case 1:
-        return {Action::SendNewId, 0, 500};
+        return {Action::SendNewId, 0, kNewIdStepMs};
     case 2:
-        return {Action::SendWriteRom, 0, 1000};
+        return {Action::SendWriteRom, 0, kWriteRomStepMs};
     case 3:
-        return {Action::SendRestart, 0, 1000};
+        return {Action::SendRestart, 0, kRestartStepMs};
     default:
         Abort();
         return {Action::ShowNewId, 0, -1};

@@ -93,9 +93,8 @@ private:
     }
 
 private slots:
-    void cleanupTestCase() { MenuBar1::Release(); }
-
-    void init()
+    // One connection for the whole suite: connecting takes the tester's 1.5 s.
+    void initTestCase()
     {
         Common::ResetGlobals();
         mPty = std::make_unique<PtyPair>();
@@ -106,16 +105,33 @@ private slots:
         Connect();
     }
 
+    // Each case starts with a quiet line, no servo, and no read-out window.
+    void init()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(mWin->Sequencer().IsIdle(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!mWin->Line()->IsBusy(), 5000);
+        mBus->Reset();
+        QVERIFY(mWin->IsConnected());
+    }
+
     void cleanup()
     {
         ServoReturnWin::SetAngleHandOff({});
-        if (mWin)
-            mWin->close();
+        for (QWidget *box : mWin->findChildren<QWidget *>(QStringLiteral("ServoWinMessage")))
+            delete box;
         if (ServoReturnWin *readOut = ServoReturnWin::IfOpen())
             readOut->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void cleanupTestCase()
+    {
+        if (mWin)
+            mWin->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         mBus.reset();
         mPty.reset();
+        MenuBar1::Release();
     }
 
     void requestFillsTheAreaAsked_data()
