@@ -174,10 +174,7 @@ void ServoWin::DoPacketFieldSend()
 
 void ServoWin::SetServoIDs()
 {
-    mIDs = {0};
-    // Every blank ends a field: two blanks in a row make an empty field, read as 0.
-    for (const QString &field : mServoIdCB->currentText().split(QLatin1Char(' ')))
-        mIDs.append(ServoPacket::LeadingNumber(field));
+    mIDs = ServoPacket::ParseIdList(mServoIdCB->currentText());
 }
 
 void ServoWin::SetShortPacketButton()
@@ -190,12 +187,9 @@ void ServoWin::SetShortPacketButton()
 
 void ServoWin::ServoIdCB_TextChanged(const QString &text)
 {
-    if (text.contains(QLatin1Char(' '))) {
-        mSid = 0;
+    mSid = ServoPacket::SelectedIdOf(text);
+    if (mSid == 0)
         SetServoIDs();
-    } else {
-        mSid = qMax(1, ServoPacket::LeadingNumber(text));
-    }
     SetShortPacketButton();
 }
 

@@ -72,15 +72,8 @@ void ServoWin::SetServoID(int n)
 void ServoWin::UpDwBtn_MouseDown(int index)
 {
     mUpDwBtn[index]->ShowPicture(false);
-    int n = ServoPacket::LeadingNumber(mServoIdCB->currentText());
-    // Outside the board's 1..29 the buttons start again at an end, never
-    // stepping to 0 or past the servo IDs.
-    if (n < 1 || n > 29)
-        n = index == 0 ? 1 : 29;
-    else if (index == 0)
-        n = n == 29 ? 1 : n + 1;
-    else
-        n = n == 1 ? 29 : n - 1;
+    const int n = TesterSequencer::SteppedBoardId(
+        ServoPacket::LeadingNumber(mServoIdCB->currentText()), index == 0);
     mStockID = n;
     mServoIdCB->setEditText(QString::number(n));
     LEDONOFF(n);

@@ -35,6 +35,15 @@ QByteArray TesterSequencer::CheckRequest()
     return *ServoPacket::ReturnRequest(ServoPacket::kAllServos, ServoPacket::kRequestRom0To29);
 }
 
+int TesterSequencer::SteppedBoardId(int current, bool up)
+{
+    if (current < 1 || current > kBoardMaxId)
+        return up ? 1 : kBoardMaxId;
+    if (up)
+        return current == kBoardMaxId ? 1 : current + 1;
+    return current == 1 ? kBoardMaxId : current - 1;
+}
+
 bool TesterSequencer::StartCheck()
 {
     if (mState != State::Idle)

@@ -42,6 +42,11 @@ public:
     };
     static Amplitude ParseAmplitude(const QString &row);
 
+    // The board shows IDs 1 to 29: Up and Down step through them and wrap at
+    // the ends; from an ID outside them they start again at an end.
+    static constexpr int kBoardMaxId = 29;
+    static int SteppedBoardId(int current, bool up);
+
     static constexpr int kCheckMs = 1000;
     static constexpr int kFirstTestStepMs = 100;
     static constexpr int kFirstSetIdStepMs = 100;
