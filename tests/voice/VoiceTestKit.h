@@ -1,9 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QString>
 #include <QtEndian>
 
@@ -37,16 +34,6 @@ inline QByteArray ToneWav(int ms)
     wav += "fmt " + le32(16) + le16(1) + le16(1) + le32(rate) + le32(rate * 2) + le16(2) + le16(16);
     wav += "data" + le32(data.size()) + data;
     return wav;
-}
-
-// Writes `bytes` to `root`/`relativePath`, creating its folders; false on failure.
-inline bool WriteFile(const QString &root, const QString &relativePath, const QByteArray &bytes)
-{
-    const QString path = QDir(root).filePath(relativePath);
-    if (!QDir().mkpath(QFileInfo(path).path()))
-        return false;
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace VoiceTestKit

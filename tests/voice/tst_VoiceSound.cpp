@@ -2,6 +2,7 @@
 #include "voice/VoiceSound.h"
 
 #include "VoiceTestKit.h"
+#include "app/TestFiles.h"
 
 #include <QtTest>
 
@@ -26,16 +27,15 @@ private:
 void tst_VoiceSound::initTestCase()
 {
     QVERIFY(mCard.isValid());
-    QVERIFY(VoiceTestKit::WriteFile(mCard.path(), "voice/Ninshiki/NF01.wav", {}));
-    QVERIFY(VoiceTestKit::WriteFile(
-        mCard.path(), "voice/english/roru_selif_05.wav", VoiceTestKit::ToneWav(300)));
-    QVERIFY(VoiceTestKit::WriteFile(mCard.path(), "voice/670.wav", "RIFF....WAVEjunk"));
-    QVERIFY(VoiceTestKit::WriteFile(mCard.path(), "voice/671.wav", "not a sound at all"));
+    WriteTestFile(mCard, "voice/Ninshiki/NF01.wav", {});
+    WriteTestFile(mCard, "voice/english/roru_selif_05.wav", VoiceTestKit::ToneWav(300));
+    WriteTestFile(mCard, "voice/670.wav", "RIFF....WAVEjunk");
+    WriteTestFile(mCard, "voice/671.wav", "not a sound at all");
     // A header without samples, and one whose samples are compressed (format 2).
-    QVERIFY(VoiceTestKit::WriteFile(mCard.path(), "voice/672.wav", VoiceTestKit::ToneWav(0)));
+    WriteTestFile(mCard, "voice/672.wav", VoiceTestKit::ToneWav(0));
     QByteArray adpcm = VoiceTestKit::ToneWav(20);
     adpcm[20] = 2;
-    QVERIFY(VoiceTestKit::WriteFile(mCard.path(), "voice/673.wav", adpcm));
+    WriteTestFile(mCard, "voice/673.wav", adpcm);
 }
 
 void tst_VoiceSound::playsAFileFoundOnTheCard()
@@ -96,7 +96,7 @@ void tst_VoiceSound::pcmHeaders()
                    "abc"
                    "\x00",
             12));
-    QVERIFY(VoiceTestKit::WriteFile(mCard.path(), "voice/675.wav", wav));
+    WriteTestFile(mCard, "voice/675.wav", wav);
     QVERIFY(VoiceSound::IsPcmWav(QDir(mCard.path()).filePath("voice/675.wav")));
     QVERIFY(VoiceSound::IsPcmWav(QDir(mCard.path()).filePath("voice/english/roru_selif_05.wav")));
 }
