@@ -147,34 +147,32 @@ void RecWrdPlyWin::CreateControls0()
     // One exclusive group across the three boxes keeps a single category on.
     mWrdTypGroup = new QButtonGroup(this);
     mWrdTypGroup->setObjectName(QStringLiteral("WrdTypGroup"));
-    auto addCategory = [this](int index, QGroupBox *box, int windowTop) {
-        const QPoint at = QPoint(index <= kBox1Last ? 192 : 193, windowTop) - box->pos();
-        auto *button = Place(new QRadioButton(VoiceCategories::CreationCaption(index), box),
-            QStringLiteral("WrdTypRB%1").arg(index), QRect(at, QSize(150, 20)));
-        mWrdTypRB[size_t(index)] = button;
-        mWrdTypGroup->addButton(button, index);
-    };
     mGroupBox1 = MakeBox(
         c, QStringLiteral("GroupBox1"), QStringLiteral("Standard Mode"), QRect(183, 40, 160, 230));
     for (int i = 0; i <= kBox1Last; ++i)
-        addCategory(i, mGroupBox1, 60 + 20 * i);
+        AddCategory(i, mGroupBox1, 60 + 20 * i);
     mWrdTypRB[0]->setChecked(true);
     mGroupBox2 = MakeBox(
         c, QStringLiteral("GroupBox2"), QStringLiteral("Special Mode"), QRect(183, 280, 160, 249));
     for (int i = kBox1Last + 1; i <= kBox2Last; ++i)
-        addCategory(i, mGroupBox2, 300 + 20 * (i - kBox1Last - 1));
-    mGroupBox3 = MakeBox(c, QStringLiteral("GroupBox3"), QString(), QRect(183, 541, 160, 60));
-    addCategory(VoiceCategories::kAll, mGroupBox3, 571);
-    addCategory(VoiceCategories::kOther, mGroupBox3, 551);
-    // "All" is created before "other" but sits below it; keyboard focus goes top-down.
-    QWidget::setTabOrder(mWrdTypRB[VoiceCategories::kOther], mWrdTypRB[VoiceCategories::kAll]);
+        AddCategory(i, mGroupBox2, 300 + 20 * (i - kBox1Last - 1));
     connect(mWrdTypGroup, &QButtonGroup::idToggled, this, [this](int id, bool on) {
         if (on)
             WrdTypRB_Action(id);
     });
 }
 
-// The playback column, the card root row and the hidden continuous-play set.
+void RecWrdPlyWin::AddCategory(int index, QGroupBox *box, int windowTop)
+{
+    const QPoint at = QPoint(index <= kBox1Last ? 192 : 193, windowTop) - box->pos();
+    auto *button = Place(new QRadioButton(VoiceCategories::CreationCaption(index), box),
+        QStringLiteral("WrdTypRB%1").arg(index), QRect(at, QSize(150, 20)));
+    mWrdTypRB[size_t(index)] = button;
+    mWrdTypGroup->addButton(button, index);
+}
+
+// The playback column, the card root row, the hidden continuous-play set and
+// the third category box.
 void RecWrdPlyWin::CreateControls1()
 {
     QWidget *c = mContent;
@@ -251,6 +249,12 @@ void RecWrdPlyWin::CreateControls1()
         if (on)
             VoiceTypeRB_Action(id);
     });
+
+    // The third box comes after the table choice, and in it "all" before
+    // "other" above it: keyboard focus follows this creation order.
+    mGroupBox3 = MakeBox(c, QStringLiteral("GroupBox3"), QString(), QRect(183, 541, 160, 60));
+    AddCategory(VoiceCategories::kAll, mGroupBox3, 571);
+    AddCategory(VoiceCategories::kOther, mGroupBox3, 551);
 
     mCopyBB = MakeButton(c, QStringLiteral("CopyBB"), Localize::kCopy(), QRect(366, 578, 70, 22));
     mCopyBB->setEnabled(false);

@@ -81,6 +81,7 @@ private:
     void CreateControls();
     void CreateControls0();
     void CreateControls1();
+    void AddCategory(int index, QGroupBox *box, int windowTop);
     void AddMenuHandlers();
 
     void Event_Open();

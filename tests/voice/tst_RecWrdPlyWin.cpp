@@ -158,6 +158,19 @@ void tst_RecWrdPlyWin::freshWindow()
     QCOMPARE(mWin->wlb()->item(0)->data(Qt::UserRole).toString(), QStringLiteral("NF23.wav"));
     QVERIFY(mWin->wlb()->selectedItems().isEmpty());
     QVERIFY(Common::G().RecWrdPlyWinOpen);
+
+    // Keyboard focus goes through the controls in the order they were laid out.
+    const QStringList order {"wlb", "WrdTypRB0", "WrdTypRB9", "WrdTypRB10", "WrdTypRB20", "PlayBB",
+        "VolSld", "FolderBB", "RecEF", "VoiceTypeRB0", "VoiceTypeRB1", "WrdTypRB22", "WrdTypRB21",
+        "CopyBB"};
+    QStringList chain;
+    QWidget *w = mWin->wlb();
+    do {
+        if (order.contains(w->objectName()) && !chain.contains(w->objectName()))
+            chain << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != mWin->wlb());
+    QCOMPARE(chain, order);
     QVERIFY(SaveScreenshot(mWin, QStringLiteral("RecWrdPlyWin.png")));
 }
 

@@ -20,15 +20,11 @@ private slots:
     void rowsGivenInFull();
     void recognitionIds();
     void voiceIds();
-    void recognitionKinds_data();
-    void recognitionKinds();
-    void recognitionFlags_data();
-    void recognitionFlags();
+    void kinds_data();
+    void kinds();
+    void flags_data();
+    void flags();
     void recognitionBlanksAndOutsiders();
-    void voiceKinds_data();
-    void voiceKinds();
-    void voiceFlags_data();
-    void voiceFlags();
     void recognitionFileNames();
     void voiceFileNames();
     void fileNamesUniqueIgnoringCase();
@@ -224,76 +220,116 @@ void tst_VoiceTables::voiceIds()
     QCOMPARE(RowById(mV, 678, QStringLiteral("679.wav")).at(kKindColumn), QStringLiteral("6"));
 }
 
-void tst_VoiceTables::recognitionKinds_data()
+void tst_VoiceTables::kinds_data()
 {
+    QTest::addColumn<bool>("voice");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("ids");
-    QTest::newRow("-1") << "-1" << 3 << "901-903";
-    QTest::newRow("1") << "1" << 35 << "1-10, 23-30, 32-41, 206-208, 239-241, 252";
-    QTest::newRow("2") << "2" << 11 << "11-21";
-    QTest::newRow("3") << "3" << 59
-                       << "22, 42, 55, 87-110, 118-121, 195, 217-219, 232-234, 236-238, 247-249, "
-                          "255-256, 258-259, 262-268, 270-273";
-    QTest::newRow("4") << "4" << 8 << "111-117, 122";
-    QTest::newRow("5") << "5" << 7 << "123-129";
-    QTest::newRow("6") << "6" << 7 << "209-213, 251, 257";
-    QTest::newRow("7") << "7" << 24 << "56-73, 75-76, 79-80, 175-176";
-    QTest::newRow("8") << "8" << 34 << "86, 142-145, 160-174, 177-187, 192-194";
-    QTest::newRow("9") << "9" << 29 << "84-85, 130-141, 146-153, 188-191, 198, 260-261";
-    QTest::newRow("10") << "10" << 8 << "199-205, 276";
-    QTest::newRow("none")
-        << "" << 50
+    QTest::newRow("words -1") << false << "-1" << 3 << "901-903";
+    QTest::newRow("words 1") << false << "1" << 35 << "1-10, 23-30, 32-41, 206-208, 239-241, 252";
+    QTest::newRow("words 2") << false << "2" << 11 << "11-21";
+    QTest::newRow("words 3")
+        << false << "3" << 59
+        << "22, 42, 55, 87-110, 118-121, 195, 217-219, 232-234, 236-238, 247-249, "
+           "255-256, 258-259, 262-268, 270-273";
+    QTest::newRow("words 4") << false << "4" << 8 << "111-117, 122";
+    QTest::newRow("words 5") << false << "5" << 7 << "123-129";
+    QTest::newRow("words 6") << false << "6" << 7 << "209-213, 251, 257";
+    QTest::newRow("words 7") << false << "7" << 24 << "56-73, 75-76, 79-80, 175-176";
+    QTest::newRow("words 8") << false << "8" << 34 << "86, 142-145, 160-174, 177-187, 192-194";
+    QTest::newRow("words 9") << false << "9" << 29
+                             << "84-85, 130-141, 146-153, 188-191, 198, 260-261";
+    QTest::newRow("words 10") << false << "10" << 8 << "199-205, 276";
+    QTest::newRow("words none")
+        << false << "" << 50
         << "31, 44-54, 74, 77-78, 81-83, 154-159, 196-197, 215-216, 220-231, 235, "
            "242-246, 250, 253-254, 275";
+    for (const auto &[kind, count, ids] : kVoiceKinds)
+        QTest::addRow("phrases %s", kind)
+            << true << QString::fromUtf8(kind) << count << QString::fromUtf8(ids);
+    QTest::newRow("phrases none") << true << "" << 0 << "";
 }
 
-void tst_VoiceTables::recognitionKinds()
+void tst_VoiceTables::kinds()
 {
+    QFETCH(bool, voice);
     QFETCH(QString, kind);
     QFETCH(int, count);
     QFETCH(QString, ids);
-    const auto found = IdsWhere(mN, kKindColumn, kind);
+    const auto found = IdsWhere(voice ? mV : mN, kKindColumn, kind);
     QCOMPARE(int(found.size()), count);
     QCOMPARE(found, Ids(ids));
 }
 
-void tst_VoiceTables::recognitionFlags_data()
+void tst_VoiceTables::flags_data()
 {
+    QTest::addColumn<bool>("voice");
     QTest::addColumn<int>("column");
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("ids");
-    QTest::newRow("6 auto ban") << 6 << 58
-                                << "44-46, 49-50, 54, 81-82, 84-85, 146-147, 150-164, 166-168, "
-                                   "170-172, 178-181, 186-192, 198, 215-216, 220-224, 254, "
-                                   "260-261, 901-903";
-    QTest::newRow("7 soccer") << 7 << 31
-                              << "49-50, 54, 56-70, 81-82, 160-164, 166-168, 178-179, 254";
-    QTest::newRow("8 flags") << 8 << 20
-                             << "44-46, 49-50, 54, 160-164, 166-168, 180-181, 215, 223-224, 254";
-    QTest::newRow("9 quiz") << 9 << 17 << "49-50, 54, 160-164, 166-168, 170-172, 215-216, 254";
-    QTest::newRow("10 barrel") << 10 << 9 << "160-164, 166-168, 192";
-    QTest::newRow("11 janken") << 11 << 9 << "49-50, 54, 186-187, 220-222, 254";
-    QTest::newRow("12 timer") << 12 << 14 << "49-50, 54, 150-159, 254";
-    QTest::newRow("13 furikake") << 13 << 14
-                                 << "44-46, 49-50, 54, 84-85, 146-147, 215, 223-224, 254";
-    QTest::newRow("14 house") << 14 << 7 << "37-38, 95, 188-191";
-    QTest::newRow("15 tv") << 15 << 12 << "130-141";
-    QTest::newRow("16 message") << 16 << 21 << "49-50, 54, 104-116, 122, 198, 254, 260-261";
-    QTest::newRow("17 command") << 17 << 192
-                                << "1-30, 32-42, 55-73, 75-76, 79-80, 86-145, 148-149, 165, 169, "
-                                   "173-177, 182-185, 193-195, 199-213, 217, 232-234, 236-241, "
-                                   "247-253, 255-259, 262-268, 270-273, 276, 901-903";
+    QTest::newRow("words 6 auto ban")
+        << false << 6 << 58
+        << "44-46, 49-50, 54, 81-82, 84-85, 146-147, 150-164, 166-168, "
+           "170-172, 178-181, 186-192, 198, 215-216, 220-224, 254, "
+           "260-261, 901-903";
+    QTest::newRow("words 7 soccer")
+        << false << 7 << 31 << "49-50, 54, 56-70, 81-82, 160-164, 166-168, 178-179, 254";
+    QTest::newRow("words 8 flags")
+        << false << 8 << 20 << "44-46, 49-50, 54, 160-164, 166-168, 180-181, 215, 223-224, 254";
+    QTest::newRow("words 9 quiz") << false << 9 << 17
+                                  << "49-50, 54, 160-164, 166-168, 170-172, 215-216, 254";
+    QTest::newRow("words 10 barrel") << false << 10 << 9 << "160-164, 166-168, 192";
+    QTest::newRow("words 11 janken") << false << 11 << 9 << "49-50, 54, 186-187, 220-222, 254";
+    QTest::newRow("words 12 timer") << false << 12 << 14 << "49-50, 54, 150-159, 254";
+    QTest::newRow("words 13 furikake")
+        << false << 13 << 14 << "44-46, 49-50, 54, 84-85, 146-147, 215, 223-224, 254";
+    QTest::newRow("words 14 house") << false << 14 << 7 << "37-38, 95, 188-191";
+    QTest::newRow("words 15 tv") << false << 15 << 12 << "130-141";
+    QTest::newRow("words 16 message")
+        << false << 16 << 21 << "49-50, 54, 104-116, 122, 198, 254, 260-261";
+    QTest::newRow("words 17 command")
+        << false << 17 << 192
+        << "1-30, 32-42, 55-73, 75-76, 79-80, 86-145, 148-149, 165, 169, "
+           "173-177, 182-185, 193-195, 199-213, 217, 232-234, 236-241, "
+           "247-253, 255-259, 262-268, 270-273, 276, 901-903";
+    QTest::newRow("phrases 6 auto ban") << true << 6 << 0 << "";
+    QTest::newRow("phrases 7 soccer")
+        << true << 7 << 16 << "12, 15, 103-105, 334, 343, 351, 358, 380-381, 391-394, 661";
+    QTest::newRow("phrases 8 flags") << true << 8 << 7 << "12, 312, 331, 340, 348, 356, 395";
+    QTest::newRow("phrases 9 quiz")
+        << true << 9 << 31 << "13, 335, 344, 352, 372-378, 633, 642-660";
+    QTest::newRow("phrases 10 barrel") << true << 10 << 9 << "332, 341, 349, 357, 457-460, 464";
+    QTest::newRow("phrases 11 janken")
+        << true << 11 << 13 << "13, 433-436, 438, 508-509, 511, 513-516";
+    QTest::newRow("phrases 12 timer")
+        << true << 12 << 42 << "12, 321-327, 362-363, 533-535, 572-595, 597-601";
+    QTest::newRow("phrases 13 birthday") << true << 13 << 38 << "318-319, 605-632, 634-641";
+    QTest::newRow("phrases 14 house") << true << 14 << 37
+                                      << "11, 16, 40-43, 49-54, 93-94, 100, 308, 440-446, 448-456, "
+                                         "527-529, 531-532";
+    QTest::newRow("phrases 15 tv") << true << 15 << 14 << "11, 289-299, 301-302";
+    QTest::newRow("phrases 16 message") << true << 16 << 4 << "13, 218, 224, 486";
+    QTest::newRow("phrases 17 cleaning")
+        << true << 17 << 15 << "12, 16, 105, 107-108, 110-113, 122, 311, 316-317, 320, 420";
 }
 
-void tst_VoiceTables::recognitionFlags()
+void tst_VoiceTables::flags()
 {
+    QFETCH(bool, voice);
     QFETCH(int, column);
     QFETCH(int, count);
     QFETCH(QString, ids);
-    const auto found = IdsWhere(mN, column, QStringLiteral("1"));
+    const TextGrid &table = voice ? mV : mN;
+    const auto found = IdsWhere(table, column, QStringLiteral("1"));
     QCOMPARE(int(found.size()), count);
     QCOMPARE(found, Ids(ids));
+    // The other cells of a flag column are empty, apart from the word table's
+    // four blanks checked below.
+    for (qsizetype r = 1; r < table.size(); ++r) {
+        const QString &cell = table.at(r).at(column);
+        QVERIFY2(cell.isEmpty() || cell == "1" || (!voice && cell == " "), qPrintable(cell));
+    }
 }
 
 void tst_VoiceTables::recognitionBlanksAndOutsiders()
@@ -325,64 +361,6 @@ void tst_VoiceTables::recognitionBlanksAndOutsiders()
         Ids(QStringLiteral(
             "31, 47-48, 51-53, 74, 77-78, 83, 196-197, 225-231, 235, 242-246, 275")));
     QCOMPARE(int(outsiders.size()), 26);
-}
-
-void tst_VoiceTables::voiceKinds_data()
-{
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<int>("count");
-    QTest::addColumn<QString>("ids");
-    for (const auto &[kind, count, ids] : kVoiceKinds)
-        QTest::newRow(kind) << QString::fromUtf8(kind) << count << QString::fromUtf8(ids);
-    QTest::newRow("none") << "" << 0 << "";
-}
-
-void tst_VoiceTables::voiceKinds()
-{
-    QFETCH(QString, kind);
-    QFETCH(int, count);
-    QFETCH(QString, ids);
-    const auto found = IdsWhere(mV, kKindColumn, kind);
-    QCOMPARE(int(found.size()), count);
-    QCOMPARE(found, Ids(ids));
-}
-
-void tst_VoiceTables::voiceFlags_data()
-{
-    QTest::addColumn<int>("column");
-    QTest::addColumn<int>("count");
-    QTest::addColumn<QString>("ids");
-    QTest::newRow("6 auto ban") << 6 << 0 << "";
-    QTest::newRow("7 soccer") << 7 << 16
-                              << "12, 15, 103-105, 334, 343, 351, 358, 380-381, 391-394, 661";
-    QTest::newRow("8 flags") << 8 << 7 << "12, 312, 331, 340, 348, 356, 395";
-    QTest::newRow("9 quiz") << 9 << 31 << "13, 335, 344, 352, 372-378, 633, 642-660";
-    QTest::newRow("10 barrel") << 10 << 9 << "332, 341, 349, 357, 457-460, 464";
-    QTest::newRow("11 janken") << 11 << 13 << "13, 433-436, 438, 508-509, 511, 513-516";
-    QTest::newRow("12 timer") << 12 << 42 << "12, 321-327, 362-363, 533-535, 572-595, 597-601";
-    QTest::newRow("13 birthday") << 13 << 38 << "318-319, 605-632, 634-641";
-    QTest::newRow("14 house") << 14 << 37
-                              << "11, 16, 40-43, 49-54, 93-94, 100, 308, 440-446, 448-456, "
-                                 "527-529, 531-532";
-    QTest::newRow("15 tv") << 15 << 14 << "11, 289-299, 301-302";
-    QTest::newRow("16 message") << 16 << 4 << "13, 218, 224, 486";
-    QTest::newRow("17 cleaning") << 17 << 15
-                                 << "12, 16, 105, 107-108, 110-113, 122, 311, 316-317, 320, 420";
-}
-
-void tst_VoiceTables::voiceFlags()
-{
-    QFETCH(int, column);
-    QFETCH(int, count);
-    QFETCH(QString, ids);
-    const auto found = IdsWhere(mV, column, QStringLiteral("1"));
-    QCOMPARE(int(found.size()), count);
-    QCOMPARE(found, Ids(ids));
-    // Every other cell of the flag columns is empty; the voice table has no blanks.
-    for (qsizetype r = 1; r < mV.size(); ++r) {
-        const QString &cell = mV.at(r).at(column);
-        QVERIFY2(cell.isEmpty() || cell == "1", qPrintable(cell));
-    }
 }
 
 // The file name a recognition ID must carry, written from the naming rule.
