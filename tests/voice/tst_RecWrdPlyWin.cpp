@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -47,6 +48,7 @@ private slots:
     void folderChoice_data();
     void folderChoice();
     void cancelledFolderChoiceChangesNothing();
+    void unwritablePreferenceIsReported();
     void reachableFromTheWindowMenu();
 
 private:
@@ -462,6 +464,31 @@ void tst_RecWrdPlyWin::cancelledFolderChoiceChangesNothing()
     dialog->reject();
     QCOMPARE(mWin->RecEF()->text(), QString());
     QCOMPARE(Common::G().HartFolder, QString());
+}
+
+void tst_RecWrdPlyWin::unwritablePreferenceIsReported()
+{
+    // A file where the preferences folder belongs: the path cannot be stored.
+    QTemporaryDir documents;
+    WriteTestFile(documents, "TAVELIN", "in the way");
+    Common::OverrideDocumentsFolder(documents.path());
+    QVERIFY(Open(QString()));
+    Click(mWin->FolderBB());
+    auto *dialog = mWin->findChild<QFileDialog *>("FolderDialog");
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    dialog->selectFile(mCard.path());
+    QMetaObject::invokeMethod(dialog, "accept");
+    Common::OverrideDocumentsFolder(mDocuments.path());
+
+    // The choice holds for this session all the same.
+    QCOMPARE(Common::G().HartFolder, mCard.path());
+    QCOMPARE(mWin->RecEF()->text(), QDir::toNativeSeparators(mCard.path()));
+    auto *message = mWin->findChild<QMessageBox *>("SaveHartFolderMessage");
+    QVERIFY(message);
+    QTRY_VERIFY(message->isVisible());
+    QVERIFY(message->text().contains(QStringLiteral("could not be remembered")));
+    message->close();
 }
 
 void tst_RecWrdPlyWin::reachableFromTheWindowMenu()
