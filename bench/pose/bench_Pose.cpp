@@ -28,6 +28,7 @@
 #include <QMessageBox>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -228,12 +229,12 @@ int ReadBackOnce(PoseWin *win, bool &hung)
     int wrong = 0;
     for (int id = 1; id <= kServos; ++id) {
         const int dir = Common::G().ServoDirection[size_t(id - 1)];
-        const int expected = 1500 + present[size_t(id - 1)] * dir;
-        const int value = win->ServoSL(id - 1)->value();
-        // ID 14's range follows ID 15: a clipped angle is the range's doing, not a wrong reply.
-        if (value != expected && value != before[size_t(id - 1)]
-            && !(id == 14
-                && (value == win->ServoSL(13)->minimum() || value == win->ServoSL(13)->maximum())))
+        QSlider *slider = win->ServoSL(id - 1);
+        // A joint's range clips an angle beyond it: that is the slider's doing, not the reply's.
+        const int expected = std::clamp(
+            1500 + present[size_t(id - 1)] * dir, slider->minimum(), slider->maximum());
+        const int value = slider->value();
+        if (value != expected && value != before[size_t(id - 1)])
             ++wrong;
     }
     CloseNotes(win);
@@ -251,11 +252,13 @@ void Soak(benchmark::State &state)
     int wrong = 0;
     int hangs = 0;
     long grownKiB = 0;
+    long movesArrived = 0;
     for (auto _ : state) {
         // Warm up first, so what grows is what the run keeps, not first-use caches.
         bool hung = false;
         for (int i = 0; i < 20; ++i)
             ReadBackOnce(win, hung);
+        gModel->ClearPackets();
         const long startKiB = ResidentKiB();
         QElapsedTimer clock;
         clock.start();
@@ -268,6 +271,10 @@ void Soak(benchmark::State &state)
             }
             if (!RunUntil([] { return ServoWin::Get()->Line()->Backlog() == 0; }, 10000))
                 ++hangs;
+            for (const ServoBusModel::Packet &p : gModel->Packets())
+                movesArrived += p.checksumOk && p.bytes.size() > 7 && quint8(p.bytes[4]) == 0x1E;
+            // The model's own record of the line is the test's, not the program's memory.
+            gModel->ClearPackets();
         }
         RunUntil([] { return false; }, 200);
         grownKiB = ResidentKiB() - startKiB;
@@ -276,6 +283,7 @@ void Soak(benchmark::State &state)
     gModel->SetFaultEvery(0);
     state.counters["wrong_angles"] = wrong;
     state.counters["hangs"] = hangs;
+    state.counters["pose_packets"] = double(movesArrived);
     state.counters["faults"] = gModel->FaultsInjected();
     state.counters["memory_growth_KiB"] = double(grownKiB);
     state.counters["goal_growth_KiB"] = 1024;

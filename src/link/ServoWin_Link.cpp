@@ -23,6 +23,10 @@ void ServoWin::MakeSerialPortPopupMenu()
     mPortPM->clear();
     for (const QString &name : ServoLink::PortNames())
         mPortPM->addItem(name, name);
+    // The port in use stays listed even when the system does not list it
+    // (a device named by its path), so a rescan never moves the choice off it.
+    if (mMySerial->IsOpen() && mMySerial->PortName() == current && mPortPM->findData(current) < 0)
+        mPortPM->addItem(current, current);
     if (mPortPM->count() == 0)
         return;
     // A rescan keeps the port in use chosen, so a reconnect opens the same device.

@@ -87,6 +87,16 @@ private slots:
         QVERIFY(!h.win->PagePanel1()->isEnabled());
     }
 
+    // Scan while connected: the list is rebuilt and the port in use stays chosen.
+    void aRescanKeepsTheChosenPort()
+    {
+        QVERIFY(h.Connect());
+        QTest::mouseClick(h.win->PushButton11(), Qt::LeftButton);
+        QCOMPARE(Common::G().SelectedPort, h.pty->slavePath());
+        QCOMPARE(h.win->PortPM()->currentData().toString(), h.pty->slavePath());
+        QVERIFY(h.win->IsConnected());
+    }
+
     void aPortThatWillNotOpenSaysSo()
     {
         Common::G().SelectedPort = QStringLiteral("/dev/roru-no-such-device");
