@@ -238,4 +238,5 @@ void LineArbiter::FailAll(const QString &reason)
         mHolder.clear();
         emit LineFreed();
     }
+    emit LineLost(reason);
 }
