@@ -27,11 +27,13 @@ void CheckStartup(const QByteArray &bytes)
     using namespace StartupSettings;
     const Reading reading = Read(bytes);
     const Written unchanged = Write(bytes, reading.fields);
-    if (unchanged.ok() != reading.missing.isEmpty())
+    // A stored attenuator outside the menu's eight positions waits for a choice.
+    const bool complete = reading.missing.isEmpty();
+    if (unchanged.ok() != (complete && reading.fields.attenuator >= 0))
         Fail("an unchanged file refused for another reason than a missing element");
     if (unchanged.ok() && unchanged.bytes != bytes)
         Fail("an unchanged file did not save byte for byte");
-    if (!unchanged.ok())
+    if (!complete)
         return;
 
     Fields edited = reading.fields;
