@@ -311,7 +311,13 @@ void StartupEditor::UpdateSave()
     }
     const StartupSettings::Written written = StartupSettings::Write(mStartUpData, CurrentFields());
     SavePB->setEnabled(written.ok());
-    ShowStatus(!mFailure.isEmpty() ? mFailure : written.problem);
+    if (!mFailure.isEmpty())
+        ShowStatus(mFailure);
+    else if (!written.ok() || mUnreadable.isEmpty())
+        ShowStatus(written.problem);
+    else
+        ShowStatus(QStringLiteral("Bytes the card encoding cannot read, kept as they are: ")
+            + mUnreadable);
 }
 
 void StartupEditor::ShowStatus(const QString &text)
@@ -334,6 +340,7 @@ void StartupEditor::OpenPB_Action()
     }
     mStartUpFile = file;
     mStartUpData = bytes;
+    mUnreadable = StartupSettings::Read(bytes).unreadable;
     InitFilePB->setEnabled(true);
     SetStartupData(bytes);
 }

@@ -69,6 +69,7 @@ private:
     QString mStartUpFile; // empty until a Load succeeds
     QByteArray mStartUpData; // the file's bytes as last read or written
     QString mFailure; // the last Load, Save or Refer failure, until the next action
+    QString mUnreadable; // bytes of the loaded file that the card encoding cannot read
 
     QWidget *mContent = nullptr;
     QPushButton *OpenPB = nullptr;

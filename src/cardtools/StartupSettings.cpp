@@ -220,6 +220,9 @@ Parsed Parse(const QByteArray &bytes)
         fields.initialMotion = ContentText(bytes, spans[kMotion]);
     for (int index = kFirstOffset; index <= kLastOffset; ++index)
         ReadMotor(bytes, parsed, index);
+    const CardText::Decoded decoded = CardText::DecodeChecked(bytes);
+    if (!decoded.ok())
+        parsed.reading.unreadable = CardText::Describe(decoded.undecodable);
     for (int element = 0; element < kElementCount; ++element) {
         if (!parsed.spans[element].usable)
             parsed.reading.missing.append(

@@ -37,6 +37,9 @@ struct Reading
     // One line per edited element that is missing or that Save could not
     // write back; empty when the file holds all 24.
     QStringList missing;
+    // The bytes the card encoding cannot read ("80 at offset 12, ..."); empty
+    // when there are none. Save keeps them as they are.
+    QString unreadable;
 };
 
 // The settings a file's bytes hold. A missing element shows an empty name,

@@ -222,6 +222,7 @@ void tst_StartupEditor::loadThenSaveUnchangedKeepsEveryByte()
     const QString path = WriteTestFile(mCard, QStringLiteral("a/STARTUP.XML"), TemplateBytes());
     Open();
     Load(path);
+    QCOMPARE(Status(), QString());
     QVERIFY2(Button(QStringLiteral("SavePB"))->isEnabled(), qPrintable(Status()));
     QVERIFY(Button(QStringLiteral("InitFilePB"))->isEnabled());
     QCOMPARE(Field(QStringLiteral("SvEf(3)"))->text(), QStringLiteral("-300"));
@@ -229,6 +230,18 @@ void tst_StartupEditor::loadThenSaveUnchangedKeepsEveryByte()
     QTest::mouseClick(Button(QStringLiteral("SavePB")), Qt::LeftButton);
     QCOMPARE(Status(), QString());
     QCOMPARE(ReadBack(path), TemplateBytes());
+
+    // Bytes the card encoding cannot read, in the name and the motion, are said and kept.
+    QByteArray odd = TemplateBytes();
+    odd.replace("0x64,0x65,0x64,0x61,0x64,0x34", "0x64,0x80,0xff");
+    odd.replace("\"main5_", "\"\x80main5_");
+    const QString oddPath = WriteTestFile(mCard, QStringLiteral("a2/STARTUP.XML"), odd);
+    Load(oddPath);
+    QVERIFY2(Status().contains(QLatin1String("80 at offset")), qPrintable(Status()));
+    QVERIFY(Button(QStringLiteral("SavePB"))->isEnabled());
+    QVERIFY(SaveScreenshot(mWindow, QStringLiteral("StartupEditor-unreadable.png")));
+    QTest::mouseClick(Button(QStringLiteral("SavePB")), Qt::LeftButton);
+    QCOMPARE(ReadBack(oddPath), odd);
 }
 
 void tst_StartupEditor::editsAreSavedAndClamped()

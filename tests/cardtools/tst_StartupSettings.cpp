@@ -24,6 +24,7 @@ private slots:
     void nameBytes_data();
     void nameBytes();
     void repeatedElementIsWrittenEverywhere();
+    void unreadableBytesAreReportedAndKept();
     void readNumber_data();
     void readNumber();
     void offsetFieldClampsAndSteps_data();
@@ -283,6 +284,22 @@ void tst_StartupSettings::repeatedElementIsWrittenEverywhere()
     const Written written = Write(original, fields);
     QCOMPARE(written.bytes.count(">8000<"), 2);
     QCOMPARE(written.bytes.count(">16667<"), 0);
+}
+
+void tst_StartupSettings::unreadableBytesAreReportedAndKept()
+{
+    QVERIFY(Read(Template()).unreadable.isEmpty());
+    QVERIFY2(Read(Fixture("odd_spacing.XML")).unreadable.contains(QLatin1String("FF 80 at offset")),
+        qPrintable(Read(Fixture("odd_spacing.XML")).unreadable));
+
+    // An unreadable byte inside an edited element survives an edit around it.
+    const QByteArray original = Template().replace("\"main5_", "\"\x80main5_");
+    Fields fields = Read(original).fields;
+    QVERIFY(CardText::HoldsUndecodable(fields.initialMotion));
+    QCOMPARE(Write(original, fields).bytes, original);
+    fields.initialMotion.prepend(QStringLiteral("MOTION\u00A5"));
+    QCOMPARE(Write(original, fields).bytes,
+        QByteArray(original).replace("\"\x80main5_", "\"MOTION\\\x80main5_"));
 }
 
 void tst_StartupSettings::readNumber_data()
