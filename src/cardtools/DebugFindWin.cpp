@@ -1,7 +1,7 @@
 #include "cardtools/DebugFindWin.h"
 
+#include "cardtools/ToolFrame.h"
 #include "common/Common.h"
-#include "shell/MenuBar1.h"
 
 #include <QCloseEvent>
 #include <QPointer>
@@ -24,11 +24,7 @@ constexpr int kTextBottomGap = 20; // the text area's distance to the bottom edg
 
 DebugFindWin *DebugFindWin::Get()
 {
-    if (!gWindow) {
-        gWindow = new DebugFindWin;
-        gWindow->show();
-    }
-    return gWindow;
+    return ToolFrame::Shown(gWindow, [] { return new DebugFindWin; });
 }
 
 DebugFindWin *DebugFindWin::IfOpen()
@@ -38,7 +34,6 @@ DebugFindWin *DebugFindWin::IfOpen()
 
 DebugFindWin::DebugFindWin()
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     Layout();
     CreateControls();
 }
@@ -47,19 +42,8 @@ DebugFindWin::~DebugFindWin() = default;
 
 void DebugFindWin::Layout()
 {
-    setObjectName(QStringLiteral("DebugFindWin"));
-    setWindowTitle(QStringLiteral("Find"));
-    setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint
-        | Qt::WindowMaximizeButtonHint);
-    setMinimumSize(64, 64);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    mContent = new QWidget(this);
-    mContent->setObjectName(QStringLiteral("mContent"));
-    layout->addWidget(mContent);
-    MenuBar1::Get()->InstallOn(this);
-    resize(kContentWidth, kContentHeight + layout->menuBar()->sizeHint().height());
+    mContent = ToolFrame::Build(this, QStringLiteral("DebugFindWin"), QStringLiteral("Find"),
+        {kContentWidth, kContentHeight});
 }
 
 void DebugFindWin::CreateControls()

@@ -1,6 +1,7 @@
 #include "cardtools/MemMapWin.h"
 
 #include "cardtools/MemMapRow.h"
+#include "cardtools/ToolFrame.h"
 #include "common/Common.h"
 #include "common/Localize.h"
 #include "shell/MenuBar1.h"
@@ -27,11 +28,7 @@ constexpr int kListPoints = 12;
 
 MemMapWin *MemMapWin::Get()
 {
-    if (!gWindow) {
-        gWindow = new MemMapWin;
-        gWindow->show();
-    }
-    return gWindow;
+    return ToolFrame::Shown(gWindow, [] { return new MemMapWin; });
 }
 
 MemMapWin *MemMapWin::IfOpen()
@@ -41,7 +38,6 @@ MemMapWin *MemMapWin::IfOpen()
 
 MemMapWin::MemMapWin()
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     Layout();
     CreateControls();
     Event_Open();
@@ -51,24 +47,18 @@ MemMapWin::~MemMapWin() = default;
 
 void MemMapWin::Layout()
 {
-    setObjectName(QStringLiteral("MemMapWin"));
-    setWindowTitle(Localize::kMemoryMap());
-    setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint
-        | Qt::WindowMaximizeButtonHint);
-    setMinimumSize(64, 64);
-    // The list fills the window but for an empty band below it.
-    auto *layout = new QVBoxLayout(this);
+    mContent = ToolFrame::Build(
+        this, QStringLiteral("MemMapWin"), Localize::kMemoryMap(), {kContentWidth, kContentHeight});
+    // The list fills the content area but for an empty band below it.
+    auto *layout = new QVBoxLayout(mContent);
     layout->setContentsMargins(0, 0, 0, kBandBelowList);
-    layout->setSpacing(0);
-    MenuBar1::Get()->InstallOn(this);
-    resize(kContentWidth, kContentHeight + layout->menuBar()->sizeHint().height());
 }
 
 void MemMapWin::CreateControls()
 {
-    mlb = new QTreeWidget(this);
+    mlb = new QTreeWidget(mContent);
     mlb->setObjectName(QStringLiteral("mlb"));
-    layout()->addWidget(mlb);
+    mContent->layout()->addWidget(mlb);
     mlb->setColumnCount(3);
     mlb->setHeaderLabels(
         {QStringLiteral("Addr"), QStringLiteral("Size"), QStringLiteral("Content")});

@@ -26,5 +26,6 @@ private:
     void Event_Open();
     void Event_Close();
 
+    QWidget *mContent = nullptr;
     QTreeWidget *mlb = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "cardtools/CharacterFile.h"
 #include "cardtools/ChooseFile.h"
+#include "cardtools/ToolFrame.h"
 #include "common/Common.h"
 #include "common/Localize.h"
 #include "shell/MenuBar1.h"
@@ -12,7 +13,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -40,11 +40,7 @@ const RadioSpec kRadios[CharacterFile::kSelections] = {
 
 RoruCharWin *RoruCharWin::Get()
 {
-    if (!gWindow) {
-        gWindow = new RoruCharWin;
-        gWindow->show();
-    }
-    return gWindow;
+    return ToolFrame::Shown(gWindow, [] { return new RoruCharWin; });
 }
 
 RoruCharWin *RoruCharWin::IfOpen()
@@ -54,7 +50,6 @@ RoruCharWin *RoruCharWin::IfOpen()
 
 RoruCharWin::RoruCharWin()
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     Layout();
     CreateControls();
     Event_Open();
@@ -64,19 +59,8 @@ RoruCharWin::~RoruCharWin() = default;
 
 void RoruCharWin::Layout()
 {
-    setObjectName(QStringLiteral("RoruCharWin"));
-    setWindowTitle(Localize::kRoruChar());
-    setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint
-        | Qt::WindowMaximizeButtonHint);
-    setMinimumSize(64, 64);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    mContent = new QWidget(this);
-    mContent->setObjectName(QStringLiteral("mContent"));
-    layout->addWidget(mContent);
-    MenuBar1::Get()->InstallOn(this);
-    resize(kContentWidth, kContentHeight + layout->menuBar()->sizeHint().height());
+    mContent = ToolFrame::Build(this, QStringLiteral("RoruCharWin"), Localize::kRoruChar(),
+        {kContentWidth, kContentHeight});
 }
 
 void RoruCharWin::CreateControls()

@@ -4,6 +4,7 @@
 #include "cardtools/ChooseFile.h"
 #include "cardtools/OffsetArrows.h"
 #include "cardtools/StartupTemplate.h"
+#include "cardtools/ToolFrame.h"
 #include "common/CardText.h"
 #include "common/Common.h"
 #include "common/Localize.h"
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -74,11 +74,7 @@ constexpr int kColumnStep = 140;
 
 StartupEditor *StartupEditor::Get()
 {
-    if (!gWindow) {
-        gWindow = new StartupEditor;
-        gWindow->show();
-    }
-    return gWindow;
+    return ToolFrame::Shown(gWindow, [] { return new StartupEditor; });
 }
 
 StartupEditor *StartupEditor::IfOpen()
@@ -88,7 +84,6 @@ StartupEditor *StartupEditor::IfOpen()
 
 StartupEditor::StartupEditor()
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     Layout();
     CreateControls();
     Event_Open();
@@ -98,21 +93,9 @@ StartupEditor::~StartupEditor() = default;
 
 void StartupEditor::Layout()
 {
-    setObjectName(QStringLiteral("StartupEditor"));
-    setWindowTitle(Localize::kSTARTUPEDITOR());
-    setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint
-        | Qt::WindowMaximizeButtonHint);
-    setMinimumSize(64, 64);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    mContent = new QWidget(this);
-    mContent->setObjectName(QStringLiteral("mContent"));
+    mContent = ToolFrame::Build(this, QStringLiteral("StartupEditor"), Localize::kSTARTUPEDITOR(),
+        {kContentWidth, kContentHeight});
     mContent->installEventFilter(this);
-    layout->addWidget(mContent);
-    MenuBar1::Get()->InstallOn(this);
-    // The content area opens at its own size; the menu bar comes on top.
-    resize(kContentWidth, kContentHeight + layout->menuBar()->sizeHint().height());
 }
 
 QLabel *StartupEditor::AddLabel(const QString &name, const QString &text, QRect place)

@@ -1,6 +1,7 @@
 #include "cardtools/StartupSettings.h"
 
 #include "common/CardText.h"
+#include "common/Common.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -110,18 +111,6 @@ std::vector<std::pair<qsizetype, qsizetype>> CommaFields(QByteArrayView content)
     }
     fields.emplace_back(from, content.size());
     return fields;
-}
-
-int HexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
 }
 
 bool IsBlank(char c)
@@ -399,14 +388,8 @@ Number ReadNumber(const QString &text)
         ++i;
     Number number;
     if (text.mid(i, 2).compare(QLatin1String("&h"), Qt::CaseInsensitive) == 0) {
-        quint64 value = 0; // wraps like the register it is written into
-        for (i += 2; i < text.size(); ++i) {
-            const int digit = HexDigit(text.at(i));
-            if (digit < 0)
-                break;
-            value = (value << 4) | quint64(digit);
-        }
-        number.whole = static_cast<qint64>(value);
+        // Eight digits read as a 32-bit two's complement, as the controller keeps them.
+        number.whole = Common::TextToInt(text.mid(i));
         return number;
     }
     const bool negative = i < text.size() && text.at(i) == u'-';

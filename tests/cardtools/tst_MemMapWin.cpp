@@ -90,7 +90,7 @@ void tst_MemMapWin::listFollowsTheWindowSize()
     QVERIFY(QTest::qWaitForWindowExposed(mWindow));
     mWindow->resize(400, 700);
     QTRY_COMPARE(List()->width(), 400);
-    QCOMPARE(mWindow->height() - List()->geometry().bottom() - 1, 20);
+    QCOMPARE(List()->parentWidget()->height() - List()->geometry().bottom() - 1, 20);
 }
 
 void tst_MemMapWin::reopenFillsOnce()
