@@ -1,5 +1,7 @@
 #include "cardtools/EndBlockSearch.h"
 
+#include "app/TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,7 +24,10 @@ private slots:
     void vanishedProgramIsReportedAndPassedOver();
 
 private:
-    void Write(const QString &relative, const QByteArray &bytes);
+    void Write(const QString &relative, const QByteArray &bytes)
+    {
+        WriteTestFile(*mCard, relative, bytes);
+    }
     QString Path(const QString &relative) const { return mCard->filePath(relative); }
 
     std::unique_ptr<QTemporaryDir> mCard;
@@ -30,14 +35,6 @@ private:
 
 static const QByteArray kWithEnd = "<block type=\"4\" name=\"END\">\r\n";
 static const QByteArray kWithoutEnd = "<block type=\"4\">\r\n";
-
-void tst_EndBlockSearch::Write(const QString &relative, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(Path(relative)).absolutePath());
-    QFile file(Path(relative));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // .DO4 (a file of that name), a.DO4, B/c.do4, B/d.DO4, y.DO4/z.DO4, plus a text
 // file, a link back to the card root and a link to a program.
