@@ -7,6 +7,7 @@
 #include "link/ServoWin.h"
 #include "pose/PoseWin.h"
 #include "shell/WindowFront.h"
+#include "voice/RecWrdPlyWin.h"
 
 #include <QWidget>
 
@@ -34,7 +35,7 @@ std::function<QWidget *()> Accessor(Tool tool)
     case Tool::StartupEditor:
         return [] { return StartupEditor::Get(); };
     case Tool::RecWrdPly:
-        return nullptr;
+        return [] { return RecWrdPlyWin::Get(); };
     case Tool::MemMap:
         return [] { return MemMapWin::Get(); };
     case Tool::DebugFind:
