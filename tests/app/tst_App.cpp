@@ -1,11 +1,11 @@
 #include "app/App.h"
 #include "app/DO4Documents.h"
-#include "app/MenuBar1.h"
-#include "app/TestFiles.h"
+#include "shell/MenuBar1.h"
 #include "app/ToolWin.h"
-#include "app/WindowMenuItem.h"
+#include "shell/WindowMenuItem.h"
 #include "common/Common.h"
 #include "do4/editor/DO4Editor.h"
+#include "app/TestFiles.h"
 #include "readout/ServoReturnWin.h"
 
 #include <QApplication>
