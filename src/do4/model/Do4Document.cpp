@@ -56,14 +56,21 @@ Do4ReadResult Do4Document::ReadFile(const QString &path)
     const auto failed = [&shown](const QString &why, bool opened = true) {
         return Do4ReadResult {{}, QStringLiteral("%1\n%2").arg(shown, why), opened};
     };
-    // Opened without waiting, so that a FIFO never holds the program up; the
-    // type is then checked on what was opened, not on the name.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return failed(QStringLiteral("could not be opened: %1.")
-                          .arg(QString::fromStdString(std::generic_category().message(errno))),
-            false);
+    const QByteArray name = QFile::encodeName(path);
+    const auto systemReason
+        = [] { return QString::fromStdString(std::generic_category().message(errno)); };
+    // Only a regular file is opened: opening a device can act on it (a serial
+    // port's control lines), and a FIFO would wait for a writer.
     struct stat info;
+    if (::stat(name.constData(), &info) != 0)
+        return failed(QStringLiteral("could not be opened: %1.").arg(systemReason()), false);
+    if (!S_ISREG(info.st_mode))
+        return failed(QStringLiteral("is not a regular file, so it cannot be a DO4 program."));
+    // Opened without waiting and checked again, in case the name now names
+    // something else.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return failed(QStringLiteral("could not be opened: %1.").arg(systemReason()), false);
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return failed(QStringLiteral("is not a regular file, so it cannot be a DO4 program."));
