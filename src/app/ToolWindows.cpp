@@ -1,6 +1,7 @@
 #include "app/ToolWindows.h"
 
 #include "link/ServoWin.h"
+#include "motion/MotionWin.h"
 #include "pose/PoseWin.h"
 
 #include <QWidget>
@@ -23,7 +24,7 @@ std::function<QWidget *()> Accessor(Tool tool)
     case Tool::Pose:
         return [] { return PoseWin::Get(); };
     case Tool::Motion:
-        return nullptr;
+        return [] { return MotionWin::Get(); };
     case Tool::RoruChar:
         return nullptr;
     case Tool::StartupEditor:

@@ -23,6 +23,7 @@ public:
     // the step timer's present period (the last step's delay of an earlier run).
     void Begin();
     bool IsEmpty() const { return mSteps.isEmpty(); }
+    const QList<MotionScript::Step> &Steps() const { return mSteps; }
     qsizetype Remaining() const { return mSteps.size(); }
 
     // When the next step is due, ms after Execute.
