@@ -1,6 +1,6 @@
 #include "pose/PoseWin.h"
 
-#include "app/MenuBar1.h"
+#include "shell/MenuBar1.h"
 #include "common/Common.h"
 #include "common/Localize.h"
 #include "pose/LeaderLines.h"

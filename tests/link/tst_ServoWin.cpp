@@ -1,6 +1,7 @@
 #include "link/ServoWinHarness.h"
 
-#include "app/MenuBar1.h"
+#include "shell/MenuBar1.h"
+#include "Screenshot.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -59,8 +60,7 @@ private slots:
         QVERIFY(h.win->PagePanel1->isHidden());
         for (QWidget *child : h.win->PagePanel1->findChildren<QWidget *>())
             QCOMPARE(child->focusPolicy(), Qt::NoFocus);
-        QVERIFY(h.win->Content()->grab().save(
-            qEnvironmentVariable("RORU_BUILD_DIR", ".") + "/ServoWin.png"));
+        QVERIFY(SaveScreenshot(h.win->Content(), QStringLiteral("ServoWin.png")));
     }
 
     void connectsAfterTheDelayAndIgnoresASecondPress()

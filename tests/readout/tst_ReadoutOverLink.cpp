@@ -1,6 +1,6 @@
 #include "readout/ServoReturnWin.h"
 
-#include "app/MenuBar1.h"
+#include "shell/MenuBar1.h"
 #include "common/Common.h"
 #include "link/ServoLink.h"
 #include "link/ServoWin.h"

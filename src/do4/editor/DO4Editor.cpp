@@ -1,7 +1,7 @@
 #include "do4/editor/DO4Editor.h"
 
-#include "app/MenuBar1.h"
-#include "app/WindowMenuItem.h"
+#include "shell/MenuBar1.h"
+#include "shell/WindowMenuItem.h"
 #include "common/CardText.h"
 #include "do4/model/CardRoot.h"
 
