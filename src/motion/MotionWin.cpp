@@ -1,6 +1,6 @@
 #include "motion/MotionWin.h"
 
-#include "app/MenuBar1.h"
+#include "shell/MenuBar1.h"
 #include "common/Common.h"
 #include "common/Localize.h"
 #include "pose/PoseWin.h"

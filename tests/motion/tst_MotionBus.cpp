@@ -1,12 +1,12 @@
 #include "motion/MotionTestKit.h"
 
-#include "app/MenuBar1.h"
-#include "app/Pictures.h"
 #include "common/Common.h"
 #include "link/ServoPacket.h"
 #include "link/ServoWin.h"
 #include "pose/PoseWin.h"
 #include "readout/ServoReturnWin.h"
+#include "shell/MenuBar1.h"
+#include "shell/Pictures.h"
 #include "support/PtyPair.h"
 #include "support/ServoBusModel.h"
 

@@ -1,12 +1,13 @@
 #include "motion/MotionTestKit.h"
 
-#include "app/MenuBar1.h"
-#include "app/Pictures.h"
+#include "Screenshot.h"
 #include "app/ToolWindows.h"
 #include "common/Common.h"
 #include "link/ServoWin.h"
 #include "pose/PoseTestKit.h"
 #include "readout/ServoReturnWin.h"
+#include "shell/MenuBar1.h"
+#include "shell/Pictures.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -134,10 +135,19 @@ private slots:
     void screenshot()
     {
         TypeScript(mWin, kPoseLine + "\nTorqueON(x,1,1)\nPLAY(/card/voice/001a.wav,1000)");
-        const QString folder = QDir(qEnvironmentVariable("RORU_BUILD_DIR", QDir::tempPath()))
-                                   .filePath(QStringLiteral("screenshots"));
-        QVERIFY(QDir().mkpath(folder));
-        QVERIFY(mWin->grab().save(QDir(folder).filePath(QStringLiteral("MotionWin.png"))));
+        QVERIFY(SaveScreenshot(mWin, QStringLiteral("MotionWin.png")));
+    }
+
+    void reachableFromPaletteAndWindowMenu()
+    {
+        QVERIFY(ToolWindows::Available(Tool::Motion));
+        QCOMPARE(ToolWindows::Get(Tool::Motion), static_cast<QWidget *>(mWin));
+        mWin->close();
+        QVERIFY(!MotionWin::IfOpen());
+        ToolWindows::Open(Tool::Motion);
+        mWin = MotionWin::IfOpen();
+        QVERIFY(mWin);
+        QVERIFY(mWin->isVisible());
     }
 
     void resizeKeepsAnchors()
