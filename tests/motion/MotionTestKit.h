@@ -1,6 +1,7 @@
 #pragma once
 
 #include "motion/MotionWin.h"
+#include "pose/PoseTestKit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -57,22 +58,17 @@ inline void AnswerPrompt(QMessageBox::StandardButton button)
     });
 }
 
-// A note the window opened, by its object name, or null.
-inline QMessageBox *Note(const QString &name)
-{
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *box = qobject_cast<QMessageBox *>(w);
-            box && box->objectName() == name && box->isVisible())
-            return box;
-    }
-    return nullptr;
-}
+using PoseTestKit::CloseNotes;
+using PoseTestKit::Note;
 
-inline void CloseNotes()
+// Closes the motion window (and so the pose window), dropping its scripts.
+inline void CloseMotionWindow()
 {
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (qobject_cast<QMessageBox *>(w))
-            w->close();
+    CloseNotes();
+    if (MotionWin *w = MotionWin::IfOpen()) {
+        if (w->HasUnsavedWork())
+            AnswerPrompt(QMessageBox::Discard);
+        w->close();
     }
 }
 

@@ -120,12 +120,7 @@ private slots:
 
     void cleanup()
     {
-        CloseNotes();
-        if (MotionWin *w = MotionWin::IfOpen()) {
-            if (w->HasUnsavedWork())
-                AnswerPrompt(QMessageBox::Discard);
-            w->close();
-        }
+        CloseMotionWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 

@@ -1,6 +1,7 @@
 #include "motion/MotionTestKit.h"
 
 #include "Screenshot.h"
+#include "app/TestFiles.h"
 #include "app/ToolWindows.h"
 #include "common/Common.h"
 #include "link/ServoWin.h"
@@ -45,11 +46,7 @@ class tst_MotionWin : public QObject
 
     QString WriteFile(const QString &name, const QByteArray &bytes)
     {
-        const QString path = mFiles.filePath(name);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(bytes);
-        return path;
+        return WriteTestFile(mFiles, name, bytes);
     }
 
     void Click(QAbstractButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
@@ -74,12 +71,7 @@ private slots:
 
     void cleanup()
     {
-        CloseNotes();
-        if (MotionWin *w = MotionWin::IfOpen()) {
-            if (w->HasUnsavedWork())
-                AnswerPrompt(QMessageBox::Discard);
-            w->close();
-        }
+        CloseMotionWindow();
         if (PoseWin *p = PoseWin::IfOpen())
             p->close();
         if (ServoWin *s = ServoWin::IfOpen())

@@ -1,14 +1,12 @@
+#include "UnwritableFile.h"
 #include "common/CardText.h"
 #include "common/Common.h"
 #include "do4/model/Do4Document.h"
 #include "motion/MotionScript.h"
 #include "motion/TestExport.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <unistd.h>
 
 namespace {
 
@@ -37,30 +35,6 @@ void Put(const QString &path, const QByteArray &bytes)
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
-
-// A file even the super-user cannot write while the guard lives.
-class Unwritable
-{
-public:
-    explicit Unwritable(const QString &path)
-        : mPath(path)
-    {
-        QFile::setPermissions(path, QFile::ReadOwner);
-        if (geteuid() == 0)
-            mImmutable = QProcess::execute("chattr", {"+i", path}) == 0;
-    }
-    ~Unwritable()
-    {
-        if (mImmutable)
-            QProcess::execute("chattr", {"-i", mPath});
-        QFile::setPermissions(mPath, QFile::ReadOwner | QFile::WriteOwner);
-    }
-    bool holds() const { return !QFileInfo(mPath).isWritable(); }
-
-private:
-    QString mPath;
-    bool mImmutable = false;
-};
 
 } // namespace
 
@@ -259,7 +233,7 @@ private slots:
         QTemporaryDir card;
         const QString target = card.filePath("tempsdmotion.DO4");
         Put(target, "old program");
-        Unwritable guard(target);
+        UnwritableFile guard(target);
         QVERIFY2(guard.holds(), "the file could not be made unwritable");
         const TestExport::Program program = Export(QStringLiteral("PLAY(%1,1000)").arg(mWave));
         const QString error = TestExport::Write(card.path(), program);
