@@ -14,10 +14,12 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QUrl>
 
 using namespace MotionTestKit;
 
@@ -321,6 +323,48 @@ private slots:
         QVERIFY(mWin->filenamelv()->text().isEmpty());
         Click(mWin->BevelButton1());
         QVERIFY(!mWin->mEF()->isReadOnly());
+    }
+
+    void droppedFilesOpen()
+    {
+        const QString one = WriteFile("drop1.txt", "TorqueON()");
+        const QString two = WriteFile("drop2.TXT", "TorqueOFF()");
+        const QString other = WriteFile("drop3.wav", "RIFF");
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(one), QUrl::fromLocalFile(mFiles.path()),
+            QUrl::fromLocalFile(other), QUrl::fromLocalFile(two)});
+        QWidget *target = mWin->flb()->viewport();
+        QDragEnterEvent enter(
+            QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        QCOMPARE(RowNames(mWin), (QStringList {"Untitled1.txt", "drop1.txt", "drop2.TXT"}));
+        QCOMPARE(mWin->mEF()->toPlainText(), QString("TorqueOFF()"));
+        // Light blue and white rows in turn.
+        QCOMPARE(mWin->flb()->item(0)->background().color(), QColor(0xD2, 0xED, 0xF5));
+        QCOMPARE(mWin->flb()->item(1)->background().color(), QColor(Qt::white));
+        QCOMPARE(mWin->flb()->item(2)->background().color(), QColor(0xD2, 0xED, 0xF5));
+    }
+
+    void soundButtonInsertsAPlayLine()
+    {
+        const QString wave = WriteFile("voice 1.wav", "RIFF....WAVE");
+        AnswerFileDialog("SoundDialog", wave);
+        Click(mWin->SoundPB());
+        QCOMPARE(mWin->mEF()->toPlainText(), "PLAY(" + wave + ",1000)\n");
+        // A path the line could not hold is refused, and nothing is inserted.
+        QDir(mFiles.path()).mkpath("a,b");
+        const QString comma = WriteTestFile(mFiles, "a,b/x.wav", "RIFF....WAVE");
+        AnswerFileDialog("SoundDialog", comma);
+        Click(mWin->SoundPB());
+        QVERIFY(Note("SoundPathRefused"));
+        QCOMPARE(mWin->mEF()->toPlainText(), "PLAY(" + wave + ",1000)\n");
+        // Cancel leaves the text alone.
+        AnswerFileDialog("SoundDialog", QString());
+        Click(mWin->SoundPB());
+        QCOMPARE(mWin->mEF()->toPlainText(), "PLAY(" + wave + ",1000)\n");
     }
 
     void scriptErrorNamesTheLine()
