@@ -1,9 +1,9 @@
 #include "motion/MotionWin.h"
 
-#include "shell/MenuBar1.h"
 #include "common/Common.h"
 #include "common/Localize.h"
 #include "pose/PoseWin.h"
+#include "shell/MenuBar1.h"
 
 #include <QCloseEvent>
 #include <QLabel>

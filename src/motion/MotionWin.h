@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/LineArbiter.h"
 #include "motion/MotionStepper.h"
 
 #include <QElapsedTimer>
@@ -124,7 +125,8 @@ private:
     void ShowLine(int line, int length);
     void ArmStepTimer(QTimer *timer);
     void EndPlayback();
-    bool SendStep(const MotionScript::Step &step);
+    // The one way a step reaches the line: through the arbiter, under the run's hold.
+    LineArbiter::Outcome SendStep(const MotionScript::Step &step);
     void PlaySound(qsizetype index);
     void PrepareSounds(const QList<MotionScript::Step> &steps);
     bool LineNeeded(const QList<MotionScript::Step> &steps) const;
@@ -163,6 +165,8 @@ private:
     MotionStepper mStepper;
     // Runs from Execute; the steps fall due on it.
     QElapsedTimer mClock;
+    // The run's hold on the line; 0 while none is held.
+    LineArbiter::Ticket mTicket = 0;
     // One sound per play step, in script order, loaded when the script is read.
     QList<std::shared_ptr<QSoundEffect>> mSound;
     qsizetype mSoundsTaken = 0;

@@ -1,7 +1,6 @@
 #include "motion/MotionWin.h"
 
 #include "link/ServoWin.h"
-#include "pose/PoseWin.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -52,20 +51,18 @@ void MotionWin::StartPB_Action()
     if (!MakePacketInit() || mStepper.IsEmpty())
         return;
     if (LineNeeded(mStepper.Steps())) {
-        const ServoWin *link = ServoWin::IfOpen();
-        if (!link || !link->IsConnected()) {
-            ShowNote(QStringLiteral("NotConnected"),
-                QStringLiteral("The servo tester is not connected, so the script cannot move the "
-                               "robot. Connect it in the servo tester, then press Execute again."));
+        // The whole run holds the line: no read-back or other window's packet
+        // can come between its steps.
+        ServoWin *link = ServoWin::IfOpen();
+        const LineArbiter::Grant grant = link && link->IsConnected()
+            ? link->Line()->Hold(QStringLiteral("the motion playback"))
+            : LineArbiter::Grant {0, LineArbiter::NotConnectedText()};
+        if (!grant) {
+            ShowNote(QStringLiteral("LineRefused"),
+                QStringLiteral("The script cannot be played: %1").arg(grant.reason));
             return;
         }
-        const PoseWin *pose = PoseWin::IfOpen();
-        if (pose && pose->ReadBackActive()) {
-            ShowNote(QStringLiteral("LineBusy"),
-                QStringLiteral("The pose window is reading the servos' angles back. Press "
-                               "Execute again when it has finished."));
-            return;
-        }
+        mTicket = grant.ticket;
     }
     mStopPB->setEnabled(true);
     mClock.start();
@@ -92,13 +89,14 @@ void MotionWin::Timer2_Action()
         return;
     }
     // The packet leaves first: the line's highlight must not delay it.
-    if (!SendStep(*step)) {
+    const LineArbiter::Outcome sent = SendStep(*step);
+    if (!sent) {
         EndPlayback();
         ShowLine(step->line, step->length);
         ShowNote(QStringLiteral("SendFailed"),
-            QStringLiteral("Line %1 could not be sent: the servo tester's link is not connected "
-                           "any more. The playback has stopped.")
-                .arg(step->line));
+            QStringLiteral("Line %1 could not be sent, so the playback has stopped: %2")
+                .arg(step->line)
+                .arg(sent.reason));
         return;
     }
     ArmStepTimer(mTimer2);
@@ -117,18 +115,25 @@ void MotionWin::EndPlayback()
 {
     mTimer1->stop();
     mTimer2->stop();
+    if (mTicket != 0) {
+        if (ServoWin *link = ServoWin::IfOpen())
+            link->Line()->Release(mTicket);
+        mTicket = 0;
+    }
 }
 
-bool MotionWin::SendStep(const MotionScript::Step &step)
+LineArbiter::Outcome MotionWin::SendStep(const MotionScript::Step &step)
 {
     if (step.command == MotionScript::Command::Play) {
         PlaySound(mSoundsTaken++);
-        return true;
+        return {};
     }
     if (step.packet.isEmpty())
-        return true;
+        return {};
     ServoWin *link = ServoWin::IfOpen();
-    return link && link->IsConnected() && link->DoSend(step.packet);
+    if (!link)
+        return {false, LineArbiter::NotConnectedText()};
+    return link->Line()->Send(step.packet, mTicket);
 }
 
 void MotionWin::PrepareSounds(const QList<MotionScript::Step> &steps)

@@ -184,6 +184,30 @@ private slots:
         QTest::mouseClick(mWin->StopPB(), Qt::LeftButton);
     }
 
+    void lineHeldForTheWholeRun()
+    {
+        PoseWin *pose = PoseWin::Get();
+        QVERIFY(QTest::qWaitForWindowExposed(pose));
+        TypeScript(
+            mWin, Line("Move", {{2, "10"}}, "2000") + "\n" + Line("Move", {{2, "0"}}, "100"));
+        QSignalSpy steps(mWin, &MotionWin::StepSent);
+        QTest::mouseClick(mWin->StartPB(), Qt::LeftButton);
+        QVERIFY(steps.wait(3000));
+        // Between two steps the read-back and the pose window's own sends are refused.
+        QTest::mouseClick(pose->ReadAnglePB(), Qt::LeftButton);
+        QVERIFY(!pose->ReadBackActive());
+        QMessageBox *note = Note("ReadBackNote");
+        QVERIFY(note);
+        QVERIFY2(note->text().contains("the motion playback"), qPrintable(note->text()));
+        QTest::mouseClick(pose->TorquePB(1), Qt::LeftButton);
+        QTest::mouseClick(mWin->StopPB(), Qt::LeftButton);
+        CloseNotes();
+        QCOMPARE(SentUntilNow(), QList<QByteArray> {Sealed("faaf00001e0501020a00c80000")});
+        // Stop gave the line back.
+        QTest::mouseClick(pose->TorquePB(1), Qt::LeftButton);
+        QCOMPARE(SentUntilNow().size(), 1);
+    }
+
     void noPlaybackDuringReadBack()
     {
         PoseWin *pose = PoseWin::Get();
@@ -193,7 +217,9 @@ private slots:
         QVERIFY(pose->ReadBackActive());
         TypeScript(mWin, Line("TorqueON", {{2, "1"}}));
         QTest::mouseClick(mWin->StartPB(), Qt::LeftButton);
-        QVERIFY(Note("LineBusy"));
+        QMessageBox *note = Note("LineRefused");
+        QVERIFY(note);
+        QVERIFY2(note->text().contains("the pose read-back"), qPrintable(note->text()));
         QVERIFY(!mWin->IsPlaying());
         CloseNotes();
         mModel->SetReplyDelayMs(0);

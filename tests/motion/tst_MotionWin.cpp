@@ -382,7 +382,9 @@ private slots:
     {
         TypeScript(mWin, "TorqueON()");
         Click(mWin->StartPB());
-        QVERIFY(Note("NotConnected"));
+        QMessageBox *note = Note("LineRefused");
+        QVERIFY(note);
+        QVERIFY(note->text().contains("The servo tester is not connected."));
         QVERIFY(!mWin->IsPlaying());
         QVERIFY(!mWin->StopPB()->isEnabled());
     }
