@@ -14,9 +14,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMutex>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -88,29 +90,45 @@ void PlaybackSchedule(benchmark::State &state)
     const MotionScript::ParseResult parsed = MotionScript::Parse(Script());
     int carriedPeriod = MotionStepper::kFirstPeriodMs;
     QList<double> all;
+    QList<double> sendErrors;
     QList<double> firstTen;
     QList<double> lastTen;
     double worst = 0;
     double slopeSum = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
+        QMutex lock;
         QList<double> arrivals;
-        const auto conn
-            = QObject::connect(gModel, &ServoBusModel::PacketReceived, [&](const QByteArray &p) {
-                  if (p.size() > 7 && quint8(p[4]) == 0x1E)
-                      arrivals << clock.nsecsElapsed() / 1e6;
-              });
+        // Taken on the model's own thread, the moment it reads the packet.
+        const auto conn = QObject::connect(
+            gModel, &ServoBusModel::PacketReceived, gModel,
+            [&](const QByteArray &p) {
+                if (p.size() > 7 && quint8(p[4]) == 0x1E) {
+                    const QMutexLocker locked(&lock);
+                    arrivals << clock.nsecsElapsed() / 1e6;
+                }
+            },
+            Qt::DirectConnection);
+        const auto arrived = [&] {
+            const QMutexLocker locked(&lock);
+            return arrivals.size();
+        };
+        QList<double> sends;
+        const auto sent = QObject::connect(
+            win, &MotionWin::StepSent, [&] { sends << clock.nsecsElapsed() / 1e6; });
         clock.start();
         win->StartPB()->click();
-        if (!RunUntil([&] { return arrivals.size() >= kSteps; }, 20000)) {
+        if (!RunUntil([&] { return arrived() >= kSteps; }, 20000)) {
             state.SkipWithError("the playback did not reach the model");
             break;
         }
         QObject::disconnect(conn);
+        QObject::disconnect(sent);
         QList<double> errors;
         double due = MotionStepper::kStartDelayMs + carriedPeriod;
         for (int k = 0; k < kSteps; ++k) {
             errors << arrivals[k] - due;
+            sendErrors << sends.value(k) - due;
             due += parsed.steps[k].periodMs;
         }
         carriedPeriod = parsed.steps.constLast().periodMs;
@@ -133,6 +151,9 @@ void PlaybackSchedule(benchmark::State &state)
         return v.isEmpty() ? 0 : s / double(v.size());
     };
     state.counters["mean_err_ms"] = mean(all);
+    // When the window had handed the step to the line, for telling the
+    // window's timing from the line's.
+    state.counters["mean_send_err_ms"] = mean(sendErrors);
     state.counters["max_abs_err_ms"] = worst;
     state.counters["first10_err_ms"] = mean(firstTen);
     state.counters["last10_err_ms"] = mean(lastTen);
@@ -158,10 +179,21 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "no pseudo-terminal: %s\n", qPrintable(pty.error()));
             return 1;
         }
-        ServoBusModel model(pty);
-        gModel = &model;
-        for (int id = 1; id <= 24; ++id)
-            model.AddServo(id);
+        // The model reads the line on a thread of its own, so the window's
+        // work after a send does not delay the moment a packet is seen.
+        QThread modelThread;
+        modelThread.start();
+        QObject context;
+        context.moveToThread(&modelThread);
+        QThread *mainThread = QThread::currentThread();
+        QMetaObject::invokeMethod(
+            &context,
+            [&] {
+                gModel = new ServoBusModel(pty);
+                for (int id = 1; id <= 24; ++id)
+                    gModel->AddServo(id);
+            },
+            Qt::BlockingQueuedConnection);
         ServoWin *link = ServoWin::Get(); // picks a port of its own list first
         Common::G().SelectedPort = pty.slavePath();
         link->DoConnect();
@@ -182,7 +214,16 @@ int main(int argc, char **argv)
         if (ServoWin *s = ServoWin::IfOpen())
             s->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        gModel = nullptr;
+        QMetaObject::invokeMethod(
+            &context,
+            [&] {
+                delete gModel;
+                gModel = nullptr;
+                context.moveToThread(mainThread);
+            },
+            Qt::BlockingQueuedConnection);
+        modelThread.quit();
+        modelThread.wait();
     }
     MenuBar1::Release();
     return result;

@@ -124,6 +124,8 @@ private:
     // Highlights a step's line and scrolls it to the sixth visible line.
     void ShowLine(int line, int length);
     void ArmStepTimer(QTimer *timer);
+    // Spins out the last moment before the next step is due (a millisecond or two).
+    void WaitUntilDue();
     void EndPlayback();
     // The one way a step reaches the line: through the arbiter, under the run's hold.
     LineArbiter::Outcome SendStep(const MotionScript::Step &step);

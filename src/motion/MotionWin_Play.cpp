@@ -14,6 +14,10 @@ namespace {
 
 // A step's line is scrolled to this many lines below the top of the script.
 constexpr int kLinesAboveStep = 5;
+constexpr qint64 kNsPerMs = 1000000;
+// A timer fires late, never early: armed this much before a step falls due,
+// its tick waits out the rest, so the step leaves on time.
+constexpr int kEarlyMs = 1;
 
 } // namespace
 
@@ -77,12 +81,21 @@ void MotionWin::Timer1_Action()
 
 void MotionWin::ArmStepTimer(QTimer *timer)
 {
-    const qint64 wait = mStepper.NextDueMs() - mClock.elapsed();
-    timer->start(int(std::clamp<qint64>(wait, 0, MotionScript::kMaxPlayMs)));
+    const qint64 waitMs = (mStepper.NextDueMs() * kNsPerMs - mClock.nsecsElapsed()) / kNsPerMs;
+    timer->start(int(std::clamp<qint64>(waitMs - kEarlyMs, 0, MotionScript::kMaxPlayMs)));
+}
+
+void MotionWin::WaitUntilDue()
+{
+    const qint64 dueNs = mStepper.NextDueMs() * kNsPerMs;
+    const qint64 longestNs = 2 * kEarlyMs * kNsPerMs;
+    for (qint64 left = dueNs - mClock.nsecsElapsed(); left > 0 && left <= longestNs;
+         left = dueNs - mClock.nsecsElapsed()) { }
 }
 
 void MotionWin::Timer2_Action()
 {
+    WaitUntilDue();
     const std::optional<MotionScript::Step> step = mStepper.TakeStep();
     if (!step) {
         EndPlayback();
@@ -100,8 +113,15 @@ void MotionWin::Timer2_Action()
         return;
     }
     ArmStepTimer(mTimer2);
-    ShowLine(step->line, step->length);
-    emit StepSent(step->line);
+    // The port writes the bytes once the event loop runs again; the line's
+    // highlight waits until then.
+    QMetaObject::invokeMethod(
+        this,
+        [this, line = step->line, length = step->length] {
+            ShowLine(line, length);
+            emit StepSent(line);
+        },
+        Qt::QueuedConnection);
 }
 
 void MotionWin::StopPB_Action()
