@@ -4,6 +4,7 @@
 #include "motion/MotionWin.h"
 #include "pose/PoseWin.h"
 #include "shell/WindowFront.h"
+#include "voice/RecWrdPlyWin.h"
 
 #include <QWidget>
 
@@ -31,7 +32,7 @@ std::function<QWidget *()> Accessor(Tool tool)
     case Tool::StartupEditor:
         return nullptr;
     case Tool::RecWrdPly:
-        return nullptr;
+        return [] { return RecWrdPlyWin::Get(); };
     case Tool::MemMap:
         return nullptr;
     case Tool::DebugFind:
