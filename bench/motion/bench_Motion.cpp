@@ -9,6 +9,7 @@
 #include "motion/MotionWin.h"
 #include "shell/MenuBar1.h"
 #include "support/PtyPair.h"
+#include "support/RunUntil.h"
 #include "support/ServoBusModel.h"
 
 #include <QApplication>
@@ -32,23 +33,6 @@ namespace {
 constexpr int kSteps = 60;
 
 ServoBusModel *gModel = nullptr;
-
-bool RunUntil(const std::function<bool()> &done, int limitMs)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(1);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
-    poll.start();
-    loop.exec();
-    return done();
-}
 
 // 60 moves of a hip and a knee, 30 to 110 ms each, none raised by the speed limit.
 QString Script()
