@@ -1,8 +1,8 @@
 #include "common/CardText.h"
 #include "do4/model/Do4Document.h"
 #include "do4/model/NewDocTemplate.h"
+#include "UnwritableFile.h"
 
-#include <QProcess>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -53,30 +53,6 @@ QList<qsizetype> JumpAddresses(const QByteArray &text)
     return out;
 }
 
-// A file that even the super-user cannot write: permissions do not bind root,
-// so then the file is also made immutable for the test's duration.
-class ReadOnlyFile
-{
-public:
-    explicit ReadOnlyFile(const QString &path)
-        : mPath(path)
-    {
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-        if (geteuid() == 0)
-            mImmutable = QProcess::execute("chattr", {"+i", path}) == 0;
-    }
-    ~ReadOnlyFile()
-    {
-        if (mImmutable)
-            QProcess::execute("chattr", {"-i", mPath});
-        QFile::setPermissions(mPath, QFile::ReadOwner | QFile::WriteOwner);
-    }
-    bool holds() const { return !QFileInfo(mPath).isWritable(); }
-
-private:
-    QString mPath;
-    bool mImmutable = false;
-};
 
 } // namespace
 
@@ -558,9 +534,7 @@ void tst_Do4Document::backupNames()
 
 void tst_Do4Document::readOnlyFileIsReported()
 {
-    // Inside the build folder: the immutable flag needs a disk file system.
-    const QString base = qEnvironmentVariable("RORU_BUILD_DIR", QDir::tempPath());
-    QTemporaryDir dir(base + "/do4-readonly-XXXXXX");
+    QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("prog.DO4");
     QVERIFY(WriteFile(path, TemplateBytes()));
@@ -569,7 +543,7 @@ void tst_Do4Document::readOnlyFileIsReported()
     doc.mBlock[3]->mNameUTF = "changed";
     doc.ApplyBlockPos();
     {
-        ReadOnlyFile guard(path);
+        UnwritableFile guard(path);
         QVERIFY2(guard.holds(), "could not make a read-only file");
         const Do4SaveResult r = doc.SaveData(path);
         QCOMPARE(r.status, Do4SaveResult::NotWritable);
