@@ -11,6 +11,7 @@
 #include "readout/ServoReturnWin.h"
 #include "shell/MenuBar1.h"
 #include "support/PtyPair.h"
+#include "support/RunUntil.h"
 #include "support/ServoBusModel.h"
 
 #include <QApplication>
@@ -18,15 +19,14 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QMessageBox>
+#include <QRandomGenerator>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
-
-#include <QFile>
-#include <QMessageBox>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cstdio>
@@ -49,25 +49,6 @@ double WireMs(int bytes)
 }
 
 ServoBusModel *gModel = nullptr;
-
-// Runs the event loop until `done` holds or `limitMs` passes. The times are
-// taken where the events happen, so the 1 ms poll does not enter them.
-bool RunUntil(const std::function<bool()> &done, int limitMs)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(1);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
-    poll.start();
-    loop.exec();
-    return done();
-}
 
 void SliderToModel(benchmark::State &state)
 {
