@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -126,8 +127,34 @@ bool Reconnect(int row)
     return RunUntil([link] { return link->IsConnected(); }, 5000);
 }
 
-// The slider is dragged at 60 moves a second for 3 s; a 1 ms probe timer
-// measures the longest time the GUI thread did not get round to it.
+// The longest time, over `ms`, that a 1 ms probe timer waited beyond its
+// period: how long the GUI thread did not get round to it. `tick` runs 60
+// times a second meanwhile, when given.
+double LongestStall(int ms, const std::function<void()> &tick)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastNs = 0;
+    double stallMs = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        stallMs = std::max(stallMs, (now - lastNs) / 1e6 - 1);
+        lastNs = now;
+    });
+    QTimer mover;
+    mover.setTimerType(Qt::PreciseTimer);
+    if (tick)
+        QObject::connect(&mover, &QTimer::timeout, tick);
+    probe.start(1);
+    mover.start(16);
+    RunUntil([&] { return clock.elapsed() >= ms; }, ms + 1000);
+    return stallMs;
+}
+
+// The slider is dragged at 60 moves a second for 3 s with 24 servos checked.
+// The same probe on the idle window shows what the machine itself adds.
 void DragStall(benchmark::State &state)
 {
     const int baud = int(state.range(0));
@@ -142,28 +169,12 @@ void DragStall(benchmark::State &state)
     win->AutoApply()->setChecked(true);
     QSlider *slider = win->ServoSL(4);
     double worstMs = 0;
+    double idleMs = 0;
     for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        qint64 lastNs = 0;
-        double stallMs = 0;
-        QTimer probe;
-        probe.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            stallMs = std::max(stallMs, (now - lastNs) / 1e6 - 1);
-            lastNs = now;
-        });
-        QTimer drag;
-        drag.setTimerType(Qt::PreciseTimer);
+        idleMs = std::max(idleMs, LongestStall(3000, {}));
         int step = 0;
-        QObject::connect(
-            &drag, &QTimer::timeout, [&] { slider->setValue(1500 + (step++ % 60 - 30) * 10); });
-        probe.start(1);
-        drag.start(16);
-        RunUntil([&] { return clock.elapsed() >= 3000; }, 4000);
-        drag.stop();
-        probe.stop();
+        const double stallMs
+            = LongestStall(3000, [&] { slider->setValue(1500 + (step++ % 60 - 30) * 10); });
         worstMs = std::max(worstMs, stallMs);
         state.SetIterationTime(stallMs / 1000);
     }
@@ -172,6 +183,7 @@ void DragStall(benchmark::State &state)
     gModel->SetPacedReading(0);
     win->AutoApply()->setChecked(false);
     state.counters["worst_stall_ms"] = worstMs;
+    state.counters["idle_stall_ms"] = idleMs;
     state.counters["goal_ms"] = 16;
     Reconnect(6);
 }
