@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -69,8 +70,8 @@ void DO4Editor::CreateControls()
 {
     mUi.Build(mContent);
     // The window opens at the designed content size, whatever the menu bar takes.
-    adjustSize();
     resize(DO4EditorUi::kWidth, DO4EditorUi::kHeight + menuWidget()->sizeHint().height());
+    layout()->activate();
 }
 
 QAction *DO4Editor::MenuItem(const char *name) const
@@ -326,8 +327,10 @@ void DO4Editor::ShowLoadNotes()
     statusBar()->setVisible(!notes.isEmpty());
     // Before the window is first shown the notes add to it rather than take
     // from the panes.
-    if (!isVisible() && !notes.isEmpty() && !wasShown)
+    if (!isVisible() && !notes.isEmpty() && !wasShown) {
         resize(width(), height() + statusBar()->sizeHint().height());
+        layout()->activate();
+    }
 }
 
 bool DO4Editor::IsDirty(bool update)

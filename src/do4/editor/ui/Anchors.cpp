@@ -81,9 +81,21 @@ void Anchors::Lay(Place_ &p, const QSize &parentSize) const
 bool Anchors::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize) {
-        auto *parent = static_cast<QWidget *>(watched);
-        if (mParentSizes.value(parent) != parent->size())
-            Apply(parent);
+        // A hidden page is resized with its panel but hears of it only when
+        // shown; its controls follow now, so they can be read at their places.
+        Q_UNUSED(watched);
+        // Laying one parent out resizes others (a panel, its pages): go on
+        // until every parent holds its size.
+        const QList<QWidget *> parents = mParentSizes.keys();
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (QWidget *parent : parents) {
+                if (mParentSizes.value(parent) != parent->size()) {
+                    Apply(parent);
+                    moved = true;
+                }
+            }
+        }
     }
     return QObject::eventFilter(watched, event);
 }

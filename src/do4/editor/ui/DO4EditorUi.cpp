@@ -123,10 +123,13 @@ public:
     QStackedWidget *Panel(const QString &name, int pages, const QRect &r, int edges)
     {
         auto *panel = OnWindow(new QStackedWidget, name, r, edges);
+        // Every page keeps the panel's size, also while it is not shown, so
+        // the controls on it always stand where they belong.
         for (int i = 0; i < pages; ++i) {
             auto *page = new QWidget(panel);
             page->setObjectName(QStringLiteral("%1Page%2").arg(name).arg(i));
             panel->addWidget(page);
+            mAnchors->Place(page, QRect(QPoint(0, 0), r.size()), LTRB, r.size());
         }
         mOrigins.insert(panel, r.topLeft());
         mSizes.insert(panel, r.size());
@@ -165,6 +168,8 @@ public:
         area->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
         area->setReadOnly(readOnly);
         area->setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+        // Program texts are indented with tabs; four columns keep them readable.
+        area->setTabStopDistance(4 * QFontMetricsF(Pixels(kTextPixels)).horizontalAdvance(u' '));
         return area;
     }
 
@@ -271,8 +276,9 @@ void DO4EditorUi::CreateControls0(DO4EditorMaker &m)
     blockUpEF = m.OnPage(m.TextArea(false, false), QStringLiteral("blockUpEF"), InfoPP, 1,
         {552, 463, 398, 122}, T | R | B);
 
+    // 17 high rather than 20, so it ends where the ID label below it begins.
     TypeLB = m.OnWindow(m.Label(QStringLiteral("Not selected")), QStringLiteral("TypeLB"),
-        {740, 37, 100, 20}, T | R);
+        {740, 37, 100, 17}, T | R);
     TypeLB->setFont(Pixels(12, true, true));
     BlockNameEF = m.OnWindow(
         m.TextArea(true, false), QStringLiteral("BlockNameEF"), {735, 74, 210, 34}, T | R);
@@ -398,6 +404,14 @@ void DO4EditorUi::CreateControls2(DO4EditorMaker &m)
     plb = m.OnPage(
         ListWidget(QStringLiteral("#\tANGLE\tPWR\tEnable"), {35, -1, 45, 45}, plbPainter),
         QStringLiteral("plb"), BlockPP, 1, {735, 141, 210, 201}, LTRB);
+    // Placeholder rows until the list opens and lays out the servo rows.
+    plb->setRowCount(22);
+    plb->setItem(0, 0, new QTableWidgetItem(QStringLiteral("1")));
+    plb->setItem(0, 1, new QTableWidgetItem(QStringLiteral("1234")));
+    plb->setItem(0, 2, new QTableWidgetItem(QStringLiteral("100")));
+    plb->setItem(0, 3, new QTableWidgetItem(QStringLiteral("100")));
+    for (int r = 1; r < 22; ++r)
+        plb->setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));
     pcv = m.OnPage(new Canvas, QStringLiteral("pcv"), BlockPP, 1, {734, 346, 90, 100}, L | B);
     pcv->SetBackdrop(Pictures::ziverararezozo());
     const int ledTop[3] = {376, 399, 422};
@@ -406,21 +420,24 @@ void DO4EditorUi::CreateControls2(DO4EditorMaker &m)
         LEDEF[i] = m.OnPage(m.Field(QStringLiteral("FFFFFF")), Member("LEDEF", i), BlockPP, 1,
             {872, ledTop[i], 50, 22}, R | B);
         if (i == 2)
+            // Beside the face preview rather than over its edge.
             LedLB[2] = m.OnPage(m.Label(QLatin1String(ledName[2]), Qt::AlignRight),
-                Member("LedLB", 2), BlockPP, 1, {819, 422, 40, 20}, R | B);
+                Member("LedLB", 2), BlockPP, 1, {826, 422, 44, 20}, R | B);
     }
+    // The eye captions take the width their texts need.
     LedLB[0] = m.OnPage(m.Label(QLatin1String(ledName[0])), Member("LedLB", 0), BlockPP, 1,
-        {826, 376, 30, 20}, R | B);
+        {824, 376, 32, 20}, R | B);
     LEDRT[0] = m.OnPage(new ColorRect, Member("LEDRT", 0), BlockPP, 1, {924, 377, 20, 20}, R | B);
     LEDEF[1] = m.OnPage(m.Field(QStringLiteral("FFFFFF")), Member("LEDEF", 1), BlockPP, 1,
         {872, 399, 50, 22}, R | B);
     LedLB[1] = m.OnPage(m.Label(QLatin1String(ledName[1])), Member("LedLB", 1), BlockPP, 1,
-        {826, 399, 30, 20}, R | B);
+        {824, 399, 32, 20}, R | B);
     LEDRT[1] = m.OnPage(new ColorRect, Member("LEDRT", 1), BlockPP, 1, {924, 400, 20, 20}, R | B);
     LEDRT[2] = m.OnPage(new ColorRect, Member("LEDRT", 2), BlockPP, 1, {924, 423, 20, 20}, R | B);
     LEDRT[2]->SetFillColor(QColor(0xFF, 0, 0));
+    // Between the eye captions and their fields, touching neither.
     LedEyeBothCB = m.OnPage(
-        new QCheckBox, QStringLiteral("LedEyeBothCB"), BlockPP, 1, {853, 389, 20, 20}, R | B);
+        new QCheckBox, QStringLiteral("LedEyeBothCB"), BlockPP, 1, {856, 389, 16, 20}, R | B);
     LedEyeBothCB->setChecked(true);
     LedEyeBothCB->setToolTip(QStringLiteral("Same color..."));
     // The caption stays with its field when the page grows.
