@@ -1,7 +1,7 @@
 // Live posing over a pseudo-terminal at 115200 bit/s with the servo-bus model
 // answering: (a) a slider change until the model has read the move packet's
 // last byte, (b) reading back 24 servos. Each is reported against its floor.
-#include "app/MenuBar1.h"
+#include "shell/MenuBar1.h"
 #include "common/Common.h"
 #include "link/ServoWin.h"
 #include "pose/PoseWin.h"

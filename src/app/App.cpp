@@ -1,11 +1,12 @@
 #include "app/App.h"
 
 #include "app/DO4Documents.h"
-#include "app/MenuBar1.h"
-#include "app/Pictures.h"
+#include "shell/MenuBar1.h"
+#include "shell/Pictures.h"
 #include "app/ToolWin.h"
 #include "app/ToolWindows.h"
 #include "common/Common.h"
+#include "common/Localize.h"
 #include "readout/ServoReturnWin.h"
 
 #include <QAction>
@@ -47,7 +48,7 @@ void App::Release()
 
 QString App::kFileQuit()
 {
-    return QCoreApplication::translate("App", "Quit", "App.kFileQuit");
+    return Localize::Lookup("App.kFileQuit", u"Quit");
 }
 
 App::App()
@@ -87,6 +88,9 @@ void App::AddMenuHandlers()
     bar->AddMenuHandler(
         nullptr, QStringLiteral("WinToolItem"), [this] { return WinToolItem_Action(); });
     bar->SetEnableMenuItems(nullptr, [this] { Event_EnableMenuItems(); });
+    // The shell owns the menus but not the quit text or what quitting does.
+    bar->Item(QStringLiteral("FileQuit"))->setText(kFileQuit());
+    connect(bar, &MenuBar1::QuitChosen, this, &App::Quit);
 }
 
 void App::Launch(const QStringList &documents)

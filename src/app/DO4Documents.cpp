@@ -1,7 +1,7 @@
 #include "app/DO4Documents.h"
 
 #include "app/ToolWindows.h"
-#include "app/WindowMenuItem.h"
+#include "shell/WindowMenuItem.h"
 #include "common/Common.h"
 #include "common/FileTypes.h"
 #include "do4/editor/DO4Editor.h"

@@ -2,7 +2,7 @@
 
 #include "app/App.h"
 #include "app/DO4Documents.h"
-#include "app/MenuBar1.h"
+#include "shell/MenuBar1.h"
 #include "app/ToolWindows.h"
 #include "common/Localize.h"
 

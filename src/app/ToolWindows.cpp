@@ -2,6 +2,7 @@
 
 #include "link/ServoWin.h"
 #include "pose/PoseWin.h"
+#include "shell/WindowFront.h"
 
 #include <QWidget>
 
@@ -53,14 +54,7 @@ QWidget *Get(Tool tool)
 
 void Show(QWidget *window)
 {
-    if (!window)
-        return;
-    if (window->isMinimized())
-        window->showNormal();
-    else
-        window->show();
-    window->raise();
-    window->activateWindow();
+    WindowFront::Show(window);
 }
 
 void Open(Tool tool)

@@ -105,6 +105,9 @@ bool CheckSumOK(const QByteArray &reply);
 
 // ---- Servo reply texts ----
 
+// The servo's baud codes: index = the code written to memory address 6, value = bit/s.
+inline constexpr std::array<int, 10> kServoBaudRates
+    = {9600, 14400, 19200, 28800, 38400, 57600, 76800, 115200, 153600, 230400};
 QString BaudRateText(int code); // "115200bps" for 7; empty for an unknown code
 QString ReturnDelayText(int n); // n * 50 + 100 and "µs"
 QString ReverseText(int direction); // "Forward" for 0, else "Reverse"

@@ -63,11 +63,9 @@ bool CheckSumOK(const QByteArray &reply)
 
 QString BaudRateText(int code)
 {
-    static const char *const kRates[] = {
-        "9600", "14400", "19200", "28800", "38400", "57600", "76800", "115200", "153600", "230400"};
-    if (code < 0 || code >= int(std::size(kRates)))
+    if (code < 0 || code >= int(kServoBaudRates.size()))
         return QString();
-    return QLatin1String(kRates[code]) + QLatin1String("bps");
+    return QString::number(kServoBaudRates[size_t(code)]) + QLatin1String("bps");
 }
 
 QString ReturnDelayText(int n)

@@ -2,19 +2,15 @@
 
 #include <QCoreApplication>
 
-namespace {
-
 // The key is the source text, so a translation file maps full names to texts;
 // an untranslated key comes back unchanged and means "use the default".
-QString Lookup(const char *key, QStringView defaultText)
+QString Localize::Lookup(const char *key, QStringView defaultText)
 {
     const QString text = QCoreApplication::translate("Localize", key);
     if (text == QLatin1String(key))
         return defaultText.toString();
     return text;
 }
-
-} // namespace
 
 QString Localize::kFile()
 {

@@ -9,6 +9,10 @@
 class Localize
 {
 public:
+    // A text by its full constant name ("App.kFileQuit"), or `defaultText`
+    // while no translation names it; constants of other classes use it too.
+    static QString Lookup(const char *key, QStringView defaultText);
+
     static QString kFile();
     static QString kNew();
     static QString kOpenP();

@@ -22,25 +22,21 @@ void ReplyReader::Expect(quint8 flag, int targetId)
     mFlag = flag;
     mTargetId = targetId;
     mExpectedLength = ServoPacket::ReplyLength(flag);
-    mPending = mExpectedLength > 0;
+    mExpecting = mExpectedLength > 0;
 }
 
 void ReplyReader::Reset()
 {
     mBuffer.clear();
     mReady.reset();
-    mPending = false;
-    mTaken = 0;
-    mBytesAfterReply = 0;
+    mExpecting = false;
+    mSound = 0;
 }
 
 void ReplyReader::Feed(const QByteArray &chunk)
 {
-    if (!mPending) {
-        if (mTaken > 0)
-            mBytesAfterReply += chunk.size();
+    if (!mExpecting)
         return;
-    }
     mBuffer.append(chunk);
     if (mBuffer.size() > kMaxBuffer)
         mBuffer.remove(0, mBuffer.size() - kMaxBuffer);
@@ -65,12 +61,10 @@ void ReplyReader::Scan()
         const int id = static_cast<quint8>(candidate.at(2));
         const bool idOk = mTargetId == ServoPacket::kAllServos || id == mTargetId;
         if (ServoPacket::ReplyChecksumOK(candidate) && idOk) {
-            mReady = candidate;
-            mPending = false;
-            mTaken = 1;
-            mBytesAfterReply = mBuffer.size() - mExpectedLength;
-            mBuffer.clear();
-            return;
+            if (mSound++ == 0)
+                mReady = candidate;
+            mBuffer.remove(0, mExpectedLength);
+            continue;
         }
         // Not a reply after all: look for the next header past this one.
         mBuffer.remove(0, 1);

@@ -7,9 +7,10 @@
 // Cuts servo replies out of the bytes received, without touching the port.
 // It knows the reply it waits for (the flag and ID of the last return
 // request), so it waits for exactly that many bytes after FD DF, tests the
-// checksum over exactly those, checks the answering ID, hands on at most one
-// reply per request and skips anything else (echoed requests, garbage, a
-// second servo answering) by searching for the next FD DF.
+// checksum over exactly those and checks the answering ID. The first sound
+// reply is handed on once; later sound replies (a second servo answering a
+// broadcast) are counted, and anything else (echoed requests, noise, stray
+// bytes) is skipped by searching for the next FD DF.
 class ReplyReader
 {
 public:
@@ -27,13 +28,11 @@ public:
     // The awaited reply, once it is complete and sound; it is handed on once.
     std::optional<QByteArray> TakeReply();
 
-    bool Pending() const { return mPending; }
+    // True from Expect until the first sound reply.
+    bool Pending() const { return mExpecting && mSound == 0; }
     quint8 Flag() const { return mFlag; }
-    // Bytes received after the accepted reply (a second servo answering the
-    // broadcast, or any other traffic), counted until the next Expect.
-    qsizetype BytesAfterReply() const { return mBytesAfterReply; }
-    // Replies handed on since the last Expect (0 or 1).
-    int RepliesTaken() const { return mTaken; }
+    // Sound replies (header, length, checksum, ID) seen since the last Expect.
+    int SoundReplies() const { return mSound; }
     qsizetype Buffered() const { return mBuffer.size(); }
 
 private:
@@ -44,7 +43,6 @@ private:
     quint8 mFlag = 0;
     int mTargetId = 0;
     int mExpectedLength = 0;
-    bool mPending = false;
-    int mTaken = 0;
-    qsizetype mBytesAfterReply = 0;
+    bool mExpecting = false;
+    int mSound = 0;
 };

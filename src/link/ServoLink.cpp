@@ -1,11 +1,17 @@
 #include "link/ServoLink.h"
 
 #include <QSerialPort>
+#include <QSerialPortInfo>
+#include <QTimer>
 
 ServoLink::ServoLink(QObject *parent)
     : QObject(parent)
     , mPort(new QSerialPort(this))
+    , mStallTimer(new QTimer(this))
 {
+    mStallTimer->setSingleShot(true);
+    connect(mStallTimer, &QTimer::timeout, this, &ServoLink::OnStall);
+    connect(mPort, &QSerialPort::bytesWritten, this, &ServoLink::OnBytesWritten);
     connect(mPort, &QSerialPort::readyRead, this, &ServoLink::DataAvailable);
     connect(mPort, &QSerialPort::errorOccurred, this,
         [this](QSerialPort::SerialPortError error) { OnError(error); });
@@ -14,6 +20,14 @@ ServoLink::ServoLink(QObject *parent)
 ServoLink::~ServoLink()
 {
     Close();
+}
+
+QStringList ServoLink::PortNames()
+{
+    QStringList names;
+    for (const QSerialPortInfo &port : QSerialPortInfo::availablePorts())
+        names.append(port.portName());
+    return names;
 }
 
 bool ServoLink::Open(const QString &portName, int baudRate)
@@ -53,6 +67,7 @@ bool ServoLink::Open(const QString &portName, int baudRate)
 
 void ServoLink::Close()
 {
+    mStallTimer->stop();
     if (mPort->isOpen())
         mPort->close();
     mPort->clearError();
@@ -65,24 +80,58 @@ bool ServoLink::IsOpen() const
 
 bool ServoLink::Send(const QByteArray &bytes)
 {
-    if (!mPort->isOpen())
+    if (!mPort->isOpen()) {
+        mError = QStringLiteral("The link is not open.");
         return false;
+    }
+    if (mPort->bytesToWrite() + bytes.size() > kMaxBacklog) {
+        mError = QStringLiteral("The serial device is not taking bytes fast enough.");
+        return false;
+    }
     if (mPort->write(bytes) != bytes.size()) {
         Lose(mPort->errorString());
         return false;
     }
-    // Ten bit times per byte (8N1) plus slack for the driver and the adapter.
-    const qint64 wireMs = mBaudRate > 0 ? bytes.size() * 10 * 1000 / mBaudRate : 0;
-    const int timeoutMs = static_cast<int>(wireMs) + kWriteSlackMs;
-    while (mPort->isOpen() && mPort->bytesToWrite() > 0) {
-        if (!mPort->waitForBytesWritten(timeoutMs)) {
-            if (mPort->isOpen() && mPort->bytesToWrite() > 0) {
-                Lose(QStringLiteral("The serial device stopped taking bytes."));
-                return false;
-            }
-        }
+    if (!mStallTimer->isActive())
+        ArmStallTimer();
+    return true;
+}
+
+qsizetype ServoLink::Backlog() const
+{
+    return mPort->isOpen() ? mPort->bytesToWrite() : 0;
+}
+
+int ServoLink::WireMs(qsizetype bytes) const
+{
+    if (mBaudRate <= 0)
+        return 0;
+    return static_cast<int>((bytes * 10 * 1000 + mBaudRate - 1) / mBaudRate);
+}
+
+void ServoLink::ArmStallTimer()
+{
+    // Whatever is queued must leave within its wire time plus slack.
+    mStallTimer->start(WireMs(mPort->bytesToWrite()) + kWriteSlackMs);
+}
+
+void ServoLink::OnBytesWritten()
+{
+    if (!mPort->isOpen())
+        return;
+    if (mPort->bytesToWrite() > 0) {
+        // The device takes bytes: the bound starts again for what is left.
+        ArmStallTimer();
+        return;
     }
-    return mPort->isOpen();
+    mStallTimer->stop();
+    emit Drained();
+}
+
+void ServoLink::OnStall()
+{
+    if (mPort->isOpen() && mPort->bytesToWrite() > 0)
+        Lose(QStringLiteral("The serial device stopped taking bytes."));
 }
 
 QByteArray ServoLink::Read()
@@ -128,6 +177,7 @@ void ServoLink::OnError(int error)
 void ServoLink::Lose(const QString &reason)
 {
     mError = reason;
+    mStallTimer->stop();
     mPort->clear(QSerialPort::AllDirections);
     mPort->close();
     mPort->clearError();

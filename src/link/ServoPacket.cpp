@@ -1,6 +1,7 @@
 #include "link/ServoPacket.h"
 
 #include "common/Common.h"
+#include "link/ReplyLayout.h"
 
 #include <QStringList>
 
@@ -219,10 +220,9 @@ bool ReplyChecksumOK(const QByteArray &reply)
 
 int BaudCodeForRate(int rate)
 {
-    static constexpr std::array<int, 10> kRates
-        = {9600, 14400, 19200, 28800, 38400, 57600, 76800, 115200, 153600, 230400};
-    for (size_t code = 0; code < kRates.size(); ++code) {
-        if (kRates[code] == rate)
+    const auto &rates = Common::kServoBaudRates;
+    for (size_t code = 0; code < rates.size(); ++code) {
+        if (rates[code] == rate)
             return static_cast<int>(code);
     }
     return 0;
@@ -230,26 +230,24 @@ int BaudCodeForRate(int rate)
 
 int ReplyDataLength(quint8 flag)
 {
-    switch (flag) {
-    case kRequestRom0To29:
-    case kRequestRam30To59:
-        return 30;
-    case kRequestRom20To29:
-        return 10;
-    case kRequestRam42To59:
-        return 18;
-    case kRequestRam30To41:
-        return 12;
-    default:
-        return 0;
-    }
+    const std::optional<ReplyLayout::Area> area = ReplyLayout::AreaOf(flag);
+    return area ? area->size : 0;
 }
 
 int ReplyLength(quint8 flag)
 {
-    const int data = ReplyDataLength(flag);
-    // Header, ID, flags, address, length, count, data, checksum.
-    return data == 0 ? 0 : data + 8;
+    return ReplyLayout::ReplyLength(flag);
+}
+
+QStringList BaudRows()
+{
+    // The rates a USB adapter and the tester offer; the last row keeps its trailing blank.
+    static constexpr std::array<int, 7> kCodes = {0, 1, 2, 3, 4, 5, 7};
+    QStringList rows;
+    for (int code : kCodes)
+        rows.append(QString::number(Common::kServoBaudRates[size_t(code)]));
+    rows.last().append(QLatin1Char(' '));
+    return rows;
 }
 
 std::optional<quint8> RequestFlagForRow(int row)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -98,6 +99,11 @@ bool ReplyChecksumOK(const QByteArray &reply);
 
 // The baud code a rate is written as (exact match; any other rate gives 0).
 int BaudCodeForRate(int rate);
+// The rows of the tester's rate lists and menu: "9600" to "115200 " (the
+// last with a trailing blank); the link opens at the number a row reads as.
+QStringList BaudRows();
+// The row the tester starts with: 115200.
+inline constexpr int kDefaultBaudRow = 6;
 
 // Data bytes a servo sends back for a request flag; 0 for an unknown flag.
 int ReplyDataLength(quint8 flag);

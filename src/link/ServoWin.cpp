@@ -4,6 +4,7 @@
 #include "common/Localize.h"
 #include "link/PictureButton.h"
 #include "link/ServoLink.h"
+#include "link/ServoPacket.h"
 #include "link/ServoWinNeighbours.h"
 #include "link/ledcv.h"
 
@@ -24,7 +25,6 @@ QPointer<ServoWin> gOpenWindow;
 constexpr std::array<int, 9> kUnitLeft = {51, 92, 133, 173, 213, 253, 294, 334, 375};
 constexpr int kUnitTop = 364;
 constexpr int kTensTop = 284;
-const QStringList kBaudRows = {"9600", "14400", "19200", "28800", "38400", "57600", "115200 "};
 
 void SetTextSize(QWidget *widget, int pixels, bool bold = false)
 {
@@ -131,6 +131,7 @@ ServoWin::ServoWin()
     setWindowTitle(Localize::kServoTester());
     mClock.start();
     MySerial = new ServoLink(this);
+    mLine = new LineArbiter(MySerial, this);
     resize(kContentWidth, kContentHeight);
     mContent = new QWidget(this);
     mContent->setObjectName(QStringLiteral("Content"));
@@ -240,7 +241,8 @@ void ServoWin::BuildPanel()
     ShortPB04->setToolTip(steps);
     ShortPB02 = PanelButton(page, "ShortPB02", "Initialization", at(555, 153, 100, 20));
     StaticText1112 = PanelLabel(page, "StaticText1112", "Baud To: ", at(661, 157, 66, 20));
-    Baud2PM = Popup(page, "Baud2PM", at(731, 153, 100, 20), kBaudRows, 6);
+    Baud2PM = Popup(page, "Baud2PM", at(731, 153, 100, 20), ServoPacket::BaudRows(),
+        ServoPacket::kDefaultBaudRow);
     ShortPB05 = PanelButton(page, "ShortPB05", "Change", at(838, 153, 70, 20));
     ShortPB05->setToolTip(steps);
     ShortPB06 = PanelButton(page, "ShortPB06", "Write to ROM", at(798, 185, 110, 20));
@@ -285,7 +287,8 @@ void ServoWin::BuildOutside()
 {
     StaticText11 = PanelLabel(mContent, "StaticText11", "Baud Rate: ", QRect(536, 5, 90, 20));
     SetTextSize(StaticText11, 14, true);
-    BaudPM = Popup(mContent, "BaudPM", QRect(632, 3, 100, 20), kBaudRows, 6);
+    BaudPM = Popup(mContent, "BaudPM", QRect(632, 3, 100, 20), ServoPacket::BaudRows(),
+        ServoPacket::kDefaultBaudRow);
     ServoIdPMx = Popup(mContent, "ServoIdPMx", QRect(635, -56, 64, 20), Numbers(1, 24), 0);
     for (QWidget *hidden : std::initializer_list<QWidget *> {StaticText11, BaudPM, ServoIdPMx}) {
         hidden->setFocusPolicy(Qt::NoFocus);
@@ -299,15 +302,15 @@ void ServoWin::BuildTimers()
         auto *t = new QTimer(this);
         t->setObjectName(QLatin1String(name));
         t->setSingleShot(true);
+        // Sequence steps are timed to the millisecond, not to a coarse 5 %.
+        t->setTimerType(Qt::PreciseTimer);
         t->setInterval(periodMs);
         return t;
     };
     ConnectedTimer = timer("ConnectedTimer", kConnectDelayMs);
-    ReturnTimer = timer("ReturnTimer", kReturnDelayMs);
     IDChangeTimer = timer("IDChangeTimer", kIdChangeDelayMs);
     TestTimer = timer("TestTimer", TesterSequencer::kFirstTestStepMs);
-    SetIDTimer = timer("SetIDTimer", 100);
-    CheckServoTimer = timer("CheckServoTimer", TesterSequencer::kCheckMs);
+    SetIDTimer = timer("SetIDTimer", TesterSequencer::kFirstSetIdStepMs);
 }
 
 void ServoWin::ConnectHandlers()
@@ -316,9 +319,7 @@ void ServoWin::ConnectHandlers()
     connect(ConnectBtn, &QPushButton::clicked, this, &ServoWin::ConnectBtn_Action);
     connect(PushButton11, &QPushButton::clicked, this, &ServoWin::PushButton11_Action);
     connect(ConnectedTimer, &QTimer::timeout, this, &ServoWin::ConnectedTimer_Action);
-    connect(MySerial, &ServoLink::DataAvailable, this, &ServoWin::MySerial_DataAvailable);
     connect(MySerial, &ServoLink::DeviceLost, this, &ServoWin::MySerial_DeviceLost);
-    connect(ReturnTimer, &QTimer::timeout, this, &ServoWin::ReturnTimer_Action);
 
     connect(PushButton1, &QPushButton::clicked, this, &ServoWin::PushButton1_Action);
     connect(PushButton2, &QPushButton::clicked, this, &ServoWin::PushButton2_Action);
@@ -347,7 +348,6 @@ void ServoWin::ConnectHandlers()
     connect(testBtn, &PictureButton::Held, this, &ServoWin::testBtn_MouseDrag);
     connect(testBtn, &PictureButton::Released, this, &ServoWin::testBtn_MouseUp);
     connect(PushButton12, &QPushButton::clicked, this, &ServoWin::PushButton12_Action);
-    connect(CheckServoTimer, &QTimer::timeout, this, &ServoWin::CheckServoTimer_Action);
     connect(TestTimer, &QTimer::timeout, this, &ServoWin::TestTimer_Action);
     connect(SetIDTimer, &QTimer::timeout, this, &ServoWin::SetIDTimer_Action);
 }
@@ -384,9 +384,10 @@ void ServoWin::Event_Close()
     Common::G().ServoWinOpen = false;
     StopSequences();
     ConnectedTimer->stop();
-    ReturnTimer->stop();
     IDChangeTimer->stop();
-    // The port goes with the window, so a new window can open it again.
+    // The port goes with the window, so a new window can open it again; a
+    // run that holds the line hears that it is gone.
+    mLine->SetConnected(false);
     MySerial->Close();
     ServoWinNeighbours::CloseReadOut();
     ServoWinNeighbours::MenusChanged();
@@ -394,6 +395,9 @@ void ServoWin::Event_Close()
 
 void ServoWin::closeEvent(QCloseEvent *event)
 {
+    // A closing window is gone for every caller, even before it is deleted.
+    if (gOpenWindow == this)
+        gOpenWindow = nullptr;
     Event_Close();
     event->accept();
 }

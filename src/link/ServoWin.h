@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/ReplyReader.h"
+#include "link/LineArbiter.h"
 #include "link/TesterSequencer.h"
 
 #include <QByteArray>
@@ -42,23 +42,31 @@ public:
     static constexpr int kContentWidth = 500;
     static constexpr int kContentHeight = 500;
     static constexpr int kConnectDelayMs = 1500;
-    static constexpr int kReturnDelayMs = 10;
     static constexpr int kIdChangeDelayMs = 200;
     static constexpr int kLongPressTicks = 120;
     static constexpr int kFlashTicks = 10;
     static constexpr int kSliderCentre = 140;
+    // The tester's own Request waits longer for a slow servo than the read-back does.
+    static constexpr int kRequestWaitMs = 500;
     // The author's page opened by the label at the board's foot.
     static constexpr const char *kAuthorPage = "https://example.org/roru/";
 
-    // Puts the checksum in the packet's last byte and writes it. True only
-    // when the bytes left the port; a closed link sends nothing.
+    // Puts the checksum in the packet's last byte and sends it through the
+    // line arbiter. False, with SendProblem() saying why, when the tester is
+    // not connected or another window holds the line.
     bool DoSend(const QByteArray &packet);
-    // Asks servo mSid for the memory area chosen in RequestPM, after dropping
-    // every byte received so far. True when the request left.
+    // Why the last DoSend or DoReturnRequest was refused (empty when it went).
+    QString SendProblem() const { return mSendProblem; }
+    // Asks servo mSid for the memory area chosen in RequestPM. True when the
+    // request was taken; its reply is handed on when it comes.
     bool DoReturnRequest();
     // The same for servo `id` and the RequestPM row `row` (3: RAM 42 to 59),
     // set as the read-back sets them: ServoIdCB's text, the row, then mSid.
-    bool DoReturnRequest(int id, int row);
+    // The reply is handed on first, then `done` hears how the exchange ended.
+    LineArbiter::Outcome DoReturnRequest(
+        int id, int row, LineArbiter::Ticket ticket, LineArbiter::ResultHandler done);
+    // The one line every window's packets and requests go through.
+    LineArbiter *Line() const { return mLine; }
 
     void DoConnect();
     void DoDisconnect();
@@ -147,11 +155,9 @@ public:
 
     ServoLink *MySerial = nullptr;
     QTimer *ConnectedTimer = nullptr;
-    QTimer *ReturnTimer = nullptr;
     QTimer *IDChangeTimer = nullptr;
     QTimer *TestTimer = nullptr;
     QTimer *SetIDTimer = nullptr;
-    QTimer *CheckServoTimer = nullptr;
 
     // The widget holding the 500 x 500 board, under the menu bar.
     QWidget *Content() const { return mContent; }
@@ -174,9 +180,7 @@ private slots:
     void PortPM_Change(int index);
     void ConnectBtn_Action();
     void ConnectedTimer_Action();
-    void MySerial_DataAvailable();
     void MySerial_DeviceLost(const QString &reason);
-    void ReturnTimer_Action();
     void PushButton11_Action();
 
     void PushButton1_Action();
@@ -204,7 +208,6 @@ private slots:
     void testBtn_MouseDrag();
     void testBtn_MouseUp();
     void PushButton12_Action();
-    void CheckServoTimer_Action();
     void TestTimer_Action();
     void SetIDTimer_Action();
     void StaticText1121_MouseDown();
@@ -233,12 +236,21 @@ private:
     void GoDisconnected();
     void StopSequences();
     void HandOnReply(int code, const QByteArray &reply);
+    // The ID check's broadcast request, listened to for its whole time.
+    LineArbiter::Outcome AskEveryServo(LineArbiter::ResultHandler done);
+    void IdCheck_Done(const LineArbiter::Result &result);
+    void SetIdChecked(int newId, const LineArbiter::Result &result);
+    LineArbiter::Outcome ReturnRequest(
+        int id, int row, int waitMs, LineArbiter::Ticket ticket, LineArbiter::ResultHandler done);
     int Ticks() const;
     void ShowMessage(const QString &text);
     void Refuse(const QString &text);
 
     QWidget *mContent = nullptr;
-    ReplyReader mReader;
+    LineArbiter *mLine = nullptr;
+    QString mSendProblem;
+    // Counts sequence starts and stops, so a late result of a stopped check is ignored.
+    int mCheckRun = 0;
     TesterSequencer mSequencer;
     QElapsedTimer mClock;
 };

@@ -1,8 +1,7 @@
 #include "link/ServoWinNeighbours.h"
 
-#include "app/App.h"
-#include "app/MenuBar1.h"
-#include "app/Pictures.h"
+#include "shell/MenuBar1.h"
+#include "shell/Pictures.h"
 #include "readout/ServoReturnWin.h"
 
 #include <QMenuBar>
@@ -45,7 +44,7 @@ QPixmap Picture(const QString &fileName)
 
 void HandOnReply(int code, const QByteArray &reply)
 {
-    App::Get()->GetReturn(code, reply);
+    ServoReturnWin::Get()->DoSetData(code, reply);
 }
 
 void PrepareIdCheck()

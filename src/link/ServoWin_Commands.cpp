@@ -29,7 +29,10 @@ bool ServoWin::SendBuilt(const std::optional<QByteArray> &packet, const QString 
         Refuse(what);
         return false;
     }
-    return DoSend(*packet);
+    if (DoSend(*packet))
+        return true;
+    Refuse(mSendProblem);
+    return false;
 }
 
 int ServoWin::CommandTarget() const
@@ -149,7 +152,8 @@ void ServoWin::ShortPB07_Action()
     }
     // An ID check or a read-back may have hidden it; this request is the user's own.
     ServoWinNeighbours::ShowReadOut();
-    DoReturnRequest();
+    if (!DoReturnRequest())
+        Refuse(mSendProblem);
 }
 
 void ServoWin::ShortPB08_Action()
@@ -164,7 +168,8 @@ void ServoWin::DoPacketFieldSend()
         Refuse(packet.error + QStringLiteral(" Nothing was sent."));
         return;
     }
-    DoSend(packet.bytes);
+    if (!DoSend(packet.bytes))
+        Refuse(mSendProblem);
 }
 
 void ServoWin::SetServoIDs()

@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSerialPortInfo>
 #include <QStackedWidget>
 
 void ServoWin::MakeSerialPortPopupMenu()
@@ -22,8 +21,8 @@ void ServoWin::MakeSerialPortPopupMenu()
     const QString current = Common::G().SelectedPort;
     const QSignalBlocker quiet(PortPM);
     PortPM->clear();
-    for (const QSerialPortInfo &port : QSerialPortInfo::availablePorts())
-        PortPM->addItem(port.portName(), port.portName());
+    for (const QString &name : ServoLink::PortNames())
+        PortPM->addItem(name, name);
     if (PortPM->count() == 0)
         return;
     // A rescan keeps the port in use chosen, so a reconnect opens the same device.
@@ -63,7 +62,6 @@ void ServoWin::DoConnect()
         ShowMessage(QStringLiteral("Open error...\n") + MySerial->ErrorText());
         return;
     }
-    mReader.Reset();
     ConnectedTimer->start(kConnectDelayMs);
 }
 
@@ -80,6 +78,7 @@ void ServoWin::ConnectedTimer_Action()
             return;
         }
         mConnected = true;
+        mLine->SetConnected(true);
         ConnectBtn->setText(Localize::kDisconnect());
         PagePanel1->setEnabled(true);
         return;
@@ -94,7 +93,7 @@ void ServoWin::GoDisconnected()
     const bool wasConnected = mConnected;
     ConnectedTimer->stop();
     mConnected = false;
-    mReader.Reset();
+    mLine->SetConnected(false);
     ConnectBtn->setText(Localize::kConnect());
     PagePanel1->setEnabled(false);
     if (wasConnected)
@@ -110,43 +109,52 @@ void ServoWin::MySerial_DeviceLost(const QString &reason)
 
 bool ServoWin::DoSend(const QByteArray &packet)
 {
-    return MySerial->Send(ServoPacket::Sealed(packet));
+    const LineArbiter::Outcome sent = mLine->Send(packet);
+    mSendProblem = sent.reason;
+    return sent.ok;
 }
 
 bool ServoWin::DoReturnRequest()
 {
-    const std::optional<quint8> flag = ServoPacket::RequestFlagForRow(RequestPM->currentIndex());
-    if (!flag)
-        return false;
-    const std::optional<QByteArray> packet = ServoPacket::ReturnRequest(mSid, *flag);
-    if (!packet)
-        return false;
-    mRequest = *flag;
-    // Whatever came before belongs to no request of ours.
-    MySerial->DiscardInput();
-    mReader.Expect(*flag, mSid);
-    return DoSend(*packet);
+    const LineArbiter::Outcome sent
+        = ReturnRequest(mSid, RequestPM->currentIndex(), kRequestWaitMs, 0, {});
+    mSendProblem = sent.reason;
+    return sent.ok;
 }
 
-bool ServoWin::DoReturnRequest(int id, int row)
+LineArbiter::Outcome ServoWin::DoReturnRequest(
+    int id, int row, LineArbiter::Ticket ticket, LineArbiter::ResultHandler done)
 {
     ServoIdCB->setEditText(QString::number(id));
     RequestPM->setCurrentIndex(row);
     mSid = id;
-    return DoReturnRequest();
+    return ReturnRequest(id, row, LineArbiter::kDefaultWaitMs, ticket, std::move(done));
 }
 
-void ServoWin::MySerial_DataAvailable()
+LineArbiter::Outcome ServoWin::ReturnRequest(
+    int id, int row, int waitMs, LineArbiter::Ticket ticket, LineArbiter::ResultHandler done)
 {
-    mReader.Feed(MySerial->Read());
-    ReturnTimer->start(kReturnDelayMs);
-}
-
-void ServoWin::ReturnTimer_Action()
-{
-    const std::optional<QByteArray> reply = mReader.TakeReply();
-    if (reply)
-        HandOnReply(mRequest, *reply);
+    const std::optional<quint8> flag = ServoPacket::RequestFlagForRow(row);
+    const std::optional<QByteArray> packet
+        = flag ? ServoPacket::ReturnRequest(id, *flag) : std::nullopt;
+    if (!packet)
+        return {
+            false, QStringLiteral("ID %1 is not a servo ID (1 to 127): nothing was sent.").arg(id)};
+    const LineArbiter::Request request {*packet, *flag, id, waitMs, false};
+    QPointer<ServoWin> self(this);
+    const quint8 code = *flag;
+    const LineArbiter::Outcome sent = mLine->Exchange(
+        request,
+        [self, code, done = std::move(done)](const LineArbiter::Result &result) {
+            if (self && result.status == LineArbiter::Result::Status::Reply)
+                self->HandOnReply(code, result.reply);
+            if (done)
+                done(result);
+        },
+        ticket);
+    if (sent)
+        mRequest = code;
+    return sent;
 }
 
 void ServoWin::HandOnReply(int code, const QByteArray &reply)
@@ -159,8 +167,8 @@ QMenu *ServoWin::BuildContextMenu()
 {
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("ServoWinContextMenu"));
-    for (const char *rate : {"9600", "14400", "19200", "28800", "38400", "57600", "115200"})
-        menu->addAction(QLatin1String(rate));
+    for (const QString &rate : ServoPacket::BaudRows())
+        menu->addAction(rate.trimmed());
     menu->addSeparator();
     QAction *scan = menu->addAction(Localize::kScan());
     scan->setObjectName(QStringLiteral("Scan"));

@@ -14,6 +14,7 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QUrl>
 
 namespace {
@@ -28,9 +29,15 @@ void Light(ledcv *led, bool on)
 
 void ServoWin::LEDONOFF(int n)
 {
-    // The board shows 0 to 29 only; any other number leaves it as it was.
-    if (n < 0 || n > 29)
+    // The board shows 0 to 29 only; any other number leaves it dark rather than
+    // showing something that is not the ID.
+    if (n < 0 || n > 29) {
+        for (ledcv *led : leda)
+            Light(led, false);
+        for (ledcv *led : ledb)
+            Light(led, false);
         return;
+    }
     Light(ledb[1], n >= 10 && n <= 19);
     Light(ledb[2], n >= 20);
     const int units = n % 10;
@@ -117,15 +124,56 @@ void ServoWin::testBtn_MouseUp()
         return;
     }
     const int newId = ServoPacket::LeadingNumber(ServoIdCB->currentText());
-    if (!mSequencer.StartSetId(newId)) {
-        LEDONOFF(newId);
+    if (!ServoPacket::IsServoId(newId) || !mSequencer.IsIdle()) {
+        LEDONOFF(mStockID);
         Refuse(QStringLiteral("ID %1 cannot be given to a servo (1 to 127, one sequence at a "
                               "time): nothing was sent.")
                    .arg(newId));
         return;
     }
+    // The new ID goes to every servo on the line: first make sure exactly one listens.
+    mSequencer.StartCheck();
     LEDFlash(true);
-    SetIDTimer->start();
+    const int run = mCheckRun;
+    QPointer<ServoWin> self(this);
+    const LineArbiter::Outcome sent
+        = AskEveryServo([self, run, newId](const LineArbiter::Result &r) {
+              if (self && run == self->mCheckRun)
+                  self->SetIdChecked(newId, r);
+          });
+    if (!sent) {
+        mSequencer.EndCheck(std::nullopt, QString());
+        LEDONOFF(mStockID);
+        Refuse(sent.reason);
+    }
+}
+
+LineArbiter::Outcome ServoWin::AskEveryServo(LineArbiter::ResultHandler done)
+{
+    const LineArbiter::Request request {TesterSequencer::CheckRequest(),
+        ServoPacket::kRequestRom0To29, ServoPacket::kAllServos, TesterSequencer::kCheckMs, true};
+    return mLine->Exchange(request, std::move(done));
+}
+
+void ServoWin::SetIdChecked(int newId, const LineArbiter::Result &result)
+{
+    mSequencer.EndCheck(std::nullopt, QString());
+    const TesterSequencer::CheckVerdict verdict
+        = TesterSequencer::JudgeCheck(result.replies, result.reply);
+    if (verdict.heard != TesterSequencer::Heard::OneServo || !mSequencer.StartSetId(newId)) {
+        LEDONOFF(mStockID);
+        if (result.status == LineArbiter::Result::Status::Lost)
+            Refuse(result.reason + QStringLiteral("\nThe ID was not set."));
+        else if (verdict.heard == TesterSequencer::Heard::SeveralServos)
+            Refuse(QStringLiteral("Two or more servos answered: each would take ID %1, so the ID "
+                                  "was not set. Connect only the servo to renumber.")
+                       .arg(newId));
+        else
+            Refuse(QStringLiteral("No servo answered: the ID was not set."));
+        return;
+    }
+    LEDFlash(true);
+    SetIDTimer->start(TesterSequencer::kFirstSetIdStepMs);
 }
 
 void ServoWin::PushButton12_Action()
@@ -140,6 +188,11 @@ void ServoWin::PushButton12_Action()
 
 void ServoWin::DoCheckID()
 {
+    if (!mConnected) {
+        mCheckID = false;
+        Refuse(LineArbiter::NotConnectedText());
+        return;
+    }
     if (!mSequencer.StartCheck()) {
         QApplication::beep();
         mCheckID = false;
@@ -151,21 +204,43 @@ void ServoWin::DoCheckID()
     ServoIdCB->setEditText(QString::number(ServoPacket::kAllServos));
     mSid = ServoPacket::LeadingNumber(ServoIdCB->currentText());
     RequestPM->setCurrentIndex(0);
-    CheckServoTimer->start(TesterSequencer::kCheckMs);
-    DoReturnRequest();
+    mRequest = ServoPacket::kRequestRom0To29;
+    const int run = mCheckRun;
+    QPointer<ServoWin> self(this);
+    const LineArbiter::Outcome sent = AskEveryServo([self, run](const LineArbiter::Result &r) {
+        if (self && run == self->mCheckRun)
+            self->IdCheck_Done(r);
+    });
+    if (!sent) {
+        // Another window holds the line: the check is over before it began.
+        mSequencer.EndCheck(std::nullopt, QString());
+        mCheckID = false;
+        mDoCheckServo = false;
+        SetServoID(mStockID);
+        Refuse(sent.reason);
+    }
 }
 
-void ServoWin::CheckServoTimer_Action()
+void ServoWin::IdCheck_Done(const LineArbiter::Result &result)
 {
-    // Two servos answering one broadcast is no answer: which one would be set?
-    const bool several = mReader.RepliesTaken() > 0 && mReader.BytesAfterReply() > 0;
-    const int id = ServoWinNeighbours::CheckedId();
-    const bool found = !several && ServoPacket::IsServoId(id);
+    mDoCheckServo = false;
+    // The first reply is shown; a second one means no single ID can be named.
+    if (result.replies > 0)
+        HandOnReply(ServoPacket::kRequestRom0To29, result.reply);
+    const TesterSequencer::CheckVerdict verdict
+        = TesterSequencer::JudgeCheck(result.replies, result.reply);
+    const bool found = verdict.heard == TesterSequencer::Heard::OneServo;
     if (found) {
-        mStockID = id;
-        SetServoID(id);
+        mStockID = verdict.id;
+        SetServoID(verdict.id);
     } else if (!AllMoveCB->isChecked()) {
         SetServoID(mStockID);
+    }
+    if (result.status == LineArbiter::Result::Status::Lost) {
+        SetServoID(mStockID);
+        mSequencer.EndCheck(std::nullopt, QString());
+        mCheckID = false;
+        return;
     }
     if (mCheckID) {
         SetServoID(mStockID);
@@ -174,7 +249,7 @@ void ServoWin::CheckServoTimer_Action()
             Refuse(QStringLiteral("Not get\u2026\n") + Localize::kMsgNotUse());
     } else {
         mSequencer.EndCheck(mSid, AngPM->currentText());
-        TestTimer->start();
+        TestTimer->start(TesterSequencer::kFirstTestStepMs);
     }
     mCheckID = false;
 }
@@ -182,6 +257,7 @@ void ServoWin::CheckServoTimer_Action()
 void ServoWin::TestTimer_Action()
 {
     const TesterSequencer::Step step = mSequencer.Next();
+    mSendProblem.clear();
     switch (step.action) {
     case TesterSequencer::Action::TorqueOn:
         TorqueON();
@@ -193,12 +269,16 @@ void ServoWin::TestTimer_Action()
         TorqueOFF();
         break;
     case TesterSequencer::Action::EndTest:
-        mSid = mStockID;
-        ServoIdCB->setEditText(QString::number(mStockID));
+        SetServoID(mStockID);
         mSid = ServoPacket::LeadingNumber(ServoIdCB->currentText());
         break;
     default:
         break;
+    }
+    // A refused step (the message is up) ends the test: its turns would make no sense.
+    if (!mSendProblem.isEmpty()) {
+        StopSequences();
+        return;
     }
     if (step.nextMs >= 0)
         TestTimer->start(step.nextMs);
@@ -220,7 +300,8 @@ void ServoWin::SetIDTimer_Action()
         packet = ServoPacket::Restart(all);
         break;
     case TesterSequencer::Action::ShowNewId:
-        LEDONOFF(mSequencer.NewId());
+        mStockID = mSequencer.NewId();
+        SetServoID(mStockID);
         return;
     default:
         return;
@@ -228,9 +309,11 @@ void ServoWin::SetIDTimer_Action()
     LEDFlash(true);
     if (!packet || !DoSend(*packet)) {
         // The display shows a new ID only once it has been written.
+        const QString why = mSendProblem;
         mSequencer.Abort();
         LEDONOFF(mStockID);
-        Refuse(QStringLiteral("The new ID could not be sent; the servo keeps its ID."));
+        Refuse(QStringLiteral("The new ID could not be sent; the servo keeps its ID.")
+            + (why.isEmpty() ? QString() : QStringLiteral("\n") + why));
         return;
     }
     SetIDTimer->start(step.nextMs);
@@ -238,11 +321,16 @@ void ServoWin::SetIDTimer_Action()
 
 void ServoWin::StopSequences()
 {
-    CheckServoTimer->stop();
+    const bool running = !mSequencer.IsIdle();
+    ++mCheckRun;
     TestTimer->stop();
     SetIDTimer->stop();
     mSequencer.Abort();
     mCheckID = false;
+    mDoCheckServo = false;
+    // A check or test cut short leaves the stored ID selected and shown.
+    if (running)
+        SetServoID(mStockID);
 }
 
 void ServoWin::StaticText1121_MouseDown()

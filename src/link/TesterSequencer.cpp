@@ -1,5 +1,6 @@
 #include "link/TesterSequencer.h"
 
+#include "link/ReplyLayout.h"
 #include "link/ServoPacket.h"
 
 namespace {
@@ -16,6 +17,22 @@ TesterSequencer::Amplitude TesterSequencer::ParseAmplitude(const QString &row)
         amplitude.sign = QLatin1Char('-');
     amplitude.degrees = qMax(0, ServoPacket::LeadingNumber(row.mid(1)));
     return amplitude;
+}
+
+TesterSequencer::CheckVerdict TesterSequencer::JudgeCheck(int replies, const QByteArray &reply)
+{
+    if (replies > 1)
+        return {Heard::SeveralServos, 0};
+    const std::optional<quint8> id
+        = ReplyLayout::ByteAt(reply, ServoPacket::kRequestRom0To29, ServoPacket::kAddressId);
+    if (replies < 1 || !id || !ServoPacket::IsServoId(*id))
+        return {Heard::NoServo, 0};
+    return {Heard::OneServo, *id};
+}
+
+QByteArray TesterSequencer::CheckRequest()
+{
+    return *ServoPacket::ReturnRequest(ServoPacket::kAllServos, ServoPacket::kRequestRom0To29);
 }
 
 bool TesterSequencer::StartCheck()

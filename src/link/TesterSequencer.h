@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -43,6 +44,19 @@ public:
 
     static constexpr int kCheckMs = 1000;
     static constexpr int kFirstTestStepMs = 100;
+    static constexpr int kFirstSetIdStepMs = 100;
+
+    // What an ID check heard: the ID of the one servo that answered, or why none is known.
+    enum class Heard { OneServo, NoServo, SeveralServos };
+    struct CheckVerdict
+    {
+        Heard heard = Heard::NoServo;
+        int id = 0; // for OneServo: the ID in the servo's memory (address 4)
+    };
+    // Judges the broadcast ROM request: `replies` sound replies, the first of them `reply`.
+    static CheckVerdict JudgeCheck(int replies, const QByteArray &reply);
+    // The request both the ID check and the long-press ID set ask every servo with.
+    static QByteArray CheckRequest();
 
     State state() const { return mState; }
     bool IsIdle() const { return mState == State::Idle; }

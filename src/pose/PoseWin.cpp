@@ -1,6 +1,6 @@
 #include "pose/PoseWin.h"
 
-#include "app/MenuBar1.h"
+#include "shell/MenuBar1.h"
 #include "common/Common.h"
 #include "common/Localize.h"
 #include "pose/LeaderLines.h"
@@ -352,8 +352,6 @@ void PoseWin::CreateControls3()
 
     mTimer2 = MakeTimer(this, QStringLiteral("Timer2"), 100);
     connect(mTimer2, &QTimer::timeout, this, &PoseWin::Timer2_Action);
-    mReadTimer = MakeTimer(this, QStringLiteral("ReadTimer"), ReadBackSequencer::kReplyTimeoutMs);
-    connect(mReadTimer, &QTimer::timeout, this, &PoseWin::ReadTimer_Action);
 }
 
 void PoseWin::CreateMoveTimeBox()
@@ -478,9 +476,7 @@ void PoseWin::Event_Close()
         gPoseWin = nullptr;
     mTimer1->stop();
     mTimer2->stop();
-    mReadTimer->stop();
-    if (ServoReturnWin *readout = ServoReturnWin::IfOpen())
-        mReadBack.Stop(readout->mRequestAngle);
+    StopReadBack();
     Common::G().PoseWinOpen = false;
     MenuBar1::Get()->RefreshSoon();
 }
@@ -566,6 +562,11 @@ std::array<int, 24> PoseWin::Angles() const
 
 void PoseWin::ShowNote(const QString &objectName, const QString &text)
 {
+    // A note already up takes the new text: a drag while unconnected must not stack boxes.
+    if (auto *shown = findChild<QMessageBox *>(objectName, Qt::FindDirectChildrenOnly)) {
+        shown->setText(text);
+        return;
+    }
     auto *box = new QMessageBox(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
     box->setObjectName(objectName);
     box->setAttribute(Qt::WA_DeleteOnClose);

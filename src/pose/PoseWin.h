@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/LineArbiter.h"
 #include "pose/MirrorMenu.h"
 #include "pose/ReadBackSequencer.h"
 
@@ -64,8 +65,6 @@ public:
     PoseUpDown *NeckUDUD() const { return mNeckUDUD; }
     QPushButton *NeckUDPB() const { return mNeckUDPB; }
     QTimer *Timer2() const { return mTimer2; }
-    // Per-servo reply time-out of the angle read-back.
-    QTimer *ReadTimer() const { return mReadTimer; }
 
     // True while many sliders are set at once: a slider change then only
     // rewrites its label.
@@ -145,7 +144,7 @@ private:
     void NeckUDUD_Up(Qt::KeyboardModifiers modifiers);
     void NeckUDPB_Action();
     void Timer2_Action();
-    void ReadTimer_Action();
+    void ReadReply_Done(const LineArbiter::Result &result);
 
     int Direction(int index) const;
     int AngleOf(int index) const;
@@ -155,10 +154,12 @@ private:
     void PlaceBulk(const std::array<int, 24> &angles);
     void UpdateNeckRange(int angle15);
     void SendPose(int ms);
+    // Sends through the servo line; a refusal (not connected, line held) is shown in the note.
     bool SendPacket(const QByteArray &packet);
-    bool RequestAngleOf(int id);
     void ContinueReadBack();
-    void EndReadBack();
+    void StopReadBack();
+    void ReleaseLine();
+    void EndReadBack(const QString &lostReason = QString(), const QList<int> &neverAsked = {});
     void SetSendControlsEnabled(bool enabled);
     void ShowNote(const QString &objectName, const QString &text);
     void RememberMoveTime();
@@ -187,8 +188,12 @@ private:
     PoseUpDown *mNeckUDUD = nullptr;
     QPushButton *mNeckUDPB = nullptr;
     QTimer *mTimer2 = nullptr;
-    QTimer *mReadTimer = nullptr;
 
+    // Row 3 of the tester's request list asks for RAM 42 to 59, the present position first.
+    static constexpr int kRam42To59Row = 3;
     ReadBackSequencer mReadBack;
+    LineArbiter::Ticket mReadTicket = 0;
+    int mReadRun = 0; // a result of an earlier run is ignored
+    bool mReadAwaiting = false; // a read-back request is on the line
     QString mLastMoveTime;
 };

@@ -6,14 +6,11 @@
 
 bool PoseWin::SendPacket(const QByteArray &packet)
 {
-    return ServoWin::Get()->DoSend(packet);
-}
-
-bool PoseWin::RequestAngleOf(int id)
-{
-    // Row 3 of the request list asks for RAM 42 to 59, the present position first.
-    constexpr int kRam42To59Row = 3;
-    return ServoWin::Get()->DoReturnRequest(id, kRam42To59Row);
+    ServoWin *link = ServoWin::Get();
+    if (link->DoSend(packet))
+        return true;
+    ShowNote(QStringLiteral("LinkNote"), link->SendProblem());
+    return false;
 }
 
 void PoseWin::SaveHome()

@@ -1,7 +1,11 @@
-// Angle read-back: one servo at a time through the read-out window's queue,
-// each request with a time-out so a silent servo is skipped and named.
+// Angle read-back: one servo at a time through the read-out window's queue.
+// The read-back holds the servo line for its whole run, so no other window's
+// packet goes out between its requests; each request ends in a reply, in
+// silence (the servo is skipped and named) or in the loss of the line.
 #include "pose/PoseWin.h"
 
+#include "link/ServoPacket.h"
+#include "link/ServoWin.h"
 #include "pose/PoseMath.h"
 #include "readout/ServoReturnWin.h"
 
@@ -9,6 +13,18 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTimer>
+
+namespace {
+
+QString IdList(const QList<int> &ids)
+{
+    QStringList texts;
+    for (int id : ids)
+        texts.append(QString::number(id));
+    return texts.join(QStringLiteral(", "));
+}
+
+} // namespace
 
 void PoseWin::ReadAnglePB_Action()
 {
@@ -19,15 +35,26 @@ void PoseWin::DoRequestAngle()
 {
     ServoReturnWin *readout = ServoReturnWin::Get();
     readout->hide();
-    mReadTimer->stop();
     QList<int> ids;
-    for (int j = 0; j < 24; ++j) {
+    for (int j = 0; j < PoseMath::kServoCount; ++j) {
         if (mServoCB[size_t(j)]->isChecked())
             ids.append(j + 1);
     }
-    mReadBack.Start(readout->mRequestAngle, ids);
-    if (!mReadBack.IsActive())
+    if (ids.isEmpty())
         return;
+    // Pressed again mid-run: the run starts over under the hold it has.
+    ++mReadRun;
+    mReadAwaiting = false;
+    if (mReadTicket == 0) {
+        const LineArbiter::Grant grant
+            = ServoWin::Get()->Line()->Hold(QStringLiteral("the pose read-back"));
+        if (!grant) {
+            ShowNote(QStringLiteral("ReadBackNote"), grant.reason);
+            return;
+        }
+        mReadTicket = grant.ticket;
+    }
+    mReadBack.Start(readout->mRequestAngle, ids);
     mTimer1->stop();
     SetSendControlsEnabled(false);
     DoReadAngle(0, 0);
@@ -35,7 +62,6 @@ void PoseWin::DoRequestAngle()
 
 void PoseWin::DoReadAngle(int id, int angle)
 {
-    mReadTimer->stop();
     if (ReadBackSequencer::Acceptable(id, angle)) {
         mReadBack.Record(id, angle);
         SetServoValue(id, angle);
@@ -46,13 +72,26 @@ void PoseWin::DoReadAngle(int id, int angle)
                 SetServoValue(PoseMath::kNeck14 + 1, *angle14);
         }
     }
-    ContinueReadBack();
+    // A reply arrives inside its exchange, which goes on when the exchange ends.
+    if (!mReadAwaiting)
+        ContinueReadBack();
 }
 
-void PoseWin::ReadTimer_Action()
+void PoseWin::ReadReply_Done(const LineArbiter::Result &result)
 {
-    if (ServoReturnWin *readout = ServoReturnWin::IfOpen())
-        mReadBack.TimedOut(readout->mRequestAngle);
+    mReadAwaiting = false;
+    ServoReturnWin *readout = ServoReturnWin::IfOpen();
+    QList<int> none;
+    QList<int> &queue = readout ? readout->mRequestAngle : none;
+    if (result.status == LineArbiter::Result::Status::Lost) {
+        const QList<int> neverAsked = queue;
+        mReadBack.Stop(queue);
+        EndReadBack(result.reason, neverAsked);
+        return;
+    }
+    // Silence, or a reply the read-out could not place: the servo is skipped and named.
+    if (!queue.isEmpty() && queue.first() == mReadBack.Pending())
+        mReadBack.TimedOut(queue);
     ContinueReadBack();
 }
 
@@ -74,29 +113,61 @@ void PoseWin::ContinueReadBack()
         EndReadBack();
         return;
     }
-    if (!RequestAngleOf(*next)) {
+    const int run = mReadRun;
+    QPointer<PoseWin> self(this);
+    mReadAwaiting = true;
+    const LineArbiter::Outcome sent = ServoWin::Get()->DoReturnRequest(
+        *next, kRam42To59Row, mReadTicket, [self, run](const LineArbiter::Result &result) {
+            if (self && self->mReadRun == run)
+                self->ReadReply_Done(result);
+        });
+    if (!sent) {
         // Nothing left the port: no servo can answer, so stop instead of
         // waiting out every time-out.
+        mReadAwaiting = false;
+        const QList<int> neverAsked = readout->mRequestAngle;
         mReadBack.Stop(readout->mRequestAngle);
-        EndReadBack();
-        return;
+        EndReadBack(sent.reason, neverAsked);
     }
-    mReadTimer->start(ReadBackSequencer::kReplyTimeoutMs);
 }
 
-void PoseWin::EndReadBack()
+void PoseWin::StopReadBack()
 {
-    mReadTimer->stop();
-    SetSendControlsEnabled(true);
-    const QList<int> silent = mReadBack.Silent();
-    if (silent.isEmpty())
+    ++mReadRun;
+    mReadAwaiting = false;
+    if (ServoReturnWin *readout = ServoReturnWin::IfOpen())
+        mReadBack.Stop(readout->mRequestAngle);
+    ReleaseLine();
+}
+
+void PoseWin::ReleaseLine()
+{
+    if (mReadTicket == 0)
         return;
-    QStringList ids;
-    for (int id : silent)
-        ids.append(QString::number(id));
-    ShowNote(QStringLiteral("ReadBackNote"),
-        tr("No reply from servo ID %1: its slider was left as it was.", nullptr, int(silent.size()))
-            .arg(ids.join(QStringLiteral(", "))));
+    if (ServoWin *link = ServoWin::IfOpen())
+        link->Line()->Release(mReadTicket);
+    mReadTicket = 0;
+}
+
+void PoseWin::EndReadBack(const QString &lostReason, const QList<int> &neverAsked)
+{
+    ReleaseLine();
+    SetSendControlsEnabled(true);
+    QStringList lines;
+    const QList<int> silent = mReadBack.Silent();
+    if (!silent.isEmpty())
+        lines.append(tr("No reply from servo ID %1: its slider was left as it was.", nullptr,
+            int(silent.size()))
+                         .arg(IdList(silent)));
+    if (!lostReason.isEmpty()) {
+        lines.append(lostReason);
+        if (!neverAsked.isEmpty())
+            lines.append(tr("Servo ID %1 was never asked: its slider was left as it was.", nullptr,
+                int(neverAsked.size()))
+                             .arg(IdList(neverAsked)));
+    }
+    if (!lines.isEmpty())
+        ShowNote(QStringLiteral("ReadBackNote"), lines.join(QLatin1Char('\n')));
 }
 
 void PoseWin::SetSendControlsEnabled(bool enabled)

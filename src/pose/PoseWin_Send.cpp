@@ -4,6 +4,7 @@
 #include "common/Common.h"
 #include "common/Localize.h"
 #include "link/ServoPacket.h"
+#include "link/ServoWin.h"
 #include "pose/MoveTime.h"
 #include "pose/PoseAngleLabel.h"
 #include "pose/PoseLimits.h"
@@ -94,6 +95,12 @@ void PoseWin::TorquePB_Action(int index)
 
 void PoseWin::Timer1_Action()
 {
+    // While the last pose is still on the wire (a slow rate), a newer one would
+    // only queue behind it: wait a period and send the latest angles instead.
+    if (ServoWin *link = ServoWin::IfOpen(); link && link->Line()->Backlog() > 0) {
+        mTimer1->start();
+        return;
+    }
     MoveServo();
 }
 

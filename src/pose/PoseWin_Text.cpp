@@ -1,7 +1,7 @@
 // Pose text with copy and paste, the mirror menu and the robot drawing.
 #include "pose/PoseWin.h"
 
-#include "app/Pictures.h"
+#include "shell/Pictures.h"
 #include "common/Common.h"
 #include "common/Localize.h"
 #include "pose/LeaderLines.h"

@@ -5,15 +5,12 @@
 #include <array>
 #include <optional>
 
-// Steps of the angle read-back: one servo asked at a time from a queue of IDs,
-// each request given a time-out so a silent servo is skipped and named at the
-// end instead of stalling the whole read.
+// Steps of the angle read-back: one servo asked at a time from a queue of IDs;
+// a servo whose request timed out is skipped and named at the end instead of
+// stalling the whole read.
 class ReadBackSequencer
 {
 public:
-    // Long enough for a request and a reply at 9600 bit/s plus the reply timer.
-    static constexpr int kReplyTimeoutMs = 200;
-
     // Fills the queue with the IDs to read, in the order given.
     void Start(QList<int> &queue, const QList<int> &ids);
     // Drops everything; the queue is emptied too.

@@ -1,34 +1,11 @@
 #include "readout/ServoReplyDecoder.h"
 
 #include "common/Common.h"
+#include "link/ReplyLayout.h"
 
 #include <array>
 
 namespace {
-
-struct Area
-{
-    int code;
-    int start; // first memory address of the area
-    int size; // data bytes
-};
-
-constexpr std::array<Area, 5> kAreas {{
-    {ServoReplyDecoder::kRom0To29, 0, 30},
-    {ServoReplyDecoder::kRam30To59, 30, 30},
-    {ServoReplyDecoder::kRom20To29, 20, 10},
-    {ServoReplyDecoder::kRam42To59, 42, 18},
-    {ServoReplyDecoder::kRam30To41, 30, 12},
-}};
-
-const Area *FindArea(int code)
-{
-    for (const Area &a : kAreas) {
-        if (a.code == code)
-            return &a;
-    }
-    return nullptr;
-}
 
 enum class Kind { Model, Byte, Int16 };
 
@@ -88,7 +65,6 @@ constexpr std::array<Row, 26> kRows {{
 
 constexpr int kServoIdAddress = 4;
 constexpr int kPresentPositionAddress = 42;
-constexpr int kReplyIdIndex = 2;
 
 QString HexText(int byte)
 {
@@ -125,14 +101,15 @@ QString FormatValue(Format format, int value, int byteAtNextAddress)
 
 int ServoReplyDecoder::ReplyLength(int code)
 {
-    const Area *area = FindArea(code);
-    return area ? area->size + kFrameBytes : 0;
+    return code < 0 || code > 0xFF ? 0 : ReplyLayout::ReplyLength(static_cast<quint8>(code));
 }
 
 ServoReplyDecoder::Result ServoReplyDecoder::Decode(int code, const QByteArray &reply)
 {
     Result result;
-    const Area *area = FindArea(code);
+    if (code < 0 || code > 0xFF)
+        return result;
+    const std::optional<ReplyLayout::Area> area = ReplyLayout::AreaOf(static_cast<quint8>(code));
     if (!area || reply.size() < area->size + kFrameBytes)
         return result;
 
@@ -152,7 +129,7 @@ ServoReplyDecoder::Result ServoReplyDecoder::Decode(int code, const QByteArray &
         if (row.address == kPresentPositionAddress)
             result.presentPosition = value;
     }
-    result.replyId = static_cast<quint8>(reply.at(kReplyIdIndex));
+    result.replyId = static_cast<quint8>(reply.at(ReplyLayout::kIdIndex));
     return result;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "link/ReplyLayout.h"
+#include "link/ServoPacket.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -33,15 +36,14 @@ public:
     };
 
     // Request codes: the return-request flags.
-    static constexpr int kRom0To29 = 3;
-    static constexpr int kRam30To59 = 5;
-    static constexpr int kRom20To29 = 7;
-    static constexpr int kRam42To59 = 9;
-    static constexpr int kRam30To41 = 11;
+    static constexpr int kRom0To29 = ServoPacket::kRequestRom0To29;
+    static constexpr int kRam30To59 = ServoPacket::kRequestRam30To59;
+    static constexpr int kRom20To29 = ServoPacket::kRequestRom20To29;
+    static constexpr int kRam42To59 = ServoPacket::kRequestRam42To59;
+    static constexpr int kRam30To41 = ServoPacket::kRequestRam30To41;
 
-    // Header (FD DF), ID, flags, address, length and count before the data, checksum after.
-    static constexpr int kFrameBytes = 8;
-    static constexpr int kDataOffset = 7; // zero-based index of the area's first byte
+    static constexpr int kFrameBytes = ReplyLayout::kFrameBytes;
+    static constexpr int kDataOffset = ReplyLayout::kDataOffset;
 
     // Bytes of a whole reply to the request, frame included; 0 for a code that asks for nothing.
     static int ReplyLength(int code);

@@ -1,6 +1,6 @@
 #include "readout/ServoReturnWin.h"
 
-#include "app/MenuBar1.h"
+#include "shell/MenuBar1.h"
 #include "readout/ServoReplyDecoder.h"
 
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "app/App.h"
-#include "app/MenuBar1.h"
-#include "app/WindowMenuItem.h"
+#include "shell/MenuBar1.h"
+#include "shell/WindowMenuItem.h"
 #include "common/Common.h"
 
 #include <QAction>

@@ -1,12 +1,13 @@
 #include "app/App.h"
-#include "app/MenuBar1.h"
-#include "app/Pictures.h"
+#include "shell/MenuBar1.h"
+#include "shell/Pictures.h"
 #include "app/ToolWin.h"
 #include "app/ToolWindows.h"
-#include "app/WindowMenuItem.h"
+#include "shell/WindowMenuItem.h"
 #include "common/Common.h"
 #include "do4/editor/DO4Editor.h"
 #include "app/TestFiles.h"
+#include "Screenshot.h"
 
 #include <QApplication>
 #include <QDir>
@@ -167,10 +168,7 @@ void tst_ToolWin::paletteScreenshot()
     QVERIFY(!palette->windowFlags().testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(palette->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!palette->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-    const QString folder = QDir(qEnvironmentVariable("RORU_BUILD_DIR", QDir::tempPath()))
-                               .filePath(QStringLiteral("screenshots"));
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY(palette->grab().save(QDir(folder).filePath(QStringLiteral("ToolWin.png"))));
+    QVERIFY(SaveScreenshot(palette, QStringLiteral("ToolWin.png")));
 }
 
 void tst_ToolWin::toolButtonsOpenOneWindowEach_data()

@@ -16,6 +16,10 @@ private slots:
     void unencodableCharacterIsRefused();
     void largeTextConvertsAsItsLinesDo();
     void unencodablePairAtAnyPositionIsNamedWhole();
+    void undecodableBytesAreListedAndKept_data();
+    void undecodableBytesAreListedAndKept();
+    void carriedBytesThatWouldJoinTheirNeighbourAreRefused_data();
+    void carriedBytesThatWouldJoinTheirNeighbourAreRefused();
 };
 
 static QByteArray Hex(const char *text)
@@ -129,6 +133,67 @@ void tst_CardText::unencodablePairAtAnyPositionIsNamedWhole()
         QVERIFY(!encoded.ok());
         QVERIFY2(encoded.error.contains("U+1F600"), qPrintable(encoded.error));
     }
+}
+
+void tst_CardText::undecodableBytesAreListedAndKept_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("listed");
+    QTest::newRow("0x80") << Hex("80") << "80 at offset 0";
+    QTest::newRow("0xA0 between letters") << Hex("41 A0 42") << "A0 at offset 1";
+    QTest::newRow("FD FE FF, one run") << Hex("FD FE FF") << "FD FE FF at offset 0";
+    QTest::newRow("lead byte before a blank") << Hex("41 81 20 42") << "81 at offset 1";
+    QTest::newRow("lone lead byte at the end") << Hex("0D 0A 81") << "81 at offset 2";
+    QTest::newRow("unassigned pair") << Hex("41 85 40") << "85 40 at offset 1";
+    QTest::newRow("UTF-8 byte-order mark") << Hex("EF BB BF 3C") << "EF BB at offset 0";
+    QTest::newRow("inside a Japanese name") << Hex("8F AC 80 8E 9B") << "80 at offset 2";
+    QTest::newRow("two runs") << Hex("80 41 5C FF") << "80 at offset 0, FF at offset 3";
+    QTest::newRow("0x7F reads") << Hex("41 7F") << "";
+    QTest::newRow("user-defined area reads") << Hex("F0 40") << "";
+}
+
+// Every unreadable run is named with its offset, and encoding the text gives
+// back exactly the bytes that were read.
+void tst_CardText::undecodableBytesAreListedAndKept()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, listed);
+    const CardText::Decoded decoded = CardText::DecodeChecked(bytes);
+    QCOMPARE(CardText::Describe(decoded.undecodable), listed);
+    QCOMPARE(decoded.ok(), listed.isEmpty());
+    QCOMPARE(CardText::HoldsUndecodable(decoded.text), !listed.isEmpty());
+    QVERIFY(!decoded.text.contains(QChar(0xFFFD)));
+    const CardText::Encoded encoded = CardText::Encode(decoded.text);
+    QVERIFY2(encoded.ok(), qPrintable(encoded.error));
+    QCOMPARE(encoded.bytes.toHex(' '), bytes.toHex(' '));
+}
+
+void tst_CardText::carriedBytesThatWouldJoinTheirNeighbourAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("letter after a lone lead byte") << Hex("81 20") << 1 << 1 << "A" << false;
+    QTest::newRow("two carried bytes forming a pair") << Hex("81 20 80") << 1 << 1 << "" << false;
+    QTest::newRow("blanks after a lone lead byte") << Hex("81 20") << 1 << 1 << "  " << true;
+    QTest::newRow("letter before an unreadable byte") << Hex("80") << 0 << 0 << "A" << true;
+}
+
+// An edit next to carried bytes must not change how the card reads them.
+void tst_CardText::carriedBytesThatWouldJoinTheirNeighbourAreRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, at);
+    QFETCH(int, removed);
+    QFETCH(QString, inserted);
+    QFETCH(bool, written);
+    const QString text = CardText::Decode(bytes).replace(at, removed, inserted);
+    const CardText::Encoded encoded = CardText::Encode(text);
+    QCOMPARE(encoded.ok(), written);
+    if (!written)
+        QVERIFY2(encoded.error.contains("81"), qPrintable(encoded.error));
 }
 
 QTEST_GUILESS_MAIN(tst_CardText)

@@ -54,31 +54,38 @@ private slots:
     {
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QByteArray>("after");
-        QTest::newRow("clean") << QByteArray() << QByteArray();
-        QTest::newRow("junk and a command header") << Hex("00 FA AF") << QByteArray();
-        QTest::newRow("echo of the request") << Hex("FA AF 03 09 00 00 01 0B") << QByteArray();
-        QTest::newRow("false header in garbage") << Hex("13 FD DF 77 FD") << QByteArray();
+        QTest::addColumn<int>("sound");
+        QTest::newRow("clean") << QByteArray() << QByteArray() << 1;
+        QTest::newRow("junk and a command header") << Hex("00 FA AF") << QByteArray() << 1;
+        QTest::newRow("false header in garbage") << Hex("13 FD DF 77 FD") << QByteArray() << 1;
         QTest::newRow("a damaged reply first")
-            << AngleReply().replace(10, 1, QByteArray(1, char(0x55))) << QByteArray();
-        QTest::newRow("reply of another servo first") << AngleReply(4) << QByteArray();
-        QTest::newRow("trailing 00 does not deliver it again") << QByteArray() << Hex("00");
-        QTest::newRow("a second reply behind it") << QByteArray() << AngleReply();
+            << AngleReply().replace(10, 1, QByteArray(1, char(0x55))) << QByteArray() << 1;
+        QTest::newRow("reply of another servo first") << AngleReply(4) << QByteArray() << 1;
+        QTest::newRow("trailing 00 is no second reply") << QByteArray() << Hex("00") << 1;
+        QTest::newRow("an echoed request behind it is none")
+            << QByteArray() << Hex("FA AF 03 09 00 00 01 0B") << 1;
+        QTest::newRow("a cut-off reply behind it is none")
+            << QByteArray() << AngleReply().left(20) << 1;
+        QTest::newRow("a second reply behind it") << QByteArray() << AngleReply() << 2;
     }
 
+    // Only a second sound reply counts as a second servo; stray bytes never do.
     void handsOnOneReplyAfterWhateverPrecedesIt()
     {
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, after);
+        QFETCH(int, sound);
         ReplyReader reader;
         reader.Expect(0x09, 3);
         reader.Feed(before + AngleReply() + after);
         const std::optional<QByteArray> reply = reader.TakeReply();
         QVERIFY(reply.has_value());
         QCOMPARE(reply->toHex(' '), AngleReply().toHex(' '));
-        QCOMPARE(reader.BytesAfterReply(), after.size());
-        reader.Feed(Hex("00") + AngleReply());
+        QCOMPARE(reader.SoundReplies(), sound);
+        QVERIFY(!reader.Pending());
+        reader.Feed(Hex("00"));
         QVERIFY(!reader.TakeReply().has_value());
-        QCOMPARE(reader.BytesAfterReply(), after.size() + 1 + AngleReply().size());
+        QCOMPARE(reader.SoundReplies(), sound);
     }
 
     void waitsForTheWholeReplyWhateverTheChunking_data()

@@ -186,7 +186,8 @@ private slots:
             h.bus->Int16At(3, ServoBusModel::kPresentPosition), qint16(300), 3000);
         line(*h.bus);
         QSignalSpy replies(h.win.data(), &ServoWin::ReplyReceived);
-        QVERIFY(h.win->DoReturnRequest(3, 3));
+        h.win->RequestPM->setCurrentIndex(3);
+        QVERIFY(h.win->DoReturnRequest());
         QVERIFY(replies.wait(3000));
         QCOMPARE(replies.front().at(0).toInt(), 0x09);
         const QByteArray reply = replies.front().at(1).toByteArray();
@@ -196,7 +197,8 @@ private slots:
         // reply is the next one handed on.
         h.bus->Inject(Hex("00") + reply);
         h.bus->SetReplyDelayMs(50);
-        QVERIFY(h.win->DoReturnRequest(3, 1));
+        h.win->RequestPM->setCurrentIndex(1);
+        QVERIFY(h.win->DoReturnRequest());
         QTRY_COMPARE_WITH_TIMEOUT(replies.count(), 2, 3000);
         QCOMPARE(replies.at(1).at(0).toInt(), 0x05);
         QCOMPARE(ServoReturnWin::Get()->RAM42Lv(0)->text(), QStringLiteral("30deg"));

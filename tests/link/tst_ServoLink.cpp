@@ -124,8 +124,8 @@ private slots:
         QVERIFY(!mLink->Send(Hex("FA AF 01 20 FF 00 00 DE")));
     }
 
-    // Once the line stops taking bytes, a write gives up within its bound
-    // instead of freezing the program, and the link is closed.
+    // Writes never wait for the line; once it stops taking bytes, the backlog
+    // is bounded and the link is closed within the write bound.
     void aStalledDeviceClosesTheLink()
     {
         QSignalSpy lost(mLink.get(), &ServoLink::DeviceLost);
@@ -135,6 +135,8 @@ private slots:
         while (sent < 1000 && mLink->Send(chunk))
             ++sent;
         QVERIFY(sent < 1000);
+        QVERIFY(mLink->Backlog() <= ServoLink::kMaxBacklog);
+        QVERIFY(lost.wait(10000));
         QCOMPARE(lost.count(), 1);
         QVERIFY(!mLink->IsOpen());
     }

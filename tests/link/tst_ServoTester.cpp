@@ -149,10 +149,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(h.win->mSetID, 5000);
         h.Release(h.win->testBtn);
         QCOMPARE(h.LitLeds(), QStringLiteral("10 20 1 2 3 4 5 6 7 8 9"));
-        const QList<QByteArray> packets = h.WaitForPackets(3);
+        // The ID check's own request first: exactly one servo must be listening.
+        const QList<QByteArray> packets = h.WaitForPackets(4);
         QCOMPARE(packets,
-            QList<QByteArray>({Hex("FA AF FF 00 04 01 01 05 FE"), Hex("FA AF FF 40 FF 00 00 40"),
-                Hex("FA AF FF 20 FF 00 00 20")}));
+            QList<QByteArray>({Hex("FA AF FF 03 00 00 01 FD"), Hex("FA AF FF 00 04 01 01 05 FE"),
+                Hex("FA AF FF 40 FF 00 00 40"), Hex("FA AF FF 20 FF 00 00 20")}));
         QTRY_VERIFY_WITH_TIMEOUT(h.win->Sequencer().IsIdle(), 5000);
         QCOMPARE(h.LitLeds(), QStringLiteral("5"));
         ServoBusModel::Servo *servo = h.bus->Find(5);

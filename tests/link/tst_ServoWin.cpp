@@ -1,6 +1,7 @@
 #include "link/ServoWinHarness.h"
 
-#include "app/MenuBar1.h"
+#include "shell/MenuBar1.h"
+#include "Screenshot.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -59,8 +60,7 @@ private slots:
         QVERIFY(h.win->PagePanel1->isHidden());
         for (QWidget *child : h.win->PagePanel1->findChildren<QWidget *>())
             QCOMPARE(child->focusPolicy(), Qt::NoFocus);
-        QVERIFY(h.win->Content()->grab().save(
-            qEnvironmentVariable("RORU_BUILD_DIR", ".") + "/ServoWin.png"));
+        QVERIFY(SaveScreenshot(h.win->Content(), QStringLiteral("ServoWin.png")));
     }
 
     void connectsAfterTheDelayAndIgnoresASecondPress()
@@ -100,14 +100,13 @@ private slots:
     void nothingIsSentWhileNotConnected()
     {
         QVERIFY(!h.win->DoSend(Hex("FA AF 01 00 24 01 01 01 00")));
-        QVERIFY(!h.win->DoReturnRequest(3, 3));
-        QCOMPARE(h.win->mRequest, 0x09);
+        QVERIFY(!h.win->DoReturnRequest(3, 3, 0, {}));
+        QCOMPARE(h.win->SendProblem(), QStringLiteral("The servo tester is not connected."));
         QVERIFY(h.bus->Packets().isEmpty());
         // TEST/SET is refused while the link is down.
         h.Press(h.win->testBtn);
         h.Release(h.win->testBtn);
         QVERIFY(h.win->Sequencer().IsIdle());
-        QVERIFY(!h.win->CheckServoTimer->isActive());
     }
 
     void upAndDownStayOnTheBoard_data()
@@ -141,13 +140,15 @@ private slots:
         QCOMPARE(h.LitLeds(), lit);
     }
 
+    // A number the board cannot show leaves it dark, never showing another number.
     void ledsShowNoNumberOutsideTheBoard()
     {
-        h.win->LEDONOFF(15);
-        QCOMPARE(h.LitLeds(), QStringLiteral("10 5"));
-        for (int n : {30, 127, -1, 256})
+        for (int n : {30, 127, -1, 256}) {
+            h.win->LEDONOFF(15);
+            QCOMPARE(h.LitLeds(), QStringLiteral("10 5"));
             h.win->LEDONOFF(n);
-        QCOMPARE(h.LitLeds(), QStringLiteral("10 5"));
+            QCOMPARE(h.LitLeds(), QString());
+        }
         h.win->LEDONOFF(0);
         QCOMPARE(h.LitLeds(), QString());
         QVERIFY(h.win->leda[0]->mON);

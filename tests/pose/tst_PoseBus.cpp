@@ -1,7 +1,7 @@
 #include "pose/PoseTestKit.h"
 
-#include "app/MenuBar1.h"
-#include "app/Pictures.h"
+#include "shell/MenuBar1.h"
+#include "shell/Pictures.h"
 #include "common/Common.h"
 #include "link/ServoPacket.h"
 #include "link/ServoWin.h"

@@ -1,7 +1,7 @@
 #include "pose/PoseTestKit.h"
 
-#include "app/MenuBar1.h"
-#include "app/Pictures.h"
+#include "shell/MenuBar1.h"
+#include "shell/Pictures.h"
 #include "app/ToolWindows.h"
 #include "common/Common.h"
 #include "link/ServoWin.h"
@@ -9,6 +9,7 @@
 #include "pose/RobotCanvas.h"
 #include "pose/SaveHomeButton.h"
 #include "readout/ServoReturnWin.h"
+#include "Screenshot.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -605,8 +606,7 @@ private slots:
         QVERIFY2(!Pictures::roru().isNull(), "the robot picture must be in the resources folder");
         QVERIFY(QTest::qWaitForWindowExposed(mWin));
         const QImage shot = mWin->grab().toImage();
-        const QString dir = qEnvironmentVariable("RORU_BUILD_DIR", QDir::currentPath());
-        QVERIFY(shot.save(QDir(dir).filePath("pose-window.png")));
+        QVERIFY(SaveScreenshot(shot, QStringLiteral("pose-window.png")));
         // A leader line's end lies on red pixels: the drawing is not clipped.
         const QWidget *content = mWin->findChild<QWidget *>("PoseWinContent");
         const QPoint origin = content->mapTo(mWin, QPoint(260, 72));

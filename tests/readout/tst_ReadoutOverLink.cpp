@@ -1,6 +1,6 @@
 #include "readout/ServoReturnWin.h"
 
-#include "app/MenuBar1.h"
+#include "shell/MenuBar1.h"
 #include "common/Common.h"
 #include "link/ServoLink.h"
 #include "link/ServoWin.h"
@@ -197,13 +197,15 @@ private slots:
         AddServo(5);
         ServoReturnWin *readOut = ServoReturnWin::Get();
         mBus->SetSilent(true);
-        QSignalSpy heard(mBus.get(), &ServoBusModel::PacketReceived);
+        // The answer comes while the request waits for it, as a servo's would.
+        QMetaObject::Connection answering;
+        answering = connect(mBus.get(), &ServoBusModel::PacketReceived, this, [&] {
+            disconnect(answering);
+            mBus->Inject(answer);
+        });
         Request(5, 0);
-        QVERIFY(heard.wait(5000));
-        QSignalSpy arrived(mWin->Link(), &ServoLink::DataAvailable);
-        mBus->Inject(answer);
-        QVERIFY(arrived.wait(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(!mWin->ReturnTimer->isActive(), 5000);
+        QVERIFY(mWin->Line()->IsBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!mWin->Line()->IsBusy(), 5000);
         QCOMPARE(ValueTexts(readOut).mid(0, 16), decoded ? kRomTexts : kRomPlaceholders);
         QCOMPARE(readOut->LastID(), decoded ? 5 : 0);
 
@@ -250,7 +252,7 @@ private slots:
         QVERIFY(heard.wait(5000));
         QCOMPARE(readOut->ROMLv(2)->text(), QString("ID ?"));
         QCOMPARE(readOut->LastID(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!mWin->CheckServoTimer->isActive(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(mWin->Sequencer().IsIdle(), 5000);
         QCOMPARE(readOut->LastID(), 0);
         QVERIFY(mWin->ServoIdCB->currentText() != QString("7"));
     }
@@ -267,12 +269,12 @@ private slots:
             handedOff.append({id, angle});
             ServoReturnWin *readOut = ServoReturnWin::IfOpen();
             if (!readOut->mRequestAngle.isEmpty())
-                ServoWin::Get()->DoReturnRequest(readOut->mRequestAngle.first(), 3);
+                ServoWin::Get()->DoReturnRequest(readOut->mRequestAngle.first(), 3, 0, {});
         });
         ServoReturnWin *readOut = ServoReturnWin::Get();
         readOut->hide();
         readOut->mRequestAngle = {3, 7};
-        QVERIFY(mWin->DoReturnRequest(3, 3));
+        QVERIFY(mWin->DoReturnRequest(3, 3, 0, {}));
 
         QTRY_COMPARE_WITH_TIMEOUT(handedOff.size(), 2, 5000);
         QCOMPARE(handedOff, (QList<std::pair<int, int>> {{3, 300}, {7, -200}}));

@@ -1,7 +1,8 @@
 #include "readout/ServoReturnWin.h"
 
-#include "app/MenuBar1.h"
+#include "shell/MenuBar1.h"
 #include "readout/WorkedReplies.h"
+#include "Screenshot.h"
 
 #include <QLabel>
 #include <QMenuBar>
@@ -320,15 +321,13 @@ private slots:
             QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->width(),
                 qPrintable(l->objectName() + ": " + l->text()));
         }
-        const QString dir = qEnvironmentVariable("RORU_BUILD_DIR", QDir::tempPath());
-        QDir().mkpath(dir + "/screenshots");
-        QVERIFY(w->grab().save(dir + "/screenshots/ServoReturnWin-widest.png"));
+        QVERIFY(SaveScreenshot(w, QStringLiteral("ServoReturnWin-widest.png")));
         CloseAndDelete(w);
 
         w = ServoReturnWin::Get();
         w->DoSetData(3, Hex(kRomReply));
         w->DoSetData(5, Hex(kRamReply));
-        QVERIFY(w->grab().save(dir + "/screenshots/ServoReturnWin.png"));
+        QVERIFY(SaveScreenshot(w, QStringLiteral("ServoReturnWin.png")));
     }
 };
 

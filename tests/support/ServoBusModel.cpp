@@ -132,8 +132,26 @@ void ServoBusModel::Reset()
     mReplyDelayMs = 0;
     mSplitGapMs = 0;
     mGarbage.clear();
+    mTrailing.clear();
+    SetNoise(0);
+    mFaultEvery = 0;
+    mAnswered = 0;
+    mFaults = 0;
     mRepliesSent = 0;
     mStray = 0;
+}
+
+void ServoBusModel::SetNoise(int periodMs, char byte)
+{
+    delete mNoise;
+    mNoise = nullptr;
+    if (periodMs <= 0)
+        return;
+    mNoiseByte = byte;
+    mNoise = new QTimer(this);
+    mNoise->setTimerType(Qt::PreciseTimer);
+    connect(mNoise, &QTimer::timeout, this, [this] { WriteRaw(QByteArray(1, mNoiseByte)); });
+    mNoise->start(periodMs);
 }
 
 void ServoBusModel::SetReading(bool on)
@@ -146,6 +164,7 @@ void ServoBusModel::Vanish()
 {
     delete mNotifier;
     mNotifier = nullptr;
+    SetNoise(0);
     mPty.CloseMaster();
 }
 
@@ -266,7 +285,7 @@ void ServoBusModel::Apply(const QByteArray &packet)
             break;
         }
         default:
-            Answer(*servo, flag);
+            Answer(*servo, flag, packet);
             break;
         }
     }
@@ -283,7 +302,7 @@ void ServoBusModel::ApplyWrite(Servo &servo, int address, const QByteArray &data
     }
 }
 
-void ServoBusModel::Answer(Servo &servo, quint8 flag)
+void ServoBusModel::Answer(Servo &servo, quint8 flag, const QByteArray &request)
 {
     int start = 0;
     int size = 0;
@@ -298,21 +317,46 @@ void ServoBusModel::Answer(Servo &servo, quint8 flag)
     for (int i = 0; i < size; ++i)
         reply.append(static_cast<char>(servo.memory[start + i]));
     reply.append(static_cast<char>(Xor(reply, 2, reply.size())));
-    Deliver(mGarbage + reply);
+    int splitGapMs = mSplitGapMs;
+    if (Spoil(reply, splitGapMs, request) && reply.isEmpty())
+        return;
+    Deliver(mGarbage + reply + mTrailing, splitGapMs);
 }
 
-void ServoBusModel::Deliver(const QByteArray &reply)
+bool ServoBusModel::Spoil(QByteArray &reply, int &splitGapMs, const QByteArray &request)
+{
+    ++mAnswered;
+    if (mFaultEvery <= 0 || mAnswered % mFaultEvery != 0)
+        return false;
+    switch (static_cast<Fault>(mFaults++ % 4)) {
+    case Fault::Damaged:
+        reply[reply.size() / 2] = static_cast<char>(reply.at(reply.size() / 2) ^ 0x5A);
+        break;
+    case Fault::Split:
+        splitGapMs = 30;
+        break;
+    case Fault::Silent:
+        reply.clear();
+        break;
+    case Fault::Echo:
+        reply.prepend(request);
+        break;
+    }
+    return true;
+}
+
+void ServoBusModel::Deliver(const QByteArray &reply, int splitGapMs)
 {
     ++mRepliesSent;
-    auto send = [this, reply] {
-        if (mSplitGapMs <= 0) {
+    auto send = [this, reply, splitGapMs] {
+        if (splitGapMs <= 0) {
             WriteRaw(reply);
             emit ReplySent();
             return;
         }
         const qsizetype half = reply.size() / 2;
         WriteRaw(reply.left(half));
-        QTimer::singleShot(mSplitGapMs, this, [this, rest = reply.mid(half)] {
+        QTimer::singleShot(splitGapMs, this, [this, rest = reply.mid(half)] {
             WriteRaw(rest);
             emit ReplySent();
         });

@@ -9,6 +9,7 @@
 #include <map>
 
 class QSocketNotifier;
+class QTimer;
 class PtyPair;
 
 // A servo bus behind the master end of a pseudo-terminal: up to 24 servos with
@@ -16,7 +17,8 @@ class PtyPair;
 // reading of the wire protocol, applies writes, and answers return requests
 // with FD DF replies. It can also act up as real lines do: echo requests (a
 // half-duplex adapter), stay silent, answer late, answer in two chunks, put
-// garbage before a reply, or vanish.
+// garbage before a reply or stray bytes after it, chatter on a steady noise
+// period, spoil every Nth reply in turn, or vanish.
 class ServoBusModel : public QObject
 {
     Q_OBJECT
@@ -70,6 +72,15 @@ public:
     // Sends each reply in two parts with this gap between them; 0 sends it whole.
     void SetSplitGapMs(int ms) { mSplitGapMs = ms; }
     void SetGarbageBeforeReply(const QByteArray &bytes) { mGarbage = bytes; }
+    // Bytes sent right behind each reply (a trailing 00, a stray byte).
+    void SetBytesAfterReply(const QByteArray &bytes) { mTrailing = bytes; }
+    // One `byte` on the line every `periodMs` (0 stops it), as a noisy line gives.
+    void SetNoise(int periodMs, char byte = char(0x55));
+    // The faults every Nth reply suffers, in turn: a damaged reply, a reply
+    // split with a 30 ms gap, no reply, the request echoed before the reply.
+    enum class Fault { Damaged, Split, Silent, Echo };
+    void SetFaultEvery(int n) { mFaultEvery = n; }
+    int FaultsInjected() const { return mFaults; }
     // Back to a quiet, well-behaved line, without servos and without a record.
     void Reset();
     // A stalled device: it stops taking bytes off the line (or starts again).
@@ -97,8 +108,10 @@ private:
     void Parse();
     void Apply(const QByteArray &packet);
     void ApplyWrite(Servo &servo, int address, const QByteArray &data);
-    void Answer(Servo &servo, quint8 flag);
-    void Deliver(const QByteArray &reply);
+    void Answer(Servo &servo, quint8 flag, const QByteArray &request);
+    void Deliver(const QByteArray &reply, int splitGapMs);
+    // Whether this reply is spoilt, and how; false when it goes out sound.
+    bool Spoil(QByteArray &reply, int &splitGapMs, const QByteArray &request);
     void WriteRaw(const QByteArray &bytes);
     QList<Servo *> Targets(int id);
     static void FactorySettings(Servo &servo, int id);
@@ -115,6 +128,12 @@ private:
     int mReplyDelayMs = 0;
     int mSplitGapMs = 0;
     QByteArray mGarbage;
+    QByteArray mTrailing;
+    QTimer *mNoise = nullptr;
+    char mNoiseByte = 0;
+    int mFaultEvery = 0;
+    int mAnswered = 0;
+    int mFaults = 0;
     int mRepliesSent = 0;
     qsizetype mStray = 0;
 };

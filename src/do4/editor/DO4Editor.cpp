@@ -1,8 +1,5 @@
 #include "do4/editor/DO4Editor.h"
 
-#include "app/MenuBar1.h"
-#include "app/Pictures.h"
-#include "app/WindowMenuItem.h"
 #include "common/FileTypes.h"
 #include "do4/editor/ui/Anchors.h"
 #include "do4/editor/ui/BlockListModel.h"
@@ -12,6 +9,9 @@
 #include "do4/editor/ui/PickerButton.h"
 #include "do4/editor/ui/WindowSplitter.h"
 #include "do4/model/CardRoot.h"
+#include "shell/MenuBar1.h"
+#include "shell/Pictures.h"
+#include "shell/WindowMenuItem.h"
 
 #include <QApplication>
 #include <QCheckBox>

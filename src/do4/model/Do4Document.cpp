@@ -17,61 +17,97 @@ namespace {
 const QByteArray kRecordMarker = QByteArrayLiteral("\r\n\r\n<medit>\r\n");
 const QByteArray kEndMarker = QByteArrayLiteral("\r\n\r\n<wait size=\"1\" adr=\"0x0b43\"/>");
 const QByteArray kGapBytes = QByteArrayLiteral("\r\n\r\n");
+const QByteArray kUtf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 const QString kGap = QStringLiteral("\r\n\r\n");
+constexpr qsizetype kListed = 5; // blocks named in one note
 
-// Pieces of the file: the header, then one per record, each starting at its
-// "<medit>" line exactly as the file holds it.
-QList<QByteArray> SplitRecords(const QByteArray &text)
+QString ListOf(const QStringList &items)
 {
-    QList<QByteArray> pieces;
-    qsizetype start = 0;
-    qsizetype at = Do4Text::IndexOfBytesNoCase(text, kRecordMarker, 0);
-    while (at >= 0) {
-        pieces.append(text.mid(start, at - start));
-        start = at + 4;
-        at = Do4Text::IndexOfBytesNoCase(text, kRecordMarker, at + kRecordMarker.size());
-    }
-    pieces.append(text.mid(start));
-    return pieces;
+    QString text = items.mid(0, kListed).join(QStringLiteral(", "));
+    if (items.size() > kListed)
+        text += QStringLiteral(" and %1 more").arg(items.size() - kListed);
+    return text;
 }
 
 } // namespace
+
+QList<Do4Document::Piece> Do4Document::SplitRecords(const QByteArray &text)
+{
+    QList<Piece> pieces;
+    qsizetype start = 0;
+    qsizetype at = Do4Text::IndexOfBytesNoCase(text, kRecordMarker, 0);
+    while (at >= 0) {
+        pieces.append({start, text.mid(start, at - start)});
+        start = at + 4;
+        at = Do4Text::IndexOfBytesNoCase(text, kRecordMarker, at + kRecordMarker.size());
+    }
+    pieces.append({start, text.mid(start)});
+    return pieces;
+}
 
 void Do4Document::ShowData(const QString &file, const QByteArray &text)
 {
     mFile = file;
     mDataSJIS = text;
-    mDataUTF = Do4Text::FromCard(text);
-    ExtractDO4Data(text);
-    // A document just read from its file is not modified; a new one is.
-    mDataSavedUTF = file.isEmpty() ? QString() : mDataUTF;
+    CardText::Decoded decoded = CardText::DecodeChecked(text);
+    mDataUTF = std::move(decoded.text);
+    Extract(text, decoded.undecodable);
+    // A file just read is not modified, since the user has changed nothing;
+    // the load notes say what a save would write differently. A new document
+    // counts as modified until it is saved.
+    mDataSavedUTF = file.isEmpty() ? QString() : mDataNowUTF;
 }
 
 void Do4Document::ExtractDO4Data(const QByteArray &text)
 {
+    Extract(text, CardText::DecodeChecked(text).undecodable);
+}
+
+void Do4Document::Extract(const QByteArray &read, const QList<CardText::Undecodable> &undecodable)
+{
     mBlock.clear();
     mLoadNotes.clear();
-    QList<QByteArray> pieces = SplitRecords(text);
+    mRewrittenOnLoad.clear();
+    if (read.startsWith(kUtf8Bom))
+        mLoadNotes.append(QStringLiteral("The file starts with a UTF-8 byte-order mark (EF BB BF "
+                                         "at offset 0), which the card's encoding does not have; "
+                                         "it is kept as read."));
+    if (!undecodable.isEmpty())
+        mLoadNotes.append(QStringLiteral("The card's encoding cannot read the bytes %1; they are "
+                                         "kept as read.")
+                              .arg(CardText::Describe(undecodable)));
+    qsizetype changedEnds = 0;
+    const QByteArray text = Do4Text::CrLfBytes(read, &changedEnds);
+    if (changedEnds > 0)
+        mLoadNotes.append(QStringLiteral("%1 line end(s) of the file are not CR LF; the file is "
+                                         "read as if they were, and a save writes CR LF.")
+                              .arg(changedEnds));
+
+    QList<Piece> pieces = SplitRecords(text);
+    Piece dropped; // a second end record and what follows it
     bool endRecord = false;
-    const qsizetype end = pieces.last().indexOf(kEndMarker);
+    const qsizetype end = pieces.last().bytes.indexOf(kEndMarker);
     if (end >= 0) {
-        QByteArray &last = pieces.last();
+        Piece &last = pieces.last();
         const qsizetype from = end + 4;
-        const qsizetype second = last.indexOf(kEndMarker, end + kEndMarker.size());
-        QByteArray eof = last.mid(from, second < 0 ? -1 : second - from);
-        last.truncate(end);
+        const qsizetype second = last.bytes.indexOf(kEndMarker, end + kEndMarker.size());
+        Piece eof {last.at + from, last.bytes.mid(from, second < 0 ? -1 : second - from)};
+        if (second >= 0)
+            dropped = {last.at + second, last.bytes.mid(second)};
+        last.bytes.truncate(end);
         pieces.append(eof);
         endRecord = true;
     }
     // The two empty lines that end the file belong to no record.
-    if (pieces.last().endsWith(kGapBytes))
-        pieces.last().chop(kGapBytes.size());
+    if (pieces.last().bytes.endsWith(kGapBytes))
+        pieces.last().bytes.chop(kGapBytes.size());
 
     QHash<qint32, qint32> indexAt; // record offset -> first block there
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         const Block &prev = i > 0 ? mBlock.last() : Block();
         const int start = prev ? prev->mPos + static_cast<int>(prev->mBlockSJIS.size()) : 0;
-        auto block = std::make_shared<MEditClass>(pieces[i], static_cast<int>(i), text, start);
+        auto block
+            = std::make_shared<MEditClass>(pieces[i].bytes, static_cast<int>(i), text, start);
         if (i == 0)
             block->mPos = 0;
         // Only the piece split off after the last record is the end record.
@@ -83,9 +119,9 @@ void Do4Document::ExtractDO4Data(const QByteArray &text)
             indexAt.insert(block->mPos, static_cast<qint32>(i));
         mBlock.append(block);
     }
-    mHeaderUTF = Do4Text::CrLfLineEnds(mBlock.first()->mBlockUTF);
-    const CardText::Encoded header = Do4Text::ToCard(mHeaderUTF);
-    mHeaderSJIS = header.bytes;
+    // The header is never rebuilt: it is written back byte for byte.
+    mHeaderSJIS = mBlock.first()->mBlockSJIS;
+    mHeaderUTF = mBlock.first()->mBlockUTF;
 
     if (endRecord && mBlock.size() > 1) {
         MEditClass &eof = *mBlock.last();
@@ -104,17 +140,56 @@ void Do4Document::ExtractDO4Data(const QByteArray &text)
         mLoadNotes.append(
             QStringLiteral("%1 jump address(es) name no block; they are kept as read.")
                 .arg(unresolved));
-
-    QList<qsizetype> readLengths;
-    for (const Block &b : std::as_const(mBlock))
-        readLengths.append(b->mBlockSJIS.size());
     LayOut(Texts::AsGenerated);
-    for (qsizetype i = 1; i < mBlock.size(); ++i) {
-        if (mBlock[i]->mBlockSJISx.size() != readLengths[i]) {
-            mLoadNotes.append(QStringLiteral("Some blocks are written differently from how they "
-                                             "were read; their jump addresses were recomputed."));
-            break;
-        }
+    NoteChanges(read, text, pieces, dropped);
+}
+
+void Do4Document::NoteChanges(const QByteArray &read, const QByteArray &text,
+    const QList<Piece> &pieces, const Piece &dropped)
+{
+    if (mDataNowSJIS == read)
+        return;
+    const qsizetype notesBefore = mLoadNotes.size();
+    QStringList rewritten;
+    bool moved = false;
+    for (qsizetype i = 1; i < mBlock.size() && i < pieces.size(); ++i) {
+        const MEditClass &b = *mBlock[i];
+        const Piece &piece = pieces[i];
+        if (b.mBlockSJISx == piece.bytes)
+            continue;
+        mRewrittenOnLoad.append(b.mID);
+        moved = moved || b.mBlockSJISx.size() != piece.bytes.size();
+        if (b.IsEndRecord() && piece.bytes.startsWith(b.mBlockSJISx))
+            mLoadNotes.append(QStringLiteral("The %1 byte(s) after the end record's wait line "
+                                             "(from offset %2) are dropped.")
+                                  .arg(piece.bytes.size() - b.mBlockSJISx.size())
+                                  .arg(piece.at + b.mBlockSJISx.size()));
+        else
+            rewritten << QStringLiteral("block %1 \"%2\" at offset %3")
+                             .arg(b.mID)
+                             .arg(b.mNameUTF, QString::number(piece.at));
+    }
+    if (!rewritten.isEmpty())
+        mLoadNotes.append(
+            QStringLiteral("A save rewrites %1 record(s) the way this program writes them: %2.")
+                .arg(rewritten.size())
+                .arg(ListOf(rewritten))
+            + (moved ? QStringLiteral(" Their length changes, so the records after them move and "
+                                      "every jump address is recomputed.")
+                     : QString()));
+    if (!dropped.bytes.isEmpty())
+        mLoadNotes.append(QStringLiteral("A second end record and what follows it (%1 bytes from "
+                                         "offset %2) are dropped.")
+                              .arg(dropped.bytes.size())
+                              .arg(dropped.at));
+    if (!text.endsWith(kGapBytes))
+        mLoadNotes.append(QStringLiteral("A save adds the two empty lines that end a program "
+                                         "file."));
+    if (mLoadNotes.size() == notesBefore && text == read) {
+        qsizetype at = 0;
+        while (at < read.size() && at < mDataNowSJIS.size() && read[at] == mDataNowSJIS[at])
+            ++at;
+        mLoadNotes.append(QStringLiteral("A save changes the file from offset %1 on.").arg(at));
     }
 }
 
@@ -132,18 +207,18 @@ void Do4Document::StoreText(MEditClass &block, const QString &generated, bool as
         return;
     }
     // A record written back exactly as read keeps the bytes it was read from.
-    const bool same
-        = asRead && text == block.mBlockUTF && !text.contains(QChar::ReplacementCharacter);
+    const bool same = asRead && text == block.mBlockUTF;
     const CardText::Encoded bytes
-        = same ? CardText::Encoded {block.mBlockSJIS, QString()} : Do4Text::ToCard(text);
+        = same ? CardText::Encoded {block.mBlockSJIS, QString()} : CardText::Encode(text);
     block.mBlockUTFx = text;
     block.mBlockUTF = text;
     block.mBlockSJISx = bytes.bytes;
     block.mBlockSJIS = bytes.bytes;
     block.mTextEncoded = bytes.ok();
     if (!bytes.ok() && mEncodeError.isEmpty())
-        mEncodeError
-            = QStringLiteral("Block %1 (%2): %3").arg(block.mID).arg(block.mNameUTF, bytes.error);
+        mEncodeError = QStringLiteral("Block %1 (%2) at offset %3: %4")
+                           .arg(block.mID)
+                           .arg(block.mNameUTF, QString::number(block.mPos), bytes.error);
 }
 
 void Do4Document::LayOut(Texts texts)
@@ -257,8 +332,6 @@ QString Do4Document::BackupPath(const QString &file)
 
 QString Do4Document::WriteProblem() const
 {
-    if (!mHeaderUTF.isEmpty() && !Do4Text::ToCard(mHeaderUTF).ok())
-        return QStringLiteral("The header: ") + Do4Text::ToCard(mHeaderUTF).error;
     for (qsizetype i = 1; i < mBlock.size(); ++i) {
         const QString problem = mBlock[i]->CheckFields();
         if (!problem.isEmpty())

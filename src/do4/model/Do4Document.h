@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/CardText.h"
 #include "do4/model/CardPath.h"
 #include "do4/model/MEditClass.h"
 
@@ -65,11 +66,26 @@ public:
     QString mDataNowUTF;
     QByteArray mDataNowSJIS;
     QString mDataSavedUTF;
-    // Remarks on the last load for the user (records rewritten, unresolved jumps).
+    // Remarks on the last load for the user: whatever a save would write
+    // differently from the file (records rewritten, line ends, what the reader
+    // dropped), bytes the card encoding cannot read, unresolved jumps.
     QStringList mLoadNotes;
+    // IDs of the blocks whose bytes a save right after loading would change.
+    QList<qint32> mRewrittenOnLoad;
 
 private:
     enum class Texts { Regenerate, AsGenerated };
+    struct Piece
+    {
+        qsizetype at = 0; // offset in the text read
+        QByteArray bytes;
+    };
+    static QList<Piece> SplitRecords(const QByteArray &text);
+    void Extract(const QByteArray &read, const QList<CardText::Undecodable> &undecodable);
+    // Notes what a save right after loading would write differently from
+    // `read`, the file's bytes; `text` is what the blocks were read from.
+    void NoteChanges(const QByteArray &read, const QByteArray &text, const QList<Piece> &pieces,
+        const Piece &dropped);
     void LayOut(Texts texts);
     void Regenerate(MEditClass &block);
     void StoreText(MEditClass &block, const QString &generated, bool asRead = false);

@@ -1,8 +1,5 @@
 #include "do4/model/Do4Text.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
-
 #include <algorithm>
 #include <limits>
 
@@ -217,103 +214,58 @@ qint64 HexNumber(QStringView text)
     return static_cast<qint64>(value);
 }
 
-// Printable ASCII, TAB, CR and LF: the same bytes in both encodings.
-static bool Plain(char16_t c)
-{
-    return (c >= 0x20 && c < 0x7f) || c == u'\t' || c == u'\r' || c == u'\n';
-}
-
-static bool Ascii(const char *p, qsizetype n)
-{
-    // No early exit: the compiler checks many bytes at a time.
-    unsigned other = 0;
-    for (qsizetype i = 0; i < n; ++i)
-        other |= unsigned(!Plain(static_cast<unsigned char>(p[i])));
-    return other == 0;
-}
-
-// One converter pair per thread, reset before every use: opening the card
-// codec costs more than converting a block.
-QStringDecoder &CardDecoder()
-{
-    thread_local QStringDecoder decoder("windows-31j", QStringConverter::Flag::Stateless);
-    decoder.resetState();
-    return decoder;
-}
-
-QStringEncoder &CardEncoder()
-{
-    thread_local QStringEncoder encoder("windows-31j", QStringConverter::Flag::Stateless);
-    encoder.resetState();
-    return encoder;
-}
-
-QString FromCard(const QByteArray &cardBytes)
-{
-    QString text;
-    QStringDecoder &decoder = CardDecoder();
-    if (Ascii(cardBytes.constData(), cardBytes.size()))
-        text = QString::fromLatin1(cardBytes);
-    else if (decoder.isValid())
-        text = decoder.decode(cardBytes);
-    else
-        return CardText::Decode(cardBytes);
-    // Only a single-byte 0x5C decodes to "\\"; a trail byte 0x5C stays in its character.
-    text.replace(u'\\', QChar(0x00A5));
-    return text;
-}
-
-CardText::Encoded ToCard(const QString &text)
-{
-    bool plain = true;
-    for (const QChar c : text)
-        plain = plain && Plain(c.unicode());
-    if (plain)
-        return {text.toLatin1(), QString()};
-    QStringEncoder &encoder = CardEncoder();
-    if (!encoder.isValid())
-        return CardText::Encode(text);
-    QString cardText = text;
-    cardText.replace(QChar(0x00A5), u'\\');
-    QByteArray bytes = encoder.encode(cardText);
-    if (encoder.hasError())
-        return CardText::Encode(text); // names the character it cannot write
-    return {bytes, QString()};
-}
-
 // Every CR is followed by LF and every LF follows a CR: exactly when each
 // character is LF just where the one before it is CR. Written without early
 // exits so that the compiler can check many characters at a time.
-static bool HasCrLfLineEnds(QStringView text)
+template <typename Char>
+static bool HasCrLfLineEnds(const Char *p, qsizetype n)
 {
-    const qsizetype n = text.size();
     if (n == 0)
         return true;
-    const char16_t *p = text.utf16();
-    unsigned mismatch = unsigned(p[0] == u'\n') | unsigned(p[n - 1] == u'\r');
+    unsigned mismatch = unsigned(p[0] == '\n') | unsigned(p[n - 1] == '\r');
     for (qsizetype i = 1; i < n; ++i)
-        mismatch |= unsigned(p[i] == u'\n') ^ unsigned(p[i - 1] == u'\r');
+        mismatch |= unsigned(p[i] == '\n') ^ unsigned(p[i - 1] == '\r');
     return mismatch == 0;
+}
+
+template <typename Text>
+static Text CrLfCopy(const Text &text, qsizetype *changed)
+{
+    Text out;
+    out.reserve(text.size() + 16);
+    qsizetype bare = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            else
+                ++bare;
+            out.append("\r\n");
+        } else if (text[i] == '\n') {
+            ++bare;
+            out.append("\r\n");
+        } else {
+            out.append(text[i]);
+        }
+    }
+    if (changed)
+        *changed = bare;
+    return out;
 }
 
 QString CrLfLineEnds(const QString &text)
 {
-    if (HasCrLfLineEnds(text))
+    if (HasCrLfLineEnds(text.utf16(), text.size()))
         return text;
-    QString out;
-    out.reserve(text.size() + 16);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r') {
-            if (i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-            out += QLatin1String("\r\n");
-        } else if (text[i] == u'\n') {
-            out += QLatin1String("\r\n");
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
+    return CrLfCopy(text, nullptr);
+}
+
+QByteArray CrLfBytes(const QByteArray &bytes, qsizetype *changed)
+{
+    *changed = 0;
+    if (HasCrLfLineEnds(bytes.constData(), bytes.size()))
+        return bytes;
+    return CrLfCopy(bytes, changed);
 }
 
 static char Lower(char c)

@@ -4,8 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-#include "common/CardText.h"
-
 // Text primitives of the DO4 reader and writer. Every search, split and
 // replacement here ignores the case of ASCII letters, as the format's readers
 // always have; only the byte searches that give file offsets compare exactly.
@@ -63,11 +61,9 @@ inline quint16 ToUInt16(qint64 v)
 
 // Every bare CR, bare LF and CR LF turned into CR LF.
 QString CrLfLineEnds(const QString &text);
-
-// The card encoding with a shortcut for pure ASCII, which reads and writes as
-// itself except for 0x5C, the yen sign.
-QString FromCard(const QByteArray &cardBytes);
-CardText::Encoded ToCard(const QString &text);
+// The same for card bytes (neither byte is ever part of a double-byte
+// character); `changed` receives the number of line ends that were not CR LF.
+QByteArray CrLfBytes(const QByteArray &bytes, qsizetype *changed);
 
 // Byte search for `needle` from `from`, ASCII letters after its first byte
 // compared without case.

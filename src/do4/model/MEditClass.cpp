@@ -160,7 +160,7 @@ MEditClass::MEditClass(
 {
     mID = id;
     mBlockSJIS = blockText;
-    mBlockUTF = FromCard(blockText);
+    mBlockUTF = CardText::Decode(blockText);
     mBlockSJISx = blockText;
     const Folded u(mBlockUTF);
 

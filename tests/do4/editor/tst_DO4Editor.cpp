@@ -1,5 +1,4 @@
-#include "app/Pictures.h"
-#include "app/WindowMenuItem.h"
+#include "Screenshot.h"
 #include "common/Common.h"
 #include "do4/editor/DO4Editor.h"
 #include "do4/editor/ui/Anchors.h"
@@ -9,6 +8,7 @@
 #include "do4/editor/ui/PickerButton.h"
 #include "do4/editor/ui/WindowSplitter.h"
 #include "do4/model/NewDocTemplate.h"
+#include "shell/WindowMenuItem.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -588,10 +588,7 @@ void tst_DO4Editor::poseScreenshotShowsNoClippedOrOverlappingControl()
         QVERIFY2(metrics.height() <= shown[i]->height(), qPrintable(shown[i]->objectName()));
     }
 
-    const QString folder = QDir(qEnvironmentVariable("RORU_BUILD_DIR", QDir::tempPath()))
-                               .filePath(QStringLiteral("screenshots"));
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY(w->grab().save(QDir(folder).filePath(QStringLiteral("DO4Editor-pose.png"))));
+    QVERIFY(SaveScreenshot(w, QStringLiteral("DO4Editor-pose.png")));
 }
 
 QTEST_MAIN(tst_DO4Editor)

@@ -104,16 +104,6 @@ private slots:
         QCOMPARE(Do4Text::CrLfLineEnds("a\rb\nc\r\nd\n\r"), QString("a\r\nb\r\nc\r\nd\r\n\r\n"));
         QCOMPARE(Do4Text::CrLfLineEnds("a\r\n"), QString("a\r\n"));
     }
-
-    void cardBytes()
-    {
-        const QString yen = QString::fromUtf8("\u00a5");
-        QCOMPARE(Do4Text::FromCard("voice\\a.wav"), "voice" + yen + "a.wav");
-        QCOMPARE(Do4Text::ToCard("voice" + yen + "a.wav").bytes, QByteArray("voice\\a.wav"));
-        // The trail byte 0x5C of a double-byte character stays in it.
-        QCOMPARE(Do4Text::FromCard("\x83\x5c"), QString::fromUtf8("\u30bd"));
-        QCOMPARE(Do4Text::ToCard(QString::fromUtf8("\u8868")).bytes, QByteArray("\x95\x5c"));
-    }
 };
 
 QTEST_GUILESS_MAIN(tst_Do4Text)

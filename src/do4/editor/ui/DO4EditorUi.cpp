@@ -1,6 +1,6 @@
 #include "do4/editor/ui/DO4EditorUi.h"
 
-#include "app/Pictures.h"
+#include "shell/Pictures.h"
 #include "common/Localize.h"
 #include "do4/editor/ui/Anchors.h"
 #include "do4/editor/ui/BlockListModel.h"

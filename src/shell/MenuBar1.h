@@ -75,6 +75,10 @@ public:
     QAction *EditPaste() const { return Item(QStringLiteral("EditPaste")); }
     QAction *FileClose() const { return Item(QStringLiteral("FileClose")); }
 
+signals:
+    // File > Quit (or its shortcut) was chosen; the application decides.
+    void QuitChosen();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

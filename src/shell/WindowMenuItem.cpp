@@ -1,7 +1,7 @@
-#include "app/WindowMenuItem.h"
+#include "shell/WindowMenuItem.h"
 
-#include "app/MenuBar1.h"
-#include "app/ToolWindows.h"
+#include "shell/MenuBar1.h"
+#include "shell/WindowFront.h"
 
 #include <QMenu>
 #include <QWidget>
@@ -30,7 +30,7 @@ WindowMenuItem::WindowMenuItem(QWidget *w, QObject *parent)
 
 bool WindowMenuItem::Event_Action()
 {
-    ToolWindows::Show(mWindow);
+    WindowFront::Show(mWindow);
     return false;
 }
 
@@ -96,7 +96,7 @@ bool ShowOpenDO4Window(const QString &title)
         if (w
             && WindowMenuItem::PlainTitle(w->windowTitle()).compare(title, Qt::CaseInsensitive)
                 == 0) {
-            ToolWindows::Show(w);
+            WindowFront::Show(w);
             return true;
         }
     }

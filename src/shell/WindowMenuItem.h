@@ -2,8 +2,8 @@
 
 #include <QAction>
 #include <QPointer>
+#include <QWidget>
 
-class QWidget;
 
 // The Window-menu entry of one open DO4 document window; its text follows the
 // window's title.

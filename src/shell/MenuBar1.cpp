@@ -1,6 +1,5 @@
-#include "app/MenuBar1.h"
+#include "shell/MenuBar1.h"
 
-#include "app/App.h"
 #include "common/Localize.h"
 
 #include <QAction>
@@ -106,12 +105,13 @@ void MenuBar1::Untitled0()
     AddSeparator(m, QStringLiteral("UntitledSeparator1"));
     AddItem(m, QStringLiteral("FileExportAsTest"), Localize::kTestSDMotionP());
     AddSeparator(m, QStringLiteral("UntitledSeparator"));
-    QAction *quit = m->addAction(App::kFileQuit());
+    // Its text and what quitting does come from the application object.
+    QAction *quit = m->addAction(QString());
     quit->setObjectName(kQuitName);
     quit->setShortcuts(Keys(QKeySequence::Quit, "Ctrl+Q"));
     quit->setMenuRole(QAction::QuitRole);
     mItems.insert(kQuitName, quit);
-    connect(quit, &QAction::triggered, this, [] { App::Get()->Quit(); });
+    connect(quit, &QAction::triggered, this, &MenuBar1::QuitChosen);
 }
 
 void MenuBar1::Untitled1()

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "link/ReplyReader.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QTimer;
+class ServoLink;
+
+// The one half-duplex servo line, shared by every window: packets and
+// request/reply exchanges go out one at a time, in the order given. A reply
+// is handed only to the exchange that asked for it (by length, checksum and
+// servo ID) as soon as it is complete; its timer only times it out. A user
+// that runs many steps (the pose read-back, motion playback) holds the line
+// for the whole run; while it is held, everyone else is refused with a reason
+// that names the holder, so nothing slips in between the run's packets.
+class LineArbiter : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Names a hold on the line; 0 is no hold.
+    using Ticket = int;
+
+    // Whether a send or a request was taken, and if not, why (a sentence for the user).
+    struct Outcome
+    {
+        bool ok = true;
+        QString reason;
+        explicit operator bool() const { return ok; }
+    };
+
+    struct Grant
+    {
+        Ticket ticket = 0;
+        QString reason; // why the hold was refused
+        explicit operator bool() const { return ticket != 0; }
+    };
+
+    // A return request: the packet as built (checksum placeholder last), the
+    // flag that fixes the reply's length and the ID that must answer (255: any).
+    struct Request
+    {
+        QByteArray packet;
+        quint8 flag = 0;
+        int targetId = 0;
+        // Waited for the reply after the request and the reply have had their wire time.
+        int waitMs = 0;
+        // Listen for the whole wait and count every sound reply (a broadcast ID
+        // check), instead of finishing at the first one.
+        bool listenWhole = false;
+    };
+
+    struct Result
+    {
+        enum class Status { Reply, Silent, Lost };
+        Status status = Status::Silent;
+        QByteArray reply; // the first sound reply
+        int replies = 0; // sound replies seen
+        QString reason; // for Lost: why the line went away
+    };
+    using ResultHandler = std::function<void(const Result &)>;
+
+    // A servo answers within a few milliseconds of the request's last byte;
+    // the rest is room for an adapter that hands the reply on in pieces.
+    static constexpr int kDefaultWaitMs = 100;
+    // Echo bytes looked for at the head of what arrives; older ones are forgotten.
+    static constexpr qsizetype kMaxEcho = 1024;
+
+    explicit LineArbiter(ServoLink *link, QObject *parent = nullptr);
+    ~LineArbiter() override;
+
+    // The tester's connected state: nothing is sent while it is false.
+    void SetConnected(bool connected);
+    bool IsConnected() const { return mConnected; }
+
+    // Sends a packet (its last byte becomes the checksum) with no reply
+    // awaited, after anything queued before it. Refused when not connected,
+    // or when the line is held under another ticket.
+    Outcome Send(const QByteArray &packet, Ticket ticket = 0);
+    // Sends a return request and hands `done` exactly one result, later:
+    // the reply, silence after the wait, or the line's loss. Refused (and
+    // `done` never called) as Send is.
+    Outcome Exchange(const Request &request, ResultHandler done, Ticket ticket = 0);
+
+    // Holds the line for a run; `holder` names the run in refusals ("the pose
+    // read-back"). Refused while another run holds it or when not connected.
+    Grant Hold(const QString &holder);
+    // Ends a hold; a ticket that no longer holds the line is ignored.
+    void Release(Ticket ticket);
+    bool IsHeld() const { return mHold != 0; }
+    QString Holder() const { return mHolder; }
+
+    // An exchange is waiting for its reply, or packets wait behind one.
+    bool IsBusy() const { return mCurrent.has_value() || !mQueue.empty(); }
+    // Bytes handed to the port and not yet written out.
+    qsizetype Backlog() const;
+
+    // The reasons, as the windows show them.
+    static QString NotConnectedText();
+    static QString BusyText(const QString &holder);
+
+signals:
+    // The hold ended (released, or the link went away).
+    void LineFreed();
+
+private:
+    struct Item
+    {
+        QByteArray bytes; // sealed
+        bool exchange = false;
+        Request request;
+        ResultHandler done;
+    };
+
+    Outcome Admit(const QByteArray &packet, Ticket ticket) const;
+    void Pump();
+    void StartExchange(Item item);
+    void Finish(Result::Status status, const QString &reason = QString());
+    void OnData();
+    void OnTimeout();
+    void FailAll(const QString &reason);
+    QByteArray StripEcho(const QByteArray &chunk);
+
+    ServoLink *mLink = nullptr;
+    QTimer *mTimer = nullptr;
+    ReplyReader mReader;
+    std::deque<Item> mQueue;
+    std::optional<Item> mCurrent;
+    QByteArray mEcho;
+    QString mLostReason;
+    Ticket mHold = 0;
+    Ticket mLastTicket = 0;
+    QString mHolder;
+    bool mConnected = false;
+    bool mPumping = false;
+};

@@ -1,0 +1,294 @@
+#include "link/LineArbiter.h"
+
+#include "link/ServoLink.h"
+#include "support/PtyPair.h"
+#include "support/ServoBusModel.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray Hex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+// Requests written by hand, with their checksum placeholder.
+const QByteArray kAskAngleOf3 = Hex("FA AF 03 09 00 00 01 00");
+const QByteArray kAskRomOfAll = Hex("FA AF FF 03 00 00 01 00");
+const QByteArray kTorqueOn1 = Hex("FA AF 01 00 24 01 01 01 00");
+
+using Status = LineArbiter::Result::Status;
+
+} // namespace
+
+class tst_LineArbiter : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<PtyPair> mPty;
+    std::unique_ptr<ServoBusModel> mBus;
+    std::unique_ptr<ServoLink> mLink;
+    std::unique_ptr<LineArbiter> mLine;
+
+    // Runs one exchange to its end and returns its result.
+    LineArbiter::Result Ask(const LineArbiter::Request &request, LineArbiter::Ticket ticket = 0)
+    {
+        std::optional<LineArbiter::Result> result;
+        const LineArbiter::Outcome taken = mLine->Exchange(
+            request, [&](const LineArbiter::Result &r) { result = r; }, ticket);
+        if (!taken)
+            qWarning("refused: %s", qPrintable(taken.reason));
+        if (!QTest::qWaitFor([&] { return result.has_value(); }, 3000))
+            qWarning("no result");
+        return result.value_or(LineArbiter::Result {});
+    }
+
+    static LineArbiter::Request AngleOf3()
+    {
+        return {kAskAngleOf3, 0x09, 3, LineArbiter::kDefaultWaitMs, false};
+    }
+
+    static LineArbiter::Request IdCheck() { return {kAskRomOfAll, 0x03, 255, 300, true}; }
+
+private slots:
+    void init()
+    {
+        mPty = std::make_unique<PtyPair>();
+        QVERIFY2(mPty->ok(), qPrintable(mPty->error()));
+        mBus = std::make_unique<ServoBusModel>(*mPty);
+        mLink = std::make_unique<ServoLink>();
+        QVERIFY2(mLink->Open(mPty->slavePath(), 115200), qPrintable(mLink->ErrorText()));
+        mLine = std::make_unique<LineArbiter>(mLink.get());
+        mLine->SetConnected(true);
+    }
+
+    void cleanup()
+    {
+        mLine.reset();
+        mLink.reset();
+        mBus.reset();
+        mPty.reset();
+    }
+
+    // The reply reaches the exchange as soon as it is complete, whatever the line adds.
+    void aSoundReplyIsHandedOnAtOnce_data()
+    {
+        QTest::addColumn<bool>("echo");
+        QTest::addColumn<int>("noiseMs");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<int>("splitMs");
+        QTest::newRow("clean line") << false << 0 << QByteArray() << 0;
+        QTest::newRow("echoing adapter") << true << 0 << QByteArray() << 0;
+        QTest::newRow("a stray byte every 5 ms") << false << 5 << QByteArray() << 0;
+        QTest::newRow("echo and noise") << true << 5 << QByteArray() << 0;
+        QTest::newRow("stray bytes behind the reply") << false << 0 << Hex("00 13") << 0;
+        QTest::newRow("reply in two parts") << false << 0 << QByteArray() << 20;
+    }
+
+    void aSoundReplyIsHandedOnAtOnce()
+    {
+        QFETCH(bool, echo);
+        QFETCH(int, noiseMs);
+        QFETCH(QByteArray, after);
+        QFETCH(int, splitMs);
+        mBus->AddServo(3);
+        mBus->SetEcho(echo);
+        mBus->SetNoise(noiseMs);
+        mBus->SetBytesAfterReply(after);
+        mBus->SetSplitGapMs(splitMs);
+        QElapsedTimer clock;
+        clock.start();
+        const LineArbiter::Result result = Ask(AngleOf3());
+        QCOMPARE(result.status, Status::Reply);
+        QCOMPARE(result.reply.left(7), Hex("FD DF 03 09 2A 12 01"));
+        QCOMPARE(result.reply.size(), 26);
+        QCOMPARE(result.replies, 1);
+        QCOMPARE(mBus->Packets().front().bytes, Hex("FA AF 03 09 00 00 01 0B"));
+        // Handed on by the reply itself: the wait (60 ms) never ran out.
+        QVERIFY2(clock.elapsed() < LineArbiter::kDefaultWaitMs + splitMs,
+            qPrintable(QString::number(clock.elapsed())));
+    }
+
+    void silenceAndOtherServosEndInSilence_data()
+    {
+        QTest::addColumn<QByteArray>("injected");
+        QTest::newRow("nobody answers") << QByteArray();
+        QTest::newRow("servo 4 answers instead")
+            << Hex("FD DF 04 09 2A 12 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+                   "3C");
+        QTest::newRow("a damaged reply")
+            << Hex("FD DF 03 09 2A 12 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+                   "00");
+    }
+
+    void silenceAndOtherServosEndInSilence()
+    {
+        QFETCH(QByteArray, injected);
+        connect(mBus.get(), &ServoBusModel::PacketReceived, this, [&] { mBus->Inject(injected); });
+        const LineArbiter::Result result = Ask(AngleOf3());
+        QCOMPARE(result.status, Status::Silent);
+        QCOMPARE(result.replies, 0);
+        QVERIFY(result.reply.isEmpty());
+    }
+
+    // "Several servos" is a second sound reply, never a stray byte or an echo.
+    void aBroadcastCountsSoundRepliesOnly_data()
+    {
+        QTest::addColumn<int>("servos");
+        QTest::addColumn<bool>("echo");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<int>("replies");
+        QTest::newRow("one servo") << 1 << false << QByteArray() << 1;
+        QTest::newRow("one servo, trailing 00") << 1 << false << Hex("00") << 1;
+        QTest::newRow("one servo, echoing adapter") << 1 << true << QByteArray() << 1;
+        QTest::newRow("two servos") << 2 << false << QByteArray() << 2;
+        QTest::newRow("two servos, echoing adapter") << 2 << true << Hex("00") << 2;
+        QTest::newRow("none") << 0 << false << QByteArray() << 0;
+    }
+
+    void aBroadcastCountsSoundRepliesOnly()
+    {
+        QFETCH(int, servos);
+        QFETCH(bool, echo);
+        QFETCH(QByteArray, after);
+        QFETCH(int, replies);
+        for (int i = 0; i < servos; ++i)
+            mBus->AddServo(5 + i);
+        mBus->SetEcho(echo);
+        mBus->SetBytesAfterReply(after);
+        const LineArbiter::Result result = Ask(IdCheck());
+        QCOMPARE(result.replies, replies);
+        QCOMPARE(result.status, replies > 0 ? Status::Reply : Status::Silent);
+        if (replies > 0)
+            QCOMPARE(quint8(result.reply.at(2)), quint8(5));
+    }
+
+    // Nothing goes out between a request and its reply; what was given later follows in order.
+    void packetsWaitBehindAnExchangeInOrder()
+    {
+        mBus->AddServo(3);
+        mBus->AddServo(1);
+        mBus->SetReplyDelayMs(30);
+        std::optional<LineArbiter::Result> result;
+        QVERIFY(mLine->Exchange(AngleOf3(), [&](const LineArbiter::Result &r) { result = r; }));
+        QVERIFY(mLine->Send(kTorqueOn1));
+        QVERIFY(mLine->IsBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 3000);
+        QCOMPARE(result->status, Status::Reply);
+        QTRY_COMPARE_WITH_TIMEOUT(mBus->Packets().size(), 2, 3000);
+        QCOMPARE(mBus->Packets().at(1).bytes, Hex("FA AF 01 00 24 01 01 01 24"));
+        QVERIFY(mBus->Packets().at(1).atMs >= mBus->Packets().at(0).atMs + 30);
+        QVERIFY(!mLine->IsBusy());
+    }
+
+    // A run chained from its own results, as the read-back asks servo after servo.
+    void aHeldRunChainsItsExchangesAndKeepsOthersOut()
+    {
+        for (int id = 1; id <= 4; ++id)
+            mBus->AddServo(id);
+        const LineArbiter::Grant grant = mLine->Hold(QStringLiteral("the pose read-back"));
+        QVERIFY(grant);
+        QList<int> answered;
+        std::function<void(int)> ask = [&](int id) {
+            LineArbiter::Request request {
+                Hex("FA AF 00 09 00 00 01 00"), 0x09, id, LineArbiter::kDefaultWaitMs, false};
+            request.packet[2] = char(id);
+            mLine->Exchange(
+                request,
+                [&, id](const LineArbiter::Result &r) {
+                    answered.append(r.status == Status::Reply ? quint8(r.reply.at(2)) : -id);
+                    if (id < 4)
+                        ask(id + 1);
+                },
+                grant.ticket);
+        };
+        ask(1);
+
+        const LineArbiter::Outcome refused = mLine->Send(kTorqueOn1);
+        QVERIFY(!refused);
+        QCOMPARE(refused.reason,
+            QStringLiteral("The servo line is busy: the pose read-back is using it."));
+        QVERIFY(!mLine->Exchange(IdCheck(), [](const LineArbiter::Result &) {}));
+        QVERIFY(!mLine->Hold(QStringLiteral("motion playback")));
+
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 4, 3000);
+        QCOMPARE(answered, (QList<int> {1, 2, 3, 4}));
+        QCOMPARE(mBus->Packets().size(), 4);
+
+        QSignalSpy freed(mLine.get(), &LineArbiter::LineFreed);
+        mLine->Release(grant.ticket);
+        QCOMPARE(freed.count(), 1);
+        QVERIFY(mLine->Send(kTorqueOn1));
+        // A stale ticket frees nothing.
+        const LineArbiter::Grant next = mLine->Hold(QStringLiteral("motion playback"));
+        QVERIFY(next);
+        mLine->Release(grant.ticket);
+        QVERIFY(mLine->IsHeld());
+        QVERIFY(mLine->Send(kTorqueOn1, next.ticket));
+    }
+
+    void nothingGoesOutWhileNotConnected()
+    {
+        mLine->SetConnected(false);
+        const LineArbiter::Outcome send = mLine->Send(kTorqueOn1);
+        QVERIFY(!send);
+        QCOMPARE(send.reason, QStringLiteral("The servo tester is not connected."));
+        QVERIFY(!mLine->Exchange(AngleOf3(), [](const LineArbiter::Result &) {}));
+        QVERIFY(!mLine->Hold(QStringLiteral("motion playback")));
+        QVERIFY(!mLine->Send(QByteArray()));
+        mLine->SetConnected(true);
+        QVERIFY(!mLine->Send(QByteArray()));
+        QVERIFY(mLine->Send(kTorqueOn1));
+        QTRY_COMPARE_WITH_TIMEOUT(mBus->Packets().size(), 1, 3000);
+    }
+
+    // A lost device ends the exchange in flight and those queued, each with the
+    // reason, and the hold with them; nobody waits for a time-out that never comes.
+    void aLostDeviceEndsEveryExchangeWithItsReason()
+    {
+        mBus->AddServo(3);
+        mBus->SetSilent(true);
+        const LineArbiter::Grant grant = mLine->Hold(QStringLiteral("the pose read-back"));
+        QList<LineArbiter::Result> results;
+        auto keep = [&](const LineArbiter::Result &r) { results.append(r); };
+        QVERIFY(mLine->Exchange(AngleOf3(), keep, grant.ticket));
+        QVERIFY(mLine->Exchange(AngleOf3(), keep, grant.ticket));
+        QSignalSpy freed(mLine.get(), &LineArbiter::LineFreed);
+        QVERIFY(QTest::qWaitFor([&] { return !mBus->Packets().isEmpty(); }, 2000));
+        mBus->Vanish();
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 2, 3000);
+        for (const LineArbiter::Result &r : results) {
+            QCOMPARE(r.status, Status::Lost);
+            QVERIFY(!r.reason.isEmpty());
+        }
+        QCOMPARE(freed.count(), 1);
+        QVERIFY(!mLine->IsHeld());
+    }
+
+    // A send never waits for the wire, and a stalled device is let go within its bound.
+    void aStalledDeviceIsLetGoWithoutWaiting()
+    {
+        QSignalSpy lost(mLink.get(), &ServoLink::DeviceLost);
+        mBus->SetReading(false);
+        QElapsedTimer clock;
+        clock.start();
+        const QByteArray packet = Hex("FA AF 00 00 1E 05 18") + QByteArray(24 * 5, char(0x11));
+        // More than the pseudo-terminal can hold: the rest waits in the backlog.
+        for (int i = 0; i < 300; ++i)
+            mLine->Send(packet + Hex("00"));
+        QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(mLine->Backlog() > 0);
+        // Within the wire time of what waits, plus the slack.
+        QVERIFY(lost.wait(ServoLink::kWriteSlackMs + mLink->WireMs(mLine->Backlog()) + 2000));
+        QVERIFY(!mLink->IsOpen());
+        QVERIFY(!mLine->Send(kTorqueOn1));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_LineArbiter)
+#include "tst_LineArbiter.moc"
