@@ -401,8 +401,6 @@ void DO4Editor::SetForeBackPos()
     QToolButton *back = mUi.BackBB;
     QToolButton *fore = mUi.ForeBB;
     const int left = std::max(0, (mContent->width() - fore->width() - back->width()) / 2);
-    back->move(left, back->y());
-    fore->move(left + back->width(), fore->y());
-    mUi.anchors->Remember(back);
-    mUi.anchors->Remember(fore);
+    mUi.anchors->SetPlace(back, QRect(QPoint(left, back->y()), back->size()));
+    mUi.anchors->SetPlace(fore, QRect(QPoint(left + back->width(), fore->y()), fore->size()));
 }

@@ -224,6 +224,7 @@ private:
     void ShowLoadNotes();
     void FillList();
     void ShowMessage(const QString &text);
+    void FillInfoPane(QWidget *w, int width);
 
     // Handlers, one per control and event; array members pass their index.
     void CloseTimer_Action();

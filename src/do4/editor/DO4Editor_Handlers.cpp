@@ -68,8 +68,7 @@ bool DO4Editor::lb_CellBackgroundPaint(QPainter &g, int row, int column, const Q
 {
     // A POSE row's LED cells show their colours.
     const QVariant tag = mUi.lbModel->index(row, column).data(BlockListModel::kTagRole);
-    if (column >= 6 && column <= 8 && tag.canConvert<QColor>()
-        && tag.userType() == QMetaType::QColor)
+    if (tag.userType() == QMetaType::QColor)
         g.fillRect(cell, tag.value<QColor>());
     return false;
 }
@@ -79,8 +78,7 @@ void DO4Editor::lb_DoubleClick() { }
 void DO4Editor::lb_Open()
 {
     QTableView *list = mUi.lb;
-    list->setGeometry(list->x(), 0, list->width(), mUi.ListPP->height());
-    mUi.anchors->Remember(list);
+    mUi.anchors->SetPlace(list, QRect(list->x(), 0, list->width(), mUi.ListPP->height()));
 }
 
 // Keeps the selection the list shows; the property panel and history follow
@@ -118,40 +116,35 @@ void DO4Editor::InfoPP_Open()
 
 // The info pages' controls fill the pane's height; in the page's own
 // coordinates the pane's top is 0.
+void DO4Editor::FillInfoPane(QWidget *w, int width)
+{
+    mUi.anchors->SetPlace(w, QRect(w->x(), 0, width, mUi.InfoPP->height()));
+}
+
 void DO4Editor::DebgEF_Open()
 {
-    QWidget *w = mUi.DebgEF;
-    w->setGeometry(w->x(), 0, w->width(), mUi.InfoPP->height());
-    mUi.anchors->Remember(w);
+    FillInfoPane(mUi.DebgEF, mUi.DebgEF->width());
 }
 
 void DO4Editor::blockEF_Open()
 {
-    QWidget *w = mUi.blockEF;
-    w->setGeometry(w->x(), 0, mContent->width(), mUi.InfoPP->height());
-    mUi.anchors->Remember(w);
+    FillInfoPane(mUi.blockEF, mContent->width());
 }
 
 void DO4Editor::flb_Open()
 {
-    QWidget *w = mUi.flb;
-    w->setGeometry(w->x(), 0, w->width(), mUi.InfoPP->height());
-    mUi.anchors->Remember(w);
+    FillInfoPane(mUi.flb, mUi.flb->width());
 }
 
 void DO4Editor::FindResEF_Open()
 {
-    QWidget *w = mUi.FindResEF;
-    w->setGeometry(w->x(), 0, w->width(), mUi.InfoPP->height());
-    mUi.anchors->Remember(w);
+    FillInfoPane(mUi.FindResEF, mUi.FindResEF->width());
 }
 
 void DO4Editor::blockUpEF_Open()
 {
-    QWidget *w = mUi.blockUpEF;
-    w->setGeometry(w->x(), 0, w->width(), mUi.InfoPP->height());
-    mUi.anchors->Remember(w);
-    w->hide();
+    FillInfoPane(mUi.blockUpEF, mUi.blockUpEF->width());
+    mUi.blockUpEF->hide();
 }
 
 bool DO4Editor::flb_CellBackgroundPaint(QPainter &, int, int, const QRect &)
@@ -186,8 +179,8 @@ void DO4Editor::DebugUpBB_Action()
     const bool pressed = mUi.DebugUpBB->isChecked();
     mUi.blockUpEF->setVisible(pressed);
     QWidget *w = mUi.blockEF;
-    w->resize(pressed ? 550 : mContent->width(), w->height());
-    mUi.anchors->Remember(w);
+    mUi.anchors->SetPlace(
+        w, QRect(w->pos(), QSize(pressed ? 550 : mContent->width(), w->height())));
 }
 
 void DO4Editor::DebugUpBB_Open()
@@ -287,8 +280,7 @@ void DO4Editor::BusyWaitCB_Open(int index)
 {
     // Both stand in the address row of the Call-Write page.
     QCheckBox *box = mUi.BusyWaitCB[index];
-    box->move(box->x(), mUi.RWVarEF->y());
-    mUi.anchors->Remember(box);
+    mUi.anchors->SetPlace(box, QRect(QPoint(box->x(), mUi.RWVarEF->y()), box->size()));
 }
 
 void DO4Editor::RWVarPM_Open()

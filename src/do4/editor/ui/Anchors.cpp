@@ -46,6 +46,12 @@ void Anchors::Remember(QWidget *w)
     found->bottom = parentSize.height() - g.top() - g.height();
 }
 
+void Anchors::SetPlace(QWidget *w, const QRect &rect)
+{
+    w->setGeometry(rect);
+    Remember(w);
+}
+
 void Anchors::Apply(QWidget *parent)
 {
     mParentSizes.insert(parent, parent->size());

@@ -24,6 +24,8 @@ public:
     // Takes `w`'s present geometry as its place, after something other than a
     // resize of its parent moved it (the splitter, an open handler).
     void Remember(QWidget *w);
+    // Moves `w` to `rect` and keeps it there from now on.
+    void SetPlace(QWidget *w, const QRect &rect);
     // Lays the held children of `parent` out for its present size.
     void Apply(QWidget *parent);
 

@@ -1,6 +1,5 @@
 #include "do4/editor/ui/DO4EditorUi.h"
 
-#include "shell/Pictures.h"
 #include "common/Localize.h"
 #include "do4/editor/ui/Anchors.h"
 #include "do4/editor/ui/BlockListModel.h"
@@ -9,6 +8,7 @@
 #include "do4/editor/ui/ColorRect.h"
 #include "do4/editor/ui/PickerButton.h"
 #include "do4/editor/ui/WindowSplitter.h"
+#include "shell/Pictures.h"
 
 #include <QApplication>
 #include <QCheckBox>
