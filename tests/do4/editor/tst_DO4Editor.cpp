@@ -304,6 +304,9 @@ void tst_DO4Editor::fixtureRows()
     const MEditClass &b = *w->lbModel()->BlockAt(row);
     QCOMPARE(w->lbModel()->index(row, 0).data(BlockListModel::kTagRole).toInt(), b.mID);
     QCOMPARE(w->lbModel()->index(row, 1).data(BlockListModel::kTagRole).toInt(), b.mType);
+    // Only POSE rows carry LED colours for their L, R and M cells.
+    const QVariant led = w->lbModel()->index(row, 6).data(BlockListModel::kTagRole);
+    QCOMPARE(led.userType() == QMetaType::QColor, b.mType == MEditClass::kTypePose);
 }
 
 void tst_DO4Editor::loadNotesShowUnderThePanes()
