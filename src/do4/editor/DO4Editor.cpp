@@ -60,6 +60,8 @@ void DO4Editor::Layout()
     // Remarks on the loaded program stay in view below the panes.
     mNotesLB = new QLabel(this);
     mNotesLB->setObjectName(QStringLiteral("NotesLB"));
+    // However long the notes, they never widen the window; the tip holds them all.
+    mNotesLB->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusBar()->addWidget(mNotesLB, 1);
     statusBar()->setSizeGripEnabled(true);
     statusBar()->hide();
@@ -322,7 +324,7 @@ void DO4Editor::ShowLoadNotes()
 {
     const QString notes = LoadNotesText();
     mNotesLB->setText(notes);
-    mNotesLB->setToolTip(notes);
+    mNotesLB->setToolTip(mDoc.mLoadNotes.join(QLatin1Char('\n')));
     const bool wasShown = statusBar()->isVisibleTo(this);
     statusBar()->setVisible(!notes.isEmpty());
     // Before the window is first shown the notes add to it rather than take

@@ -321,6 +321,16 @@ void tst_DO4Editor::loadNotesShowUnderThePanes()
     auto *notes = w->findChild<QLabel *>(QStringLiteral("NotesLB"));
     QVERIFY(notes && notes->isVisible());
     QVERIFY(notes->text().contains(QStringLiteral("name no block")));
+    // Bytes the card encoding cannot read are named too, with the rest.
+    QByteArray unreadable = Fixture("every_type.DO4");
+    unreadable.replace("name=\"Bits\"", "name=\"B\xff\xfets\"");
+    DO4Editor other;
+    other.ShowData(QString(), unreadable);
+    auto *otherNotes = other.findChild<QLabel *>(QStringLiteral("NotesLB"));
+    QVERIFY2(otherNotes->toolTip().contains(QStringLiteral("cannot read")),
+        qPrintable(otherNotes->toolTip()));
+    QCOMPARE(otherNotes->toolTip().count(u'\n'), other.mDoc.mLoadNotes.size() - 1);
+    QCOMPARE(other.centralWidget()->size(), QSize(950, 620));
     // The notes take no room from the panes.
     QCOMPARE(w->centralWidget()->size(), QSize(950, 620));
 
