@@ -377,6 +377,15 @@ void DO4Editor::SetBlockPanel()
     for (QWidget *w : std::initializer_list<QWidget *> {
              mUi.BlockNameEF, mUi.NextLB, mUi.NextPM, mUi.ApplyPB, mUi.ReturnCB})
         w->setVisible(known);
+    mUi.NextLB->setEnabled(mType != MEditClass::kTypeEnd);
+    mUi.NextPM->setEnabled(mType != MEditClass::kTypeEnd);
+    // The END page's wait flag, and on the file page either the wait flag
+    // (Call, Play) or the data address (Read, Write): they share one row.
+    mUi.BusyWaitCB[0]->setVisible(mType == MEditClass::kTypeEnd);
+    const bool waits = mType == MEditClass::kTypeCall || mType == MEditClass::kTypePlay;
+    mUi.BusyWaitCB[1]->setVisible(waits);
+    for (QWidget *w : std::initializer_list<QWidget *> {mUi.RWVarLB, mUi.RWVarEF, mUi.RWVarPM})
+        w->setVisible(!waits);
     if (!known)
         return;
     const QSignalBlocker quiet(mUi.BlockNameEF);

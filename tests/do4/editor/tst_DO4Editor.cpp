@@ -115,7 +115,8 @@ private slots:
     void pickersListTheMemoryMap();
     void saveErrorIsShown();
     void closingLeavesTheWindowMenu();
-    void poseScreenshotShowsNoClippedOrOverlappingControl();
+    void pagesShowNoClippedOrOverlappingControl_data();
+    void pagesShowNoClippedOrOverlappingControl();
 
 private:
     DO4Editor *Open(const QByteArray &text, const QString &file = QString());
@@ -555,11 +556,27 @@ void tst_DO4Editor::closingLeavesTheWindowMenu()
     QVERIFY(WindowMenuEntries().isEmpty());
 }
 
-void tst_DO4Editor::poseScreenshotShowsNoClippedOrOverlappingControl()
+void tst_DO4Editor::pagesShowNoClippedOrOverlappingControl_data()
 {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("shot");
+    QTest::newRow("POSE") << 0 << "DO4Editor-pose.png";
+    QTest::newRow("Comp") << 1 << "DO4Editor-compare.png";
+    QTest::newRow("Calc") << 2 << "DO4Editor-calc.png";
+    QTest::newRow("END") << 4 << "";
+    QTest::newRow("Call") << 5 << "DO4Editor-call.png";
+    QTest::newRow("Read") << 7 << "";
+    QTest::newRow("REM") << 9 << "";
+    QTest::newRow("WAIT") << 10 << "";
+}
+
+void tst_DO4Editor::pagesShowNoClippedOrOverlappingControl()
+{
+    QFETCH(int, type);
+    QFETCH(QString, shot);
     DO4Editor *w = Open(Fixture("every_type.DO4"));
-    SelectRow(w, RowOfType(w, MEditClass::kTypePose));
-    QCOMPARE(w->BlockPP()->currentIndex(), 1);
+    SelectRow(w, RowOfType(w, type));
+    QVERIFY(w->BlockPP()->currentIndex() > 0);
     QVERIFY(QTest::qWaitForWindowExposed(w));
 
     // Every control the user can see, leaves only (no panels or pages).
@@ -573,7 +590,7 @@ void tst_DO4Editor::poseScreenshotShowsNoClippedOrOverlappingControl()
             && c->isVisibleTo(w))
             shown << c;
     }
-    QVERIFY(shown.size() > 30);
+    QVERIFY(shown.size() > 20);
     for (int i = 0; i < shown.size(); ++i) {
         for (int j = i + 1; j < shown.size(); ++j) {
             const QRect a = InContent(w, shown[i]);
@@ -593,6 +610,8 @@ void tst_DO4Editor::poseScreenshotShowsNoClippedOrOverlappingControl()
             text = box->text(), room -= 20;
         else if (auto *button = qobject_cast<QPushButton *>(shown[i]))
             text = button->text(), room -= 8;
+        else if (auto *popup = qobject_cast<QComboBox *>(shown[i]))
+            text = popup->currentText(), room -= 24;
         if (text.isEmpty())
             continue;
         const QFontMetrics metrics(shown[i]->font());
@@ -600,8 +619,8 @@ void tst_DO4Editor::poseScreenshotShowsNoClippedOrOverlappingControl()
             qPrintable(shown[i]->objectName() + " clips " + text));
         QVERIFY2(metrics.height() <= shown[i]->height(), qPrintable(shown[i]->objectName()));
     }
-
-    QVERIFY(SaveScreenshot(w, QStringLiteral("DO4Editor-pose.png")));
+    if (!shot.isEmpty())
+        QVERIFY(SaveScreenshot(w, shot));
 }
 
 QTEST_MAIN(tst_DO4Editor)
