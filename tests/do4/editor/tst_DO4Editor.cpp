@@ -551,8 +551,14 @@ void tst_DO4Editor::closingLeavesTheWindowMenu()
     DO4Editor *w = Open(NewDocumentText());
     QCOMPARE(WindowMenuEntries().size(), 1);
     QCOMPARE(WindowMenuEntries().first()->Window(), w);
+    // Timers still armed when the window goes end with it, so none fires later.
+    const QPointer<QTimer> check = w->CheckPanelTimer();
+    const QPointer<QTimer> find = w->FindTimer();
+    check->start();
+    find->start();
     w->CloseTimer()->start();
     QTRY_VERIFY(mWin.isNull());
+    QVERIFY(check.isNull() && find.isNull());
     QVERIFY(WindowMenuEntries().isEmpty());
 }
 
