@@ -118,8 +118,23 @@ void EditorOpen(benchmark::State &state)
     state.counters["heap_ratio"] = editorHeap / modelHeap;
 }
 
+// The window's own share: built and shown with an empty list.
+void EditorBuild(benchmark::State &state)
+{
+    for (auto _ : state) {
+        auto *w = new DO4Editor;
+        w->show();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        delete w;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
+BENCHMARK(EditorBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(ModelOpen)->Arg(5000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(EditorOpen)->Arg(5000)->Arg(40000)->Unit(benchmark::kMillisecond);
 

@@ -11,6 +11,7 @@ PickerButton::PickerButton(QWidget *parent)
     setPopupMode(QToolButton::InstantPopup);
     setArrowType(Qt::DownArrow);
     setFocusPolicy(Qt::TabFocus);
+    connect(mMenu, &QMenu::aboutToShow, this, &PickerButton::MakeEntries);
     connect(mMenu, &QMenu::triggered, this,
         [this](QAction *a) { Pick(static_cast<int>(mMenu->actions().indexOf(a))); });
 }
@@ -18,23 +19,24 @@ PickerButton::PickerButton(QWidget *parent)
 void PickerButton::DeleteAllRows()
 {
     mMenu->clear();
+    mRows.clear();
+    mEntriesMade = true;
 }
 
 void PickerButton::AddRows(const QStringList &rows)
 {
-    for (const QString &row : rows)
+    mRows += rows;
+    mEntriesMade = false;
+}
+
+void PickerButton::MakeEntries()
+{
+    if (mEntriesMade)
+        return;
+    mMenu->clear();
+    for (const QString &row : std::as_const(mRows))
         mMenu->addAction(row);
-}
-
-int PickerButton::RowCount() const
-{
-    return static_cast<int>(mMenu->actions().size());
-}
-
-QString PickerButton::RowText(int row) const
-{
-    const QList<QAction *> rows = mMenu->actions();
-    return row >= 0 && row < rows.size() ? rows[row]->text() : QString();
+    mEntriesMade = true;
 }
 
 void PickerButton::Pick(int row)
