@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -514,6 +515,16 @@ void tst_DO4Editor::pickersListTheMemoryMap()
         QCOMPARE(p->RowCount(), lines.size());
         QCOMPARE(p->RowText(0), lines.first());
     }
+    // Opened, the popup lists every line; the same line picked twice reports twice.
+    PickerButton *picker = w->RWVarPM();
+    emit picker->menu()->aboutToShow();
+    QCOMPARE(picker->menu()->actions().size(), lines.size());
+    QCOMPARE(picker->menu()->actions().last()->text(), lines.last());
+    QSignalSpy picked(picker, &PickerButton::Change);
+    picker->menu()->actions()[3]->trigger();
+    picker->menu()->actions()[3]->trigger();
+    QCOMPARE(picked.size(), 2);
+    QCOMPARE(picked[1][0].toInt(), 3);
 }
 
 void tst_DO4Editor::saveErrorIsShown()
