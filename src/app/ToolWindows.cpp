@@ -3,6 +3,7 @@
 #include "link/ServoWin.h"
 #include "pose/PoseWin.h"
 #include "shell/WindowFront.h"
+#include "voice/RecWrdPlyWin.h"
 
 #include <QWidget>
 
@@ -30,7 +31,7 @@ std::function<QWidget *()> Accessor(Tool tool)
     case Tool::StartupEditor:
         return nullptr;
     case Tool::RecWrdPly:
-        return nullptr;
+        return [] { return RecWrdPlyWin::Get(); };
     case Tool::MemMap:
         return nullptr;
     case Tool::DebugFind:

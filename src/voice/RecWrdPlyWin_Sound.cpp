@@ -1,0 +1,172 @@
+// The voice player's sound side: the card root, the selected row's file,
+// playing, volume and the PLAY line.
+#include "voice/RecWrdPlyWin.h"
+
+#include "common/Common.h"
+#include "shell/MenuBar1.h"
+#include "voice/VoiceSound.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+const QString kPlay = QStringLiteral("Play");
+const QString kStop = QStringLiteral("Stop");
+
+} // namespace
+
+void RecWrdPlyWin::AddMenuHandlers()
+{
+    MenuBar1 *bar = MenuBar1::Get();
+    bar->AddMenuHandler(this, QStringLiteral("EditCopy"), [this] { return EditCopy_Action(); });
+    bar->SetEnableMenuItems(this, [this] { Event_EnableMenuItems(); });
+}
+
+void RecWrdPlyWin::Event_EnableMenuItems()
+{
+    MenuBar1::Get()->EditCopy()->setEnabled(mCopyBB->isEnabled());
+}
+
+bool RecWrdPlyWin::EditCopy_Action()
+{
+    CopySound();
+    return true;
+}
+
+void RecWrdPlyWin::CopyBB_Action()
+{
+    CopySound();
+}
+
+void RecWrdPlyWin::SetCopyEnabled(bool enabled)
+{
+    mCopyBB->setEnabled(enabled);
+    // The Edit menu's Copy and its shortcut follow at once, not only when the menu opens.
+    MenuBar1::Get()->Refresh();
+}
+
+void RecWrdPlyWin::DropSound()
+{
+    if (mSnd && mSnd->IsPlaying())
+        mSnd->Stop();
+    mSnd.reset();
+}
+
+void RecWrdPlyWin::SetSoundFile()
+{
+    const QList<QListWidgetItem *> selected = mWlb->selectedItems();
+    if (selected.isEmpty()) {
+        // Copy keeps naming the last file found, so a line can still be copied
+        // after the list was refilled.
+        DropSound();
+        return;
+    }
+    DropSound();
+    const QString fileText = selected.first()->data(Qt::UserRole).toString();
+    // With the table's folder missing the row has no file: nothing of an earlier
+    // row may stay playable or copyable in its place.
+    const QString file = mCard.FindRowFile(mVType, fileText);
+    if (file.isEmpty()) {
+        mSFile.clear();
+        SetCopyEnabled(false);
+        return;
+    }
+    mSFile = file;
+    mSnd = std::make_unique<VoiceSound>(file);
+    mSnd->SetVolume(mVol);
+    if (!mSnd->IsOpen())
+        mSnd.reset();
+    SetCopyEnabled(VoiceCard::CanPlayLine(QFileInfo(file).absoluteFilePath()));
+}
+
+void RecWrdPlyWin::PlayBB_Action()
+{
+    if (!mSnd)
+        return;
+    if (mPlayBB->text().compare(kStop, Qt::CaseInsensitive) == 0)
+        mSnd->Stop();
+    else
+        mSnd->Play(mVol);
+}
+
+void RecWrdPlyWin::PlayTimer_Action()
+{
+    if (mSnd && !mSnd->IsOpen())
+        mSnd.reset(); // decoding failed after opening
+    if (!mSnd) {
+        if (mPlayBB->isEnabled())
+            mPlayBB->setEnabled(false);
+        return;
+    }
+    if (!mPlayBB->isEnabled())
+        mPlayBB->setEnabled(true);
+    const QString caption = mSnd->IsPlaying() ? kStop : kPlay;
+    if (mPlayBB->text().compare(caption, Qt::CaseInsensitive) != 0)
+        mPlayBB->setText(caption);
+}
+
+void RecWrdPlyWin::VolSld_ValueChanged(int value)
+{
+    mVol = value;
+    if (mSnd)
+        mSnd->SetVolume(mVol);
+    mVolLB->setText(QString::number(mVol));
+}
+
+void RecWrdPlyWin::CopySound()
+{
+    if (mSFile.isEmpty() || !QFileInfo::exists(mSFile))
+        return;
+    const QString path = QFileInfo(mSFile).absoluteFilePath();
+    if (!VoiceCard::CanPlayLine(path))
+        return;
+    QApplication::clipboard()->setText(VoiceCard::PlayLine(path));
+}
+
+void RecWrdPlyWin::FolderBB_Action()
+{
+    if (!mFolderDialog) {
+        mFolderDialog = new QFileDialog(this);
+        mFolderDialog->setObjectName(QStringLiteral("FolderDialog"));
+        mFolderDialog->setFileMode(QFileDialog::Directory);
+        mFolderDialog->setOption(QFileDialog::ShowDirsOnly);
+        connect(mFolderDialog, &QFileDialog::fileSelected, this, &RecWrdPlyWin::FolderChosen);
+    }
+    if (!mCard.Root().isEmpty())
+        mFolderDialog->setDirectory(mCard.Root());
+    mFolderDialog->open();
+}
+
+void RecWrdPlyWin::FolderChosen(const QString &folder)
+{
+    if (folder.isEmpty())
+        return;
+    const QString root = QFileInfo(folder).absoluteFilePath();
+    // A folder without both sound folders changes nothing, so the shown root
+    // always names the card the sounds come from.
+    if (mCard.Choose(root) != VoiceCard::Choice::Applied)
+        return;
+    mRecEF->setText(mCard.ShownRoot());
+    Common::G().HartFolder = root;
+    QString error;
+    if (!Common::SaveHartFolder(&error)) {
+        auto *box = new QMessageBox(QMessageBox::Warning, windowTitle(),
+            QStringLiteral("The card folder could not be remembered for the next start:\n%1")
+                .arg(error),
+            QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("SaveHartFolderMessage"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
+    SetSoundFile();
+}

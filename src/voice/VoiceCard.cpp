@@ -1,0 +1,97 @@
+#include "voice/VoiceCard.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+bool IsFolder(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+} // namespace
+
+void VoiceCard::SetUpFromRoot(const QString &root)
+{
+    mHFolder = root;
+    mNFolder = {};
+    mShownRoot.clear();
+    if (!IsFolder(root))
+        return;
+    const QString voice = FindChild(root, kVoiceFolder);
+    if (!IsFolder(voice))
+        return;
+    mNFolder[1] = voice;
+    const QString recognition = FindChild(voice, kRecognitionFolder);
+    if (!IsFolder(recognition))
+        return;
+    mNFolder[0] = recognition;
+    mShownRoot = QDir::toNativeSeparators(QFileInfo(root).absoluteFilePath());
+}
+
+VoiceCard::Choice VoiceCard::Choose(const QString &root)
+{
+    const QString voice = IsFolder(root) ? FindChild(root, kVoiceFolder) : QString();
+    if (!IsFolder(voice))
+        return Choice::NoVoiceFolder;
+    if (!IsFolder(FindChild(voice, kRecognitionFolder)))
+        return Choice::NoRecognitionFolder;
+    SetUpFromRoot(root);
+    return Choice::Applied;
+}
+
+QString VoiceCard::TableFolder(int vType) const
+{
+    // Every table number but 0 means the voice phrases.
+    return mNFolder[vType == 0 ? 0 : 1];
+}
+
+QString VoiceCard::FindRowFile(int vType, const QString &fileText) const
+{
+    QString current = TableFolder(vType);
+    if (!IsFolder(current) || fileText.isEmpty())
+        return {};
+    const QStringList parts = fileText.split(QLatin1Char('\\'));
+    for (const QString &part : parts) {
+        if (current.isEmpty() || !QFileInfo::exists(current))
+            return {};
+        current = FindChild(current, part);
+    }
+    return (!current.isEmpty() && QFileInfo(current).isFile()) ? current : QString();
+}
+
+QString VoiceCard::FindChild(const QString &folder, const QString &name)
+{
+    if (folder.isEmpty() || name.isEmpty() || name == QLatin1String(".")
+        || name == QLatin1String("..") || name.contains(QLatin1Char('/')))
+        return {};
+    const QDir dir(folder);
+    if (QFileInfo::exists(dir.filePath(name)))
+        return dir.filePath(name);
+    const QStringList entries = dir.entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString &entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    }
+    return {};
+}
+
+QString VoiceCard::PlayLine(const QString &path)
+{
+    return QStringLiteral("PLAY(") + QDir::toNativeSeparators(path) + QLatin1Char(',')
+        + QString::number(kPlayTimeMs) + QLatin1Char(')');
+}
+
+bool VoiceCard::CanPlayLine(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    for (const QChar c : path) {
+        if (c == QLatin1Char(',') || c == QLatin1Char('(') || c == QLatin1Char(')')
+            || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}

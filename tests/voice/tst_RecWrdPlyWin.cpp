@@ -1,0 +1,512 @@
+#include "voice/RecWrdPlyWin.h"
+
+#include "Screenshot.h"
+#include "VoiceTestKit.h"
+#include "app/App.h"
+#include "app/TestFiles.h"
+#include "app/ToolWindows.h"
+#include "common/Common.h"
+#include "shell/MenuBar1.h"
+#include "voice/VoiceSound.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTimer>
+#include <QtTest>
+
+// The voice player window driven through its own controls, on card trees made
+// for each test.
+class tst_RecWrdPlyWin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void freshWindow();
+    void categoryRowCounts_data();
+    void categoryRowCounts();
+    void oneCategoryAcrossTheBoxes();
+    void tableSwitchKeepsTheCategory();
+    void wordOnTheCard();
+    void voicePhraseInASubFolder();
+    void rowsWithoutAPlayableFile_data();
+    void rowsWithoutAPlayableFile();
+    void clearingTheSelectionDropsTheSound();
+    void missingTableFolderClearsTheLastFile();
+    void unsafePathIsNotCopied();
+    void folderChoice_data();
+    void folderChoice();
+    void cancelledFolderChoiceChangesNothing();
+    void unwritablePreferenceIsReported();
+    void reachableFromTheWindowMenu();
+
+private:
+    RecWrdPlyWin *Open(const QString &root);
+    void Click(QAbstractButton *button);
+    void SelectTag(const QString &tag);
+    QString SelectedTag() const;
+
+    QTemporaryDir mDocuments;
+    QTemporaryDir mCard; // voice/Ninshiki and voice with a few files
+    RecWrdPlyWin *mWin = nullptr;
+};
+
+void tst_RecWrdPlyWin::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QVERIFY(mDocuments.isValid());
+    QVERIFY(mCard.isValid());
+    Common::ResetGlobals();
+    Common::OverrideDocumentsFolder(mDocuments.path());
+    App::Get(); // the Window menu's entries
+    const QByteArray tone = VoiceTestKit::ToneWav(300);
+    WriteTestFile(mCard, "voice/Ninshiki/NF23.wav", tone);
+    WriteTestFile(mCard, "voice/Ninshiki/nf24.WAV", tone); // stored in another case
+    WriteTestFile(mCard, "voice/english/roru_selif_05.wav", tone);
+    WriteTestFile(mCard, "voice/670.wav", "not a sound");
+    WriteTestFile(mCard, "voice/Music/timer.wav", tone);
+}
+
+void tst_RecWrdPlyWin::cleanup()
+{
+    if (RecWrdPlyWin *w = RecWrdPlyWin::IfOpen())
+        w->close();
+    QTRY_VERIFY(!RecWrdPlyWin::IfOpen());
+    mWin = nullptr;
+    Common::G().HartFolder.clear();
+    QApplication::clipboard()->clear();
+}
+
+RecWrdPlyWin *tst_RecWrdPlyWin::Open(const QString &root)
+{
+    Common::G().HartFolder = root;
+    mWin = RecWrdPlyWin::Get();
+    if (!QTest::qWaitForWindowExposed(mWin))
+        return nullptr;
+    return mWin;
+}
+
+void tst_RecWrdPlyWin::Click(QAbstractButton *button)
+{
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+}
+
+void tst_RecWrdPlyWin::SelectTag(const QString &tag)
+{
+    QListWidget *list = mWin->wlb();
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem *item = list->item(i);
+        if (item->data(Qt::UserRole).toString() == tag) {
+            list->scrollToItem(item);
+            QTest::mouseClick(
+                list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+            QCOMPARE(SelectedTag(), tag);
+            return;
+        }
+    }
+    QFAIL(qPrintable("no row with the tag " + tag));
+}
+
+QString tst_RecWrdPlyWin::SelectedTag() const
+{
+    const QList<QListWidgetItem *> items = mWin->wlb()->selectedItems();
+    return items.isEmpty() ? QString() : items.first()->data(Qt::UserRole).toString();
+}
+
+void tst_RecWrdPlyWin::freshWindow()
+{
+    QVERIFY(Open(QString()));
+    QCOMPARE(mWin->windowTitle(), QStringLiteral("Voice Player"));
+    QCOMPARE(mWin->findChild<QWidget *>("RecWrdPlyWinContent")->size(), QSize(450, 620));
+    QVERIFY(mWin->minimumSize() == mWin->maximumSize()); // not resizable
+    QVERIFY(mWin->WrdTypRB(0)->isChecked());
+    QVERIFY(mWin->VoiceTypeRB(0)->isChecked());
+    QCOMPARE(mWin->WrdTypRB(20)->text(), QStringLiteral("直接命令"));
+    QCOMPARE(mWin->VolSld()->value(), 50);
+    QCOMPARE(mWin->VolLB()->text(), QStringLiteral("50"));
+    QCOMPARE(mWin->RecEF()->text(), QString());
+    QCOMPARE(mWin->RecEF()->placeholderText(), QStringLiteral("Select Roru hart folder…"));
+    QCOMPARE(mWin->FolderBB()->text(), QStringLiteral("Select Zeze"));
+    QVERIFY(!mWin->CopyBB()->isEnabled());
+    QTRY_VERIFY(!MenuBar1::Get()->EditCopy()->isEnabled());
+    QCOMPARE(mWin->PlayBB()->text(), QStringLiteral("Play"));
+    // The first tick disables Play: no sound is open.
+    QTRY_VERIFY_WITH_TIMEOUT(!mWin->PlayBB()->isEnabled(), 1000);
+    QCOMPARE(mWin->PlayTimer()->interval(), 200);
+    QVERIFY(mWin->PlayTimer()->isActive());
+    QVERIFY(!mWin->PlayInterval()->isActive());
+    const QList<QWidget *> hiddenSet {mWin->FolderBB1(), mWin->FolderBB11(), mWin->Label2(),
+        mWin->ComboBox1(), mWin->VoiceTypeRB(2)};
+    for (QWidget *hidden : hiddenSet)
+        QVERIFY2(!hidden->isVisible(), qPrintable(hidden->objectName()));
+    QCOMPARE(mWin->ComboBox1()->currentText(), QStringLiteral("3秒"));
+    QCOMPARE(mWin->NData().size(), 276);
+    QCOMPARE(mWin->VData().size(), 564);
+    QCOMPARE(mWin->wlb()->count(), 35);
+    QCOMPARE(mWin->wlb()->item(0)->text(), QStringLiteral("あいさつして"));
+    QCOMPARE(mWin->wlb()->item(0)->data(Qt::UserRole).toString(), QStringLiteral("NF23.wav"));
+    QVERIFY(mWin->wlb()->selectedItems().isEmpty());
+    QVERIFY(Common::G().RecWrdPlyWinOpen);
+
+    // Keyboard focus goes through the controls in the order they were laid out.
+    const QStringList order {"wlb", "WrdTypRB0", "WrdTypRB9", "WrdTypRB10", "WrdTypRB20", "PlayBB",
+        "VolSld", "FolderBB", "RecEF", "VoiceTypeRB0", "VoiceTypeRB1", "WrdTypRB22", "WrdTypRB21",
+        "CopyBB"};
+    QStringList chain;
+    QWidget *w = mWin->wlb();
+    do {
+        if (order.contains(w->objectName()) && !chain.contains(w->objectName()))
+            chain << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != mWin->wlb());
+    QCOMPARE(chain, order);
+    QVERIFY(SaveScreenshot(mWin, QStringLiteral("RecWrdPlyWin.png")));
+}
+
+void tst_RecWrdPlyWin::categoryRowCounts_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("recognition");
+    QTest::addColumn<int>("voice");
+    const int counts[RecWrdPlyWin::kCategoryCount][2]
+        = {{35, 34}, {11, 29}, {59, 110}, {8, 34}, {7, 23}, {7, 31}, {24, 42}, {34, 145}, {29, 70},
+            {8, 45}, {31, 16}, {20, 7}, {17, 31}, {9, 9}, {9, 13}, {14, 42}, {14, 38}, {7, 37},
+            {12, 14}, {21, 4}, {192, 15}, {26, 0}, {272, 563}};
+    for (int type = 0; type < RecWrdPlyWin::kCategoryCount; ++type)
+        QTest::addRow("category %d", type) << type << counts[type][0] << counts[type][1];
+}
+
+void tst_RecWrdPlyWin::categoryRowCounts()
+{
+    QFETCH(int, type);
+    QFETCH(int, recognition);
+    QFETCH(int, voice);
+    QVERIFY(Open(QString()));
+    Click(mWin->WrdTypRB(type));
+    QVERIFY(mWin->WrdTypRB(type)->isChecked());
+    QCOMPARE(mWin->Type(), type);
+    QCOMPARE(mWin->wlb()->count(), recognition);
+    Click(mWin->VoiceTypeRB(1));
+    QCOMPARE(mWin->VType(), 1);
+    QCOMPARE(mWin->wlb()->count(), voice);
+    for (int i = 0; i < mWin->wlb()->count(); ++i)
+        QVERIFY(!mWin->wlb()->item(i)->text().isEmpty());
+}
+
+void tst_RecWrdPlyWin::oneCategoryAcrossTheBoxes()
+{
+    QVERIFY(Open(QString()));
+    auto checked = [this] {
+        QList<int> on;
+        for (int i = 0; i < RecWrdPlyWin::kCategoryCount; ++i) {
+            if (mWin->WrdTypRB(i)->isChecked())
+                on << i;
+        }
+        return on;
+    };
+    Click(mWin->WrdTypRB(10));
+    QCOMPARE(checked(), QList<int> {10});
+    QCOMPARE(mWin->WrdTypRB(10)->parentWidget(), mWin->GroupBox2());
+    Click(mWin->WrdTypRB(22));
+    QCOMPARE(checked(), QList<int> {22});
+    QCOMPARE(mWin->WrdTypRB(22)->parentWidget(), mWin->GroupBox3());
+    QCOMPARE(mWin->wlb()->item(0)->text(), QStringLiteral("あいこ"));
+    // The button already on stays on.
+    Click(mWin->WrdTypRB(22));
+    QCOMPARE(checked(), QList<int> {22});
+    QCOMPARE(mWin->wlb()->count(), 272);
+    Click(mWin->WrdTypRB(20));
+    QCOMPARE(mWin->wlb()->item(2)->data(Qt::UserRole).toString(), QStringLiteral("903"));
+}
+
+void tst_RecWrdPlyWin::tableSwitchKeepsTheCategory()
+{
+    QVERIFY(Open(QString()));
+    Click(mWin->WrdTypRB(4));
+    QCOMPARE(mWin->WrdTypRB(4)->text(), QStringLiteral("天気"));
+    Click(mWin->VoiceTypeRB(1));
+    QVERIFY(mWin->WrdTypRB(4)->isChecked());
+    QCOMPARE(mWin->Type(), 4);
+    QCOMPARE(mWin->wlb()->count(), 23);
+    const QStringList voiceCaptions {
+        "歌/天気", "ロボット/状態", "誕生/アクション", "英語", "誕生", "おそうじ", "プレイリスト"};
+    const int members[] = {4, 5, 6, 9, 16, 20, 21};
+    for (int i = 0; i < 7; ++i)
+        QCOMPARE(mWin->WrdTypRB(members[i])->text(), voiceCaptions.at(i));
+    Click(mWin->VoiceTypeRB(0));
+    QCOMPARE(mWin->WrdTypRB(20)->text(), QStringLiteral("直接命令"));
+    QCOMPARE(mWin->WrdTypRB(21)->text(), QStringLiteral("その他"));
+}
+
+void tst_RecWrdPlyWin::wordOnTheCard()
+{
+    QVERIFY(Open(mCard.path()));
+    QCOMPARE(mWin->RecEF()->text(), QDir::toNativeSeparators(mCard.path()));
+    SelectTag("NF23.wav");
+    const QString file = mCard.filePath("voice/Ninshiki/NF23.wav");
+    QCOMPARE(mWin->SoundFile(), file);
+    QVERIFY(mWin->Sound());
+    QCOMPARE(mWin->Sound()->FilePath(), file);
+    QVERIFY(mWin->CopyBB()->isEnabled());
+    QVERIFY(MenuBar1::Get()->EditCopy()->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(mWin->PlayBB()->isEnabled(), 1000);
+    QCOMPARE(mWin->PlayBB()->text(), QStringLiteral("Play"));
+
+    Click(mWin->CopyBB());
+    QCOMPARE(QApplication::clipboard()->text(), "PLAY(" + file + ",1000)");
+    QApplication::clipboard()->clear();
+    QVERIFY(MenuBar1::Get()->Dispatch(QStringLiteral("EditCopy")));
+    QCOMPARE(QApplication::clipboard()->text(), "PLAY(" + file + ",1000)");
+
+    // Volume by keyboard on the slider: a page up and three steps.
+    mWin->VolSld()->setFocus();
+    QTest::keyClick(mWin->VolSld(), Qt::Key_PageUp);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(mWin->VolSld(), Qt::Key_Up);
+    QCOMPARE(mWin->VolLB()->text(), QStringLiteral("73"));
+    QCOMPARE(mWin->Vol(), 73);
+    QCOMPARE(mWin->Sound()->Volume(), 73);
+
+    Click(mWin->PlayBB());
+    QCOMPARE(mWin->Sound()->Volume(), 73);
+    if (!VoiceSound::HasAudioOutput()) {
+        qInfo("no audio output on this machine: Play must leave the button at \"Play\"");
+        QTest::qWait(3 * RecWrdPlyWin::kPlayTimerMs);
+        QVERIFY(!mWin->Sound()->IsPlaying());
+        QCOMPARE(mWin->PlayBB()->text(), QStringLiteral("Play"));
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(mWin->PlayBB()->text(), QStringLiteral("Stop"), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(mWin->PlayBB()->text(), QStringLiteral("Play"), 3000);
+
+    // The row stored in another case on the card is found all the same.
+    Click(mWin->WrdTypRB(0));
+    SelectTag("NF24.wav");
+    QCOMPARE(mWin->SoundFile(), mCard.filePath("voice/Ninshiki/nf24.WAV"));
+}
+
+void tst_RecWrdPlyWin::voicePhraseInASubFolder()
+{
+    QVERIFY(Open(mCard.path()));
+    Click(mWin->VoiceTypeRB(1));
+    Click(mWin->WrdTypRB(9));
+    SelectTag("english\\roru_selif_05.wav");
+    const QString file = mCard.filePath("voice/english/roru_selif_05.wav");
+    QVERIFY(mWin->CopyBB()->isEnabled());
+    Click(mWin->CopyBB());
+    QCOMPARE(QApplication::clipboard()->text(), "PLAY(" + file + ",1000)");
+    QTRY_VERIFY_WITH_TIMEOUT(mWin->PlayBB()->isEnabled(), 1000);
+
+    Click(mWin->WrdTypRB(4));
+    SelectTag("Music\\timer.wav");
+    QCOMPARE(mWin->SoundFile(), mCard.filePath("voice/Music/timer.wav"));
+    QVERIFY(SaveScreenshot(mWin, QStringLiteral("RecWrdPlyWin-voice-selected.png")));
+}
+
+void tst_RecWrdPlyWin::rowsWithoutAPlayableFile_data()
+{
+    QTest::addColumn<int>("table");
+    QTest::addColumn<int>("category");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<bool>("copy");
+    QTest::newRow("control row") << 0 << 20 << "901" << false;
+    QTest::newRow("word missing on the card") << 0 << 0 << "NF01.wav" << false;
+    QTest::newRow("sub-folder missing") << 1 << 9 << "english\\roru_selif_06.wav" << false;
+    QTest::newRow("Ninshiki sound missing") << 1 << 2 << "Ninshiki\\NF255.wav" << false;
+    QTest::newRow("no sound in the file") << 1 << 2 << "670.wav" << true;
+}
+
+void tst_RecWrdPlyWin::rowsWithoutAPlayableFile()
+{
+    QFETCH(int, table);
+    QFETCH(int, category);
+    QFETCH(QString, tag);
+    QFETCH(bool, copy);
+    QVERIFY(Open(mCard.path()));
+    Click(mWin->VoiceTypeRB(table));
+    Click(mWin->WrdTypRB(category));
+    SelectTag(tag);
+    QCOMPARE(mWin->CopyBB()->isEnabled(), copy);
+    QCOMPARE(MenuBar1::Get()->EditCopy()->isEnabled(), copy);
+    QVERIFY(!mWin->Sound());
+    QTRY_VERIFY_WITH_TIMEOUT(!mWin->PlayBB()->isEnabled(), 1000);
+    QVERIFY(MenuBar1::Get()->Dispatch(QStringLiteral("EditCopy")));
+    QCOMPARE(QApplication::clipboard()->text().isEmpty(), !copy);
+}
+
+void tst_RecWrdPlyWin::clearingTheSelectionDropsTheSound()
+{
+    QVERIFY(Open(mCard.path()));
+    SelectTag("NF23.wav");
+    QVERIFY(mWin->Sound());
+    QTRY_VERIFY_WITH_TIMEOUT(mWin->PlayBB()->isEnabled(), 1000);
+    // A Ctrl-click on the selected row clears the selection.
+    QListWidget *list = mWin->wlb();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+        list->visualItemRect(list->selectedItems().first()).center());
+    QVERIFY(list->selectedItems().isEmpty());
+    QVERIFY(!mWin->Sound());
+    QTRY_VERIFY_WITH_TIMEOUT(!mWin->PlayBB()->isEnabled(), 1000);
+    // Copy still names the last file found.
+    QVERIFY(mWin->CopyBB()->isEnabled());
+    Click(mWin->CopyBB());
+    QCOMPARE(QApplication::clipboard()->text(),
+        "PLAY(" + mCard.filePath("voice/Ninshiki/NF23.wav") + ",1000)");
+    // So does a refill of the list.
+    Click(mWin->WrdTypRB(1));
+    QVERIFY(mWin->wlb()->selectedItems().isEmpty());
+    QVERIFY(mWin->CopyBB()->isEnabled());
+}
+
+void tst_RecWrdPlyWin::missingTableFolderClearsTheLastFile()
+{
+    // A card with "voice" but no "Ninshiki": phrases are found, words are not.
+    QTemporaryDir card;
+    WriteTestFile(card, "voice/670.wav", "not a sound");
+    WriteTestFile(card, "voice/english/roru_selif_05.wav", VoiceTestKit::ToneWav(100));
+    QVERIFY(Open(card.path()));
+    QCOMPARE(mWin->RecEF()->text(), QString());
+    Click(mWin->VoiceTypeRB(1));
+    Click(mWin->WrdTypRB(9));
+    SelectTag("english\\roru_selif_05.wav");
+    QVERIFY(mWin->CopyBB()->isEnabled());
+    QVERIFY(mWin->Sound());
+
+    Click(mWin->VoiceTypeRB(0));
+    Click(mWin->WrdTypRB(0));
+    SelectTag("NF23.wav");
+    QCOMPARE(mWin->SoundFile(), QString());
+    QVERIFY(!mWin->Sound());
+    QVERIFY(!mWin->CopyBB()->isEnabled());
+    QVERIFY(!MenuBar1::Get()->EditCopy()->isEnabled());
+}
+
+void tst_RecWrdPlyWin::unsafePathIsNotCopied()
+{
+    QTemporaryDir temp;
+    WriteTestFile(temp, "card,2/voice/Ninshiki/NF23.wav", VoiceTestKit::ToneWav(100));
+    QVERIFY(Open(temp.filePath("card,2")));
+    SelectTag("NF23.wav");
+    QCOMPARE(mWin->SoundFile(), temp.filePath("card,2/voice/Ninshiki/NF23.wav"));
+    // The file plays, but its path would split a PLAY line.
+    QTRY_VERIFY_WITH_TIMEOUT(mWin->PlayBB()->isEnabled(), 1000);
+    QVERIFY(!mWin->CopyBB()->isEnabled());
+    QVERIFY(!MenuBar1::Get()->EditCopy()->isEnabled());
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    MenuBar1::Get()->Dispatch(QStringLiteral("EditCopy"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+}
+
+void tst_RecWrdPlyWin::folderChoice_data()
+{
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<bool>("applied");
+    QTest::newRow("no voice") << QStringList {"other/x.wav"} << false;
+    QTest::newRow("voice without Ninshiki") << QStringList {"voice/670.wav"} << false;
+    QTest::newRow("both") << QStringList {"voice/Ninshiki/NF23.wav"} << true;
+}
+
+void tst_RecWrdPlyWin::folderChoice()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(bool, applied);
+    QTemporaryDir chosen;
+    for (const QString &path : tree)
+        WriteTestFile(chosen, path, VoiceTestKit::ToneWav(100));
+    const QString prefs = QDir(Common::PrefsFolder()).filePath("HartFolder01.txt");
+    QFile::remove(prefs);
+    QVERIFY(Open(mCard.path()));
+    SelectTag("NF23.wav");
+    const QString before = mWin->SoundFile();
+
+    Click(mWin->FolderBB());
+    auto *dialog = mWin->findChild<QFileDialog *>("FolderDialog");
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    dialog->selectFile(chosen.path());
+    QMetaObject::invokeMethod(dialog, "accept");
+
+    const QString root = applied ? chosen.path() : mCard.path();
+    QCOMPARE(mWin->RecEF()->text(), QDir::toNativeSeparators(root));
+    QCOMPARE(Common::G().HartFolder, root);
+    QCOMPARE(QFile::exists(prefs), applied);
+    if (applied) {
+        QFile file(prefs);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()).trimmed(), chosen.path());
+        // The selected row was looked up again on the new card.
+        QCOMPARE(mWin->SoundFile(), chosen.filePath("voice/Ninshiki/NF23.wav"));
+    } else {
+        QCOMPARE(mWin->SoundFile(), before);
+    }
+}
+
+void tst_RecWrdPlyWin::cancelledFolderChoiceChangesNothing()
+{
+    QVERIFY(Open(QString()));
+    Click(mWin->FolderBB());
+    auto *dialog = mWin->findChild<QFileDialog *>("FolderDialog");
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    dialog->reject();
+    QCOMPARE(mWin->RecEF()->text(), QString());
+    QCOMPARE(Common::G().HartFolder, QString());
+}
+
+void tst_RecWrdPlyWin::unwritablePreferenceIsReported()
+{
+    // A file where the preferences folder belongs: the path cannot be stored.
+    QTemporaryDir documents;
+    WriteTestFile(documents, "TAVELIN", "in the way");
+    Common::OverrideDocumentsFolder(documents.path());
+    QVERIFY(Open(QString()));
+    Click(mWin->FolderBB());
+    auto *dialog = mWin->findChild<QFileDialog *>("FolderDialog");
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    dialog->selectFile(mCard.path());
+    QMetaObject::invokeMethod(dialog, "accept");
+    Common::OverrideDocumentsFolder(mDocuments.path());
+
+    // The choice holds for this session all the same.
+    QCOMPARE(Common::G().HartFolder, mCard.path());
+    QCOMPARE(mWin->RecEF()->text(), QDir::toNativeSeparators(mCard.path()));
+    auto *message = mWin->findChild<QMessageBox *>("SaveHartFolderMessage");
+    QVERIFY(message);
+    QTRY_VERIFY(message->isVisible());
+    QVERIFY(message->text().contains(QStringLiteral("could not be remembered")));
+    message->close();
+}
+
+void tst_RecWrdPlyWin::reachableFromTheWindowMenu()
+{
+    MenuBar1 *bar = MenuBar1::Get();
+    QVERIFY(ToolWindows::Available(Tool::RecWrdPly));
+    QVERIFY(!RecWrdPlyWin::IfOpen());
+    bar->Refresh();
+    QVERIFY(!bar->WinRecWrdItem()->isEnabled());
+    mWin = qobject_cast<RecWrdPlyWin *>(ToolWindows::Get(Tool::RecWrdPly));
+    QVERIFY(mWin);
+    QTRY_VERIFY(bar->WinRecWrdItem()->isEnabled());
+    QVERIFY(bar->Dispatch(QStringLiteral("WinRecWrdItem")));
+    QCOMPARE(RecWrdPlyWin::IfOpen(), mWin);
+    mWin->close();
+    QTRY_VERIFY(!bar->WinRecWrdItem()->isEnabled());
+    QVERIFY(!Common::G().RecWrdPlyWinOpen);
+}
+
+QTEST_MAIN(tst_RecWrdPlyWin)
+#include "tst_RecWrdPlyWin.moc"
