@@ -1,5 +1,9 @@
 #include "app/ToolWindows.h"
 
+#include "cardtools/DebugFindWin.h"
+#include "cardtools/MemMapWin.h"
+#include "cardtools/RoruCharWin.h"
+#include "cardtools/StartupEditor.h"
 #include "link/ServoWin.h"
 #include "pose/PoseWin.h"
 #include "shell/WindowFront.h"
@@ -27,15 +31,15 @@ std::function<QWidget *()> Accessor(Tool tool)
     case Tool::Motion:
         return nullptr;
     case Tool::RoruChar:
-        return nullptr;
+        return [] { return RoruCharWin::Get(); };
     case Tool::StartupEditor:
-        return nullptr;
+        return [] { return StartupEditor::Get(); };
     case Tool::RecWrdPly:
         return [] { return RecWrdPlyWin::Get(); };
     case Tool::MemMap:
-        return nullptr;
+        return [] { return MemMapWin::Get(); };
     case Tool::DebugFind:
-        return nullptr;
+        return [] { return DebugFindWin::Get(); };
     }
     return nullptr;
 }
