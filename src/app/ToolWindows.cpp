@@ -5,6 +5,7 @@
 #include "cardtools/RoruCharWin.h"
 #include "cardtools/StartupEditor.h"
 #include "link/ServoWin.h"
+#include "motion/MotionWin.h"
 #include "pose/PoseWin.h"
 #include "shell/WindowFront.h"
 #include "voice/RecWrdPlyWin.h"
@@ -29,7 +30,7 @@ std::function<QWidget *()> Accessor(Tool tool)
     case Tool::Pose:
         return [] { return PoseWin::Get(); };
     case Tool::Motion:
-        return nullptr;
+        return [] { return MotionWin::Get(); };
     case Tool::RoruChar:
         return [] { return RoruCharWin::Get(); };
     case Tool::StartupEditor:
