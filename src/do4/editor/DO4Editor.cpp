@@ -121,7 +121,6 @@ void DO4Editor::ConnectControls()
     connect(u.lb, &QTableView::doubleClicked, this, &DO4Editor::lb_DoubleClick);
     connect(u.lb->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         &DO4Editor::lb_Change);
-    connect(u.lbModel, &QAbstractItemModel::modelReset, this, &DO4Editor::lb_Change);
     connect(u.lbModel, &BlockListModel::RowsDragged, this, &DO4Editor::lb_DragReorderRows);
 
     u.flbPainter->CellBackgroundPaint
@@ -241,12 +240,14 @@ bool DO4Editor::FileClose_Action()
 
 bool DO4Editor::FileSave_Action()
 {
+    FlushRowOrder();
     SaveData(mFile);
     return true;
 }
 
 bool DO4Editor::FileSaveAs_Action()
 {
+    FlushRowOrder();
     SaveData(QString());
     return true;
 }
@@ -307,12 +308,6 @@ void DO4Editor::ExtractDO4Data(const QByteArray &text)
 {
     mDoc.ExtractDO4Data(text);
     FillList();
-}
-
-// One row per block after the header, straight from the model's blocks.
-void DO4Editor::FillList()
-{
-    mUi.lbModel->SetBlocks(mBlock.size() > 1 ? mBlock.mid(1) : QList<Block>());
 }
 
 QString DO4Editor::LoadNotesText() const
@@ -385,17 +380,6 @@ void DO4Editor::ApplyBlockPos()
 void DO4Editor::MakeNowData()
 {
     mDoc.MakeNowData();
-}
-
-void DO4Editor::SetBlockToList(const Block &block, int row)
-{
-    BlockListModel *model = mUi.lbModel;
-    if (row == -2)
-        model->SetBlock(mNowSelect, block);
-    else if (row == -1)
-        model->InsertBlock(model->rowCount(), block);
-    else
-        model->InsertBlock(row, block);
 }
 
 void DO4Editor::SetForeBackPos()

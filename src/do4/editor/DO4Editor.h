@@ -1,5 +1,6 @@
 #pragma once
 
+#include "do4/editor/BlockList.h"
 #include "do4/editor/ui/DO4EditorUi.h"
 #include "do4/model/Do4Document.h"
 
@@ -41,6 +42,9 @@ public:
     QString &mDataNowUTF = mDoc.mDataNowUTF;
     QByteArray &mDataNowSJIS = mDoc.mDataNowSJIS;
     QString &mDataSavedUTF = mDoc.mDataSavedUTF;
+    // The block list's behaviour over the document: its rows, the selection
+    // with its history, and the commands that change the program's structure.
+    BlockList mList {mDoc};
 
     // The editor's own state.
     qint32 mFormat = 0;
@@ -87,6 +91,13 @@ public:
     void DeleteBlock(int row);
     void AddNewBlock();
     int NextBlockID(const Block &block) const;
+    // Settles rows moved by Up, Down or a drag that still wait for the
+    // row-order check (beeping when START or EOF had to be put back). Every
+    // command that reads the order calls it first: save, copy, paste, find.
+    void FlushRowOrder();
+    // Shows the list's rows again after its structure changed, with the
+    // list's selected row selected.
+    void ShowBlockList();
 
     // Controls, by the names the behaviour knows them by.
     QTimer *CloseTimer() const { return mUi.CloseTimer; }
@@ -302,8 +313,13 @@ private:
     void SaveFolderBB_Action();
     void AutoOrderBB_Action();
     void ReNumberBB1_Action();
+    // The list's selection into the editor's fields, the toolbar and the panes.
+    void TakeListSelection();
+    // After a structure command: the list shown again and the Save button.
+    void ListChanged(bool armOrderCheck);
 
     QWidget *mContent = nullptr;
+    bool mSelectingRow = false; // the window itself is selecting a row
     QLabel *mNotesLB = nullptr;
     DO4EditorUi mUi;
 };

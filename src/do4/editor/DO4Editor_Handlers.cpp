@@ -29,18 +29,11 @@ constexpr int kFirstPoseServo = 2;
 constexpr int kLastPoseServo = 21;
 } // namespace
 
-void DO4Editor::NewBB_Action() { }
-void DO4Editor::BackBB_Action() { }
-void DO4Editor::ForeBB_Action() { }
-void DO4Editor::DeleteBB_Action() { }
-void DO4Editor::UpBB_Action() { }
-void DO4Editor::DownBB_Action() { }
-void DO4Editor::AutoOrderBB_Action() { }
-void DO4Editor::ReNumberBB1_Action() { }
 void DO4Editor::SaveFolderBB_Action() { }
 
 void DO4Editor::SaveBB_Action()
 {
+    FlushRowOrder();
     SaveData(mFile);
 }
 
@@ -64,50 +57,7 @@ void DO4Editor::ChangeInfoPanel(int page)
     InfoBtn_Action(page);
 }
 
-bool DO4Editor::lb_CellBackgroundPaint(QPainter &g, int row, int column, const QRect &cell)
-{
-    // A POSE row's LED cells show their colours.
-    const QVariant tag = mUi.lbModel->index(row, column).data(BlockListModel::kTagRole);
-    if (tag.userType() == QMetaType::QColor)
-        g.fillRect(cell, tag.value<QColor>());
-    return false;
-}
-
 void DO4Editor::lb_DoubleClick() { }
-
-void DO4Editor::lb_Open()
-{
-    QTableView *list = mUi.lb;
-    mUi.anchors->SetPlace(list, QRect(list->x(), 0, list->width(), mUi.ListPP->height()));
-}
-
-// Keeps the selection the list shows; the property panel and history follow
-// it once the list behaviour is in place.
-void DO4Editor::lb_Change()
-{
-    const QModelIndexList rows = mUi.lb->selectionModel()->selectedRows();
-    mNowSelect = rows.isEmpty() ? -1 : rows.first().row();
-    mTarget = mUi.lbModel->BlockAt(mNowSelect);
-    if (!mTarget) {
-        mNowSelect = -1;
-        mType = -1;
-        mNowSelID = -1;
-        mNowSelJp1 = -1;
-        mNowSelJp2 = -2;
-        mUi.blockEF->clear();
-        return;
-    }
-    mType = mTarget->mType;
-    mNowSelID = mTarget->mID;
-    mUi.blockEF->setPlainText(mTarget->mBlockUTF);
-    SetBlockPanel();
-}
-
-bool DO4Editor::lb_DragReorderRows(int, int)
-{
-    mUi.RowOrderCheckTimer->start();
-    return false;
-}
 
 void DO4Editor::InfoPP_Open()
 {
@@ -186,11 +136,6 @@ void DO4Editor::DebugUpBB_Action()
 void DO4Editor::DebugUpBB_Open()
 {
     mUi.DebugUpBB->hide();
-}
-
-void DO4Editor::RowOrderCheckTimer_Action()
-{
-    UpdateBlockOrder();
 }
 
 void DO4Editor::CheckPanelTimer_Action()
@@ -357,12 +302,6 @@ QString DO4Editor::MemAddAndCont(const QString &address) const
     return name.isEmpty() ? label : label + QLatin1Char(':') + name;
 }
 
-void DO4Editor::SetForeBackStatus(int position)
-{
-    mForeBackNum = position;
-}
-
-void DO4Editor::ChangeListBlock(int, int, bool) { }
 
 // Shows the header of the selected block and the page of its type.
 void DO4Editor::SetBlockPanel()
@@ -395,11 +334,4 @@ void DO4Editor::SetBlockPanel()
 void DO4Editor::CompBlockPanel() { }
 void DO4Editor::ChangeTargetLED(int) { }
 void DO4Editor::ApplyBlockPanel() { }
-void DO4Editor::UpdateBlockOrder() { }
-void DO4Editor::DeleteBlock(int) { }
-void DO4Editor::AddNewBlock() { }
 
-int DO4Editor::NextBlockID(const Block &) const
-{
-    return 1;
-}

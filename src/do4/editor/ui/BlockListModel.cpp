@@ -1,5 +1,7 @@
 #include "do4/editor/ui/BlockListModel.h"
 
+#include "do4/editor/BlockList.h"
+
 #include <QColor>
 #include <QMimeData>
 
@@ -98,6 +100,53 @@ QVariant BlockListModel::CellTag(const MEditClass &b, int column)
     }
 }
 
+void BlockListModel::SetList(const BlockList *list)
+{
+    beginResetModel();
+    mList = list;
+    mRows.clear();
+    endResetModel();
+}
+
+void BlockListModel::Refresh()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+// A row is computed only when the view asks for one of its cells, so a long
+// program costs only the rows in sight.
+QVariant BlockListModel::ListData(int row, int column, int role) const
+{
+    if (role != Qt::DisplayRole && role != kTagRole)
+        return QVariant();
+    const BlockListRow r = mList->Row(row);
+    if (!r.block || column < 0 || column >= kColumns)
+        return QVariant();
+    if (role == Qt::DisplayRole)
+        return r.cells[column];
+    switch (column) {
+    case BlockListRow::kColID:
+        return r.id;
+    case BlockListRow::kColType:
+        return r.type;
+    case BlockListRow::kColName:
+        return QVariant::fromValue(r.block);
+    case BlockListRow::kColNext:
+        return r.returns ? QVariant(QString()) : QVariant(r.next);
+    case BlockListRow::kColFalse:
+        return r.falseTarget;
+    case BlockListRow::kColLedL:
+    case BlockListRow::kColLedR:
+    case BlockListRow::kColLedM:
+        if (const auto &led = r.leds[column - BlockListRow::kColLedL])
+            return ToColor(*led);
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
 void BlockListModel::SetBlocks(const QList<Block> &blocks)
 {
     beginResetModel();
@@ -148,12 +197,16 @@ void BlockListModel::Clear()
 
 BlockListModel::Block BlockListModel::BlockAt(int row) const
 {
+    if (mList)
+        return mList->BlockAt(row);
     return row >= 0 && row < mRows.size() ? mRows[row] : Block();
 }
 
 int BlockListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(mRows.size());
+    if (parent.isValid())
+        return 0;
+    return mList ? mList->RowCount() : static_cast<int>(mRows.size());
 }
 
 int BlockListModel::columnCount(const QModelIndex &parent) const
@@ -163,12 +216,13 @@ int BlockListModel::columnCount(const QModelIndex &parent) const
 
 QVariant BlockListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= mRows.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return QVariant();
-    const MEditClass &b = *mRows[index.row()];
+    if (mList && role != Qt::TextAlignmentRole)
+        return ListData(index.row(), index.column(), role);
     switch (role) {
     case Qt::DisplayRole:
-        return CellText(b, index.column());
+        return CellText(*mRows[index.row()], index.column());
     case Qt::TextAlignmentRole:
         if (index.column() == 0 || index.column() == 9)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
@@ -176,7 +230,7 @@ QVariant BlockListModel::data(const QModelIndex &index, int role) const
     case kTagRole:
         if (index.column() == 2)
             return QVariant::fromValue(mRows[index.row()]);
-        return CellTag(b, index.column());
+        return CellTag(*mRows[index.row()], index.column());
     default:
         return QVariant();
     }
@@ -224,11 +278,12 @@ bool BlockListModel::dropMimeData(
         return false;
     bool ok = false;
     const int from = data->data(kRowMime).toInt(&ok);
-    if (!ok || from < 0 || from >= mRows.size())
+    const int count = rowCount();
+    if (!ok || from < 0 || from >= count)
         return false;
-    const int drop = row < 0 ? static_cast<int>(mRows.size()) : row;
+    const int drop = row < 0 ? count : row;
     const int to = drop > from ? drop - 1 : drop;
-    if (to != from)
+    if (to != from && !mList)
         MoveBlock(from, to);
     emit RowsDragged(from, to);
     // The row is moved here; reporting the drop as not taken keeps the view

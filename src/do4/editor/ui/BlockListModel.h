@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+class BlockList;
+
 // The rows of the block list: one row per block, shown straight from the
 // block, so a program of tens of thousands of blocks costs one pointer a row.
 // Each cell also answers a tag (Qt::UserRole): column 0 the ID, 1 the type
@@ -30,6 +32,12 @@ public:
     std::function<QString(const MEditClass &, int column)> CellText = DefaultCellText;
     static QString DefaultCellText(const MEditClass &block, int column);
     static QVariant CellTag(const MEditClass &block, int column);
+
+    // Rows from the editor's block list: its order, its cells and its tags.
+    // A drop then only reports the drag; the list makes the move.
+    void SetList(const BlockList *list);
+    // The list's rows changed: every row is read again.
+    void Refresh();
 
     void SetBlocks(const QList<Block> &blocks);
     void SetBlock(int row, const Block &block);
@@ -56,5 +64,8 @@ signals:
     void RowsDragged(int from, int to);
 
 private:
+    QVariant ListData(int row, int column, int role) const;
+
     QList<Block> mRows;
+    const BlockList *mList = nullptr;
 };
