@@ -94,4 +94,13 @@ QString DanglingJumpQuestion(const QList<qint32> &blockIDs)
         .arg(list);
 }
 
+QString NotAProgramQuestion(const Do4Document &doc)
+{
+    if (doc.mFile.isEmpty() || doc.mBlock.size() > 1 || doc.mDataSJIS.isEmpty())
+        return QString();
+    return QStringLiteral("\"%1\" holds no program blocks; saving writes it as a program and "
+                          "may change its data. Save anyway?")
+        .arg(QFileInfo(doc.mFile).fileName());
+}
+
 } // namespace BlockActions

@@ -170,6 +170,20 @@ private slots:
             many.append(id);
         QVERIFY(BlockActions::DanglingJumpQuestion(many).contains(QStringLiteral("8 and 2 more")));
     }
+
+    void dataFileIsNotSavedAsAProgramUnasked()
+    {
+        Do4Document data;
+        data.ShowData(mDir.filePath(QStringLiteral("card/data/table.dat")), "0x0F00,12\r\n");
+        QVERIFY(BlockActions::NotAProgramQuestion(data).contains(QStringLiteral("table.dat")));
+        Do4Document program;
+        program.ShowData(mDir.filePath(QStringLiteral("card/motion/prog.DO4")),
+            "<medit>\r\n\t<format data=\"1\"/>\r\n</medit>\r\n\r\n<medit>\r\n\t<block "
+            "name=\"\" type=\"3\"/>\r\n</medit>");
+        QVERIFY(program.mBlock.size() > 1);
+        QCOMPARE(BlockActions::NotAProgramQuestion(program), QString());
+        QCOMPARE(BlockActions::NotAProgramQuestion(Do4Document()), QString());
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_BlockActions)
