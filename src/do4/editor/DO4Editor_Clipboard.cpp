@@ -15,7 +15,9 @@
 
 bool DO4Editor::EditCopy_Action()
 {
-    if (!mTarget)
+    // The shortcut may arrive while the item is off: START, END and the end
+    // record are never copied.
+    if (!BlockPaste::CanCopy(mTarget.get()))
         return true;
     auto *data = new QMimeData;
     data->setData(QLatin1String(BlockPaste::kBlockMime),
