@@ -216,53 +216,6 @@ void DO4Editor::OpenControls()
     blockSameCB1_Open();
 }
 
-void DO4Editor::AddMenuHandlers()
-{
-    MenuBar1 *bar = MenuBar1::Get();
-    bar->AddMenuHandler(this, QStringLiteral("FileClose"), [this] { return FileClose_Action(); });
-    bar->AddMenuHandler(this, QStringLiteral("FileSave"), [this] { return FileSave_Action(); });
-    bar->AddMenuHandler(this, QStringLiteral("FileSaveAs"), [this] { return FileSaveAs_Action(); });
-    bar->SetEnableMenuItems(this, [this] { Event_EnableMenuItems(); });
-}
-
-void DO4Editor::Event_EnableMenuItems()
-{
-    FileClose()->setEnabled(true);
-    FileSave()->setEnabled(IsDirty(false));
-    FileSaveAs()->setEnabled(true);
-}
-
-bool DO4Editor::FileClose_Action()
-{
-    close();
-    return true;
-}
-
-bool DO4Editor::FileSave_Action()
-{
-    FlushRowOrder();
-    SaveData(mFile);
-    return true;
-}
-
-bool DO4Editor::FileSaveAs_Action()
-{
-    FlushRowOrder();
-    SaveData(QString());
-    return true;
-}
-
-void DO4Editor::closeEvent(QCloseEvent *event)
-{
-    event->accept();
-    Event_Close();
-}
-
-void DO4Editor::Event_Close()
-{
-    RemoveWindowMenuItem(this);
-}
-
 void DO4Editor::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
@@ -295,6 +248,7 @@ void DO4Editor::wspBlock_Open()
 void DO4Editor::ShowData(const QString &f, const QByteArray &text)
 {
     mDoc.ShowData(f, text);
+    mShownText = mDataNowUTF;
     mUi.SaveFolderBB->setEnabled(!f.isEmpty() && QFileInfo::exists(f));
     FillList();
     setWindowTitle(
@@ -342,6 +296,8 @@ bool DO4Editor::IsDirty(bool update)
 
 void DO4Editor::SaveData(const QString &f)
 {
+    if (!MaySave())
+        return;
     Do4SaveResult result = mDoc.SaveData(f);
     if (result.status == Do4SaveResult::NeedsFileChoice) {
         const QString chosen = QFileDialog::getSaveFileName(

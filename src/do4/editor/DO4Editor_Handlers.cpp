@@ -29,7 +29,6 @@ constexpr int kFirstPoseServo = 2;
 constexpr int kLastPoseServo = 21;
 } // namespace
 
-void DO4Editor::SaveFolderBB_Action() { }
 
 void DO4Editor::SaveBB_Action()
 {
@@ -57,7 +56,6 @@ void DO4Editor::ChangeInfoPanel(int page)
     InfoBtn_Action(page);
 }
 
-void DO4Editor::lb_DoubleClick() { }
 
 void DO4Editor::InfoPP_Open()
 {
@@ -97,13 +95,6 @@ void DO4Editor::blockUpEF_Open()
     mUi.blockUpEF->hide();
 }
 
-bool DO4Editor::flb_CellBackgroundPaint(QPainter &, int, int, const QRect &)
-{
-    return false;
-}
-
-void DO4Editor::flb_Change() { }
-
 void DO4Editor::blockUpEF_TextChange()
 {
     mUi.blockSameCB->setChecked(mUi.blockUpEF->toPlainText() == mUi.blockEF->toPlainText());
@@ -120,9 +111,6 @@ bool DO4Editor::SrhDelCV_MouseDown(int, int)
     ChangeInfoPanel(1);
     return false;
 }
-
-void DO4Editor::FindTimer_Action() { }
-void DO4Editor::FindingTimer_Action() { }
 
 void DO4Editor::DebugUpBB_Action()
 {

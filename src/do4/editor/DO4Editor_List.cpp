@@ -43,12 +43,20 @@ void DO4Editor::lb_Open()
 // After loading or reverting: the rows are the document's blocks again.
 void DO4Editor::FillList()
 {
+    mUi.RowOrderCheckTimer->stop();
     mList.Reset();
     ShowBlockList();
 }
 
-void DO4Editor::SetBlockToList(const Block &, int)
+// A block changed in the document itself: row -2 the selected block changed
+// in place; otherwise a block was added to the document, and the rows follow
+// the document's order with that block selected.
+void DO4Editor::SetBlockToList(const Block &block, int row)
 {
+    if (row != -2 && block) {
+        mList.Reset();
+        mList.lb_Change(mList.RowOfID(block->mID));
+    }
     ShowBlockList();
 }
 
