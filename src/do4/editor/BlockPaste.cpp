@@ -48,6 +48,11 @@ QByteArray Copy(const MEditClass &block, const QString &sourceKey)
     return QByteArray::number(block.mType);
 }
 
+bool WasCopiedIn(const Do4Document &doc)
+{
+    return !CopiedFrom().isEmpty() && CopiedFrom() == DocumentKey(doc);
+}
+
 bool CanPaste(bool hasText, const QString &text, bool hasBlockMarker)
 {
     if (hasText)

@@ -23,6 +23,9 @@ inline constexpr char kBlockMime[] = "application/x-roru-do4-block";
 // document it was copied from: its file, or the document object while it has none.
 QString DocumentKey(const Do4Document &doc);
 
+// Whether the block on the clipboard was copied in doc.
+bool WasCopiedIn(const Do4Document &doc);
+
 // Whether Copy may take this block: START, END and the end record may not.
 bool CanCopy(const MEditClass *block);
 // Keeps a duplicate of block in the shared block clipboard, with the document

@@ -37,12 +37,14 @@ bool DO4Editor::EditPaste_Action()
     if (data->hasText()) {
         PasteLines(data->text());
     } else if (data->hasFormat(QLatin1String(BlockPaste::kBlockMime))) {
-        const int at = BlockPaste::PasteBlock(mDoc, BlockPaste::DocumentKey(mDoc));
-        if (at > 0) {
-            SetBlockToList(mBlock[at], at - 1);
-            ApplyBlockPos();
-            IsDirty(true);
-            mUi.lb->selectRow(at - 1);
+        // The block list pastes, so the copy and the blocks around it run
+        // on as the list shows them.
+        if (const auto &copied = Common::G().BlockClipboard) {
+            const QString failed
+                = mList.PasteBlock(*copied, BlockPaste::WasCopiedIn(mDoc) ? &mDoc : nullptr);
+            ListChanged(false);
+            if (!failed.isEmpty())
+                ShowMessage(failed);
         }
     }
     MenuBar1::Get()->Refresh();

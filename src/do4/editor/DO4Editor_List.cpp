@@ -55,7 +55,15 @@ void DO4Editor::SetBlockToList(const Block &block, int row)
 {
     if (row != -2 && block) {
         mList.Reset();
+        // The block joined the order above some block's fall-through: taking
+        // the order anew gives such blocks their jump, so they run on as before.
+        QList<qint32> ids;
+        ids.reserve(mList.RowCount());
+        for (int r = 0; r < mList.RowCount(); ++r)
+            ids.append(mList.BlockAt(r)->mID);
         mList.lb_Change(mList.RowOfID(block->mID));
+        mList.TakeRowOrder(ids);
+        mList.FlushRowOrder();
     }
     ShowBlockList();
 }

@@ -4,7 +4,9 @@
 #include "do4/editor/DO4Editor.h"
 #include "do4/editor/NewBlockWin.h"
 #include "do4/editor/ui/BlockListModel.h"
+#include "shell/MenuBar1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -144,6 +146,7 @@ private slots:
     void savedProgramRunsWhatTheListShowed();
     void orderCheckPutsStartAndEofBack();
     void pendingMoveIsSettledBeforeSaving();
+    void pastedBlockKeepsTheFallThroughAboveIt();
     void cancelledDeleteChangesNothing();
     void addDialogOffersTheTypesAndTheirNames();
 
@@ -344,6 +347,25 @@ void tst_DO4EditorList::pendingMoveIsSettledBeforeSaving()
     QFile saved(w->mFile);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(RunSuccessors(saved.readAll()), shown);
+}
+
+void tst_DO4EditorList::pastedBlockKeepsTheFallThroughAboveIt()
+{
+    // X runs into the end record only by falling through.
+    DO4Editor *w = Open(
+        Program({Start(), Pose(QStringLiteral("A")), End(), Pose(QStringLiteral("X")), Eof()}));
+    QVERIFY(w);
+    ClickRow(w, QStringLiteral("A"));
+    QApplication::setActiveWindow(w);
+    QTRY_COMPARE(QApplication::activeWindow(), w);
+    MenuBar1::Get()->Refresh();
+    w->EditCopy()->trigger();
+    MenuBar1::Get()->Refresh();
+    w->EditPaste()->trigger();
+    QCOMPARE(Names(w), QStringList({"START", "A", "END", "X", "A", "EOF"}));
+    QCOMPARE(w->mNowSelect, 4);
+    QCOMPARE(Shown(w).value(QStringLiteral("X")), QStringLiteral("EOF|-"));
+    QCOMPARE(RunSuccessors(w->mDataNowSJIS), Shown(w));
 }
 
 void tst_DO4EditorList::cancelledDeleteChangesNothing()
