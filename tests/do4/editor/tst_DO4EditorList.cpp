@@ -397,11 +397,13 @@ void tst_DO4EditorList::addDialogOffersTheTypesAndTheirNames()
     DO4Editor *w = Open(Walk());
     QStringList names;
     bool startAddable = true;
+    bool shot = false;
     WhenModal(this, [&](QWidget *modal) {
         auto *dialog = qobject_cast<NewBlockWin *>(modal);
         if (!dialog)
             return;
         names.append(dialog->NameEF->text());
+        shot = SaveScreenshot(dialog, QStringLiteral("NewBlockWin.png"));
         dialog->BlockPM->setCurrentIndex(4);
         names.append(dialog->NameEF->text());
         dialog->BlockPM->setCurrentIndex(3);
@@ -412,6 +414,7 @@ void tst_DO4EditorList::addDialogOffersTheTypesAndTheirNames()
     Click(w->NewBB());
     QCOMPARE(names, QStringList({"POSE XXX", "   END   ", "   END   "}));
     QVERIFY(!startAddable);
+    QVERIFY(shot);
     QCOMPARE(Names(w).size(), 9);
     // Added with nothing selected: the new block stands above EOF, selected.
     AddThroughDialog(this, w, 9, QString());
