@@ -53,6 +53,18 @@ int Do4FuzzOneInput(const uint8_t *data, size_t size)
     Do4Document doc;
     doc.ShowData(QString(), bytes);
     CheckLayout(doc);
+    // A save right after loading changes no byte the load notes do not name.
+    if (doc.mDataNowSJIS != bytes && doc.mLoadNotes.isEmpty())
+        Fail("a save would change the file without a note", doc.mDataNowSJIS.size());
+    if (!doc.mRewrittenOnLoad.isEmpty() && doc.mLoadNotes.isEmpty())
+        Fail("records rewritten without a note", doc.mRewrittenOnLoad.size());
+    // What it would write may read back differently (a Calc block's operator
+    // that its shape does not write), but never without a note.
+    Do4Document reread;
+    reread.ShowData(QString(), doc.mDataNowSJIS);
+    if (doc.WriteProblem().isEmpty() && reread.mDataNowSJIS != doc.mDataNowSJIS
+        && reread.mLoadNotes.isEmpty())
+        Fail("a saved program reads back differently without a note", reread.mDataNowSJIS.size());
     for (const auto &block : std::as_const(doc.mBlock)) {
         (void)block->GetType();
         (void)block->GetServoString(-3, 30);

@@ -1,12 +1,13 @@
 // Live posing over a pseudo-terminal at 115200 bit/s with the servo-bus model
 // answering: (a) a slider change until the model has read the move packet's
 // last byte, (b) reading back 24 servos. Each is reported against its floor.
-#include "shell/MenuBar1.h"
 #include "common/Common.h"
 #include "link/ServoWin.h"
 #include "pose/PoseWin.h"
 #include "readout/ServoReturnWin.h"
+#include "shell/MenuBar1.h"
 #include "support/PtyPair.h"
+#include "support/RunUntil.h"
 #include "support/ServoBusModel.h"
 
 #include <QApplication>
@@ -38,25 +39,6 @@ double WireMs(int bytes)
 }
 
 ServoBusModel *gModel = nullptr;
-
-// Runs the event loop until `done` holds or `limitMs` passes. The times are
-// taken where the events happen, so the 1 ms poll does not enter them.
-bool RunUntil(const std::function<bool()> &done, int limitMs)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(1);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
-    poll.start();
-    loop.exec();
-    return done();
-}
 
 void SliderToModel(benchmark::State &state)
 {

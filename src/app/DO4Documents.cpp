@@ -6,20 +6,13 @@
 #include "common/FileTypes.h"
 #include "do4/editor/DO4Editor.h"
 #include "do4/model/CardRoot.h"
+#include "do4/model/Do4Document.h"
 #include "do4/model/NewDocTemplate.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-
-namespace {
-// A DO4 program is a few hundred kilobytes at most; anything far larger is not
-// one, and reading it whole would only stall the program.
-constexpr qint64 kMaxDO4FileBytes = 16 * 1024 * 1024;
-} // namespace
 
 bool IsDO4Name(const QString &fileName)
 {
@@ -53,19 +46,16 @@ void OpenDO4File(const QString &path)
         ToolWindows::Show(open);
         return;
     }
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return;
-    if (in.size() > kMaxDO4FileBytes) {
-        QMessageBox::warning(QApplication::activeWindow(), QString(),
-            QStringLiteral("%1\nis too large for a DO4 program.")
-                .arg(QDir::toNativeSeparators(file)));
+    const Do4ReadResult read = Do4Document::ReadFile(file);
+    if (!read.ok()) {
+        // A file that cannot be opened at all opens nothing, without a word;
+        // one that is no program file (a FIFO, a device, far too large) is named.
+        if (read.opened)
+            QMessageBox::warning(QApplication::activeWindow(), QString(), read.error);
         return;
     }
-    const QByteArray text = in.readAll();
-    in.close();
     auto *editor = new DO4Editor;
-    editor->ShowData(file, text);
+    editor->ShowData(file, read.bytes);
     AddWindowMenuItem(editor);
 }
 

@@ -1,6 +1,11 @@
 #include "app/ToolWindows.h"
 
+#include "cardtools/DebugFindWin.h"
+#include "cardtools/MemMapWin.h"
+#include "cardtools/RoruCharWin.h"
+#include "cardtools/StartupEditor.h"
 #include "link/ServoWin.h"
+#include "motion/MotionWin.h"
 #include "pose/PoseWin.h"
 #include "shell/WindowFront.h"
 #include "voice/RecWrdPlyWin.h"
@@ -25,17 +30,17 @@ std::function<QWidget *()> Accessor(Tool tool)
     case Tool::Pose:
         return [] { return PoseWin::Get(); };
     case Tool::Motion:
-        return nullptr;
+        return [] { return MotionWin::Get(); };
     case Tool::RoruChar:
-        return nullptr;
+        return [] { return RoruCharWin::Get(); };
     case Tool::StartupEditor:
-        return nullptr;
+        return [] { return StartupEditor::Get(); };
     case Tool::RecWrdPly:
         return [] { return RecWrdPlyWin::Get(); };
     case Tool::MemMap:
-        return nullptr;
+        return [] { return MemMapWin::Get(); };
     case Tool::DebugFind:
-        return nullptr;
+        return [] { return DebugFindWin::Get(); };
     }
     return nullptr;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace CardText {
 
@@ -41,6 +42,9 @@ struct Tables
 {
     std::array<char16_t, 256> single {}; // kNone for a lead byte and an unreadable byte
     std::array<char16_t, kLeadCount * 256> pair {};
+    // Every byte below 0x80 reads as itself, but 0x5C and the control bytes
+    // 0x1A, 0x1C and 0x7F, which the converter moves among each other.
+    bool asciiAsItself = true;
 
     Tables()
     {
@@ -69,6 +73,9 @@ struct Tables
             }
             single[std::size_t(b)] = b == 0x5C ? kYen : c;
         }
+        for (int b = 0; b < 0x80; ++b)
+            if (b != 0x5C && b != 0x1A && b != 0x1C && b != 0x7F && single[std::size_t(b)] != b)
+                asciiAsItself = false;
         for (int lead = 0x81; lead <= 0xFC; ++lead) {
             if (!IsLead(uchar(lead)))
                 continue;
@@ -111,6 +118,23 @@ void SwapChar(char16_t *text, qsizetype n, char16_t from, char16_t to)
 {
     for (qsizetype i = 0; i < n; ++i)
         text[i] = text[i] == from ? to : text[i];
+}
+
+// Whether any of the eight bytes in `word` is `byte`.
+bool HasByte(quint64 word, uchar byte)
+{
+    constexpr quint64 kOnes = 0x0101010101010101ull;
+    const quint64 x = word ^ (kOnes * byte);
+    return ((x - kOnes) & ~x & (kOnes * 0x80)) != 0;
+}
+
+// Eight bytes that read as themselves, but for 0x5C (the yen sign).
+bool PlainWord(const uchar *p)
+{
+    quint64 word;
+    std::memcpy(&word, p, sizeof word);
+    return (word & 0x8080808080808080ull) == 0 && !HasByte(word, 0x1A) && !HasByte(word, 0x1C)
+        && !HasByte(word, 0x7F);
 }
 
 void AddUndecodable(QList<Undecodable> &runs, qsizetype at, const uchar *bytes, qsizetype n)
@@ -238,6 +262,15 @@ Decoded DecodeChecked(const QByteArray &cardBytes)
     char16_t *o = reinterpret_cast<char16_t *>(out.text.data());
     qsizetype k = 0;
     for (qsizetype i = 0; i < n;) {
+        // Runs of ASCII go eight bytes at a time: most of a program file is ASCII.
+        while (tables.asciiAsItself && i + 8 <= n && PlainWord(p + i)) {
+            for (int j = 0; j < 8; ++j)
+                o[k + j] = p[i + j] == 0x5C ? kYen : char16_t(p[i + j]);
+            i += 8;
+            k += 8;
+        }
+        if (i >= n)
+            break;
         const uchar b = p[i];
         qsizetype length = 1;
         char16_t c = tables.single[b];

@@ -65,8 +65,9 @@ void InitGlobals();
 
 // ---- Preference files in Documents/TAVELIN/Roru ----
 
-// The preferences folder, created when missing; empty when Documents is unavailable.
-QString PrefsFolder();
+// The preferences folder, created when missing; empty when it cannot be, with
+// the folder and the system's reason in `error`.
+QString PrefsFolder(QString *error = nullptr);
 void LoadPrefs(); // LoadHomeData, then LoadHartFolder
 // Takes the 24 home angles of "HomeData01.txt" when its first line has exactly
 // 24 fields; each is clamped to the pose slider's range (-1500..1500).
@@ -122,9 +123,17 @@ QString Hex32Text(qint64 value, const QString &prefix);
 QString Hex16Text(qint64 value, const QString &prefix);
 QString HexU16Text(qint64 value, const QString &prefix);
 QString Int64Text(qint64 value); // "-18", "0", no separators
+// The one reading of numbers in texts. The number at the start of `text`,
+// after blanks and tabs: hexadecimal digits after "&h" (either case), else an
+// optionally signed decimal number whose fraction is dropped; 0 when there is
+// none. Values beyond 64 bits saturate.
+qint64 LeadingNumber(QStringView text);
+// The hexadecimal digits at the start of `digits` (either case), saturating
+// beyond 63 bits; 0 when there are none.
+qint64 HexDigitsValue(QStringView digits);
 // "&hFFFFFFFF" is -1 (eight hex digits as a 32-bit two's complement); "-12x" is
-// -12; a text that does not begin with a number is 0. Decimal texts beyond the
-// 32-bit range are clamped, never wrapped.
+// -12; a text that does not begin with a number (a leading blank included) is
+// 0. Decimal texts beyond the 32-bit range are clamped, never wrapped.
 qint32 TextToInt(const QString &text);
 
 // ---- Marked text (letter case ignored) ----

@@ -120,27 +120,49 @@ QString Int64Text(qint64 value)
     return QString::number(value);
 }
 
+qint64 HexDigitsValue(QStringView digits)
+{
+    constexpr quint64 kLimit = quint64(std::numeric_limits<qint64>::max());
+    quint64 value = 0;
+    for (qsizetype i = 0; i < digits.size() && HexValue(digits[i]) >= 0; ++i) {
+        if (value > (kLimit >> 4))
+            return std::numeric_limits<qint64>::max();
+        value = value * 16 + quint64(HexValue(digits[i]));
+    }
+    return qint64(value);
+}
+
+qint64 LeadingNumber(QStringView text)
+{
+    constexpr quint64 kLimit = quint64(std::numeric_limits<qint64>::max());
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    if (i + 1 < text.size() && text[i] == u'&' && (text[i + 1] == u'h' || text[i + 1] == u'H'))
+        return HexDigitsValue(text.mid(i + 2));
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    quint64 value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        const quint64 digit = text[i].unicode() - u'0';
+        if (value > (kLimit - digit) / 10)
+            return negative ? std::numeric_limits<qint64>::min()
+                            : std::numeric_limits<qint64>::max();
+        value = value * 10 + digit;
+    }
+    return negative ? -qint64(value) : qint64(value);
+}
+
 qint32 TextToInt(const QString &text)
 {
-    if (text.startsWith(QLatin1String("&h"), Qt::CaseInsensitive)) {
-        quint32 value = 0;
-        for (qsizetype i = 2; i < text.size(); ++i) {
-            const int digit = HexValue(text.at(i));
-            if (digit < 0)
-                break;
-            value = (value << 4) | quint32(digit);
-        }
-        return qint32(value); // eight digits read as a 32-bit two's complement
-    }
-    qsizetype i = 0;
-    const bool negative = text.startsWith(QLatin1Char('-'));
-    if (negative || text.startsWith(QLatin1Char('+')))
-        i = 1;
-    qint64 value = 0;
-    constexpr qint64 kLimit = qint64(std::numeric_limits<qint32>::max()) + 1;
-    for (; i < text.size() && text.at(i).unicode() >= u'0' && text.at(i).unicode() <= u'9'; ++i)
-        value = qMin(kLimit, value * 10 + (text.at(i).unicode() - u'0'));
-    value = negative ? -value : value;
+    if (text.startsWith(QLatin1Char(' ')) || text.startsWith(QLatin1Char('\t')))
+        return 0;
+    const qint64 value = LeadingNumber(text);
+    if (text.startsWith(QLatin1String("&h"), Qt::CaseInsensitive))
+        return qint32(quint32(quint64(value))); // eight digits read as a 32-bit two's complement
     return qint32(qBound(qint64(std::numeric_limits<qint32>::min()), value,
         qint64(std::numeric_limits<qint32>::max())));
 }

@@ -397,6 +397,7 @@ void LoadMemMap()
     Globals &g = G();
     static const QRegularExpression kLineEnd(QStringLiteral("\r\n|\r|\n"));
     g.MemMapLines = MemoryMapTable().split(kLineEnd);
+    g.MemMapAddresses.clear(); // a second load replaces the lists, never adds to them
     for (const QString &line : std::as_const(g.MemMapLines))
         g.MemMapAddresses.append(line.section(QLatin1Char(','), 0, 0));
 }

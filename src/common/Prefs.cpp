@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace Common {
 
@@ -49,14 +51,15 @@ std::optional<QByteArray> ReadFirstLine(const QString &path)
 
 bool WriteLine(const QString &fileName, const QByteArray &line, QString *error)
 {
-    const QString folder = PrefsFolder();
     const auto fail = [error](const QString &message) {
         if (error)
             *error = message;
         return false;
     };
+    QString why;
+    const QString folder = PrefsFolder(&why);
     if (folder.isEmpty())
-        return fail(QStringLiteral("The Documents folder is not available."));
+        return fail(why);
     // Written whole to a temporary file and renamed, so a full disk or a crash
     // never leaves a half-written file in place of the last good one.
     QSaveFile file(QDir(folder).filePath(fileName));
@@ -76,14 +79,27 @@ void OverrideDocumentsFolder(const QString &folder)
     DocumentsOverride() = folder;
 }
 
-QString PrefsFolder()
+QString PrefsFolder(QString *error)
 {
     const QString documents = DocumentsFolder();
-    if (documents.isEmpty())
+    if (documents.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("No Documents folder is known for this user.");
         return QString();
+    }
     const QString folder = QDir(documents).filePath(QStringLiteral("TAVELIN/Roru"));
-    if (!QDir().mkpath(folder))
+    // Made here rather than with QDir::mkpath, which cannot say why it failed.
+    std::error_code failure;
+    std::filesystem::create_directories(
+        std::filesystem::path(QFile::encodeName(folder).toStdString()), failure);
+    if (failure || !QFileInfo(folder).isDir()) {
+        if (error)
+            *error = QStringLiteral("The folder %1 could not be made: %2.")
+                         .arg(QDir::toNativeSeparators(folder),
+                             QString::fromLocal8Bit(
+                                 failure ? failure.message() : std::string("it is not a folder")));
         return QString();
+    }
     return folder;
 }
 

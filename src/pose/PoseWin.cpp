@@ -34,7 +34,19 @@
 namespace {
 
 QPointer<PoseWin> gPoseWin;
-PoseWin::PoseTextSink gWritePoseSink;
+
+// Function-local, so a partner may install itself before main runs.
+PoseWin::PoseTextSink &WritePoseSink()
+{
+    static PoseWin::PoseTextSink sink;
+    return sink;
+}
+
+PoseWin::ClosePartner &Partner()
+{
+    static PoseWin::ClosePartner partner;
+    return partner;
+}
 
 // One servo row: positions of its check box, slider, arrows and label, and
 // the keyboard order of check box, slider, label, arrows.
@@ -129,13 +141,18 @@ PoseWin *PoseWin::IfOpen()
 
 void PoseWin::SetWritePoseSink(PoseTextSink sink)
 {
-    gWritePoseSink = std::move(sink);
+    WritePoseSink() = std::move(sink);
+}
+
+void PoseWin::SetClosePartner(ClosePartner partner)
+{
+    Partner() = std::move(partner);
 }
 
 void PoseWin::SetMovePB_Action()
 {
-    if (gWritePoseSink)
-        gWritePoseSink(MakeTextPoseData());
+    if (WritePoseSink())
+        WritePoseSink()(MakeTextPoseData());
 }
 
 PoseWin::PoseWin()
@@ -465,8 +482,14 @@ void PoseWin::Event_Open()
 
 void PoseWin::closeEvent(QCloseEvent *event)
 {
+    if (Partner().mayClose && !Partner().mayClose()) {
+        event->ignore();
+        return;
+    }
     Event_Close();
     QWidget::closeEvent(event);
+    if (Partner().closed)
+        Partner().closed();
 }
 
 void PoseWin::Event_Close()

@@ -41,6 +41,14 @@ public:
     // Where "Write Pose" hands its pose text (the motion window installs it).
     using PoseTextSink = std::function<void(const QString &poseText)>;
     static void SetWritePoseSink(PoseTextSink sink);
+    // The motion window, which closes with this one (it installs itself):
+    // asked first whether the pair may close, then told this window closed.
+    struct ClosePartner
+    {
+        std::function<bool()> mayClose;
+        std::function<void()> closed;
+    };
+    static void SetClosePartner(ClosePartner partner);
 
     // Control accessors; null for an index without a member.
     QCheckBox *ServoCB(int index) const;

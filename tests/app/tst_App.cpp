@@ -13,9 +13,12 @@
 #include <QFile>
 #include <QFileOpenEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -56,6 +59,7 @@ private slots:
     void titleIsThePathBelowTheCard();
     void fileBytesAreTakenAsTheyAre();
     void missingFileOpensNothing();
+    void fifoIsRefusedWithAMessage();
     void replyReachesTheReadOutWindow();
 
 private:
@@ -219,6 +223,23 @@ void tst_App::missingFileOpensNothing()
     App::Get()->Event_OpenDocument(mDir.filePath("nowhere/missing.DO4"));
     QVERIFY(Editors().isEmpty());
     QVERIFY(WindowMenuEntries().isEmpty());
+}
+
+void tst_App::fifoIsRefusedWithAMessage()
+{
+    // Opening a FIFO for reading would wait for a writer forever.
+    const QString fifo = mDir.filePath("pipe.DO4");
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+    OpenDO4File(fifo);
+    QVERIFY2(shown.contains("pipe.DO4") && shown.contains("not a regular file"), qPrintable(shown));
+    QVERIFY(Editors().isEmpty());
 }
 
 void tst_App::replyReachesTheReadOutWindow()

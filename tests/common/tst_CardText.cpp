@@ -15,6 +15,7 @@ private slots:
     void unencodableCharacterIsRefused_data();
     void unencodableCharacterIsRefused();
     void largeTextConvertsAsItsLinesDo();
+    void asciiRunsReadAsTheirBytesDo();
     void unencodablePairAtAnyPositionIsNamedWhole();
     void undecodableBytesAreListedAndKept_data();
     void undecodableBytesAreListedAndKept();
@@ -123,6 +124,25 @@ void tst_CardText::largeTextConvertsAsItsLinesDo()
     const CardText::Encoded encoded = CardText::Encode(decoded);
     QVERIFY2(encoded.ok(), qPrintable(encoded.error));
     QVERIFY(encoded.bytes == whole);
+}
+
+// Runs of ASCII are read eight bytes at a time; every byte, the control bytes
+// and 0x5C included, must read as it does on its own.
+void tst_CardText::asciiRunsReadAsTheirBytesDo()
+{
+    QByteArray whole;
+    QString expected;
+    for (int round = 0; round < 3; ++round) {
+        for (int b = round; b < 0x80; b += 1 + round) {
+            const QByteArray byte(1, char(b));
+            whole += byte;
+            expected += CardText::Decode(byte);
+        }
+        whole += "\x83\x5c"; // a pair between the runs
+        expected += QString::fromUtf8("ソ");
+    }
+    QCOMPARE(CardText::Decode(whole), expected);
+    QCOMPARE(CardText::Encode(expected).bytes, whole);
 }
 
 void tst_CardText::unencodablePairAtAnyPositionIsNamedWhole()

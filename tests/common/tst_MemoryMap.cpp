@@ -105,6 +105,7 @@ void tst_MemoryMap::tableFollowsItsRules()
 
 void tst_MemoryMap::arraysAreParallel()
 {
+    Common::LoadMemMap(); // a second load replaces the lists
     const auto &g = Common::G();
     QCOMPARE(g.MemMapLines.size(), 375);
     QCOMPARE(g.MemMapAddresses.size(), 375);

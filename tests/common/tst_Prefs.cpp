@@ -27,6 +27,7 @@ private slots:
     void saveHartFolderRoundTripAndNoOpWhenUnset();
     void deletedFoldersAreCreatedAgainOnSave();
     void failedSaveIsReportedAndKeepsTheOldFile();
+    void unavailableDocumentsFolder_data();
     void unavailableDocumentsFolder();
 
 private:
@@ -224,19 +225,37 @@ void tst_Prefs::failedSaveIsReportedAndKeepsTheOldFile()
     QCOMPARE(QDir(mDocs->path() + "/TAVELIN/Roru").entryList(QDir::Files), QStringList());
 }
 
+void tst_Prefs::unavailableDocumentsFolder_data()
+{
+    // Plain files where folders should be: nothing can be made below them,
+    // whoever runs the test.
+    QTest::addColumn<QString>("blocker");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("Documents is a file") << "Documents"
+                                         << "Not a directory";
+    QTest::newRow("TAVELIN is a file") << "Documents/TAVELIN"
+                                       << "Not a directory";
+    QTest::newRow("Roru is a file") << "Documents/TAVELIN/Roru"
+                                    << "Not a directory";
+}
+
 void tst_Prefs::unavailableDocumentsFolder()
 {
-    // Documents is a plain file: nothing can be created below it.
-    const QString blocker = mDocs->path() + "/Documents";
-    QFile file(blocker);
+    QFETCH(QString, blocker);
+    QFETCH(QString, reason);
+    const QString documents = mDocs->path() + "/Documents";
+    const QString path = mDocs->path() + "/" + blocker;
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
-    Common::OverrideDocumentsFolder(blocker);
+    Common::OverrideDocumentsFolder(documents);
     Common::InitGlobals();
     QCOMPARE(Common::G().HomePosition, kDefaults);
     QString error;
     QVERIFY(!Common::SaveHomeData(&error));
-    QVERIFY(!error.isEmpty());
+    QVERIFY2(
+        error.contains(documents + "/TAVELIN/Roru") && error.contains(reason), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(tst_Prefs)

@@ -13,14 +13,16 @@ static constexpr char16_t kYen = 0x00A5;
 
 QString FindCardRoot(const QString &file)
 {
-    QString folder = QFileInfo(file).absoluteFilePath();
+    QString folder = QFileInfo(file).absolutePath();
     for (int level = 1; level <= kMaxLevels; ++level) {
+        // A folder that is missing or cannot be looked into counts as one
+        // without the file: the search goes on upward.
+        if (QFileInfo::exists(QDir(folder).filePath(QStringLiteral("STARTUP.XML"))))
+            return folder;
         const QString parent = QFileInfo(folder).absolutePath();
-        if (parent == folder || !QFileInfo(parent).isDir())
+        if (parent == folder || QDir(folder).isRoot())
             return QString();
         folder = parent;
-        if (QFileInfo(QDir(folder).filePath(QStringLiteral("STARTUP.XML"))).exists())
-            return folder;
     }
     return QString();
 }

@@ -16,8 +16,10 @@ struct Result
     bool ok() const { return error.isEmpty(); }
 };
 
-// The nearest folder above file, at most kMaxLevels up, that holds
-// "STARTUP.XML"; "" when there is none.
+// The card root above `file`: the nearest folder, starting at the one that
+// holds the file and at most kMaxLevels folders up, that holds an item named
+// "STARTUP.XML"; "" when there is none. Missing folders on the way are passed.
+// The only search for the card root; FindHartFolder also remembers what it finds.
 QString FindCardRoot(const QString &file);
 
 // The card-relative form of a file chosen on this computer.

@@ -1,25 +1,17 @@
 #include "do4/model/CardRoot.h"
 
 #include "common/Common.h"
+#include "do4/model/CardPath.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 QString FindHartFolder(const QString &file)
 {
-    QString folder = QFileInfo(file).absolutePath();
-    for (;;) {
-        // A folder that cannot be looked into counts as one without the file:
-        // the search goes on upward instead of taking it as the root.
-        if (QFileInfo::exists(QDir(folder).filePath(QStringLiteral("STARTUP.XML")))) {
-            Common::G().HartFolder = folder;
-            return folder;
-        }
-        const QString parent = QFileInfo(folder).absolutePath();
-        if (parent == folder || QDir(folder).isRoot())
-            return QString();
-        folder = parent;
-    }
+    const QString root = CardPath::FindCardRoot(file);
+    if (!root.isEmpty())
+        Common::G().HartFolder = root;
+    return root;
 }
 
 QString RelativePath(const QString &file, const QString &root)

@@ -2,10 +2,8 @@
 
 #include <QString>
 
-// The card root above `file`: the nearest folder, starting at the one that
-// holds the file, that holds an item named "STARTUP.XML". Empty when there is
-// none. A root found is left in Common::G().HartFolder; a failed search leaves
-// it as it was. Only a folder verified to hold "STARTUP.XML" is ever returned.
+// The card root above `file` (CardPath::FindCardRoot). A root found is left in
+// Common::G().HartFolder; a failed search leaves it as it was.
 QString FindHartFolder(const QString &file);
 
 // The title of the document at `file`: its native path with the card root

@@ -11,6 +11,11 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,6 +48,51 @@ QList<Do4Document::Piece> Do4Document::SplitRecords(const QByteArray &text)
     }
     pieces.append({start, text.mid(start)});
     return pieces;
+}
+
+Do4ReadResult Do4Document::ReadFile(const QString &path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    const auto failed = [&shown](const QString &why, bool opened = true) {
+        return Do4ReadResult {{}, QStringLiteral("%1\n%2").arg(shown, why), opened};
+    };
+    const QByteArray name = QFile::encodeName(path);
+    const auto systemReason
+        = [] { return QString::fromStdString(std::generic_category().message(errno)); };
+    // Only a regular file is opened: opening a device can act on it (a serial
+    // port's control lines), and a FIFO would wait for a writer.
+    struct stat info;
+    if (::stat(name.constData(), &info) != 0)
+        return failed(QStringLiteral("could not be opened: %1.").arg(systemReason()), false);
+    if (!S_ISREG(info.st_mode))
+        return failed(QStringLiteral("is not a regular file, so it cannot be a DO4 program."));
+    // Opened without waiting and checked again, in case the name now names
+    // something else.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return failed(QStringLiteral("could not be opened: %1.").arg(systemReason()), false);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return failed(QStringLiteral("is not a regular file, so it cannot be a DO4 program."));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return failed(QStringLiteral("could not be opened: %1.").arg(file.errorString()));
+    }
+    QByteArray bytes;
+    constexpr qint64 kChunk = 64 * 1024;
+    while (bytes.size() <= kMaxFileBytes) {
+        const QByteArray chunk = file.read(kChunk);
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
+    }
+    if (file.error() != QFileDevice::NoError)
+        return failed(QStringLiteral("could not be read: %1.").arg(file.errorString()));
+    if (bytes.size() > kMaxFileBytes)
+        return failed(QStringLiteral("is too large for a DO4 program."));
+    return {bytes, QString(), true};
 }
 
 void Do4Document::ShowData(const QString &file, const QByteArray &text)

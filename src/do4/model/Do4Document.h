@@ -20,6 +20,15 @@ struct Do4SaveResult
     bool ok() const { return status == Saved; }
 };
 
+// The bytes of a DO4 file, or why they could not be read.
+struct Do4ReadResult
+{
+    QByteArray bytes;
+    QString error; // for the user; empty when read
+    bool opened = false; // the file could be opened (it may still have been refused)
+    bool ok() const { return error.isEmpty(); }
+};
+
 // The document behind one DO4 editor window: its blocks and its texts, read
 // from and written to the card. Holds no widgets; the window calls these
 // operations and shows their results.
@@ -27,6 +36,13 @@ class Do4Document
 {
 public:
     using Block = std::shared_ptr<MEditClass>;
+
+    // A DO4 program is a few hundred kilobytes at most; anything far larger is
+    // not one, and reading it whole would only stall the program.
+    static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+    // Reads the file at `path` for opening: only a regular file, and never
+    // more than kMaxFileBytes, whatever size the file system reports.
+    static Do4ReadResult ReadFile(const QString &path);
 
     // The reading part of opening a document: file is the document's file
     // ("" for a new one), text the file's bytes in the card encoding.
@@ -54,6 +70,9 @@ public:
     // The backup name of a program file ("prog.DO4" -> "progx.DO4"), taken from
     // its final extension; empty for a file that is not a ".DO4" file.
     static QString BackupPath(const QString &file);
+
+    // Why a save of the blocks as laid out would be refused ("" when it would not).
+    QString WriteProblem() const;
 
     // Blocks holding a jump whose target ID names no block: their address is
     // kept as it was, so the robot may jump somewhere unintended.
@@ -89,7 +108,6 @@ private:
     void LayOut(Texts texts);
     void Regenerate(MEditClass &block);
     void StoreText(MEditClass &block, const QString &generated, bool asRead = false);
-    QString WriteProblem() const;
     Do4SaveResult MakeBackup(const QString &file) const;
 
     QByteArray mHeaderSJIS;

@@ -1,7 +1,6 @@
 #include "do4/model/Do4Text.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace Do4Text {
 
@@ -142,49 +141,6 @@ QStringList Folded::Split(const QString &sep) const
     return pieces;
 }
 
-static int HexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
-
-qint64 Number(QStringView text)
-{
-    constexpr quint64 kLimit = static_cast<quint64>(std::numeric_limits<qint64>::max());
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
-        ++i;
-    if (i + 1 < text.size() && text[i] == u'&' && (text[i + 1] == u'h' || text[i + 1] == u'H')) {
-        quint64 value = 0;
-        for (i += 2; i < text.size() && HexDigit(text[i]) >= 0; ++i) {
-            if (value > (kLimit >> 4))
-                return std::numeric_limits<qint64>::max();
-            value = value * 16 + static_cast<quint64>(HexDigit(text[i]));
-        }
-        return static_cast<qint64>(value);
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    quint64 value = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        const quint64 digit = text[i].unicode() - u'0';
-        if (value > (kLimit - digit) / 10)
-            return negative ? std::numeric_limits<qint64>::min()
-                            : std::numeric_limits<qint64>::max();
-        value = value * 10 + digit;
-    }
-    return negative ? -static_cast<qint64>(value) : static_cast<qint64>(value);
-}
-
 // Where the first "0x" or "0X" starts; -1 when there is none.
 static qsizetype HexMarker(QStringView text)
 {
@@ -204,14 +160,7 @@ qint64 HexNumber(QStringView text)
         ++i;
     if (i < at)
         return Number(text.left(at)); // the marker would end a decimal number
-    quint64 value = 0;
-    constexpr quint64 kLimit = static_cast<quint64>(std::numeric_limits<qint64>::max());
-    for (i = at + 2; i < text.size() && HexDigit(text[i]) >= 0; ++i) {
-        if (value > (kLimit >> 4))
-            return std::numeric_limits<qint64>::max();
-        value = value * 16 + static_cast<quint64>(HexDigit(text[i]));
-    }
-    return static_cast<qint64>(value);
+    return Common::HexDigitsValue(text.mid(at + 2));
 }
 
 // Every CR is followed by LF and every LF follows a CR: exactly when each

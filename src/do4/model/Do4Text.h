@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Common.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -37,10 +39,11 @@ private:
 
 QString AsciiLower(const QString &text);
 
-// The number at the start of `text`: hexadecimal digits after "&h", else an
-// optionally signed decimal number whose fraction is dropped; 0 when none.
-// Values beyond 64 bits saturate.
-qint64 Number(QStringView text);
+// The number at the start of `text` (Common::LeadingNumber).
+inline qint64 Number(QStringView text)
+{
+    return Common::LeadingNumber(text);
+}
 // The number after the first "0x" (either case) read as "&h", the way the
 // format's readers always took "0x" words; else Number(text).
 qint64 HexNumber(QStringView text);

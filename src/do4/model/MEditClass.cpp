@@ -28,6 +28,14 @@ const QString kMemRQ = QStringLiteral("<mem_r size=\"");
 const QString kAdrQ = QStringLiteral("adr=\"");
 const QString kQuote = QStringLiteral("\"");
 
+// The comparison tag of Comp operators 0 to 5, as read and as written (after "<sub/>").
+constexpr const char *kCompTags[] = {"<eq/>", "<ne/>", "<ge/>", "<gt/>", "<le/>", "<lt/>"};
+// The operator tag of Calc operators 1 to 8; 0 has none.
+constexpr const char *kCalcTags[]
+    = {"", "<add/>", "<sub/>", "<mul/>", "<div/>", "<mod/>", "<and/>", "<or/>", "<xor/>"};
+// The order in which the reader looks for them: the first found names the operator.
+constexpr int kCalcReadOrder[] = {2, 1, 3, 4, 5, 6, 7, 8};
+
 int Clamp8(qint64 v)
 {
     return static_cast<int>(std::clamp<qint64>(v, 0, 255));
@@ -95,12 +103,13 @@ QString JumpLine(qint32 address, bool indented)
 }
 
 // The constant word of the packed operand line: the constant's low 16 bits
-// above the operator's low 16 bits, written unsigned.
+// above the operator's low 16 bits, read as a signed 32-bit value, the form
+// program files hold it in (a constant of 0x8000 or more gives a negative word).
 QString PackedWord(const QString &constant, qint32 op)
 {
     const quint32 c = static_cast<quint16>(TextToInt(constant));
     const quint32 o = static_cast<quint16>(op);
-    return Int64Text(static_cast<qint64>((c << 16) | o));
+    return Int64Text(ToInt32((c << 16) | o));
 }
 
 QString ConstWord(const QString &constant)
@@ -131,6 +140,11 @@ QString BlockLineRest(const Folded &folded, const QString &u)
         line.chop(1);
     if (line.endsWith(u'"'))
         line.chop(1);
+    // The rest sits between two quotes the frame writes, so it must hold an
+    // even number of them; an odd one means the line was cut inside the last
+    // attribute, which is dropped rather than left open.
+    if (line.count(u'"') % 2 != 0)
+        line.truncate(line.lastIndexOf(u'"'));
     return line;
 }
 
@@ -280,15 +294,14 @@ int MEditClass::ReadMemOperands(const Folded &u)
 
 void MEditClass::ReadComp(const Folded &u)
 {
-    static const char *const tags[] = {"<eq/>", "<ne/>", "<ge/>", "<gt/>", "<le/>", "<lt/>"};
-    if (u.Has(QStringLiteral("<and/>")) && u.Has(QStringLiteral("<ne/>"))) {
+    if (u.Has(QLatin1String(kCalcTags[6])) && u.Has(QLatin1String(kCompTags[1]))) {
         mCalcOpeNum = 7;
     } else {
         // A comparison that writes no tag is operator 6; reading it back as
         // anything else would change the program at the next save.
         mCalcOpeNum = 6;
         for (int code = 0; code < 6; ++code) {
-            if (u.Has(QLatin1String(tags[code]))) {
+            if (u.Has(QLatin1String(kCompTags[code]))) {
                 mCalcOpeNum = code;
                 break;
             }
@@ -308,10 +321,8 @@ void MEditClass::ReadComp(const Folded &u)
 
 void MEditClass::ReadCalc(const Folded &u)
 {
-    static const std::pair<const char *, int> tags[] = {{"<sub/>", 2}, {"<add/>", 1}, {"<mul/>", 3},
-        {"<div/>", 4}, {"<mod/>", 5}, {"<and/>", 6}, {"<or/>", 7}, {"<xor/>", 8}};
-    for (const auto &[tag, code] : tags) {
-        if (u.Has(QLatin1String(tag))) {
+    for (const int code : kCalcReadOrder) {
+        if (u.Has(QLatin1String(kCalcTags[code]))) {
             mCalcOpeNum = code;
             break;
         }
@@ -405,13 +416,11 @@ MEditClass::MEditClass(const QString &name, int type, int id, int nextID)
 
 QString MEditClass::GetType() const
 {
-    static const char *const names[]
-        = {"POSE", "Comp", "Calc", "START", "END", "Call", "Play", "Read", "Write", "REM", "WAIT"};
-    if (mType >= 0 && mType <= 10)
-        return QString::fromLatin1(names[mType]);
-    if (mType == kTypeEOF)
-        return QStringLiteral("EOF");
-    return QStringLiteral("Unknown ") + QString::number(mType);
+    // The block list names a block without a type by its number, where the
+    // shared names say "Not Selected".
+    if (mType == kTypeNone)
+        return QStringLiteral("Unknown ") + QString::number(mType);
+    return Common::BlockTypeName(mType);
 }
 
 QString MEditClass::DoWait() const
@@ -432,19 +441,18 @@ QString MEditClass::GetServoString(int first, int last) const
 
 QString MEditClass::GetCalcOpeBlockStr() const
 {
-    static const char *const tags[]
-        = {"", "<add/>", "<sub/>", "<mul/>", "<div/>", "<mod/>", "<and/>", "<or/>", "<xor/>"};
-    return (mCalcOpeNum >= 1 && mCalcOpeNum <= 8) ? QString::fromLatin1(tags[mCalcOpeNum])
+    return (mCalcOpeNum >= 1 && mCalcOpeNum <= 8) ? QString::fromLatin1(kCalcTags[mCalcOpeNum])
                                                   : QString();
 }
 
 QString MEditClass::GetCompOpeBlockStr() const
 {
-    static const char *const second[] = {"<eq/>", "<ne/>", "<ge/>", "<gt/>", "<le/>", "<lt/>"};
     if (mCalcOpeNum >= 0 && mCalcOpeNum <= 5)
-        return QStringLiteral("\t<sub/>\r\n\t") + QLatin1String(second[mCalcOpeNum]) + kCrLf;
-    if (mCalcOpeNum == 7)
-        return QStringLiteral("\t<and/>\r\n\t<ne/>\r\n");
+        return QStringLiteral("\t") + QLatin1String(kCalcTags[2]) + QStringLiteral("\r\n\t")
+            + QLatin1String(kCompTags[mCalcOpeNum]) + kCrLf;
+    if (mCalcOpeNum == 7) // a bit test: and, then not equal
+        return QStringLiteral("\t") + QLatin1String(kCalcTags[6]) + QStringLiteral("\r\n\t")
+            + QLatin1String(kCompTags[1]) + kCrLf;
     return QString();
 }
 
@@ -460,8 +468,15 @@ bool MEditClass::IsKnownType(int type)
 
 QString MEditClass::MakeBlockData() const
 {
-    if (!IsKnownType(mType) || mKeepText)
+    if (!IsKnownType(mType) || mKeepText) {
+        // A new block of a type this model cannot fill still gets its frame,
+        // so that it is read back as a block of its type.
+        if (mBlockUTF.isEmpty() && mType >= 0)
+            return QStringLiteral("<medit>\r\n\t<block name=\"") + mNameUTF + mTypeXYpos + kCrLf
+                + QStringLiteral("</medit>\r\n")
+                + (mJump.isEmpty() ? QString() : JumpLine(mJump[0], false));
         return KeptText();
+    }
     if (mType == kTypeEOF)
         return kBusyWait + kCrLf;
     QString out = QStringLiteral("<medit>\r\n\t<block name=\"") + mNameUTF + mTypeXYpos + kCrLf;
@@ -539,8 +554,9 @@ QString MEditClass::PoseBody() const
         // Upper half: the servo's angle word; lower half: its enable value.
         const quint32 data = (static_cast<quint32>(static_cast<quint16>(mServo[i])) << 16)
             | ToUInt16(Number(mEnable[i]));
+        // Signed, as program files hold it: a negative angle gives a negative value.
         enables += QStringLiteral("\t<servoenable size=\"%1\" data=\"").arg(i - 1)
-            + Int64Text(static_cast<qint64>(data)) + kTagEnd + kCrLf;
+            + Int64Text(ToInt32(data)) + kTagEnd + kCrLf;
     }
     if (!enables.isEmpty())
         out += QStringLiteral("<medit>\r\n") + enables + QStringLiteral("</medit>\r\n");

@@ -49,17 +49,14 @@ public:
     MEditClass(const QByteArray &blockText, int id, const QByteArray &fileText, int startPos);
     // A new block of the type's defaults; its texts stay empty until laid out.
     MEditClass(const QString &name, int type, int id, int nextID);
-    virtual ~MEditClass() = default;
-    MEditClass(const MEditClass &) = default;
-    MEditClass &operator=(const MEditClass &) = default;
 
-    virtual QString GetType() const;
-    virtual QString DoWait() const;
-    virtual QString GetServoString(int first, int last) const;
-    virtual QString MakeBlockData() const;
-    virtual QString GetCalcOpeBlockStr() const;
-    virtual QString GetCompOpeBlockStr() const;
-    virtual std::shared_ptr<MEditClass> Duplicate() const;
+    QString GetType() const;
+    QString DoWait() const;
+    QString GetServoString(int first, int last) const;
+    QString MakeBlockData() const;
+    QString GetCalcOpeBlockStr() const;
+    QString GetCompOpeBlockStr() const;
+    std::shared_ptr<MEditClass> Duplicate() const;
 
     // A type whose text this model writes from the fields (0..10 and 999).
     static bool IsKnownType(int type);

@@ -1,10 +1,11 @@
 #include "common/CardText.h"
 #include "do4/model/Do4Document.h"
 #include "do4/model/NewDocTemplate.h"
+#include "UnwritableFile.h"
 
-#include <QProcess>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -52,30 +53,6 @@ QList<qsizetype> JumpAddresses(const QByteArray &text)
     return out;
 }
 
-// A file that even the super-user cannot write: permissions do not bind root,
-// so then the file is also made immutable for the test's duration.
-class ReadOnlyFile
-{
-public:
-    explicit ReadOnlyFile(const QString &path)
-        : mPath(path)
-    {
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-        if (geteuid() == 0)
-            mImmutable = QProcess::execute("chattr", {"+i", path}) == 0;
-    }
-    ~ReadOnlyFile()
-    {
-        if (mImmutable)
-            QProcess::execute("chattr", {"-i", mPath});
-        QFile::setPermissions(mPath, QFile::ReadOwner | QFile::WriteOwner);
-    }
-    bool holds() const { return !QFileInfo(mPath).isWritable(); }
-
-private:
-    QString mPath;
-    bool mImmutable = false;
-};
 
 } // namespace
 
@@ -88,6 +65,8 @@ private slots:
     void loadsTemplate();
     void roundTripsFixtures_data();
     void roundTripsFixtures();
+    void savesOnlyWhatTheNotesSay_data();
+    void savesOnlyWhatTheNotesSay();
     void endRecordOnlyAfterEmptyLines();
     void textWithoutRecords();
     void staleAddressesAreNeverWritten();
@@ -104,6 +83,8 @@ private slots:
     void readOnlyFileIsReported();
     void missingFolderIsReported();
     void saveAsAsksForAFile();
+    void readsOnlyRegularFiles_data();
+    void readsOnlyRegularFiles();
 };
 
 void tst_Do4Document::templateBytes()
@@ -199,6 +180,125 @@ void tst_Do4Document::roundTripsFixtures()
     QVERIFY2(saved.ok(), qPrintable(saved.message));
     QCOMPARE(ReadFile(path), original);
     QCOMPARE(ReadFile(dir.filePath("progx.DO4")), original);
+}
+
+void tst_Do4Document::savesOnlyWhatTheNotesSay_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("saved"); // the fixture a save writes; "" the file itself
+    QTest::addColumn<QStringList>("notes"); // a piece of each load note, in order
+    QTest::addColumn<QList<qint32>>("rewritten");
+    QTest::newRow("unreadable byte in the header is kept")
+        << "undecodable_header.DO4"
+        << ""
+        << "" << QStringList {"80 at offset 25"} << QList<qint32> {};
+    QTest::newRow("unreadable byte in a rewritten record is kept")
+        << "undecodable_name.DO4"
+        << ""
+        << "undecodable_name.saved.DO4" << QStringList {"81 at offset 310", "block 3"}
+        << QList<qint32> {3};
+    QTest::newRow("an edit that would join an unreadable byte is refused")
+        << "undecodable_name.DO4"
+        << "join"
+        << "refused" << QStringList {"81 at offset 310", "block 3"} << QList<qint32> {3};
+    QTest::newRow("byte-order mark named and kept")
+        << "byte_order_mark.DO4"
+        << ""
+        << "" << QStringList {"byte-order mark (EF BB BF at offset 0)", "EF BB at offset 0"}
+        << QList<qint32> {};
+    QTest::newRow("values of 2^31 and more stay signed")
+        << "signed_values.DO4"
+        << ""
+        << "" << QStringList {} << QList<qint32> {};
+    QTest::newRow("a new block of an unknown type gets its frame")
+        << "base.DO4"
+        << "add type 42"
+        << "new_type42.saved.DO4" << QStringList {} << QList<qint32> {};
+    QTest::newRow("a rewrite of the same length is noted")
+        << "same_length_rewrite.DO4"
+        << ""
+        << "base.DO4"
+        << QStringList {"1 record(s) the way this program writes them: block 3 \"POSE 0\" at "
+                        "offset 284."}
+        << QList<qint32> {3};
+    QTest::newRow("a second end record is dropped with a note")
+        << "second_end_record.DO4"
+        << ""
+        << "ended.saved.DO4"
+        << QStringList {"second end record and what follows it (45 bytes from offset 1477)"}
+        << QList<qint32> {};
+    QTest::newRow("text after the end record is dropped with a note")
+        << "text_after_end_record.DO4"
+        << ""
+        << "ended.saved.DO4" << QStringList {"6 byte(s) after the end record's wait line"}
+        << QList<qint32> {4};
+    QTest::newRow("LF line ends are read as CR LF with a note")
+        << "lf_only.DO4"
+        << ""
+        << "base.DO4" << QStringList {"33 line end(s)"} << QList<qint32> {};
+    QTest::newRow("the empty lines that end a file are added with a note")
+        << "no_trailing_lines.DO4"
+        << ""
+        << "base.DO4" << QStringList {"two empty lines"} << QList<qint32> {};
+    QTest::newRow("a block line cut after a quote is closed without it")
+        << "cut_block_line.DO4"
+        << ""
+        << "cut_block_line.saved.DO4" << QStringList {"block 1 \"\" at offset 44, block 3"}
+        << QList<qint32> {1, 3};
+}
+
+// Opening a file and saving it changes no byte the load notes did not name
+// (or the user did not edit), and what was saved reads back unchanged.
+void tst_Do4Document::savesOnlyWhatTheNotesSay()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, edit);
+    QFETCH(QString, saved);
+    QFETCH(QStringList, notes);
+    QFETCH(QList<qint32>, rewritten);
+    const QByteArray original = ReadFile(Fixture(fixture));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("prog.DO4");
+    QVERIFY(WriteFile(path, original));
+
+    Do4Document doc;
+    doc.ShowData(path, original);
+    QVERIFY2(doc.mLoadNotes.size() == notes.size(), qPrintable(doc.mLoadNotes.join('\n')));
+    for (qsizetype i = 0; i < notes.size(); ++i)
+        QVERIFY2(doc.mLoadNotes[i].contains(notes[i]), qPrintable(doc.mLoadNotes[i]));
+    QCOMPARE(doc.mRewrittenOnLoad, rewritten);
+    QVERIFY(!doc.IsDirty()); // the user has changed nothing
+
+    if (edit == "join") {
+        // The unreadable lead byte would pair with the letter typed after it.
+        doc.mBlock[3]->mNameUTF.replace(" 0", "A");
+        doc.ApplyBlockPos();
+    } else if (edit == "add type 42") {
+        auto added = std::make_shared<MEditClass>("new", 42, 4, 2);
+        added->mTypeXYpos = "\" type=\"42\" xpos=\"1\" ypos=\"2\" bluearrow=\"6\" redarrow=\"6\"/>";
+        doc.mBlock.append(added);
+        doc.ApplyBlockPos();
+    }
+    const Do4SaveResult result = doc.SaveData(path);
+    if (saved == "refused") {
+        QCOMPARE(result.status, Do4SaveResult::Failed);
+        QVERIFY2(result.message.contains("Block 3") && result.message.contains("offset 284")
+                && result.message.contains("81"),
+            qPrintable(result.message));
+        QCOMPARE(ReadFile(path), original);
+        return;
+    }
+    QVERIFY2(result.ok(), qPrintable(result.message));
+    const QByteArray expected = saved.isEmpty() ? original : ReadFile(Fixture(saved));
+    QCOMPARE(ReadFile(path).toHex(' '), expected.toHex(' '));
+
+    Do4Document again;
+    again.ShowData(path, expected);
+    QCOMPARE(again.mDataNowSJIS, expected);
+    QVERIFY(again.mRewrittenOnLoad.isEmpty());
+    if (edit == "add type 42")
+        QCOMPARE(again.mBlock.last()->GetType(), QString("Unknown 42"));
 }
 
 void tst_Do4Document::endRecordOnlyAfterEmptyLines()
@@ -434,9 +534,7 @@ void tst_Do4Document::backupNames()
 
 void tst_Do4Document::readOnlyFileIsReported()
 {
-    // Inside the build folder: the immutable flag needs a disk file system.
-    const QString base = qEnvironmentVariable("RORU_BUILD_DIR", QDir::tempPath());
-    QTemporaryDir dir(base + "/do4-readonly-XXXXXX");
+    QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("prog.DO4");
     QVERIFY(WriteFile(path, TemplateBytes()));
@@ -445,7 +543,7 @@ void tst_Do4Document::readOnlyFileIsReported()
     doc.mBlock[3]->mNameUTF = "changed";
     doc.ApplyBlockPos();
     {
-        ReadOnlyFile guard(path);
+        UnwritableFile guard(path);
         QVERIFY2(guard.holds(), "could not make a read-only file");
         const Do4SaveResult r = doc.SaveData(path);
         QCOMPARE(r.status, Do4SaveResult::NotWritable);
@@ -482,6 +580,60 @@ void tst_Do4Document::saveAsAsksForAFile()
     QCOMPARE(ReadFile(path), TemplateBytes());
     QVERIFY(!QFile::exists(dir.filePath("newx.DO4")));
     QVERIFY(!doc.IsDirty());
+}
+
+void tst_Do4Document::readsOnlyRegularFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("error"); // a piece of the message; "" when read
+    QTest::newRow("program") << "program"
+                             << "";
+    QTest::newRow("link to a program") << "link"
+                                       << "";
+    QTest::newRow("missing") << "missing"
+                             << "could not be opened: No such file or directory";
+    QTest::newRow("folder") << "folder"
+                            << "is not a regular file";
+    QTest::newRow("FIFO, which would block") << "fifo"
+                                             << "is not a regular file";
+    QTest::newRow("link to a device") << "device"
+                                      << "is not a regular file";
+    QTest::newRow("larger than any program") << "large"
+                                             << "is too large";
+}
+
+void tst_Do4Document::readsOnlyRegularFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString program = dir.filePath("prog.DO4");
+    QVERIFY(WriteFile(program, TemplateBytes()));
+    const QString path = dir.filePath("target.DO4");
+    if (kind == "program")
+        QVERIFY(QFile::rename(program, path));
+    else if (kind == "link")
+        QVERIFY(QFile::link(program, path));
+    else if (kind == "folder")
+        QVERIFY(QDir().mkdir(path));
+    else if (kind == "fifo")
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == "device")
+        QVERIFY(QFile::link("/dev/zero", path));
+    else if (kind == "large") {
+        QFile big(path); // sparse: no disk space is used
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(Do4Document::kMaxFileBytes + 1));
+    }
+    const Do4ReadResult read = Do4Document::ReadFile(path);
+    if (error.isEmpty()) {
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        QCOMPARE(read.bytes, TemplateBytes());
+    } else {
+        QVERIFY(read.bytes.isEmpty());
+        QCOMPARE(read.opened, kind != "missing");
+        QVERIFY2(read.error.contains(error) && read.error.contains("target.DO4"),
+            qPrintable(read.error));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Do4Document)

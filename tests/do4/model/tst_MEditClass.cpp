@@ -288,7 +288,7 @@ void tst_MEditClass::writesServoEnableLines()
     const QString text = b.MakeBlockData();
     QVERIFY(text.endsWith(Lines({"<mem_w size=\"2\" adr=\"0x0b00\">0x0000</mem_w>", kWaitLine,
         "<medit>", "\t<servoenable size=\"4\" data=\"6553601\"/>",
-        "\t<servoenable size=\"23\" data=\"4294906224\"/>", "</medit>", "<return/>",
+        "\t<servoenable size=\"23\" data=\"-61072\"/>", "</medit>", "<return/>",
         "<jump adr=\"0x00000121\"/>"})));
     b.mEnable.fill(QString());
     QCOMPARE(b.MakeBlockData().count("<medit>"), 1);
@@ -302,8 +302,10 @@ void tst_MEditClass::packsComparisonConstants_data()
     QTest::addColumn<QString>("vconst");
     QTest::newRow("1") << "1" << 0 << "65536"
                        << "65537";
-    QTest::newRow("-1 in two's complement") << "-1" << 0 << "4294901760"
-                                            << "131071";
+    QTest::newRow("-1, a signed word") << "-1" << 0 << "-65536"
+                                       << "131071";
+    QTest::newRow("40000, a signed word") << "40000" << 1 << "-1673527295"
+                                          << "105536";
     QTest::newRow("&h10") << "&h10" << 0 << "1048576"
                           << "65552";
     QTest::newRow("65536 keeps its low bits") << "65536" << 5 << "5"
@@ -358,6 +360,18 @@ void tst_MEditClass::readsRecords_data()
         << "<medit>\r\n\t<block name=\"P\" type=\"3\" xpos=\"1\" ypos=\"2\" note=\"x\" "
            "/>\r\n</medit>\r\n<jump adr=\"0x0000002c\"/>\r\n"
         << "tail" << QVariant("\" type=\"3\" xpos=\"1\" ypos=\"2\" note=\"x\"/>");
+    QTest::newRow("line cut after an opening quote drops that attribute")
+        << "<medit>\r\n\t<block name=\"P\" type=\"3\" xpos=\"1\" ypos=\"\r\n</medit>\r\n"
+        << "tail" << QVariant("\" type=\"3\" xpos=\"1\"/>");
+    QTest::newRow("line cut after an equals sign drops that attribute")
+        << "<medit>\r\n\t<block name=\"P\" type=\"3\" xpos=\"1\" ypos=\r\n"
+        << "tail" << QVariant("\" type=\"3\" xpos=\"1\"/>");
+    QTest::newRow("line cut inside a value closes it")
+        << "<medit>\r\n\t<block name=\"P\" type=\"3\" xpos=\"1\" ypos=\"74\r\n"
+        << "tail" << QVariant("\" type=\"3\" xpos=\"1\" ypos=\"74\"/>");
+    QTest::newRow("line cut after xpos's quote")
+        << "<medit>\r\n\t<block name=\"P\" type=\"3\" xpos=\"\r\n"
+        << "tail" << QVariant("\" type=\"3\" xpos=\"\"/>");
     QTest::newRow("name cut at quote and blank")
         << "<medit>\r\n\t<block name=\"a\" b\" type=\"3\" xpos=\"1\"/>\r\n"
         << "name" << QVariant("a");

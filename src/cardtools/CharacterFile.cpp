@@ -1,0 +1,51 @@
+#include "cardtools/CharacterFile.h"
+
+#include "cardtools/CardFile.h"
+
+#include <QDir>
+
+namespace CharacterFile {
+
+QByteArray Bytes(int selection)
+{
+    QByteArray bytes(kSize, '\0');
+    if (selection >= 1 && selection < kSelections) {
+        bytes[0] = 1;
+        bytes[1] = static_cast<char>(selection - 1);
+    }
+    return bytes;
+}
+
+std::optional<int> Selection(const QByteArray &bytes)
+{
+    if (bytes.size() != kSize)
+        return std::nullopt;
+    const auto flag = static_cast<unsigned char>(bytes[0]);
+    const auto character = static_cast<unsigned char>(bytes[1]);
+    if (flag > 1 || character > 2)
+        return std::nullopt;
+    return flag == 0 ? 0 : character + 1;
+}
+
+Loaded Load(const QString &path)
+{
+    QByteArray bytes;
+    // Anything much longer is no character file; read just enough to tell.
+    const QString error = CardFile::Read(path, bytes, 4096);
+    if (!error.isEmpty())
+        return {std::nullopt, error};
+    const std::optional<int> selection = Selection(bytes);
+    if (!selection)
+        return {std::nullopt,
+            QStringLiteral("%1 is not a character file: it should hold 8 bytes, the first 0 or 1, "
+                           "the second 0, 1 or 2.")
+                .arg(QDir::toNativeSeparators(path))};
+    return {selection, QString()};
+}
+
+QString Save(const QString &path, int selection)
+{
+    return CardFile::Write(path, Bytes(selection));
+}
+
+} // namespace CharacterFile

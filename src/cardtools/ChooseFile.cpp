@@ -1,0 +1,21 @@
+#include "cardtools/ChooseFile.h"
+
+#include "common/FileTypes.h"
+
+#include <QFileDialog>
+
+QString ChooseFile(
+    QWidget *parent, const QString &title, const QString &fileType, const QString &acceptCaption)
+{
+    QFileDialog dialog(parent, title, QString(), FileTypes::Filter(fileType));
+    dialog.setObjectName(QStringLiteral("ChooseFile"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (!acceptCaption.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, acceptCaption);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}

@@ -1,0 +1,166 @@
+#include "cardtools/RoruCharWin.h"
+
+#include "cardtools/CharacterFile.h"
+#include "cardtools/ChooseFile.h"
+#include "cardtools/ToolFrame.h"
+#include "common/Common.h"
+#include "common/Localize.h"
+#include "shell/MenuBar1.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+QPointer<RoruCharWin> gWindow;
+
+constexpr int kContentWidth = 424;
+constexpr int kContentHeight = 98;
+constexpr int kFontPixels = 11;
+
+struct RadioSpec
+{
+    QString (*caption)();
+    int left;
+    int top;
+};
+
+const RadioSpec kRadios[CharacterFile::kSelections] = {
+    {&Localize::kNotSet, 30, 15},
+    {&Localize::kNaughty, 30, 58},
+    {&Localize::kNormal, 160, 58},
+    {&Localize::kOptimistic, 290, 58},
+};
+
+} // namespace
+
+RoruCharWin *RoruCharWin::Get()
+{
+    return ToolFrame::Shown(gWindow, [] { return new RoruCharWin; });
+}
+
+RoruCharWin *RoruCharWin::IfOpen()
+{
+    return gWindow;
+}
+
+RoruCharWin::RoruCharWin()
+{
+    Layout();
+    CreateControls();
+    Event_Open();
+}
+
+RoruCharWin::~RoruCharWin() = default;
+
+void RoruCharWin::Layout()
+{
+    mContent = ToolFrame::Build(this, QStringLiteral("RoruCharWin"), Localize::kRoruChar(),
+        {kContentWidth, kContentHeight});
+}
+
+void RoruCharWin::CreateControls()
+{
+    QFont font = this->font();
+    font.setPixelSize(kFontPixels);
+    CharGroup = new QButtonGroup(this);
+    CharGroup->setObjectName(QStringLiteral("CharGroup"));
+    for (int i = 0; i < CharacterFile::kSelections; ++i) {
+        CharRb[i] = new QRadioButton(kRadios[i].caption(), mContent);
+        CharRb[i]->setObjectName(QStringLiteral("CharRb(%1)").arg(i));
+        CharRb[i]->setGeometry(kRadios[i].left, kRadios[i].top, 100, 20);
+        CharRb[i]->setFont(font);
+        CharGroup->addButton(CharRb[i], i);
+    }
+    CharRb[0]->setChecked(true);
+    PushButton3 = new QPushButton(Localize::kLoad(), mContent);
+    PushButton3->setObjectName(QStringLiteral("PushButton3"));
+    PushButton3->setGeometry(218, 15, 80, 20);
+    PushButton2 = new QPushButton(Localize::kSaveB(), mContent);
+    PushButton2->setObjectName(QStringLiteral("PushButton2"));
+    PushButton2->setGeometry(324, 15, 80, 20);
+    for (QPushButton *button : {PushButton2, PushButton3}) {
+        button->setFont(font);
+        button->setAutoDefault(false);
+    }
+    // Why the last Load or Save did not happen.
+    StatusLv = new QLabel(mContent);
+    StatusLv->setObjectName(QStringLiteral("StatusLv"));
+    StatusLv->setGeometry(10, 80, 404, 16);
+    StatusLv->setFont(font);
+    QPalette warning = StatusLv->palette();
+    warning.setColor(QPalette::WindowText, QColor(0xB0, 0x00, 0x00));
+    StatusLv->setPalette(warning);
+
+    setTabOrder(CharRb[1], CharRb[2]);
+    setTabOrder(CharRb[2], CharRb[3]);
+    setTabOrder(CharRb[3], CharRb[0]);
+    setTabOrder(CharRb[0], PushButton2);
+    setTabOrder(PushButton2, PushButton3);
+
+    connect(PushButton2, &QPushButton::clicked, this, &RoruCharWin::PushButton2_Action);
+    connect(PushButton3, &QPushButton::clicked, this, &RoruCharWin::PushButton3_Action);
+}
+
+void RoruCharWin::Event_Open()
+{
+    Common::G().RoruCharWinOpen = true;
+    MenuBar1::Get()->RefreshSoon();
+}
+
+void RoruCharWin::Event_Close()
+{
+    Common::G().RoruCharWinOpen = false;
+    MenuBar1::Get()->RefreshSoon();
+}
+
+void RoruCharWin::closeEvent(QCloseEvent *event)
+{
+    if (gWindow == this)
+        gWindow = nullptr;
+    Event_Close();
+    event->accept();
+}
+
+int RoruCharWin::Selection() const
+{
+    return std::max(0, CharGroup->checkedId());
+}
+
+void RoruCharWin::ShowStatus(const QString &text)
+{
+    StatusLv->setText(text);
+    StatusLv->setToolTip(text);
+}
+
+// Save: into the loaded file, or into one chosen now (for this Save only).
+void RoruCharWin::PushButton2_Action()
+{
+    QString target = mCharFile;
+    if (target.isEmpty())
+        target = ChooseFile(
+            this, Localize::kSelectCharactorFile(), QStringLiteral("LOGFILE"), Localize::kSaveB());
+    if (target.isEmpty())
+        return;
+    ShowStatus(CharacterFile::Save(target, Selection()));
+}
+
+// Load: a character file selects its character and becomes the Save target;
+// any other file changes nothing.
+void RoruCharWin::PushButton3_Action()
+{
+    const QString file
+        = ChooseFile(this, Localize::kSelectCharactorFile(), QStringLiteral("LOGFILE"));
+    if (file.isEmpty())
+        return;
+    const CharacterFile::Loaded loaded = CharacterFile::Load(file);
+    ShowStatus(loaded.error);
+    if (!loaded.selection)
+        return;
+    CharRb[*loaded.selection]->setChecked(true);
+    mCharFile = file;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <array>
+
+class QButtonGroup;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+// The character window: chooses the robot's character and saves it to, or
+// loads it from, the robot's 8-byte character file.
+class RoruCharWin : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The open window, or a new, visible one.
+    static RoruCharWin *Get();
+    static RoruCharWin *IfOpen();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void PushButton2_Action();
+    void PushButton3_Action();
+
+private:
+    RoruCharWin();
+    ~RoruCharWin() override;
+
+    void Layout();
+    void CreateControls();
+    void Event_Open();
+    void Event_Close();
+    int Selection() const;
+    void ShowStatus(const QString &text);
+
+    QString mCharFile; // the character file last loaded; empty for none
+
+    QWidget *mContent = nullptr;
+    std::array<QRadioButton *, 4> CharRb {};
+    QButtonGroup *CharGroup = nullptr;
+    QPushButton *PushButton3 = nullptr; // Load
+    QPushButton *PushButton2 = nullptr; // Save
+    QLabel *StatusLv = nullptr;
+};

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "cardtools/StartupSettings.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+
+class OffsetArrows;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The start-up settings editor: shows the six settings of a card's
+// "STARTUP.XML" and writes them back into the file, leaving every other byte
+// as it was.
+class StartupEditor : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The open editor, or a new, visible one.
+    static StartupEditor *Get();
+    static StartupEditor *IfOpen();
+
+    // Fills every edited field from a start-up file's bytes; a missing element
+    // keeps Save disabled (see UpdateSave).
+    void SetStartupData(const QByteArray &bytes);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private slots:
+    void OpenPB_Action();
+    void SavePB_Action();
+    void DefaultPB_Action();
+    void InitFilePB_Action();
+    void SvEf_TextChange(int index);
+    void SvUd_Down(int index);
+    void SvUd_Up(int index);
+
+private:
+    StartupEditor();
+    ~StartupEditor() override;
+
+    void Layout();
+    void CreateControls();
+    void CreateControls0();
+    void CreateControls1();
+    void CreateControls2();
+    void CreateGridMember(int index, int top, int column);
+    QLabel *AddLabel(const QString &name, const QString &text, QRect place);
+    QPushButton *AddButton(const QString &name, const QString &text, QRect place);
+    QLineEdit *AddField(const QString &name, const QString &text, QRect place);
+    void SetTabOrder();
+    void Event_Open();
+    void Event_Close();
+
+    StartupSettings::Fields CurrentFields() const;
+    // Save is enabled while a file is loaded and every setting can be written
+    // back into it; otherwise the status line says why not.
+    void UpdateSave();
+    void ShowStatus(const QString &text);
+
+    QString mStartUpFile; // empty until a Load succeeds
+    QByteArray mStartUpData; // the file's bytes as last read or written
+    QString mFailure; // the last Load, Save or Refer failure, until the next action
+    QString mUnreadable; // bytes of the loaded file that the card encoding cannot read
+
+    QWidget *mContent = nullptr;
+    QPushButton *OpenPB = nullptr;
+    QPushButton *SavePB = nullptr;
+    QPushButton *DefaultPB = nullptr;
+    QLabel *RbNameLv = nullptr;
+    QLabel *FqLv = nullptr;
+    QLineEdit *RbNameEf = nullptr;
+    QLabel *VolLv = nullptr;
+    QComboBox *VolPm = nullptr;
+    QLineEdit *FqEf = nullptr;
+    // Index i belongs to servo ID i + 1; members 1 to 20 exist.
+    std::array<QLabel *, 6> AreaLv {};
+    std::array<QLabel *, StartupSettings::kLastOffset + 1> SvLv {};
+    std::array<QLineEdit *, StartupSettings::kLastOffset + 1> SvEf {};
+    std::array<OffsetArrows *, StartupSettings::kLastOffset + 1> SvUd {};
+    QLabel *VolLv1 = nullptr;
+    QPushButton *InitFilePB = nullptr;
+    QLineEdit *InitFileEf = nullptr;
+    QLabel *FqLv1 = nullptr;
+    QLabel *RbNameLv1 = nullptr;
+    QLabel *StatusLv = nullptr;
+};

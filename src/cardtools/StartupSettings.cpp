@@ -1,0 +1,464 @@
+#include "cardtools/StartupSettings.h"
+
+#include "common/CardText.h"
+#include "common/Common.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace StartupSettings {
+
+namespace {
+
+enum Element { kName, kCycle, kAttenuator, kMotion, kFirstMotor };
+constexpr int kElementCount = kFirstMotor + kLastOffset;
+constexpr int kOffsetField = 5; // the 6th comma field of a motor block, OFS
+constexpr qint64 kSaturation = std::numeric_limits<qint64>::max() / 16;
+
+int MotorElement(int offsetIndex)
+{
+    return kFirstMotor + offsetIndex - kFirstOffset;
+}
+
+// Start and end markers, compared without regard to letter case.
+struct Marker
+{
+    QByteArray open;
+    QByteArray close;
+};
+
+Marker MarkerOf(int element)
+{
+    const QByteArray memEnd("</mem_w>");
+    switch (element) {
+    case kName:
+        return {R"(<mem_w size="1" adr="0x0020">)", memEnd};
+    case kCycle:
+        return {R"(<mem_w size="4" adr="0x0040">)", memEnd};
+    case kAttenuator:
+        return {R"(<mem_w size="2" adr="0x0046">)", memEnd};
+    case kMotion:
+        return {R"(<jump filename=")", R"("/>)"};
+    default:
+        break;
+    }
+    const int address = 0x1000 + 0x40 * (element - kFirstMotor + kFirstOffset);
+    return {QByteArray(R"(<mem_w size="2" adr="0x)") + QByteArray::number(address, 16).toUpper()
+            + QByteArray(R"(">)"),
+        memEnd};
+}
+
+QString ElementName(int element)
+{
+    switch (element) {
+    case kName:
+        return QStringLiteral("robot name");
+    case kCycle:
+        return QStringLiteral("control cycle");
+    case kAttenuator:
+        return QStringLiteral("voice attenuator");
+    case kMotion:
+        return QStringLiteral("initial motion");
+    default:
+        return QStringLiteral("motor block of servo ID %1")
+            .arg(element - kFirstMotor + kFirstOffset + 1);
+    }
+}
+
+// Where an element's content lies in the file's bytes. The markers are ASCII
+// and begin with "<" or a double quote, which never occur inside a double-byte
+// character, so a search in the raw bytes finds only whole markers.
+struct Span
+{
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    bool usable = false; // found, closed, not empty, and with no "<" in it
+};
+
+// The text after the first start marker up to the next end marker, as long as
+// that end marker comes before the start marker occurs again. Content with a
+// "<" in it has run into another element and cannot be written back alone.
+Span Locate(const QByteArray &lowered, const Marker &marker)
+{
+    const QByteArray open = marker.open.toLower();
+    const QByteArray close = marker.close.toLower();
+    const qsizetype at = lowered.indexOf(open);
+    if (at < 0)
+        return {};
+    const qsizetype begin = at + open.size();
+    const qsizetype nextOpen = lowered.indexOf(open, begin);
+    const qsizetype limit = nextOpen < 0 ? lowered.size() : nextOpen;
+    const qsizetype end = lowered.indexOf(close, begin);
+    if (end < 0 || end + close.size() > limit || end == begin)
+        return {};
+    const bool usable = QByteArrayView(lowered).sliced(begin, end - begin).indexOf('<') < 0;
+    return {begin, end, usable};
+}
+
+// Byte ranges of the comma fields of a motor block.
+std::vector<std::pair<qsizetype, qsizetype>> CommaFields(QByteArrayView content)
+{
+    std::vector<std::pair<qsizetype, qsizetype>> fields;
+    qsizetype from = 0;
+    for (qsizetype comma = content.indexOf(','); comma >= 0; comma = content.indexOf(',', from)) {
+        fields.emplace_back(from, comma);
+        from = comma + 1;
+    }
+    fields.emplace_back(from, content.size());
+    return fields;
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The number token of a comma field: the field without its surrounding blanks.
+std::pair<qsizetype, qsizetype> Token(QByteArrayView content, std::pair<qsizetype, qsizetype> field)
+{
+    auto [begin, end] = field;
+    while (begin < end && IsBlank(content[begin]))
+        ++begin;
+    while (end > begin && IsBlank(content[end - 1]))
+        --end;
+    return {begin, end};
+}
+
+struct Parsed
+{
+    QByteArray lowered; // the file with ASCII letters lowered, byte for byte
+    std::array<Span, kElementCount> spans;
+    std::array<std::pair<qsizetype, qsizetype>, kElementCount> offsetTokens {}; // motor elements
+    Reading reading;
+};
+
+QByteArrayView Content(const QByteArray &bytes, const Span &span)
+{
+    return QByteArrayView(bytes).sliced(span.begin, span.end - span.begin);
+}
+
+QString ContentText(const QByteArray &bytes, const Span &span)
+{
+    return CardText::Decode(Content(bytes, span).toByteArray());
+}
+
+qint16 Low16(qint64 value)
+{
+    return static_cast<qint16>(static_cast<quint16>(static_cast<quint64>(value) & 0xFFFFu));
+}
+
+// One character per stored value, the values read as card bytes; a value that
+// is no byte shows as U+FFFD and can only be kept as it is.
+QString NameText(QByteArrayView content)
+{
+    QString name;
+    QByteArray run;
+    for (const auto &[begin, end] : CommaFields(content)) {
+        const qint64 value
+            = ReadContentNumber(QString::fromLatin1(content.sliced(begin, end - begin)));
+        if (value >= 0 && value <= 0xFF) {
+            run.append(static_cast<char>(value));
+            continue;
+        }
+        name += CardText::Decode(run) + QChar(QChar::ReplacementCharacter);
+        run.clear();
+    }
+    return name + CardText::Decode(run);
+}
+
+void ReadMotor(const QByteArray &bytes, Parsed &parsed, int index)
+{
+    const int element = MotorElement(index);
+    Span &span = parsed.spans[element];
+    const QByteArrayView content = span.usable ? Content(bytes, span) : QByteArrayView();
+    const auto fields = CommaFields(content);
+    if (!span.usable || static_cast<int>(fields.size()) <= kOffsetField) {
+        span.usable = false;
+        parsed.reading.fields.offsets[index] = QStringLiteral("0");
+        return;
+    }
+    const auto token = Token(content, fields[kOffsetField]);
+    parsed.offsetTokens[element] = token;
+    const QString text
+        = QString::fromLatin1(content.sliced(token.first, token.second - token.first));
+    parsed.reading.fields.offsets[index] = QString::number(Low16(ReadContentNumber(text)));
+}
+
+Parsed Parse(const QByteArray &bytes)
+{
+    Parsed parsed;
+    parsed.lowered = bytes.toLower(); // ASCII letters only, so every offset stays put
+    for (int element = 0; element < kElementCount; ++element)
+        parsed.spans[element] = Locate(parsed.lowered, MarkerOf(element));
+    Fields &fields = parsed.reading.fields;
+    const auto &spans = parsed.spans;
+    if (spans[kName].usable)
+        fields.name = NameText(Content(bytes, spans[kName]));
+    if (spans[kCycle].usable)
+        fields.cycle = ContentText(bytes, spans[kCycle]);
+    if (spans[kAttenuator].usable) {
+        const qint64 value = ReadContentNumber(ContentText(bytes, spans[kAttenuator]));
+        fields.attenuator = value >= 0 && value < kAttenuatorPositions ? int(value) : -1;
+    }
+    if (spans[kMotion].usable)
+        fields.initialMotion = ContentText(bytes, spans[kMotion]);
+    for (int index = kFirstOffset; index <= kLastOffset; ++index)
+        ReadMotor(bytes, parsed, index);
+    const CardText::Decoded decoded = CardText::DecodeChecked(bytes);
+    if (!decoded.ok())
+        parsed.reading.unreadable = CardText::Describe(decoded.undecodable);
+    for (int element = 0; element < kElementCount; ++element) {
+        if (!parsed.spans[element].usable)
+            parsed.reading.missing.append(
+                QStringLiteral("STARTUP.XML has no usable %1 element.").arg(ElementName(element)));
+    }
+    return parsed;
+}
+
+// ---- Writing ----
+
+struct Edit
+{
+    int element;
+    QByteArray content; // the element's new content
+};
+
+struct Check
+{
+    std::vector<Edit> edits;
+    QStringList problems;
+};
+
+void CheckName(const Parsed &parsed, const Fields &fields, Check &check)
+{
+    if (fields.name == parsed.reading.fields.name)
+        return;
+    if (fields.name.isEmpty()) {
+        check.problems.append(QStringLiteral("The robot name is empty."));
+        return;
+    }
+    const CardText::Encoded encoded = CardText::Encode(fields.name);
+    if (!encoded.ok()) {
+        check.problems.append(QStringLiteral("Robot name: ") + encoded.error);
+        return;
+    }
+    if (encoded.bytes.size() > kNameBytesMax) {
+        check.problems.append(
+            QStringLiteral("The robot name is longer than %1 bytes.").arg(kNameBytesMax));
+        return;
+    }
+    QByteArrayList values;
+    for (char byte : encoded.bytes)
+        values.append("0x"
+            + QByteArray::number(static_cast<unsigned char>(byte), 16)
+                  .toUpper()
+                  .rightJustified(2, '0'));
+    check.edits.push_back({kName, values.join(',')});
+}
+
+void CheckCycle(const Parsed &parsed, const Fields &fields, Check &check)
+{
+    if (fields.cycle == parsed.reading.fields.cycle)
+        return;
+    static const QRegularExpression kDigits(QStringLiteral("^[0-9]+$"));
+    const Number number = ReadNumber(fields.cycle);
+    if (!kDigits.match(fields.cycle).hasMatch() || number.whole < 1
+        || number.whole > std::numeric_limits<qint32>::max()) {
+        check.problems.append(
+            QStringLiteral("The control cycle must be a whole number from 1 to 2147483647."));
+        return;
+    }
+    check.edits.push_back({kCycle, QByteArray::number(number.whole)});
+}
+
+void CheckAttenuator(const Parsed &parsed, const Fields &fields, Check &check)
+{
+    if (fields.attenuator < 0 || fields.attenuator >= kAttenuatorPositions) {
+        check.problems.append(QStringLiteral("Choose a voice attenuator from 0 to 7."));
+        return;
+    }
+    if (fields.attenuator != parsed.reading.fields.attenuator)
+        check.edits.push_back({kAttenuator, "0x000" + QByteArray::number(fields.attenuator)});
+}
+
+void CheckMotion(const Parsed &parsed, const Fields &fields, Check &check)
+{
+    if (fields.initialMotion == parsed.reading.fields.initialMotion)
+        return;
+    if (fields.initialMotion.isEmpty()) {
+        check.problems.append(QStringLiteral("The initial motion is empty."));
+        return;
+    }
+    // These would end the element early or break the file for the robot's reader.
+    for (QChar c : {u'"', u'<', u'>', u'&', u'\r', u'\n', u'\t'}) {
+        if (fields.initialMotion.contains(c)) {
+            check.problems.append(QStringLiteral(
+                "The initial motion may not hold quotes, <, >, &, tabs or line ends."));
+            return;
+        }
+    }
+    const CardText::Encoded encoded = CardText::Encode(fields.initialMotion);
+    if (!encoded.ok()) {
+        check.problems.append(QStringLiteral("Initial motion: ") + encoded.error);
+        return;
+    }
+    check.edits.push_back({kMotion, encoded.bytes});
+}
+
+void CheckOffset(
+    const QByteArray &bytes, const Parsed &parsed, const Fields &fields, int index, Check &check)
+{
+    static const QRegularExpression kWhole(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
+    const QString &text = fields.offsets[index];
+    if (text == parsed.reading.fields.offsets[index])
+        return;
+    const qint64 value = ReadNumber(text).whole;
+    if (!kWhole.match(text).hasMatch() || value < kOffsetMin || value > kOffsetMax) {
+        check.problems.append(
+            QStringLiteral("The offset of servo ID %1 must be a whole number from -999 to 999.")
+                .arg(index + 1));
+        return;
+    }
+    const int element = MotorElement(index);
+    const Span &span = parsed.spans[element];
+    if (!span.usable || QString::number(value) == parsed.reading.fields.offsets[index])
+        return;
+    // Only the number changes; the blanks, TABs and line ends around it stay.
+    const auto [tokenBegin, tokenEnd] = parsed.offsetTokens[element];
+    QByteArray content = Content(bytes, span).toByteArray();
+    const QByteArray word = "0x"
+        + QByteArray::number(static_cast<quint16>(Low16(value)), 16)
+              .toUpper()
+              .rightJustified(4, '0');
+    content.replace(tokenBegin, tokenEnd - tokenBegin, word);
+    check.edits.push_back({element, content});
+}
+
+Check CheckFields(const QByteArray &bytes, const Parsed &parsed, const Fields &fields)
+{
+    Check check;
+    check.problems = parsed.reading.missing;
+    CheckName(parsed, fields, check);
+    CheckCycle(parsed, fields, check);
+    CheckAttenuator(parsed, fields, check);
+    CheckMotion(parsed, fields, check);
+    for (int index = kFirstOffset; index <= kLastOffset; ++index)
+        CheckOffset(bytes, parsed, fields, index, check);
+    return check;
+}
+
+struct Splice
+{
+    qsizetype begin;
+    qsizetype length;
+    QByteArray content;
+};
+
+// Every occurrence of start marker + old content + end marker takes the new
+// content, so a repeated element does not undo the edit at start-up.
+void AddSplices(
+    const QByteArray &bytes, const Parsed &parsed, const Edit &edit, std::vector<Splice> &splices)
+{
+    const Marker marker = MarkerOf(edit.element);
+    const QByteArray open = marker.open.toLower();
+    const QByteArray close = marker.close.toLower();
+    const QByteArrayView old = Content(bytes, parsed.spans[edit.element]);
+    for (qsizetype at = parsed.lowered.indexOf(open); at >= 0;
+         at = parsed.lowered.indexOf(open, at + 1)) {
+        const qsizetype begin = at + open.size();
+        const qsizetype end = begin + old.size();
+        if (end + close.size() <= bytes.size()
+            && QByteArrayView(bytes).sliced(begin, old.size()) == old
+            && QByteArrayView(parsed.lowered).sliced(end, close.size()) == close)
+            splices.push_back({begin, old.size(), edit.content});
+    }
+}
+
+} // namespace
+
+Number ReadNumber(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    Number number;
+    if (text.mid(i, 2).compare(QLatin1String("&h"), Qt::CaseInsensitive) == 0) {
+        // Eight digits read as a 32-bit two's complement, as the controller keeps them.
+        number.whole = Common::TextToInt(text.mid(i));
+        return number;
+    }
+    const bool negative = i < text.size() && text.at(i) == u'-';
+    if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+'))
+        ++i;
+    qint64 value = 0;
+    for (; i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9'; ++i)
+        value = std::min(kSaturation, value * 10 + (text.at(i).unicode() - u'0'));
+    if (i < text.size() && text.at(i) == u'.') {
+        for (++i; i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9'; ++i)
+            number.fraction = number.fraction || text.at(i) != u'0';
+    }
+    number.whole = negative ? -value : value;
+    return number;
+}
+
+qint64 ReadContentNumber(const QString &content)
+{
+    QString text = content.trimmed();
+    const qsizetype hex = text.indexOf(QLatin1String("0x"), 0, Qt::CaseInsensitive);
+    if (hex >= 0)
+        text.replace(hex, 2, QStringLiteral("&h"));
+    return ReadNumber(text).whole;
+}
+
+Reading Read(const QByteArray &bytes)
+{
+    return Parse(bytes).reading;
+}
+
+Written Write(const QByteArray &original, const Fields &fields)
+{
+    const Parsed parsed = Parse(original);
+    const Check check = CheckFields(original, parsed, fields);
+    if (!check.problems.isEmpty())
+        return {{}, check.problems.first()};
+    std::vector<Splice> splices;
+    for (const Edit &edit : check.edits)
+        AddSplices(original, parsed, edit, splices);
+    // Contents hold no "<", so no two of them overlap; splice from the back.
+    std::sort(splices.begin(), splices.end(),
+        [](const Splice &a, const Splice &b) { return a.begin > b.begin; });
+    QByteArray bytes = original;
+    for (const Splice &splice : splices)
+        bytes.replace(splice.begin, splice.length, splice.content);
+    return {bytes, {}};
+}
+
+QString ClampedOffsetText(const QString &text)
+{
+    const Number number = ReadNumber(text);
+    const qint64 clamped = std::clamp<qint64>(number.whole, kOffsetMin, kOffsetMax);
+    return clamped == number.whole && !number.fraction ? text : QString::number(clamped);
+}
+
+QString SteppedOffsetText(const QString &text, int step)
+{
+    const qint64 value = ReadNumber(text).whole + step;
+    return QString::number(std::clamp<qint64>(value, kOffsetMin, kOffsetMax));
+}
+
+QString InitialMotionPath(const QString &startupFile, const QString &program)
+{
+    const QString folder = QFileInfo(startupFile).absolutePath();
+    const QString path = QFileInfo(program).absoluteFilePath();
+    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+    if (!path.startsWith(prefix, Qt::CaseSensitive) || path.size() == prefix.size())
+        return QString();
+    return QDir::cleanPath(path.mid(prefix.size()));
+}
+
+} // namespace StartupSettings

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+// The six settings of a card's "STARTUP.XML" that the start-up editor shows:
+// robot name, control cycle, voice attenuator, initial motion and the offsets
+// of servo IDs 2 to 21. They are read from, and written back into, the file's
+// own bytes: an element keeps its bytes unless its value changed, so a file
+// saved unchanged comes back byte for byte, comments, line ends and bytes the
+// card encoding cannot read included.
+namespace StartupSettings {
+
+inline constexpr int kFirstOffset = 1; // offset index i belongs to servo ID i + 1
+inline constexpr int kLastOffset = 20;
+inline constexpr int kOffsetMin = -999;
+inline constexpr int kOffsetMax = 999;
+inline constexpr int kAttenuatorPositions = 8;
+// The name lies at controller address 0x0020 and the control cycle at 0x0040.
+inline constexpr int kNameBytesMax = 32;
+
+struct Fields
+{
+    QString name;
+    QString cycle; // decimal text
+    int attenuator = 0; // position 0 to 7; -1 for a stored value outside them
+    QString initialMotion; // file name or path of the program run at start
+    std::array<QString, kLastOffset + 1> offsets; // decimal texts; index 0 unused
+};
+
+struct Reading
+{
+    Fields fields;
+    // One line per edited element that is missing or that Save could not
+    // write back; empty when the file holds all 24.
+    QStringList missing;
+    // The bytes the card encoding cannot read ("80 at offset 12, ..."); empty
+    // when there are none. Save keeps them as they are.
+    QString unreadable;
+};
+
+// The settings a file's bytes hold. A missing element shows an empty name,
+// cycle or motion, position 0 or an offset of "0".
+Reading Read(const QByteArray &bytes);
+
+struct Written
+{
+    QByteArray bytes;
+    QString problem; // why the settings cannot be written; `bytes` is empty then
+    bool ok() const { return problem.isEmpty(); }
+};
+
+// `original` with the settings of `fields` spliced in, wherever a field's
+// value differs from the one `original` holds. Refused, with the reason, while
+// an element is missing or a field cannot be written back: an empty name or
+// motion, a name over 32 bytes, a cycle that is not a whole number from 1 to
+// 2147483647, no attenuator position, an offset that is not a whole number
+// from -999 to 999, characters the card encoding cannot hold, or a motion
+// holding a character that would break its element.
+Written Write(const QByteArray &original, const Fields &fields);
+
+struct Number
+{
+    qint64 whole = 0; // the fraction dropped
+    bool fraction = false; // digits other than 0 followed the decimal point
+};
+
+// The number at the start of `text` after blanks: a sign and decimal digits
+// with an optional fraction, or "&h" and hexadecimal digits; 0 when the text
+// does not begin with a number.
+Number ReadNumber(const QString &text);
+// The number of a stored value, "0x" read as hexadecimal ("0x0019" is 25, "19" is 19).
+qint64 ReadContentNumber(const QString &content);
+
+// What an offset field shows once its text became `text`: the text itself
+// while its number lies within -999 to 999 ("", "-", "007", "5x" stay as
+// typed), else the clamped whole number ("1500" gives "999", "12.5" gives "12").
+QString ClampedOffsetText(const QString &text);
+// The field's text stepped by `step`, clamped to -999 to 999.
+QString SteppedOffsetText(const QString &text, int step);
+
+// The path of `program` relative to the folder that holds `startupFile`, with
+// "/" between folder names; empty when the program lies outside that folder.
+QString InitialMotionPath(const QString &startupFile, const QString &program);
+
+} // namespace StartupSettings

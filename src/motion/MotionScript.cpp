@@ -1,0 +1,370 @@
+#include "motion/MotionScript.h"
+
+#include "common/Common.h"
+#include "link/ServoPacket.h"
+#include "pose/PoseLimits.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace MotionScript {
+
+namespace {
+
+constexpr int kNeck14 = 14;
+constexpr int kNeck15 = 15;
+// A slider runs 0..3000 around 1500: a servo without limits of its own.
+constexpr int kFullTravel = 1500;
+
+bool IsDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+QString LineMessage(const QString &headline, int line, const QString &detail)
+{
+    return QStringLiteral("%1\n\nLine %2: %3").arg(headline).arg(line).arg(detail);
+}
+
+// The angles a move line gives, index = ID - 1; nothing for an "x" field.
+using Angles = std::array<std::optional<qint64>, kServoCount>;
+
+Angles AnglesOf(const QStringList &fields)
+{
+    Angles angles;
+    for (int k = 1; k <= kServoCount; ++k) {
+        const QString field = Field(fields, k);
+        if (!IsX(field))
+            angles[size_t(k - 1)] = WholeNumber(field);
+    }
+    return angles;
+}
+
+// Why a move line cannot be sent as written ("" when it can). `angle15`
+// carries ID 15's last angle for a line that leaves ID 15 alone.
+QString CheckMove(const Angles &angles, qint64 timeMs, int &angle15)
+{
+    if (const auto a15 = angles[kNeck15 - 1])
+        angle15 = int(std::clamp<qint64>(*a15, -kFullTravel, kFullTravel));
+    for (int id = 1; id <= kServoCount; ++id) {
+        const auto angle = angles[size_t(id - 1)];
+        if (!angle)
+            continue;
+        const AngleRange range = SliderRangeOf(id, angle15);
+        if (*angle < range.lowest || *angle > range.highest) {
+            return QStringLiteral("servo %1 is given the angle %2, outside its range %3 to %4.")
+                .arg(id)
+                .arg(*angle)
+                .arg(range.lowest)
+                .arg(range.highest);
+        }
+    }
+    if (timeMs < 0)
+        return QStringLiteral("the move time %1 ms is negative.").arg(timeMs);
+    if (timeMs > ServoPacket::kMaxMoveTimeMs) {
+        return QStringLiteral("the move time %1 ms is longer than the servos take (%2 ms).")
+            .arg(timeMs)
+            .arg(ServoPacket::kMaxMoveTimeMs);
+    }
+    return {};
+}
+
+// The path of a play line: after its first "(" up to the next ",".
+QString PlayPath(const QString &line)
+{
+    const qsizetype open = line.indexOf(QLatin1Char('('));
+    if (open < 0)
+        return {};
+    const QString rest = line.mid(open + 1);
+    const qsizetype comma = rest.indexOf(QLatin1Char(','));
+    if (comma >= 0)
+        return rest.left(comma);
+    // "PLAY(path)" without a time: the closing parenthesis is no part of the path.
+    return rest.endsWith(QLatin1Char(')')) ? rest.chopped(1) : rest;
+}
+
+// The time of a play line: its second comma-separated piece, cut at ")".
+qint64 PlayTime(const QString &line)
+{
+    const QStringList pieces = line.split(QLatin1Char(','));
+    if (pieces.size() < 2)
+        return 0;
+    QString time = pieces[1];
+    const qsizetype close = time.indexOf(QLatin1Char(')'));
+    if (close >= 0)
+        time.truncate(close);
+    return WholeNumber(time);
+}
+
+struct Parser
+{
+    const SoundCheck &check;
+    ParseResult result;
+    std::array<QString, kServoCount> last;
+    int angle15 = 0;
+
+    bool Fail(int line, const QString &headline, const QString &detail)
+    {
+        result.error = LineMessage(headline, line, detail);
+        result.errorLine = line;
+        return false;
+    }
+
+    bool Move(Step &step)
+    {
+        const QStringList fields = ArgumentText(step.data).split(QLatin1Char(','));
+        const qint64 time = WholeNumber(Field(fields, kServoCount + 1));
+        const QString problem = CheckMove(AnglesOf(fields), time, angle15);
+        if (!problem.isEmpty())
+            return Fail(step.line, CommandErrorText(), problem);
+        step.periodMs = int(CalcPeriod(fields, time, last));
+        step.packet = MovePacket(step.data, step.periodMs);
+        return true;
+    }
+
+    bool Play(Step &step)
+    {
+        step.soundFile = PlayPath(step.data);
+        const QString problem = check ? check(step.soundFile) : QString();
+        if (!problem.isEmpty())
+            return Fail(step.line, SoundNotFoundText(), problem);
+        const qint64 time = PlayTime(step.data);
+        if (time < 0)
+            return Fail(step.line, CommandErrorText(),
+                QStringLiteral("the play time %1 ms is negative.").arg(time));
+        if (time > kMaxPlayMs)
+            return Fail(step.line, CommandErrorText(),
+                QStringLiteral("the play time %1 ms is longer than a day.").arg(time));
+        step.periodMs = int(time);
+        return true;
+    }
+
+    bool Line(int number, const QString &text)
+    {
+        Step step;
+        step.line = number;
+        step.length = int(text.size());
+        step.data = text;
+        step.type = CommandWord(text);
+        step.command = CommandOf(step.type);
+        switch (step.command) {
+        case Command::TorqueOn:
+        case Command::TorqueOff:
+            step.periodMs = kTorqueDelayMs;
+            step.packet = TorquePacket(text, step.command == Command::TorqueOn ? 1 : 0);
+            break;
+        case Command::Move:
+            if (!Move(step))
+                return false;
+            break;
+        case Command::Play:
+            if (!Play(step))
+                return false;
+            break;
+        case Command::Unknown:
+            return Fail(number, CommandErrorText(),
+                QStringLiteral("\"%1\" is not a command (Move, TorqueON, TorqueOFF or PLAY).")
+                    .arg(step.type.left(40)));
+        }
+        result.steps.append(step);
+        return true;
+    }
+};
+
+} // namespace
+
+QString CommandWord(const QString &line)
+{
+    const qsizetype open = line.indexOf(QLatin1Char('('));
+    return open < 0 ? line : line.left(open);
+}
+
+Command CommandOf(const QString &word)
+{
+    const auto is = [&word](const char *name) {
+        return word.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    if (is("Move"))
+        return Command::Move;
+    if (is("TorqueON"))
+        return Command::TorqueOn;
+    if (is("TorqueOFF"))
+        return Command::TorqueOff;
+    if (is("Play"))
+        return Command::Play;
+    return Command::Unknown;
+}
+
+QString ArgumentText(const QString &line)
+{
+    const qsizetype open = line.indexOf(QLatin1Char('('));
+    if (open < 0)
+        return {};
+    qsizetype end = open + 1;
+    while (end < line.size() && line[end] != QLatin1Char(')') && line[end] != QLatin1Char('('))
+        ++end;
+    return line.mid(open + 1, end - open - 1);
+}
+
+QString Field(const QStringList &fields, int k)
+{
+    return k >= 1 && k <= fields.size() ? fields[k - 1] : QString();
+}
+
+bool IsX(const QString &field)
+{
+    return field.compare(QLatin1String("x"), Qt::CaseInsensitive) == 0;
+}
+
+std::optional<double> LeadingNumber(const QString &text)
+{
+    qsizetype pos = 0;
+    while (pos < text.size() && (text[pos] == QLatin1Char(' ') || text[pos] == QLatin1Char('\t')))
+        ++pos;
+    const qsizetype start = pos;
+    if (pos < text.size() && (text[pos] == QLatin1Char('-') || text[pos] == QLatin1Char('+')))
+        ++pos;
+    const qsizetype digits = pos;
+    while (pos < text.size() && IsDigit(text[pos]))
+        ++pos;
+    bool any = pos > digits;
+    if (pos < text.size() && text[pos] == QLatin1Char('.')) {
+        const qsizetype fraction = ++pos;
+        while (pos < text.size() && IsDigit(text[pos]))
+            ++pos;
+        any = any || pos > fraction;
+    }
+    if (!any)
+        return std::nullopt;
+    bool ok = false;
+    const double value = QStringView(text).mid(start, pos - start).toDouble(&ok);
+    // Hundreds of digits overflow a double; such a number is simply huge.
+    if (!ok || !std::isfinite(value))
+        return text[start] == QLatin1Char('-') ? -1e300 : 1e300;
+    return value;
+}
+
+qint64 WholeNumber(const QString &text)
+{
+    const std::optional<double> value = LeadingNumber(text);
+    if (!value)
+        return 0;
+    constexpr double kLimit = 9e18;
+    return qint64(std::trunc(std::clamp(*value, -kLimit, kLimit)));
+}
+
+AngleRange SliderRangeOf(int id, int angle15)
+{
+    if (id == kNeck14)
+        return {Common::LowLimitFor(angle15), Common::HighLimitFor(angle15)};
+    if (const auto limits = PoseLimits::JointLimits(id))
+        return {limits->lowest, limits->highest};
+    return {-kFullTravel, kFullTravel};
+}
+
+qint64 CalcPeriod(const QStringList &fields, qint64 timeMs, std::array<QString, kServoCount> &last)
+{
+    qint64 largest = 0;
+    for (int k = 1; k <= kServoCount; ++k) {
+        const QString field = Field(fields, k);
+        const QString &before = last[size_t(k - 1)];
+        if (IsX(field) || IsX(before))
+            continue;
+        const double a = LeadingNumber(field).value_or(0);
+        const double b = LeadingNumber(before).value_or(0);
+        // Held far below the 64-bit range, so 8 x F below cannot overflow.
+        const double move = std::trunc(std::min(std::fabs(a - b), 1e12));
+        largest = std::max(largest, qint64(move));
+    }
+    timeMs = std::clamp<qint64>(timeMs, 0, ServoPacket::kMaxMoveTimeMs);
+    const qint64 degrees = largest / 10;
+    if (3 * timeMs < 8 * degrees)
+        timeMs = (8 * degrees + 3) / 3;
+    for (int k = 1; k <= kServoCount; ++k)
+        last[size_t(k - 1)] = Field(fields, k);
+    return timeMs;
+}
+
+QByteArray TorquePacket(const QString &line, quint8 value)
+{
+    const QStringList fields = ArgumentText(line).split(QLatin1Char(','));
+    QList<int> ids;
+    for (int k = 1; k <= kServoCount; ++k) {
+        if (!IsX(Field(fields, k)))
+            ids.append(k);
+    }
+    return ServoPacket::TorqueList(ids, value).value_or(QByteArray());
+}
+
+QByteArray MovePacket(const QString &line, int delayMs)
+{
+    const QStringList fields = ArgumentText(line).split(QLatin1Char(','));
+    std::vector<ServoPacket::Move> moves;
+    for (int k = 1; k <= kServoCount; ++k) {
+        const QString field = Field(fields, k);
+        if (IsX(field))
+            continue;
+        const qint64 angle = WholeNumber(field);
+        if (angle < std::numeric_limits<int>::min() || angle > std::numeric_limits<int>::max())
+            return {};
+        moves.push_back({k, int(angle)});
+    }
+    return ServoPacket::MoveList(moves, delayMs).value_or(QByteArray());
+}
+
+QString CheckWaveFile(const QString &path)
+{
+    if (path.isEmpty())
+        return QStringLiteral("the line names no file.");
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("\"%1\" does not exist.").arg(path);
+    if (!info.isFile())
+        return QStringLiteral("\"%1\" is not a file.").arg(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("\"%1\" cannot be read: %2").arg(path, file.errorString());
+    const QByteArray head = file.read(12);
+    if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
+        return QStringLiteral("\"%1\" is not a WAV sound file.").arg(path);
+    return {};
+}
+
+QStringList Lines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    lines.append(text.mid(start));
+    return lines;
+}
+
+ParseResult Parse(const QString &text, const SoundCheck &check)
+{
+    Parser parser {check, {}, {}, 0};
+    parser.last.fill(QStringLiteral("0"));
+    const QStringList lines = Lines(text);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].isEmpty())
+            continue;
+        if (!parser.Line(int(i + 1), lines[i])) {
+            parser.result.steps.clear();
+            break;
+        }
+    }
+    return parser.result;
+}
+
+} // namespace MotionScript

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "link/LineArbiter.h"
+#include "motion/MotionStepper.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QSoundEffect;
+class QTimer;
+class QToolButton;
+
+// The motion script window: a list of open scripts, the script being edited,
+// buttons that insert pose, torque and sound lines, playback on the robot and
+// the export of a test program for the card. Opens and closes with the pose
+// window.
+class MotionWin : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 750;
+    static constexpr int kHeight = 420;
+
+    // The open motion window, or a new, visible one with one untitled script.
+    static MotionWin *Get();
+    // The open motion window, or null; never creates one.
+    static MotionWin *IfOpen();
+
+    // Control accessors; null for an index without a member.
+    QPushButton *TorquePB(int index) const;
+    QPushButton *PosePB() const { return mPosePB; }
+    QPlainTextEdit *mEF() const { return mEditField; }
+    QPushButton *StartPB() const { return mStartPB; }
+    QTimer *Timer1() const { return mTimer1; }
+    QTimer *Timer2() const { return mTimer2; }
+    QPushButton *PosePB1() const { return mPosePB1; }
+    QLabel *TrqLv() const { return mTrqLv; }
+    QListWidget *flb() const { return mFlb; }
+    QLabel *TrqLv1() const { return mTrqLv1; }
+    QToolButton *BevelButton2() const { return mBevelButton2; }
+    QToolButton *BevelButton1() const { return mBevelButton1; }
+    QToolButton *SaveBB() const { return mSaveBB; }
+    QLabel *filenamelv() const { return mFilenamelv; }
+    QPushButton *StopPB() const { return mStopPB; }
+    QPushButton *SoundPB() const { return mSoundPB; }
+    QWidget *Content() const { return mContent; }
+
+    // Inserts a line (and a line end) over the selection of the script.
+    void DoReadPose(const QString &s);
+    // Reads the script into the step queue; false after a message. Ends a
+    // playback in progress.
+    bool MakePacketInit();
+    void MakeNewData();
+    void ChangeData(int row);
+    void SaveData();
+    // Opens `file` as a new row, or selects the row that already holds it;
+    // an empty path asks for a file.
+    void OpenData(const QString &file);
+    void MakeTempSdMotion();
+
+    int mTargetNum = -1;
+    QString mTargetFile;
+
+    bool IsPlaying() const;
+    const MotionStepper &Stepper() const { return mStepper; }
+    // Whether any row holds text that is not in its file (or, untitled, any text).
+    bool HasUnsavedWork() const;
+    // Asks Save / Discard / Cancel when there is unsaved work; true when the
+    // window may close.
+    bool MayClose();
+
+signals:
+    // A step left for the line (or its sound started), with its source line.
+    void StepSent(int line);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private slots:
+    void TorquePB_Action(int index);
+    void PosePB_Action();
+    void StartPB_Action();
+    void Timer1_Action();
+    void Timer2_Action();
+    void PosePB1_Action();
+    void flb_Change();
+    void BevelButton2_Action();
+    void BevelButton1_Action();
+    void SaveBB_Action();
+    void StopPB_Action();
+    void SoundPB_Action();
+
+private:
+    MotionWin();
+    ~MotionWin() override;
+
+    void Layout();
+    void CreateControls();
+    void CreateControls0();
+    void SetTabOrder();
+    void ConnectHandlers();
+    void AddMenuHandlers();
+    void Event_Open();
+    void Event_Close();
+    void Event_EnableMenuItems();
+    bool FileClose_Action();
+    bool FileNew_Action();
+    bool FileOpen_Action();
+    bool FileSave_Action();
+    bool FileExportAsTest_Action();
+
+    void PlaceControls();
+    // Highlights a step's line and scrolls it to the sixth visible line.
+    void ShowLine(int line, int length);
+    void ArmStepTimer(QTimer *timer);
+    // Spins out the last moment before the next step is due (a millisecond or two).
+    void WaitUntilDue();
+    void EndPlayback();
+    // The one way a step reaches the line: through the arbiter, under the run's hold.
+    LineArbiter::Outcome SendStep(const MotionScript::Step &step);
+    void PlaySound(qsizetype index);
+    void PrepareSounds(const QList<MotionScript::Step> &steps);
+    bool LineNeeded(const QList<MotionScript::Step> &steps) const;
+
+    // The text a row holds now: the script area's for the shown row.
+    QString RowText(int row) const;
+    bool RowModified(int row) const;
+    // Writes a row's text to its file, asking for a file when it has none;
+    // false when cancelled or the write failed (after a message).
+    bool SaveRow(int row, const QString &text);
+    QString AskScriptFile(const QString &proposed);
+    // Files dropped on the list open as scripts; true when the event was one of those.
+    bool FileDropEvent(QEvent *event);
+    void AddRow(const QString &name, const QString &file, const QString &text);
+    void SelectRow(int row);
+    void ShowNote(const QString &objectName, const QString &text);
+
+    QWidget *mContent = nullptr;
+    std::array<QPushButton *, 2> mTorquePB {};
+    QPushButton *mPosePB = nullptr;
+    QPlainTextEdit *mEditField = nullptr;
+    QPushButton *mStartPB = nullptr;
+    QTimer *mTimer1 = nullptr;
+    QTimer *mTimer2 = nullptr;
+    QPushButton *mPosePB1 = nullptr;
+    QLabel *mTrqLv = nullptr;
+    QListWidget *mFlb = nullptr;
+    QLabel *mTrqLv1 = nullptr;
+    QToolButton *mBevelButton2 = nullptr;
+    QToolButton *mBevelButton1 = nullptr;
+    QToolButton *mSaveBB = nullptr;
+    QLabel *mFilenamelv = nullptr;
+    QPushButton *mStopPB = nullptr;
+    QPushButton *mSoundPB = nullptr;
+
+    MotionStepper mStepper;
+    // Runs from Execute; the steps fall due on it.
+    QElapsedTimer mClock;
+    // The run's hold on the line; 0 while none is held.
+    LineArbiter::Ticket mTicket = 0;
+    // One sound per play step, in script order, loaded when the script is read.
+    QList<std::shared_ptr<QSoundEffect>> mSound;
+    qsizetype mSoundsTaken = 0;
+    // Set while the window closes, so the partner's close does not come back.
+    bool mClosing = false;
+    bool mCloseAgreed = false;
+};

@@ -1,0 +1,128 @@
+#include "motion/MotionWin.h"
+
+#include "common/Common.h"
+#include "common/FileTypes.h"
+#include "motion/TestExport.h"
+#include "pose/PoseMath.h"
+#include "pose/PoseText.h"
+#include "pose/PoseWin.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QPlainTextEdit>
+#include <QSlider>
+
+namespace {
+
+// Opens a file dialog built by Qt itself, so it behaves alike everywhere.
+QString AskFile(
+    QWidget *parent, const QString &objectName, QFileDialog::FileMode mode, const QString &filter)
+{
+    QFileDialog dialog(parent);
+    dialog.setObjectName(objectName);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(mode);
+    if (mode == QFileDialog::Directory)
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    else
+        dialog.setNameFilter(filter);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+void MotionWin::DoReadPose(const QString &s)
+{
+    // Text typed while no script is shown would belong to none.
+    if (mTargetNum < 0)
+        MakeNewData();
+    QTextCursor cursor = mEditField->textCursor();
+    cursor.insertText(s + QLatin1Char('\n'));
+    mEditField->setTextCursor(cursor);
+}
+
+void MotionWin::PosePB_Action()
+{
+    DoReadPose(PoseWin::Get()->MakeTextPoseData());
+}
+
+void MotionWin::TorquePB_Action(int index)
+{
+    const PoseWin *pose = PoseWin::Get();
+    QStringList fields;
+    for (int k = 1; k <= MotionScript::kServoCount; ++k) {
+        if (!pose->ServoCB(k - 1)->isChecked())
+            fields << QStringLiteral("x");
+        else
+            fields << (index == 1 ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    const QString word = index == 1 ? QStringLiteral("TorqueON(") : QStringLiteral("TorqueOFF(");
+    DoReadPose(word + fields.join(QLatin1Char(',')) + QLatin1Char(')'));
+}
+
+void MotionWin::SoundPB_Action()
+{
+    const QString file = AskFile(this, QStringLiteral("SoundDialog"), QFileDialog::ExistingFile,
+        FileTypes::Filter(QStringLiteral("WAVEFILE")));
+    if (file.isEmpty())
+        return;
+    const QString path = QDir::toNativeSeparators(file);
+    // The line ends its path at the first "," and its word at the first "(".
+    if (path.contains(QLatin1Char(',')) || path.contains(QLatin1Char('('))
+        || path.contains(QLatin1Char('\n'))) {
+        ShowNote(QStringLiteral("SoundPathRefused"),
+            QStringLiteral("The path \"%1\" holds a \",\", \"(\" or a line break, so a script "
+                           "line cannot name it. Rename the file or its folder.")
+                .arg(path));
+        return;
+    }
+    DoReadPose(QStringLiteral("PLAY(") + path + QStringLiteral(",1000)"));
+}
+
+void MotionWin::PosePB1_Action()
+{
+    const QString selected = mEditField->textCursor().selectedText();
+    // QTextCursor hands a selection over several lines with U+2029 between them.
+    if (!selected.contains(QStringLiteral("Move("), Qt::CaseSensitive))
+        return;
+    const QString from
+        = selected.mid(selected.indexOf(QStringLiteral("Move("), 0, Qt::CaseInsensitive));
+    const QString argument = from.mid(5, from.indexOf(QLatin1Char(')')) - 5);
+    if (argument.split(QLatin1Char(',')).size() < MotionScript::kServoCount + 1)
+        return;
+    PoseWin *pose = PoseWin::Get();
+    for (const PoseText::Field &field : PoseText::ServoFields(from)) {
+        pose->ServoCB(field.index)->setChecked(field.inUse);
+        if (!field.inUse)
+            continue;
+        const int direction = Common::G().ServoDirection[size_t(field.index)] < 0 ? -1 : 1;
+        pose->ServoSL(field.index)->setValue(PoseMath::SliderFromRealAngle(field.angle, direction));
+    }
+}
+
+void MotionWin::MakeTempSdMotion()
+{
+    if (!MakePacketInit())
+        return;
+    const TestExport::Program program
+        = TestExport::Build(mStepper.Steps(), Common::G().HomePosition);
+    if (!program.ok()) {
+        ShowNote(QStringLiteral("ExportRefused"), program.error);
+        return;
+    }
+    const QString folder
+        = AskFile(this, QStringLiteral("ExportFolderDialog"), QFileDialog::Directory, QString());
+    if (folder.isEmpty())
+        return;
+    if (!mStepper.IsEmpty()) {
+        const MotionScript::Step &last = mStepper.Steps().constLast();
+        ShowLine(last.line, last.length);
+    }
+    mStepper.Clear();
+    const QString problem = TestExport::Write(folder, program);
+    if (!problem.isEmpty())
+        ShowNote(QStringLiteral("ExportFailed"), problem);
+}

@@ -1,0 +1,216 @@
+#include "motion/MotionWin.h"
+
+#include "link/ServoWin.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSoundEffect>
+#include <QTextBlock>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+// A step's line is scrolled to this many lines below the top of the script.
+constexpr int kLinesAboveStep = 5;
+constexpr qint64 kNsPerMs = 1000000;
+// A timer fires late, never early: armed this much before a step falls due,
+// its tick waits out the rest, so the step leaves on time.
+constexpr int kEarlyMs = 1;
+
+} // namespace
+
+bool MotionWin::MakePacketInit()
+{
+    EndPlayback();
+    const MotionScript::ParseResult result = MotionScript::Parse(mEditField->toPlainText());
+    mStepper.Load(result.steps);
+    PrepareSounds(result.steps);
+    if (!result.ok()) {
+        const QTextBlock failing = mEditField->document()->findBlockByNumber(result.errorLine - 1);
+        ShowLine(result.errorLine, failing.isValid() ? failing.length() - 1 : 0);
+        ShowNote(QStringLiteral("ScriptError"), result.error);
+        return false;
+    }
+    return true;
+}
+
+bool MotionWin::IsPlaying() const
+{
+    return mTimer1->isActive() || mTimer2->isActive();
+}
+
+bool MotionWin::LineNeeded(const QList<MotionScript::Step> &steps) const
+{
+    for (const MotionScript::Step &step : steps) {
+        if (!step.packet.isEmpty())
+            return true;
+    }
+    return false;
+}
+
+void MotionWin::StartPB_Action()
+{
+    if (!MakePacketInit() || mStepper.IsEmpty())
+        return;
+    if (LineNeeded(mStepper.Steps())) {
+        // The whole run holds the line: no read-back or other window's packet
+        // can come between its steps.
+        ServoWin *link = ServoWin::IfOpen();
+        const LineArbiter::Grant grant = link && link->IsConnected()
+            ? link->Line()->Hold(QStringLiteral("the motion playback"))
+            : LineArbiter::Grant {0, LineArbiter::NotConnectedText()};
+        if (!grant) {
+            ShowNote(QStringLiteral("LineRefused"),
+                QStringLiteral("The script cannot be played: %1").arg(grant.reason));
+            return;
+        }
+        mTicket = grant.ticket;
+    }
+    mStopPB->setEnabled(true);
+    mClock.start();
+    mStepper.Begin();
+    mTimer1->start(MotionStepper::kStartDelayMs);
+}
+
+void MotionWin::Timer1_Action()
+{
+    ArmStepTimer(mTimer2);
+}
+
+void MotionWin::ArmStepTimer(QTimer *timer)
+{
+    const qint64 waitMs = (mStepper.NextDueMs() * kNsPerMs - mClock.nsecsElapsed()) / kNsPerMs;
+    timer->start(int(std::clamp<qint64>(waitMs - kEarlyMs, 0, MotionScript::kMaxPlayMs)));
+}
+
+void MotionWin::WaitUntilDue()
+{
+    const qint64 dueNs = mStepper.NextDueMs() * kNsPerMs;
+    const qint64 longestNs = 2 * kEarlyMs * kNsPerMs;
+    for (qint64 left = dueNs - mClock.nsecsElapsed(); left > 0 && left <= longestNs;
+         left = dueNs - mClock.nsecsElapsed()) { }
+}
+
+void MotionWin::Timer2_Action()
+{
+    WaitUntilDue();
+    const std::optional<MotionScript::Step> step = mStepper.TakeStep();
+    if (!step) {
+        EndPlayback();
+        return;
+    }
+    // The packet leaves first: the line's highlight must not delay it.
+    const LineArbiter::Outcome sent = SendStep(*step);
+    if (!sent) {
+        EndPlayback();
+        ShowLine(step->line, step->length);
+        ShowNote(QStringLiteral("SendFailed"),
+            QStringLiteral("Line %1 could not be sent, so the playback has stopped: %2")
+                .arg(step->line)
+                .arg(sent.reason));
+        return;
+    }
+    ArmStepTimer(mTimer2);
+    // The port writes the bytes once the event loop runs again; the line's
+    // highlight waits until then.
+    QMetaObject::invokeMethod(
+        this,
+        [this, line = step->line, length = step->length] {
+            ShowLine(line, length);
+            emit StepSent(line);
+        },
+        Qt::QueuedConnection);
+}
+
+void MotionWin::StopPB_Action()
+{
+    mStopPB->setEnabled(false);
+    EndPlayback();
+    mStepper.Clear();
+}
+
+void MotionWin::EndPlayback()
+{
+    mTimer1->stop();
+    mTimer2->stop();
+    if (mTicket != 0) {
+        if (ServoWin *link = ServoWin::IfOpen())
+            link->Line()->Release(mTicket);
+        mTicket = 0;
+    }
+}
+
+LineArbiter::Outcome MotionWin::SendStep(const MotionScript::Step &step)
+{
+    if (step.command == MotionScript::Command::Play) {
+        PlaySound(mSoundsTaken++);
+        return {};
+    }
+    if (step.packet.isEmpty())
+        return {};
+    ServoWin *link = ServoWin::IfOpen();
+    if (!link)
+        return {false, LineArbiter::NotConnectedText()};
+    return link->Line()->Send(step.packet, mTicket);
+}
+
+void MotionWin::PrepareSounds(const QList<MotionScript::Step> &steps)
+{
+    // Sounds still playing from an earlier run play on.
+    QList<std::shared_ptr<QSoundEffect>> playing;
+    for (const auto &sound : std::as_const(mSound)) {
+        if (sound->isPlaying())
+            playing.append(sound);
+    }
+    mSound = playing;
+    mSoundsTaken = playing.size();
+    for (const MotionScript::Step &step : steps) {
+        if (step.command != MotionScript::Command::Play)
+            continue;
+        auto sound = std::make_shared<QSoundEffect>();
+        sound->setSource(QUrl::fromLocalFile(step.soundFile));
+        mSound.append(sound);
+    }
+}
+
+void MotionWin::PlaySound(qsizetype index)
+{
+    if (index < 0 || index >= mSound.size())
+        return;
+    QSoundEffect *sound = mSound[index].get();
+    if (sound->status() == QSoundEffect::Ready) {
+        sound->play();
+        return;
+    }
+    // Still loading: it starts as soon as it can, as a late sound would.
+    connect(sound, &QSoundEffect::statusChanged, this, [this, sound] {
+        if (sound->status() == QSoundEffect::Ready) {
+            sound->disconnect(this);
+            sound->play();
+        }
+    });
+}
+
+void MotionWin::ShowLine(int line, int length)
+{
+    QTextDocument *doc = mEditField->document();
+    const QTextBlock block = doc->findBlockByNumber(line - 1);
+    if (!block.isValid())
+        return;
+    // The text may have been edited since it was read: stay inside the line.
+    const int chars = std::clamp(length, 0, block.length() - 1);
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + chars, QTextCursor::KeepAnchor);
+    mEditField->setTextCursor(cursor);
+    QTextEdit::ExtraSelection highlight;
+    highlight.cursor = cursor;
+    highlight.format.setBackground(
+        mEditField->palette().color(QPalette::Active, QPalette::Highlight));
+    highlight.format.setForeground(
+        mEditField->palette().color(QPalette::Active, QPalette::HighlightedText));
+    mEditField->setExtraSelections({highlight});
+    const QTextBlock top = doc->findBlockByNumber(std::max(0, line - 1 - kLinesAboveStep));
+    mEditField->verticalScrollBar()->setValue(top.firstLineNumber());
+}

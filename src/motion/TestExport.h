@@ -1,0 +1,55 @@
+#pragma once
+
+#include "motion/MotionScript.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+// The test program for the memory card: "tempsdmotion.DO4", which takes the
+// home pose and then plays the script's poses and sounds in a loop, and the
+// "voice" folder beside it with the script's sounds.
+namespace TestExport {
+
+inline constexpr const char *kProgramName = "tempsdmotion.DO4";
+inline constexpr const char *kVoiceFolder = "voice";
+// The head's length in bytes: the first step block starts here, and the head's
+// home pose and the closing line both jump to it.
+inline constexpr int kHeadBytes = 1423;
+
+// The fixed head: header record, START, the home pose "POSE 0", END.
+QString Head();
+// The block of the n-th pose of the script (n from 1), from its source line;
+// positions are taken relative to the home angles (index = ID - 1).
+QString PoseBlock(const QString &line, int n, const std::array<int, 24> &home);
+// The block that plays voice\<name>.
+QString SoundBlock(const QString &name);
+QString Closing();
+
+// Why a sound file name cannot stand in a play record on the card ("" when it
+// can): quotes, angle brackets, path separators and control characters would
+// break the record, and the card encoding must hold every character.
+QString CheckSoundName(const QString &name);
+
+struct Program
+{
+    QByteArray bytes; // in the card encoding, CR LF line ends
+    QStringList sounds; // the sound files to copy, in script order, each once
+    QString error; // why nothing can be exported; empty when the program is ready
+    bool ok() const { return error.isEmpty(); }
+};
+
+// The program for parsed steps. Torque steps add nothing; a script with
+// neither a pose nor a sound gives no program (it would only loop on itself).
+Program Build(const QList<MotionScript::Step> &steps, const std::array<int, 24> &home);
+
+// Writes the program into `folder` and copies its sounds into folder/voice.
+// An existing program that may not be written is left alone and nothing is
+// created; the program itself is replaced in one step, so a failed write keeps
+// the old one. Returns why it failed, or "".
+QString Write(const QString &folder, const Program &program);
+
+} // namespace TestExport

@@ -1,0 +1,114 @@
+#include "cardtools/CharacterFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The robot's 8-byte character file.
+class tst_CharacterFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void savedRecordRoundTrips_data();
+    void savedRecordRoundTrips();
+    void onlyCharacterRecordsAreTaken_data();
+    void onlyCharacterRecordsAreTaken();
+    void missingFileIsReported();
+    void failedSaveIsReported();
+};
+
+static QByteArray Hex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+static void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+static QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void tst_CharacterFile::savedRecordRoundTrips_data()
+{
+    QTest::addColumn<int>("selection");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("Not Set") << 0 << Hex("00 00 00 00 00 00 00 00");
+    QTest::newRow("Naughty") << 1 << Hex("01 00 00 00 00 00 00 00");
+    QTest::newRow("Normal") << 2 << Hex("01 01 00 00 00 00 00 00");
+    QTest::newRow("Optimistic") << 3 << Hex("01 02 00 00 00 00 00 00");
+}
+
+void tst_CharacterFile::savedRecordRoundTrips()
+{
+    QFETCH(int, selection);
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("CHAR.LOG"));
+    WriteFile(path, QByteArray(12, '\x07')); // a longer file becomes the 8-byte record
+    QCOMPARE(CharacterFile::Save(path, selection), QString());
+    QCOMPARE(ReadFile(path), bytes);
+    const CharacterFile::Loaded loaded = CharacterFile::Load(path);
+    QCOMPARE(loaded.error, QString());
+    QCOMPARE(loaded.selection, std::optional<int>(selection));
+}
+
+void tst_CharacterFile::onlyCharacterRecordsAreTaken_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("selection"); // -1: not a character file
+    QTest::newRow("not set, whatever byte 1") << Hex("00 02 00 00 00 00 00 00") << 0;
+    QTest::newRow("other bytes not examined") << Hex("01 01 ff ff ff ff ff ff") << 2;
+    QTest::newRow("character above 2") << Hex("01 07 00 00 00 00 00 00") << -1;
+    QTest::newRow("flag above 1") << Hex("05 01 00 00 00 00 00 00") << -1;
+    QTest::newRow("empty") << QByteArray() << -1;
+    QTest::newRow("one byte") << Hex("01") << -1;
+    QTest::newRow("seven bytes") << Hex("01 01 00 00 00 00 00") << -1;
+    QTest::newRow("nine bytes") << Hex("01 01 00 00 00 00 00 00 00") << -1;
+    QTest::newRow("a text log") << QByteArray("2026-12-12 started\n") << -1;
+}
+
+void tst_CharacterFile::onlyCharacterRecordsAreTaken()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, selection);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("X.LOG"));
+    WriteFile(path, bytes);
+    const CharacterFile::Loaded loaded = CharacterFile::Load(path);
+    if (selection < 0) {
+        QVERIFY(!loaded.selection);
+        QVERIFY2(
+            loaded.error.contains(QLatin1String("not a character file")), qPrintable(loaded.error));
+    } else {
+        QCOMPARE(loaded.selection, std::optional<int>(selection));
+    }
+}
+
+void tst_CharacterFile::missingFileIsReported()
+{
+    QTemporaryDir dir;
+    const CharacterFile::Loaded loaded
+        = CharacterFile::Load(dir.filePath(QStringLiteral("NONE.LOG")));
+    QVERIFY(!loaded.selection);
+    QVERIFY2(loaded.error.contains(QLatin1String("NONE.LOG")), qPrintable(loaded.error));
+}
+
+void tst_CharacterFile::failedSaveIsReported()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gone/CHAR.LOG"));
+    const QString error = CharacterFile::Save(path, 1);
+    QVERIFY2(error.contains(QLatin1String("CHAR.LOG")), qPrintable(error));
+    QVERIFY(!QFile::exists(path));
+}
+
+QTEST_GUILESS_MAIN(tst_CharacterFile)
+#include "tst_CharacterFile.moc"

@@ -1,0 +1,86 @@
+#include "cardtools/DebugFindWin.h"
+
+#include "Screenshot.h"
+#include "app/TestFiles.h"
+#include "common/Common.h"
+#include "shell/MenuBar1.h"
+
+#include <QPushButton>
+#include <QTextEdit>
+#include <QtTest>
+
+// The search window, run on a temporary card.
+class tst_DebugFindWin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void cleanupTestCase() { MenuBar1::Release(); }
+    void listsProgramsWithoutAnEndBlock();
+    void stopEndsTheSearchAtTheNextTick();
+    void noCardRootIsSaid();
+
+private:
+    QTextEdit *Text() const { return mWindow->findChild<QTextEdit *>(QStringLiteral("fta")); }
+    void Click(const char *name)
+    {
+        QTest::mouseClick(mWindow->findChild<QPushButton *>(QLatin1String(name)), Qt::LeftButton);
+    }
+
+    QPointer<DebugFindWin> mWindow;
+    QTemporaryDir mCard;
+};
+
+void tst_DebugFindWin::initTestCase()
+{
+    WriteTestFile(mCard, QStringLiteral("a.DO4"), "<block type=\"4\">");
+    WriteTestFile(mCard, QStringLiteral("MOTION/b.DO4"), "<block type=\"4\" name=\"END\">");
+    WriteTestFile(mCard, QStringLiteral("MOTION/c.do4"), "no end");
+    WriteTestFile(mCard, QStringLiteral("readme.txt"), "");
+    QVERIFY(QFile::link(mCard.path(), mCard.filePath(QStringLiteral("MOTION/loop"))));
+}
+
+void tst_DebugFindWin::cleanup()
+{
+    if (mWindow)
+        mWindow->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void tst_DebugFindWin::listsProgramsWithoutAnEndBlock()
+{
+    Common::G().HartFolder = mCard.path();
+    mWindow = DebugFindWin::Get();
+    QVERIFY(QTest::qWaitForWindowExposed(mWindow));
+    QCOMPARE(mWindow->windowTitle(), QStringLiteral("Find"));
+    Click("StartPB");
+    QTRY_COMPARE(Text()->toPlainText(), QStringLiteral("a.DO4\nc.do4\n2/3"));
+    QVERIFY(SaveScreenshot(mWindow, QStringLiteral("DebugFindWin.png")));
+    Click("StartPB"); // again, from the start
+    QTRY_COMPARE(Text()->toPlainText(), QStringLiteral("a.DO4\nc.do4\n2/3"));
+}
+
+void tst_DebugFindWin::stopEndsTheSearchAtTheNextTick()
+{
+    Common::G().HartFolder = mCard.path();
+    mWindow = DebugFindWin::Get();
+    Click("StartPB");
+    Click("StopPB"); // before the first tick: it reads nothing
+    QTRY_COMPARE(Text()->toPlainText(), QStringLiteral("0/0"));
+    Click("StopPB"); // nothing pending: no change
+    QTest::qWait(50);
+    QCOMPARE(Text()->toPlainText(), QStringLiteral("0/0"));
+}
+
+void tst_DebugFindWin::noCardRootIsSaid()
+{
+    Common::G().HartFolder.clear();
+    mWindow = DebugFindWin::Get();
+    Click("StartPB");
+    QVERIFY(Text()->toPlainText().contains(QLatin1String("No robot card")));
+}
+
+QTEST_MAIN(tst_DebugFindWin)
+#include "tst_DebugFindWin.moc"

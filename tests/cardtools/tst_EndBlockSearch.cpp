@@ -1,0 +1,149 @@
+#include "cardtools/EndBlockSearch.h"
+
+#include "app/TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The search for programs without an END block, on a temporary card tree.
+class tst_EndBlockSearch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void endBlockMarker_data();
+    void endBlockMarker();
+    void walkFollowsNoLinks();
+    void rootThatIsNoFolder();
+    void ticksReadOneProgramEach();
+    void stopTakesEffectAtTheNextTick();
+    void startAgainResetsEverything();
+    void vanishedProgramIsReportedAndPassedOver();
+
+private:
+    void Write(const QString &relative, const QByteArray &bytes)
+    {
+        WriteTestFile(*mCard, relative, bytes);
+    }
+    QString Path(const QString &relative) const { return mCard->filePath(relative); }
+
+    std::unique_ptr<QTemporaryDir> mCard;
+};
+
+static const QByteArray kWithEnd = "<block type=\"4\" name=\"END\">\r\n";
+static const QByteArray kWithoutEnd = "<block type=\"4\">\r\n";
+
+// .DO4 (a file of that name), a.DO4, B/c.do4, B/d.DO4, y.DO4/z.DO4, plus a text
+// file, a link back to the card root and a link to a program.
+void tst_EndBlockSearch::init()
+{
+    mCard = std::make_unique<QTemporaryDir>();
+    QVERIFY(mCard->isValid());
+    Write(QStringLiteral(".DO4"), QByteArray());
+    Write(QStringLiteral("a.DO4"), kWithoutEnd);
+    Write(QStringLiteral("B/c.do4"), QByteArray("x TYPE=\"4\" y"));
+    Write(QStringLiteral("B/d.DO4"), kWithoutEnd);
+    Write(QStringLiteral("notes.txt"), QByteArray());
+    Write(QStringLiteral("y.DO4/z.DO4"), kWithEnd);
+    QVERIFY(QFile::link(mCard->path(), Path(QStringLiteral("B/loop"))));
+    QVERIFY(QFile::link(Path(QStringLiteral("a.DO4")), Path(QStringLiteral("link.DO4"))));
+}
+
+void tst_EndBlockSearch::endBlockMarker_data()
+{
+    QTest::addColumn<QByteArray>("program");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("block header") << kWithEnd << true;
+    QTest::newRow("any letter case") << QByteArray("< TyPe=\"4\" >") << true;
+    QTest::newRow("outside a header") << QByteArray("REM type=\"4\" here") << true;
+    QTest::newRow("after a double-byte character") << QByteArray("\x83\x5c type=\"4\" ") << true;
+    QTest::newRow("closing bracket after it") << kWithoutEnd << false;
+    QTest::newRow("at the very end") << QByteArray("x type=\"4\"") << false;
+    QTest::newRow("no blank before") << QByteArray("xtype=\"4\" ") << false;
+    QTest::newRow("at the very start") << QByteArray("type=\"4\" ") << false;
+    QTest::newRow("other type") << QByteArray(" type=\"3\" ") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+void tst_EndBlockSearch::endBlockMarker()
+{
+    QFETCH(QByteArray, program);
+    QTEST(EndBlockSearch::HasEndBlock(program), "found");
+}
+
+void tst_EndBlockSearch::walkFollowsNoLinks()
+{
+    const QStringList expected = {Path(QStringLiteral(".DO4")), Path(QStringLiteral("a.DO4")),
+        Path(QStringLiteral("B/c.do4")), Path(QStringLiteral("B/d.DO4")),
+        Path(QStringLiteral("y.DO4/z.DO4"))};
+    QCOMPARE(EndBlockSearch::FindPrograms(mCard->path()), expected);
+}
+
+void tst_EndBlockSearch::rootThatIsNoFolder()
+{
+    QCOMPARE(EndBlockSearch::FindPrograms(Path(QStringLiteral("gone"))), QStringList());
+    QCOMPARE(EndBlockSearch::FindPrograms(Path(QStringLiteral("a.DO4"))),
+        QStringList {Path(QStringLiteral("a.DO4"))});
+    EndBlockSearch search;
+    search.Start(QString()); // no card root known
+    QVERIFY(!search.Pending());
+    QVERIFY(!search.Tick());
+    QCOMPARE(search.ResultText(), QStringLiteral("0/0"));
+}
+
+void tst_EndBlockSearch::ticksReadOneProgramEach()
+{
+    EndBlockSearch search;
+    search.Start(mCard->path());
+    QStringList progress;
+    while (search.Tick())
+        progress.append(search.ProgressText());
+    QCOMPARE(progress, (QStringList {"1/1", "2/2", "2/3", "3/4"}));
+    QCOMPARE(search.ResultText(), QStringLiteral(".DO4\na.DO4\nd.DO4\n3/5"));
+    QVERIFY(search.Queue().isEmpty());
+}
+
+void tst_EndBlockSearch::stopTakesEffectAtTheNextTick()
+{
+    EndBlockSearch search;
+    search.Start(mCard->path());
+    QVERIFY(search.Tick());
+    search.Stop();
+    QVERIFY(!search.Tick());
+    QCOMPARE(search.ResultText(), QStringLiteral(".DO4\n1/1"));
+    QCOMPARE(search.Queue().size(), 4);
+}
+
+void tst_EndBlockSearch::startAgainResetsEverything()
+{
+    EndBlockSearch search;
+    search.Start(mCard->path());
+    search.Tick();
+    search.Tick();
+    search.Stop();
+    search.Start(mCard->path());
+    QVERIFY(search.Pending());
+    QCOMPARE(search.Queue().size(), 5);
+    QCOMPARE(search.ResultText(), QStringLiteral("0/0"));
+}
+
+void tst_EndBlockSearch::vanishedProgramIsReportedAndPassedOver()
+{
+    EndBlockSearch search;
+    search.Start(mCard->path());
+    QVERIFY(QFile::remove(Path(QStringLiteral("a.DO4"))));
+    while (search.Tick()) { }
+    const QStringList lines = search.ResultText().split(u'\n');
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.at(0), QStringLiteral(".DO4"));
+    QVERIFY2(
+        lines.at(1).startsWith(QLatin1String("a.DO4: cannot be read")), qPrintable(lines.at(1)));
+    QCOMPARE(lines.at(2), QStringLiteral("d.DO4"));
+    QCOMPARE(lines.at(3), QStringLiteral("2/5"));
+}
+
+QTEST_GUILESS_MAIN(tst_EndBlockSearch)
+#include "tst_EndBlockSearch.moc"

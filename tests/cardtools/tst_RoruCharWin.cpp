@@ -1,0 +1,166 @@
+#include "cardtools/RoruCharWin.h"
+
+#include "Screenshot.h"
+#include "app/TestFiles.h"
+#include "cardtools/FileDialogAnswer.h"
+#include "common/Common.h"
+#include "shell/MenuBar1.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+// The character window, driven through its controls.
+class tst_RoruCharWin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void cleanupTestCase() { MenuBar1::Release(); }
+    void freshWindow();
+    void saveWithoutALoadedFileAsksEveryTime();
+    void loadedFileIsTheSaveTarget();
+    void notSetFileSelectsNotSet();
+    void otherFileIsNeitherReadNorRemembered();
+    void reopenedWindowStartsAgain();
+
+private:
+    QRadioButton *Radio(int i) const
+    {
+        return mWindow->findChild<QRadioButton *>(QStringLiteral("CharRb(%1)").arg(i));
+    }
+    QPushButton *Button(const char *name) const
+    {
+        return mWindow->findChild<QPushButton *>(QLatin1String(name));
+    }
+    QString Status() const
+    {
+        return mWindow->findChild<QLabel *>(QStringLiteral("StatusLv"))->text();
+    }
+    void Click(const char *button, const QString &answer);
+
+    QPointer<RoruCharWin> mWindow;
+    QTemporaryDir mCard;
+};
+
+static QByteArray Hex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+static QByteArray ReadBack(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void tst_RoruCharWin::cleanup()
+{
+    if (mWindow)
+        mWindow->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void tst_RoruCharWin::Click(const char *button, const QString &answer)
+{
+    const auto seen = AnswerFileDialog(answer);
+    QTest::mouseClick(Button(button), Qt::LeftButton);
+    QVERIFY(seen->shown);
+    QCOMPARE(seen->title, QString::fromUtf8("Select charactor file…"));
+    if (QByteArray(button) == "PushButton2")
+        QCOMPARE(seen->acceptCaption, QStringLiteral("Save"));
+}
+
+void tst_RoruCharWin::freshWindow()
+{
+    mWindow = RoruCharWin::Get();
+    QVERIFY(QTest::qWaitForWindowExposed(mWindow));
+    QCOMPARE(mWindow->windowTitle(), QStringLiteral("Roru Charactor"));
+    QVERIFY(Common::G().RoruCharWinOpen);
+    const QStringList captions = {"Not Set", "Naughty", "Normal", "Optimistic"};
+    const QList<QRect> places
+        = {{30, 15, 100, 20}, {30, 58, 100, 20}, {160, 58, 100, 20}, {290, 58, 100, 20}};
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(Radio(i)->text(), captions.at(i));
+        QCOMPARE(Radio(i)->geometry(), places.at(i));
+        QCOMPARE(Radio(i)->isChecked(), i == 0);
+    }
+    QCOMPARE(Button("PushButton3")->text(), QStringLiteral("Load"));
+    QCOMPARE(Button("PushButton2")->text(), QStringLiteral("Save"));
+    QVERIFY(SaveScreenshot(mWindow, QStringLiteral("RoruCharWin.png")));
+    mWindow->close();
+    QVERIFY(!Common::G().RoruCharWinOpen);
+}
+
+void tst_RoruCharWin::saveWithoutALoadedFileAsksEveryTime()
+{
+    const QString path = WriteTestFile(mCard, QStringLiteral("one/CHAR.LOG"), QByteArray(3, 'x'));
+    mWindow = RoruCharWin::Get();
+    QTest::mouseClick(Radio(3), Qt::LeftButton);
+    Click("PushButton2", path);
+    QCOMPARE(ReadBack(path), Hex("01 02 00 00 00 00 00 00"));
+    QTest::mouseClick(Radio(0), Qt::LeftButton);
+    Click("PushButton2", path); // asked again
+    QCOMPARE(ReadBack(path), Hex("00 00 00 00 00 00 00 00"));
+    Click("PushButton2", QString()); // cancelled: nothing written
+    QCOMPARE(ReadBack(path), Hex("00 00 00 00 00 00 00 00"));
+}
+
+void tst_RoruCharWin::loadedFileIsTheSaveTarget()
+{
+    const QString path
+        = WriteTestFile(mCard, QStringLiteral("two/CHAR.LOG"), Hex("01 01 00 00 00 00 00 00"));
+    mWindow = RoruCharWin::Get();
+    Click("PushButton3", path);
+    QVERIFY(Radio(2)->isChecked());
+    QTest::mouseClick(Radio(1), Qt::LeftButton);
+    QTest::mouseClick(Button("PushButton2"), Qt::LeftButton); // no dialog
+    QCOMPARE(ReadBack(path), Hex("01 00 00 00 00 00 00 00"));
+    QCOMPARE(Status(), QString());
+}
+
+void tst_RoruCharWin::notSetFileSelectsNotSet()
+{
+    const QString path
+        = WriteTestFile(mCard, QStringLiteral("three/CHAR.LOG"), QByteArray(8, '\0'));
+    mWindow = RoruCharWin::Get();
+    QTest::mouseClick(Radio(1), Qt::LeftButton);
+    Click("PushButton3", path);
+    QVERIFY(Radio(0)->isChecked());
+    QVERIFY(!Radio(1)->isChecked());
+}
+
+void tst_RoruCharWin::otherFileIsNeitherReadNorRemembered()
+{
+    const QByteArray log("2026-12-12 walked\n");
+    const QString other = WriteTestFile(mCard, QStringLiteral("four/SYSTEM.LOG"), log);
+    const QString target
+        = WriteTestFile(mCard, QStringLiteral("four/CHAR.LOG"), QByteArray(8, '\0'));
+    mWindow = RoruCharWin::Get();
+    QTest::mouseClick(Radio(2), Qt::LeftButton);
+    Click("PushButton3", other);
+    QVERIFY(Radio(2)->isChecked());
+    QVERIFY2(Status().contains(QLatin1String("not a character file")), qPrintable(Status()));
+    Click("PushButton2", target); // still asks: the log was not taken
+    QCOMPARE(ReadBack(other), log);
+    QCOMPARE(ReadBack(target), Hex("01 01 00 00 00 00 00 00"));
+}
+
+void tst_RoruCharWin::reopenedWindowStartsAgain()
+{
+    const QString path
+        = WriteTestFile(mCard, QStringLiteral("five/CHAR.LOG"), Hex("01 02 00 00 00 00 00 00"));
+    mWindow = RoruCharWin::Get();
+    Click("PushButton3", path);
+    mWindow->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    mWindow = RoruCharWin::Get();
+    QVERIFY(Radio(0)->isChecked());
+    Click("PushButton2", path); // no remembered file
+    QCOMPARE(ReadBack(path), QByteArray(8, '\0'));
+}
+
+QTEST_MAIN(tst_RoruCharWin)
+#include "tst_RoruCharWin.moc"

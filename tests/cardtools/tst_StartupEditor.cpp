@@ -1,0 +1,363 @@
+#include "cardtools/StartupEditor.h"
+
+#include "Screenshot.h"
+#include "app/TestFiles.h"
+#include "cardtools/FileDialogAnswer.h"
+#include "cardtools/StartupTemplate.h"
+#include "common/CardText.h"
+#include "common/Common.h"
+#include "shell/MenuBar1.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+// The start-up editor window, driven through its controls.
+class tst_StartupEditor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void cleanupTestCase() { MenuBar1::Release(); }
+    void freshWindow();
+    void arrowsStepTheFieldBesideThem_data();
+    void arrowsStepTheFieldBesideThem();
+    void tabRunsFromCycleToTheFirstOffset();
+    void onlyDefaultFollowsTheRightEdge();
+    void loadThenSaveUnchangedKeepsEveryByte();
+    void editsAreSavedAndClamped();
+    void saveStaysDisabledWhileASettingCannotBeWritten();
+    void failedLoadKeepsTheFileBefore();
+    void defaultFillsTheBuiltInSettings();
+    void referMakesThePathRelative();
+
+private:
+    StartupEditor *Open();
+    template <typename T>
+    T *Control(const QString &name) const
+    {
+        T *control = mWindow->findChild<T *>(name);
+        if (!control)
+            qFatal("no control %s", qPrintable(name));
+        return control;
+    }
+    QLineEdit *Field(const QString &name) const { return Control<QLineEdit>(name); }
+    QPushButton *Button(const QString &name) const { return Control<QPushButton>(name); }
+    QString Status() const { return Control<QLabel>(QStringLiteral("StatusLv"))->text(); }
+    void Load(const QString &path);
+    void Type(const QString &field, const QString &text);
+
+    QPointer<StartupEditor> mWindow;
+    QTemporaryDir mCard;
+};
+
+static QByteArray TemplateBytes()
+{
+    return CardText::Encode(StartupTemplate()).bytes;
+}
+
+static QByteArray ReadBack(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+StartupEditor *tst_StartupEditor::Open()
+{
+    mWindow = StartupEditor::Get();
+    return mWindow;
+}
+
+void tst_StartupEditor::cleanup()
+{
+    if (mWindow)
+        mWindow->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void tst_StartupEditor::Load(const QString &path)
+{
+    const auto seen = AnswerFileDialog(path);
+    QTest::mouseClick(Button(QStringLiteral("OpenPB")), Qt::LeftButton);
+    QVERIFY(seen->shown);
+}
+
+void tst_StartupEditor::Type(const QString &field, const QString &text)
+{
+    QLineEdit *f = Field(field);
+    f->selectAll();
+    QTest::keyClick(f, Qt::Key_Delete);
+    // Typed as the keyboard delivers text, so characters beyond ASCII come in too.
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, f, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+void tst_StartupEditor::freshWindow()
+{
+    Open();
+    QVERIFY(QTest::qWaitForWindowExposed(mWindow));
+    QCOMPARE(mWindow->windowTitle(), QStringLiteral("STARTUP EDITOR"));
+    QVERIFY(Common::G().StartupEditorOpen);
+    QCOMPARE(Field(QStringLiteral("RbNameEf"))->text(), QStringLiteral("dedad4"));
+    QCOMPARE(Field(QStringLiteral("FqEf"))->text(), QStringLiteral("16667"));
+    QCOMPARE(Control<QComboBox>(QStringLiteral("VolPm"))->currentText(), QStringLiteral("0"));
+    QCOMPARE(Control<QComboBox>(QStringLiteral("VolPm"))->count(), 8);
+    QCOMPARE(Field(QStringLiteral("InitFileEf"))->text(),
+        QString::fromUtf8("main5_InitFlag確認補完無し_シーン1固定0415_test2.DO4"));
+    for (int i = 1; i <= 20; ++i)
+        QCOMPARE(Field(QStringLiteral("SvEf(%1)").arg(i))->text(), QStringLiteral("0"));
+    QVERIFY(!mWindow->findChild<QLineEdit *>(QStringLiteral("SvEf(0)")));
+    QVERIFY(!Button(QStringLiteral("SavePB"))->isEnabled());
+    QVERIFY(!Button(QStringLiteral("InitFilePB"))->isEnabled());
+    QVERIFY(Button(QStringLiteral("OpenPB"))->isEnabled());
+    QCOMPARE(Control<QWidget>(QStringLiteral("mContent"))->size(), QSize(777, 448));
+    QCOMPARE(Button(QStringLiteral("SavePB"))->geometry(), QRect(235, 14, 80, 20));
+    QCOMPARE(Control<QLabel>(QStringLiteral("AreaLv(4)"))->text(), QStringLiteral("R-Leg"));
+    QCOMPARE(Control<QLabel>(QStringLiteral("AreaLv(5)"))->text(), QStringLiteral("L-Leg"));
+    QVERIFY(Control<QLabel>(QStringLiteral("VolLv1"))->font().underline());
+    QVERIFY(SaveScreenshot(mWindow, QStringLiteral("StartupEditor.png")));
+
+    mWindow->close();
+    QVERIFY(!Common::G().StartupEditorOpen);
+}
+
+void tst_StartupEditor::arrowsStepTheFieldBesideThem_data()
+{
+    QTest::addColumn<int>("member");
+    QTest::addColumn<QString>("area");
+    QTest::addColumn<QString>("help");
+    const char *const help[] = {"＋:内転、ー：外転", "＋:股屈曲、ー：股伸展",
+        "＋:膝伸展、ー：膝屈曲", "＋:底屈、ー：背屈", "＋:外反、ー：内反", "＋:股外転、ー：股内転",
+        "＋:股伸展、ー：股屈曲", "", "＋:足背屈、ー：底屈", "＋:外反、ー：内反",
+        "＋:右回旋、ー：左回旋", "＋:右回旋、ー：左回旋", "＋:右屈、ー：左屈", "＋:後屈、ー：前屈",
+        "＋:肩屈曲、ー：肩伸展", "＋:内転、ー：外転", "＋:肘屈曲、ー：伸展", "＋:伸展、ー：屈曲",
+        "＋:外転、ー：内転", "＋:伸展、ー：屈曲"};
+    const auto area = [](int member) -> QString {
+        if (member <= 5)
+            return "R-Leg";
+        if (member <= 10)
+            return "L-Leg";
+        if (member == 11)
+            return "Waist";
+        if (member <= 14)
+            return "Head";
+        return member <= 17 ? "R-Arm" : "L-Arm";
+    };
+    for (int member = 1; member <= 20; ++member)
+        QTest::addRow("ID%d", member + 1)
+            << member << area(member) << QString::fromUtf8(help[member - 1]);
+}
+
+// The arrows right of each field step that very field, carry that joint's help,
+// and sit in the row of their body area with the field's ID label before them.
+void tst_StartupEditor::arrowsStepTheFieldBesideThem()
+{
+    QFETCH(int, member);
+    QFETCH(QString, area);
+    QFETCH(QString, help);
+    Open();
+    QLineEdit *field = Field(QStringLiteral("SvEf(%1)").arg(member));
+    auto *arrows = Control<QWidget>(QStringLiteral("SvUd(%1)").arg(member));
+    auto *label = Control<QLabel>(QStringLiteral("SvLv(%1)").arg(member));
+    QCOMPARE(arrows->geometry().left(), field->geometry().right() + 1 + 4);
+    QCOMPARE(arrows->geometry().top(), field->geometry().top());
+    QCOMPARE(label->text(), QStringLiteral("ID%1:").arg(member + 1));
+    QCOMPARE(label->geometry().right() + 1 + 5, field->geometry().left());
+    QCOMPARE(arrows->toolTip(), help);
+    QLabel *heading = nullptr;
+    for (QLabel *l : mWindow->findChildren<QLabel *>()) {
+        if (l->objectName().startsWith(QLatin1String("AreaLv"))
+            && l->geometry().top() == field->geometry().top())
+            heading = l;
+    }
+    QVERIFY(heading);
+    QCOMPARE(heading->text(), area);
+
+    auto *up = arrows->findChild<QToolButton *>(QStringLiteral("UpArrow"));
+    auto *down = arrows->findChild<QToolButton *>(QStringLiteral("DownArrow"));
+    QTest::mouseClick(up, Qt::LeftButton);
+    QTest::mouseClick(up, Qt::LeftButton);
+    QCOMPARE(field->text(), QStringLiteral("2"));
+    QTest::mouseClick(down, Qt::LeftButton);
+    QCOMPARE(field->text(), QStringLiteral("1"));
+    for (int i = 1; i <= 20; ++i) {
+        if (i != member)
+            QCOMPARE(Field(QStringLiteral("SvEf(%1)").arg(i))->text(), QStringLiteral("0"));
+    }
+}
+
+void tst_StartupEditor::tabRunsFromCycleToTheFirstOffset()
+{
+    Open();
+    QVERIFY(QTest::qWaitForWindowActive(mWindow));
+    Field(QStringLiteral("FqEf"))->setFocus();
+    QTest::keyClick(Field(QStringLiteral("FqEf")), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Field(QStringLiteral("SvEf(1)")));
+    QTest::keyClick(Field(QStringLiteral("SvEf(1)")), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Field(QStringLiteral("SvEf(2)")));
+}
+
+void tst_StartupEditor::onlyDefaultFollowsTheRightEdge()
+{
+    Open();
+    QWidget *content = Control<QWidget>(QStringLiteral("mContent"));
+    QMap<QString, QRect> before;
+    for (QWidget *w : content->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        before.insert(w->objectName(), w->geometry());
+    mWindow->resize(mWindow->width() + 100, mWindow->height() - 50);
+    QTRY_COMPARE(content->width(), 877);
+    QCOMPARE(Button(QStringLiteral("DefaultPB"))->geometry(), QRect(768, 14, 89, 20));
+    for (QWidget *w : content->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (w->objectName() != QLatin1String("DefaultPB"))
+            QCOMPARE(w->geometry(), before.value(w->objectName()));
+    }
+}
+
+void tst_StartupEditor::loadThenSaveUnchangedKeepsEveryByte()
+{
+    const QString path = WriteTestFile(mCard, QStringLiteral("a/STARTUP.XML"), TemplateBytes());
+    Open();
+    Load(path);
+    QCOMPARE(Status(), QString());
+    QVERIFY2(Button(QStringLiteral("SavePB"))->isEnabled(), qPrintable(Status()));
+    QVERIFY(Button(QStringLiteral("InitFilePB"))->isEnabled());
+    QCOMPARE(Field(QStringLiteral("SvEf(3)"))->text(), QStringLiteral("-300"));
+    QCOMPARE(Field(QStringLiteral("SvEf(20)"))->text(), QStringLiteral("-415"));
+    QTest::mouseClick(Button(QStringLiteral("SavePB")), Qt::LeftButton);
+    QCOMPARE(Status(), QString());
+    QCOMPARE(ReadBack(path), TemplateBytes());
+
+    // Bytes the card encoding cannot read, in the name and the motion, are said and kept.
+    QByteArray odd = TemplateBytes();
+    odd.replace("0x64,0x65,0x64,0x61,0x64,0x34", "0x64,0x80,0xff");
+    odd.replace("\"main5_", "\"\x80main5_");
+    const QString oddPath = WriteTestFile(mCard, QStringLiteral("a2/STARTUP.XML"), odd);
+    Load(oddPath);
+    QVERIFY2(Status().contains(QLatin1String("80 at offset")), qPrintable(Status()));
+    QVERIFY(Button(QStringLiteral("SavePB"))->isEnabled());
+    QVERIFY(SaveScreenshot(mWindow, QStringLiteral("StartupEditor-unreadable.png")));
+    QTest::mouseClick(Button(QStringLiteral("SavePB")), Qt::LeftButton);
+    QCOMPARE(ReadBack(oddPath), odd);
+}
+
+void tst_StartupEditor::editsAreSavedAndClamped()
+{
+    const QString path = WriteTestFile(mCard, QStringLiteral("b/STARTUP.XML"), TemplateBytes());
+    Open();
+    Load(path);
+    Type(QStringLiteral("RbNameEf"), QStringLiteral("Roru"));
+    Type(QStringLiteral("SvEf(1)"), QStringLiteral("1000"));
+    QCOMPARE(Field(QStringLiteral("SvEf(1)"))->text(), QStringLiteral("999"));
+    auto *up = Control<QWidget>(QStringLiteral("SvUd(1)"))
+                   ->findChild<QToolButton *>(QStringLiteral("UpArrow"));
+    QTest::mouseClick(up, Qt::LeftButton);
+    QCOMPARE(Field(QStringLiteral("SvEf(1)"))->text(), QStringLiteral("999"));
+    Type(QStringLiteral("SvEf(2)"), QStringLiteral("-2000"));
+    QCOMPARE(Field(QStringLiteral("SvEf(2)"))->text(), QStringLiteral("-999"));
+    auto *volume = Control<QComboBox>(QStringLiteral("VolPm"));
+    volume->setCurrentIndex(3);
+    QTest::mouseClick(Button(QStringLiteral("SavePB")), Qt::LeftButton);
+    QCOMPARE(Status(), QString());
+
+    QByteArray expected = TemplateBytes();
+    expected.replace("0x64,0x65,0x64,0x61,0x64,0x34", "0x52,0x6F,0x72,0x75");
+    expected.replace(",0x0100,0x0019,", ",0x0100,0x03E7,");
+    expected.replace(",0x0100,0x0078,", ",0x0100,0xFC19,");
+    expected.replace("adr=\"0x0046\">0x0000<", "adr=\"0x0046\">0x0003<");
+    QCOMPARE(ReadBack(path), expected);
+}
+
+void tst_StartupEditor::saveStaysDisabledWhileASettingCannotBeWritten()
+{
+    const QString path = WriteTestFile(mCard, QStringLiteral("c/STARTUP.XML"), TemplateBytes());
+    Open();
+    Load(path);
+    QPushButton *save = Button(QStringLiteral("SavePB"));
+    Type(QStringLiteral("RbNameEf"), QString());
+    QVERIFY(!save->isEnabled());
+    QVERIFY2(Status().contains(QLatin1String("robot name is empty")), qPrintable(Status()));
+    Type(QStringLiteral("RbNameEf"), QStringLiteral("R"));
+    QVERIFY(save->isEnabled());
+    Type(QStringLiteral("FqEf"), QStringLiteral("abc"));
+    QVERIFY(!save->isEnabled());
+    QVERIFY2(Status().contains(QLatin1String("control cycle")), qPrintable(Status()));
+    Type(QStringLiteral("FqEf"), QStringLiteral("8000"));
+    Type(QStringLiteral("InitFileEf"), QString::fromUtf8("한.DO4"));
+    QVERIFY(!save->isEnabled());
+    QVERIFY2(Status().contains(QLatin1String("U+D55C")), qPrintable(Status()));
+    Type(QStringLiteral("InitFileEf"), QStringLiteral("walk.DO4"));
+    QVERIFY(save->isEnabled());
+    QCOMPARE(Status(), QString());
+
+    // A file that lacks an element cannot be saved at all.
+    QByteArray lacking = TemplateBytes();
+    lacking.replace("adr=\"0x1500\"", "adr=\"0x1501\"");
+    Load(WriteTestFile(mCard, QStringLiteral("d/STARTUP.XML"), lacking));
+    QVERIFY(!save->isEnabled());
+    QCOMPARE(Field(QStringLiteral("SvEf(20)"))->text(), QStringLiteral("0"));
+    QVERIFY2(Status().contains(QLatin1String("servo ID 21")), qPrintable(Status()));
+}
+
+void tst_StartupEditor::failedLoadKeepsTheFileBefore()
+{
+    const QString good = WriteTestFile(mCard, QStringLiteral("e/STARTUP.XML"), TemplateBytes());
+    const QString big = WriteTestFile(mCard, QStringLiteral("f/STARTUP.XML"), QByteArray());
+    QFile bigFile(big);
+    QVERIFY(bigFile.open(QIODevice::ReadWrite));
+    QVERIFY(bigFile.resize(17 * 1024 * 1024)); // sparse, larger than any start-up file
+    bigFile.close();
+    Open();
+    Load(good);
+    Load(big);
+    QVERIFY2(Status().contains(QLatin1String("larger than")), qPrintable(Status()));
+    Type(QStringLiteral("FqEf"), QStringLiteral("8000"));
+    QTest::mouseClick(Button(QStringLiteral("SavePB")), Qt::LeftButton);
+    QCOMPARE(QFileInfo(big).size(), 17 * 1024 * 1024);
+    QVERIFY(ReadBack(good).contains(">8000<"));
+}
+
+void tst_StartupEditor::defaultFillsTheBuiltInSettings()
+{
+    QByteArray other = TemplateBytes();
+    other.replace(",0x0100,0x0019,", ",0x0100,0x0001,");
+    other.replace(">16667<", ">20000<");
+    const QString path = WriteTestFile(mCard, QStringLiteral("g/STARTUP.XML"), other);
+    Open();
+    QTest::mouseClick(Button(QStringLiteral("DefaultPB")), Qt::LeftButton);
+    QCOMPARE(Field(QStringLiteral("SvEf(1)"))->text(), QStringLiteral("25"));
+    QVERIFY(!Button(QStringLiteral("SavePB"))->isEnabled()); // nothing loaded to save into
+    Load(path);
+    QCOMPARE(Field(QStringLiteral("SvEf(1)"))->text(), QStringLiteral("1"));
+    QTest::mouseClick(Button(QStringLiteral("DefaultPB")), Qt::LeftButton);
+    QCOMPARE(Field(QStringLiteral("FqEf"))->text(), QStringLiteral("16667"));
+    QTest::mouseClick(Button(QStringLiteral("SavePB")), Qt::LeftButton);
+    QCOMPARE(ReadBack(path), TemplateBytes());
+}
+
+void tst_StartupEditor::referMakesThePathRelative()
+{
+    const QString path = WriteTestFile(mCard, QStringLiteral("h/STARTUP.XML"), TemplateBytes());
+    const QString inside = WriteTestFile(mCard, QStringLiteral("h/MOTION/walk.DO4"), "x");
+    const QString outside = WriteTestFile(mCard, QStringLiteral("elsewhere/run.DO4"), "x");
+    Open();
+    Load(path);
+    auto seen = AnswerFileDialog(inside);
+    QTest::mouseClick(Button(QStringLiteral("InitFilePB")), Qt::LeftButton);
+    QVERIFY(seen->shown);
+    QCOMPARE(Field(QStringLiteral("InitFileEf"))->text(), QStringLiteral("MOTION/walk.DO4"));
+    seen = AnswerFileDialog(outside);
+    QTest::mouseClick(Button(QStringLiteral("InitFilePB")), Qt::LeftButton);
+    QCOMPARE(Field(QStringLiteral("InitFileEf"))->text(), QStringLiteral("MOTION/walk.DO4"));
+    QVERIFY2(Status().contains(QLatin1String("folder of STARTUP.XML")), qPrintable(Status()));
+    seen = AnswerFileDialog(QString()); // cancelled: nothing changes
+    QTest::mouseClick(Button(QStringLiteral("InitFilePB")), Qt::LeftButton);
+    QVERIFY(seen->shown);
+    QCOMPARE(Field(QStringLiteral("InitFileEf"))->text(), QStringLiteral("MOTION/walk.DO4"));
+}
+
+QTEST_MAIN(tst_StartupEditor)
+#include "tst_StartupEditor.moc"

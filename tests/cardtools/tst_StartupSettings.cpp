@@ -1,0 +1,405 @@
+#include "cardtools/StartupSettings.h"
+#include "cardtools/StartupTemplate.h"
+#include "common/CardText.h"
+
+#include <QFile>
+#include <QtTest>
+
+using namespace StartupSettings;
+
+// Reading the six settings of STARTUP.XML and splicing them back into its bytes.
+class tst_StartupSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void unchangedFileSavesByteIdentical_data();
+    void unchangedFileSavesByteIdentical();
+    void editsChangeOnlyTheirValues();
+    void oddSpacingIsReadAndKept();
+    void missingElementRefusesSave_data();
+    void missingElementRefusesSave();
+    void fieldThatCannotBeWrittenBackRefusesSave_data();
+    void fieldThatCannotBeWrittenBackRefusesSave();
+    void nameBytes_data();
+    void nameBytes();
+    void repeatedElementIsWrittenEverywhere();
+    void unreadableBytesAreReportedAndKept();
+    void readNumber_data();
+    void readNumber();
+    void offsetFieldClampsAndSteps_data();
+    void offsetFieldClampsAndSteps();
+    void initialMotionPath_data();
+    void initialMotionPath();
+};
+
+static QByteArray Template()
+{
+    return CardText::Encode(StartupTemplate()).bytes;
+}
+
+static QByteArray Fixture(const char *name)
+{
+    QFile file(QStringLiteral(RORU_CARDTOOLS_FIXTURES "/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", name);
+    return file.readAll();
+}
+
+static QByteArray Replaced(QByteArray bytes, const QByteArray &from, const QByteArray &to)
+{
+    if (bytes.count(from) != 1)
+        qFatal("fixture edit %s does not match once", from.constData());
+    return bytes.replace(from, to);
+}
+
+void tst_StartupSettings::unchangedFileSavesByteIdentical_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("built-in text") << Template();
+    QTest::newRow("odd spacing, CR LF, unreadable bytes") << Fixture("odd_spacing.XML");
+}
+
+void tst_StartupSettings::unchangedFileSavesByteIdentical()
+{
+    QFETCH(QByteArray, bytes);
+    const Reading reading = Read(bytes);
+    QVERIFY2(reading.missing.isEmpty(), qPrintable(reading.missing.join(u'\n')));
+    const Written once = Write(bytes, reading.fields);
+    QVERIFY2(once.ok(), qPrintable(once.problem));
+    QCOMPARE(once.bytes, bytes);
+    QCOMPARE(Write(once.bytes, Read(once.bytes).fields).bytes, bytes);
+}
+
+void tst_StartupSettings::editsChangeOnlyTheirValues()
+{
+    const QByteArray original = Template();
+    Fields fields = Read(original).fields;
+    fields.name = QStringLiteral("Roru");
+    fields.cycle = QStringLiteral("20000");
+    fields.attenuator = 5;
+    fields.initialMotion = QString::fromUtf8("MOTION¥歩く.DO4");
+    fields.offsets[1] = QStringLiteral("100"); // servo ID 2, stored 0x0019
+    fields.offsets[3] = QStringLiteral("-1"); // servo ID 4 at 0x10c0, stored 0xfed4
+    const Written written = Write(original, fields);
+    QVERIFY2(written.ok(), qPrintable(written.problem));
+
+    QByteArray expected = original;
+    expected = Replaced(expected, "0x64,0x65,0x64,0x61,0x64,0x34", "0x52,0x6F,0x72,0x75");
+    expected = Replaced(expected, ">16667<", ">20000<");
+    expected = Replaced(expected, "adr=\"0x0046\">0x0000<", "adr=\"0x0046\">0x0005<");
+    expected = Replaced(expected, ",0x0100,0x0019,", ",0x0100,0x0064,");
+    expected = Replaced(expected, ",0x0100,0xfed4,", ",0x0100,0xFFFF,");
+    const qsizetype jump = expected.indexOf("<jump filename=\"");
+    expected.replace(jump, expected.indexOf("\"/>", jump) - jump,
+        "<jump filename=\"MOTION\\\x95\xe0\x82\xad.DO4");
+    QCOMPARE(written.bytes, expected);
+
+    // Read back, the edits come out as they went in.
+    const Fields again = Read(written.bytes).fields;
+    QCOMPARE(again.name, fields.name);
+    QCOMPARE(again.initialMotion, fields.initialMotion);
+    QCOMPARE(again.offsets[3], QStringLiteral("-1"));
+}
+
+void tst_StartupSettings::oddSpacingIsReadAndKept()
+{
+    const QByteArray original = Fixture("odd_spacing.XML");
+    const Fields fields = Read(original).fields;
+    QCOMPARE(fields.name, QStringLiteral("RORU"));
+    QCOMPARE(fields.attenuator, 3);
+    QCOMPARE(fields.initialMotion, QString::fromUtf8("MOTION¥歩く.DO4"));
+    // Blanks and TABs before the offset do not zero it.
+    QCOMPARE(fields.offsets[1], QStringLiteral("25"));
+    QCOMPARE(fields.offsets[2], QStringLiteral("-300"));
+    QCOMPARE(fields.offsets[3], QStringLiteral("1024"));
+    QCOMPARE(fields.offsets[6], QStringLiteral("25"));
+
+    Fields edited = fields;
+    edited.offsets[1] = QStringLiteral("26");
+    edited.offsets[2] = QStringLiteral("-1");
+    edited.offsets[3] = QStringLiteral("999");
+    const Written written = Write(original, edited);
+    QVERIFY2(written.ok(), qPrintable(written.problem));
+    QByteArray expected = original;
+    expected = Replaced(expected, "0x0d02, 0x0100,\t0x0019 ,", "0x0d02, 0x0100,\t0x001A ,");
+    expected = Replaced(expected, "0x0d84, 0x0000, 0x0000, 0x0d04, 0x0100, 0xfed4,",
+        "0x0d84, 0x0000, 0x0000, 0x0d04, 0x0100, 0xFFFF,");
+    expected = Replaced(expected, "0x0d06, 0x0100,\t0x0400 ,", "0x0d06, 0x0100,\t0x03E7 ,");
+    QCOMPARE(written.bytes, expected);
+}
+
+void tst_StartupSettings::missingElementRefusesSave_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<int>("offsetIndex"); // the offset shown as "0", or 0
+    QTest::newRow("empty jump") << QByteArray("filename=\"main5") << QByteArray("filename=\"\"/>")
+                                << 0;
+    QTest::newRow("no name element")
+        << QByteArray("adr=\"0x0020\"") << QByteArray("adr=\"0x0021\"") << 0;
+    QTest::newRow("no block of servo ID 21")
+        << QByteArray("adr=\"0x1500\"") << QByteArray("adr=\"0x1501\"") << 20;
+    QTest::newRow("block with five fields")
+        << QByteArray("\t0x0d98,0x0c30,0x0c32,0x0d18,0x0100,0x0014,0x8001,0x7fff,\r\t0x0000,0x0000,"
+                      "0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,\r\t0x0000,0x0000,0x0000,0x0000,"
+                      "0x0000,0x003c,0x0000,0x0000,\r\t0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,"
+                      "0x0000,0x0000\r")
+        << QByteArray("\t0x0d98,0x0c30,0x0c32,0x0d18,0x0100\r") << 12;
+    QTest::newRow("block without its end tag") << QByteArray("0x0000,0x0000\r</mem_w>\r\r#MOT21")
+                                               << QByteArray("0x0000,0x0000\r\r\r#MOT21") << 20;
+    QTest::newRow("name running into the next element")
+        << QByteArray("0x64,0x34</mem_w>") << QByteArray("0x64,0x34") << 0;
+}
+
+void tst_StartupSettings::missingElementRefusesSave()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(int, offsetIndex);
+    QByteArray bytes = Template();
+    if (from.startsWith("filename")) // the whole jump content goes
+        bytes.replace(bytes.indexOf(from), bytes.indexOf("\"/>") + 3 - bytes.indexOf(from), to);
+    else
+        bytes = Replaced(bytes, from, to);
+    const Reading reading = Read(bytes);
+    QCOMPARE(reading.missing.size(), 1);
+    if (offsetIndex > 0)
+        QCOMPARE(reading.fields.offsets[offsetIndex], QStringLiteral("0"));
+    const Written written = Write(bytes, reading.fields);
+    QVERIFY(!written.ok());
+    QCOMPARE(written.problem, reading.missing.first());
+    QVERIFY(written.bytes.isEmpty());
+}
+
+void tst_StartupSettings::fieldThatCannotBeWrittenBackRefusesSave_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("empty name") << "name"
+                                << ""
+                                << "robot name is empty";
+    QTest::newRow("name of 33 bytes") << "name" << QString(33, u'a') << "longer than 32 bytes";
+    QTest::newRow("name the card cannot hold") << "name" << QString::fromUtf8("R😀") << "U+1F600";
+    QTest::newRow("cycle text") << "cycle"
+                                << "abc"
+                                << "control cycle";
+    QTest::newRow("empty cycle") << "cycle"
+                                 << ""
+                                 << "control cycle";
+    QTest::newRow("negative cycle") << "cycle"
+                                    << "-5"
+                                    << "control cycle";
+    QTest::newRow("fractional cycle") << "cycle"
+                                      << "16667.5"
+                                      << "control cycle";
+    QTest::newRow("cycle beyond 32 bits") << "cycle"
+                                          << "4294967296"
+                                          << "control cycle";
+    QTest::newRow("no attenuator position") << "attenuator"
+                                            << "-1"
+                                            << "voice attenuator";
+    QTest::newRow("empty motion") << "motion"
+                                  << ""
+                                  << "initial motion is empty";
+    QTest::newRow("quote in motion") << "motion"
+                                     << "a\"/><x"
+                                     << "may not hold";
+    QTest::newRow("line end in motion") << "motion"
+                                        << "a\r\nb.DO4"
+                                        << "may not hold";
+    QTest::newRow("motion the card cannot hold")
+        << "motion" << QString::fromUtf8("한.DO4") << "cannot be written";
+    QTest::newRow("offset text") << "offset"
+                                 << "5x"
+                                 << "servo ID 13";
+    QTest::newRow("empty offset") << "offset"
+                                  << ""
+                                  << "servo ID 13";
+    QTest::newRow("offset out of range") << "offset"
+                                         << "1000"
+                                         << "servo ID 13";
+}
+
+void tst_StartupSettings::fieldThatCannotBeWrittenBackRefusesSave()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, problem);
+    const QByteArray original = Template();
+    Fields fields = Read(original).fields;
+    if (field == QLatin1String("name"))
+        fields.name = value;
+    else if (field == QLatin1String("cycle"))
+        fields.cycle = value;
+    else if (field == QLatin1String("attenuator"))
+        fields.attenuator = value.toInt();
+    else if (field == QLatin1String("motion"))
+        fields.initialMotion = value;
+    else
+        fields.offsets[12] = value;
+    const Written written = Write(original, fields);
+    QVERIFY(!written.ok());
+    QVERIFY2(written.problem.contains(problem), qPrintable(written.problem));
+}
+
+void tst_StartupSettings::nameBytes_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("trailing comma is a zero byte")
+        << QByteArray("0x41,0x42,") << QStringLiteral("AB") + QChar(0) << "ABC"
+        << QByteArray("0x41,0x42,0x43");
+    QTest::newRow("card-encoded name")
+        << QByteArray("0x83,0x8d") << QString::fromUtf8("ロ") << QString::fromUtf8("ロボ")
+        << QByteArray("0x83,0x8D,0x83,0x7B");
+    QTest::newRow("value above a byte")
+        << QByteArray("0x41,0x1234") << QStringLiteral("A\uFFFD") << "A" << QByteArray("0x41");
+}
+
+// A stored name shows as card text and, unless edited, is written back as it was.
+void tst_StartupSettings::nameBytes()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, shown);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, written);
+    const QByteArray original = Replaced(Template(), "0x64,0x65,0x64,0x61,0x64,0x34", stored);
+    Fields fields = Read(original).fields;
+    QCOMPARE(fields.name, shown);
+    QCOMPARE(Write(original, fields).bytes, original);
+    fields.name = typed;
+    QCOMPARE(Write(original, fields).bytes, Replaced(original, stored, written));
+}
+
+void tst_StartupSettings::repeatedElementIsWrittenEverywhere()
+{
+    const QByteArray cycle("<mem_w size=\"4\" adr=\"0x0040\">16667</mem_w>");
+    const QByteArray original = Replaced(Template(), cycle, cycle + "\r" + cycle);
+    Fields fields = Read(original).fields;
+    fields.cycle = QStringLiteral("8000");
+    const Written written = Write(original, fields);
+    QCOMPARE(written.bytes.count(">8000<"), 2);
+    QCOMPARE(written.bytes.count(">16667<"), 0);
+}
+
+void tst_StartupSettings::unreadableBytesAreReportedAndKept()
+{
+    QVERIFY(Read(Template()).unreadable.isEmpty());
+    QVERIFY2(Read(Fixture("odd_spacing.XML")).unreadable.contains(QLatin1String("FF 80 at offset")),
+        qPrintable(Read(Fixture("odd_spacing.XML")).unreadable));
+
+    // An unreadable byte inside an edited element survives an edit around it.
+    const QByteArray original = Template().replace("\"main5_", "\"\x80main5_");
+    Fields fields = Read(original).fields;
+    QVERIFY(CardText::HoldsUndecodable(fields.initialMotion));
+    QCOMPARE(Write(original, fields).bytes, original);
+    fields.initialMotion.prepend(QStringLiteral("MOTION\u00A5"));
+    QCOMPARE(Write(original, fields).bytes,
+        QByteArray(original).replace("\"\x80main5_", "\"MOTION\\\x80main5_"));
+}
+
+void tst_StartupSettings::readNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("content"); // read as a stored value, "0x" as hexadecimal
+    QTest::addColumn<qint64>("whole");
+    QTest::newRow("stored hex") << "0x0019" << true << qint64(25);
+    QTest::newRow("stored hex, upper case") << "0X00FF" << true << qint64(255);
+    QTest::newRow("stored decimal") << "19" << true << qint64(19);
+    QTest::newRow("stored after a TAB and line end") << "\r\n\t0xfed4" << true << qint64(0xfed4);
+    QTest::newRow("fraction dropped") << "12.5" << false << qint64(12);
+    QTest::newRow("lone minus") << "-" << false << qint64(0);
+    QTest::newRow("digits then text") << "5x" << false << qint64(5);
+    QTest::newRow("&h prefix") << "&hFED4" << false << qint64(65236);
+    QTest::newRow("leading blank") << " 7" << false << qint64(7);
+    QTest::newRow("no number") << "abc" << false << qint64(0);
+}
+
+void tst_StartupSettings::readNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, content);
+    QFETCH(qint64, whole);
+    QCOMPARE(content ? ReadContentNumber(text) : ReadNumber(text).whole, whole);
+}
+
+void tst_StartupSettings::offsetFieldClampsAndSteps_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("up");
+    QTest::addColumn<QString>("down");
+    QTest::newRow("above the range") << "1500"
+                                     << "999"
+                                     << "999"
+                                     << "998";
+    QTest::newRow("below the range") << "-2000"
+                                     << "-999"
+                                     << "-998"
+                                     << "-999";
+    QTest::newRow("fraction") << "12.5"
+                              << "12"
+                              << "13"
+                              << "11";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "1"
+                           << "-1";
+    QTest::newRow("lone minus") << "-"
+                                << "-"
+                                << "1"
+                                << "-1";
+    QTest::newRow("leading zeros") << "007"
+                                   << "007"
+                                   << "8"
+                                   << "6";
+    QTest::newRow("digits then text") << "5x"
+                                      << "5x"
+                                      << "6"
+                                      << "4";
+}
+
+void tst_StartupSettings::offsetFieldClampsAndSteps()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QFETCH(QString, up);
+    QFETCH(QString, down);
+    QCOMPARE(ClampedOffsetText(text), shown);
+    QCOMPARE(SteppedOffsetText(shown, 1), up);
+    QCOMPARE(SteppedOffsetText(shown, -1), down);
+}
+
+void tst_StartupSettings::initialMotionPath_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("beside STARTUP.XML") << "/card/walk.DO4"
+                                        << "walk.DO4";
+    QTest::newRow("in a sub-folder") << "/card/MOTION/walk.DO4"
+                                     << "MOTION/walk.DO4";
+    QTest::newRow("outside the folder") << "/home/walk.DO4"
+                                        << "";
+    QTest::newRow("folder name as a prefix") << "/card2/walk.DO4"
+                                             << "";
+    QTest::newRow("folder path inside another path") << "/x/card/walk.DO4"
+                                                     << "";
+    QTest::newRow("other letter case") << "/CARD/walk.DO4"
+                                       << "";
+    QTest::newRow("blank in the name") << "/card/my walk.DO4"
+                                       << "my walk.DO4";
+}
+
+void tst_StartupSettings::initialMotionPath()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, path);
+    QCOMPARE(InitialMotionPath(QStringLiteral("/card/STARTUP.XML"), program), path);
+}
+
+QTEST_GUILESS_MAIN(tst_StartupSettings)
+#include "tst_StartupSettings.moc"

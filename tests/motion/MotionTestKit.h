@@ -1,0 +1,103 @@
+#pragma once
+
+#include "motion/MotionWin.h"
+#include "pose/PoseTestKit.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+// Helpers shared by the motion window suites.
+namespace MotionTestKit {
+
+// Runs `answer` on the next modal dialog of that object name once it is up
+// (exec() does not return until it is closed).
+inline void WhenModal(const QString &name, std::function<void(QWidget *)> answer)
+{
+    auto *poll = new QTimer(qApp);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, name, answer] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal->objectName() == name) {
+            poll->stop();
+            poll->deleteLater();
+            answer(modal);
+        }
+    });
+    poll->start();
+}
+
+// Picks `path` in the next file dialog of that name; an empty path cancels it.
+inline void AnswerFileDialog(const QString &name, const QString &path)
+{
+    WhenModal(name, [path](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        if (path.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(path);
+        // Public through QDialog; QFileDialog's override checks the choice.
+        static_cast<QDialog *>(dialog)->accept();
+    });
+}
+
+inline void AnswerPrompt(QMessageBox::StandardButton button)
+{
+    WhenModal(QStringLiteral("UnsavedPrompt"), [button](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        QTest::mouseClick(static_cast<QWidget *>(box->button(button)), Qt::LeftButton);
+    });
+}
+
+using PoseTestKit::CloseNotes;
+using PoseTestKit::Note;
+
+// Closes the motion window (and so the pose window), dropping its scripts.
+inline void CloseMotionWindow()
+{
+    CloseNotes();
+    if (MotionWin *w = MotionWin::IfOpen()) {
+        if (w->HasUnsavedWork())
+            AnswerPrompt(QMessageBox::Discard);
+        w->close();
+    }
+}
+
+inline QStringList RowNames(MotionWin *w)
+{
+    QStringList names;
+    for (int i = 0; i < w->flb()->count(); ++i)
+        names << w->flb()->item(i)->text();
+    return names;
+}
+
+// Replaces the script by typing it, a line at a time.
+inline void TypeScript(MotionWin *w, const QString &text)
+{
+    w->mEF()->setFocus();
+    w->mEF()->selectAll();
+    QTest::keyClick(w->mEF(), Qt::Key_Delete);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(w->mEF(), Qt::Key_Return);
+        QTest::keyClicks(w->mEF(), lines[i]);
+    }
+}
+
+inline QByteArray Contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace MotionTestKit

@@ -1,0 +1,411 @@
+#include "motion/MotionTestKit.h"
+
+#include "Screenshot.h"
+#include "app/TestFiles.h"
+#include "app/ToolWindows.h"
+#include "common/Common.h"
+#include "link/ServoWin.h"
+#include "pose/PoseTestKit.h"
+#include "readout/ServoReturnWin.h"
+#include "shell/MenuBar1.h"
+#include "shell/Pictures.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QUrl>
+
+using namespace MotionTestKit;
+
+namespace {
+
+const QString kPoseLine = QStringLiteral("Move(x,-80,100,-250,150,-20,-20,-100,250,-150,20,0,40,0,"
+                                         "0,-30,600,400,30,-600,-400,x,x,x,400)");
+
+QAction *Item(const char *name)
+{
+    MenuBar1::Get()->Refresh();
+    return MenuBar1::Get()->Item(QLatin1String(name));
+}
+
+} // namespace
+
+// The motion window as the user drives it: its controls, its files, its menus,
+// and its pairing with the pose window.
+class tst_MotionWin : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mDocuments;
+    QTemporaryDir mFiles;
+    MotionWin *mWin = nullptr;
+
+    QString WriteFile(const QString &name, const QByteArray &bytes)
+    {
+        return WriteTestFile(mFiles, name, bytes);
+    }
+
+    void Click(QAbstractButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(mDocuments.isValid());
+        QVERIFY(mFiles.isValid());
+        Common::ResetGlobals();
+        Common::OverrideDocumentsFolder(mDocuments.path());
+        Common::InitGlobals();
+        Common::G().HomePosition = PoseTestKit::kHome;
+    }
+
+    void init()
+    {
+        mWin = MotionWin::Get();
+        QVERIFY(QTest::qWaitForWindowExposed(mWin));
+        QApplication::setActiveWindow(mWin);
+    }
+
+    void cleanup()
+    {
+        CloseMotionWindow();
+        if (PoseWin *p = PoseWin::IfOpen())
+            p->close();
+        if (ServoWin *s = ServoWin::IfOpen())
+            s->close();
+        if (ServoReturnWin *r = ServoReturnWin::IfOpen())
+            r->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!MotionWin::IfOpen());
+        QVERIFY(!PoseWin::IfOpen());
+    }
+
+    void cleanupTestCase()
+    {
+        MenuBar1::Release();
+        Pictures::Release();
+    }
+
+    void freshWindow()
+    {
+        QCOMPARE(mWin->windowTitle(), QString("Vizodiduze MOTION"));
+        QCOMPARE(mWin->Content()->size(), QSize(750, 420));
+        QCOMPARE(RowNames(mWin), QStringList {"Untitled1.txt"});
+        QCOMPARE(mWin->flb()->currentRow(), 0);
+        QCOMPARE(mWin->filenamelv()->text(), QString("Untitled1.txt"));
+        QVERIFY(mWin->mEF()->toPlainText().isEmpty());
+        QVERIFY(mWin->StartPB()->isEnabled());
+        QVERIFY(!mWin->StopPB()->isEnabled());
+        QVERIFY(mWin->SaveBB()->isEnabled());
+        QCOMPARE(mWin->TorquePB(1)->text(), QString("ON"));
+        QCOMPARE(mWin->TorquePB(0)->text(), QString("OFF"));
+        QCOMPARE(mWin->mEF()->geometry(), QRect(155, 60, 595, 340));
+        QCOMPARE(mWin->flb()->geometry(), QRect(0, 60, 145, 340));
+        QCOMPARE(mWin->StartPB()->geometry(), QRect(650, 5, 80, 20));
+        QVERIFY(Common::G().PoseWinOpen);
+        QVERIFY(Item("FileNew")->isEnabled());
+        QVERIFY(Item("FileOpen")->isEnabled());
+        QVERIFY(Item("FileClose")->isEnabled());
+        QVERIFY(!Item("FileExportAsTest")->isEnabled());
+        // A single blank is a script to export; none at all is not.
+        QTest::keyClicks(mWin->mEF(), " ");
+        QVERIFY(Item("FileExportAsTest")->isEnabled());
+        QTest::keyClick(mWin->mEF(), Qt::Key_Backspace);
+        QVERIFY(!Item("FileExportAsTest")->isEnabled());
+        QCOMPARE(Item("FileSave")->isEnabled(), mWin->SaveBB()->isEnabled());
+
+        // Every control carries its member's name.
+        for (const char *name : {"TorquePB(1)", "TorquePB(0)", "PosePB", "mEF", "StartPB",
+                 "PosePB1", "TrqLv", "flb", "TrqLv1", "BevelButton2", "BevelButton1", "SaveBB",
+                 "filenamelv", "StopPB", "SoundPB"})
+            QVERIFY2(mWin->findChild<QWidget *>(name), name);
+    }
+
+    void screenshot()
+    {
+        TypeScript(mWin, kPoseLine + "\nTorqueON(x,1,1)\nPLAY(/card/voice/001a.wav,1000)");
+        QVERIFY(SaveScreenshot(mWin, QStringLiteral("MotionWin.png")));
+    }
+
+    void reachableFromPaletteAndWindowMenu()
+    {
+        QVERIFY(ToolWindows::Available(Tool::Motion));
+        QCOMPARE(ToolWindows::Get(Tool::Motion), static_cast<QWidget *>(mWin));
+        mWin->close();
+        QVERIFY(!MotionWin::IfOpen());
+        ToolWindows::Open(Tool::Motion);
+        mWin = MotionWin::IfOpen();
+        QVERIFY(mWin);
+        QVERIFY(mWin->isVisible());
+    }
+
+    void resizeKeepsAnchors()
+    {
+        mWin->resize(mWin->width() + 100, mWin->height() + 50);
+        QTRY_COMPARE(mWin->Content()->size(), QSize(850, 470));
+        QCOMPARE(mWin->mEF()->geometry(), QRect(155, 60, 695, 390));
+        QCOMPARE(mWin->flb()->geometry(), QRect(0, 60, 145, 390));
+        QCOMPARE(mWin->StartPB()->geometry(), QRect(750, 5, 80, 20));
+        QCOMPARE(mWin->StopPB()->geometry(), QRect(750, 32, 80, 20));
+        QCOMPARE(mWin->PosePB1()->geometry(), QRect(641, 17, 90, 20));
+        QCOMPARE(mWin->PosePB()->geometry(), QRect(278, 17, 100, 20));
+        QCOMPARE(mWin->minimumSize(), QSize(64, 64));
+    }
+
+    void closingPairs_data()
+    {
+        QTest::addColumn<bool>("poseOpen");
+        QTest::addColumn<bool>("closeMotion");
+        QTest::newRow("motion closes the pose window") << true << true;
+        QTest::newRow("pose closes the motion window") << true << false;
+        QTest::newRow("motion alone opens no pose window") << false << true;
+    }
+
+    void closingPairs()
+    {
+        QFETCH(bool, poseOpen);
+        QFETCH(bool, closeMotion);
+        if (poseOpen)
+            QVERIFY(QTest::qWaitForWindowExposed(PoseWin::Get()));
+        if (closeMotion)
+            QVERIFY(mWin->close());
+        else
+            QVERIFY(PoseWin::IfOpen()->close());
+        // No window was built only to be closed (it would linger until deleted).
+        int poseWindows = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            poseWindows += w->inherits("PoseWin") ? 1 : 0;
+        QCOMPARE(poseWindows, poseOpen ? 1 : 0);
+        QVERIFY(!MotionWin::IfOpen());
+        QVERIFY(!PoseWin::IfOpen());
+        QVERIFY(!Common::G().PoseWinOpen);
+        // A later window starts again with one untitled row.
+        mWin = MotionWin::Get();
+        QCOMPARE(RowNames(mWin), QStringList {"Untitled1.txt"});
+    }
+
+    void unsavedWorkAsks()
+    {
+        TypeScript(mWin, "TorqueON()");
+        QVERIFY(mWin->HasUnsavedWork());
+        QVERIFY(QTest::qWaitForWindowExposed(PoseWin::Get()));
+        // Cancel keeps both windows and the text.
+        AnswerPrompt(QMessageBox::Cancel);
+        QVERIFY(!PoseWin::IfOpen()->close());
+        QVERIFY(MotionWin::IfOpen());
+        QVERIFY(PoseWin::IfOpen());
+        QCOMPARE(mWin->mEF()->toPlainText(), QString("TorqueON()"));
+        // Save asks for the untitled script's file, writes it, and both close.
+        const QString file = mFiles.filePath("saved-on-close.txt");
+        AnswerPrompt(QMessageBox::Save);
+        AnswerFileDialog("ScriptSaveDialog", file);
+        QVERIFY(mWin->close());
+        QVERIFY(!PoseWin::IfOpen());
+        QCOMPARE(Contents(file), QByteArray("TorqueON()"));
+    }
+
+    void writePoseOpensTheMotionWindow()
+    {
+        mWin->close();
+        QVERIFY(!MotionWin::IfOpen());
+        PoseWin *pose = PoseWin::Get();
+        QVERIFY(QTest::qWaitForWindowExposed(pose));
+        Click(pose->SetMovePB());
+        mWin = MotionWin::IfOpen();
+        QVERIFY(mWin);
+        QCOMPARE(RowNames(mWin), QStringList {"Untitled1.txt"});
+        QCOMPARE(mWin->mEF()->toPlainText(), pose->MakeTextPoseData() + "\n");
+        // Pose (Read) inserts the same line over the selection.
+        mWin->mEF()->selectAll();
+        Click(mWin->PosePB());
+        QCOMPARE(mWin->mEF()->toPlainText(), pose->MakeTextPoseData() + "\n");
+    }
+
+    void torqueButtonsFollowTheCheckBoxes()
+    {
+        Click(mWin->TorquePB(1));
+        Click(mWin->TorquePB(0));
+        const QString on = "TorqueON(x" + QString(",1").repeated(20) + ",x,x,x)";
+        const QString off = "TorqueOFF(x" + QString(",0").repeated(20) + ",x,x,x)";
+        QCOMPARE(mWin->mEF()->toPlainText(), on + "\n" + off + "\n");
+    }
+
+    void poseApply_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("selectLine");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("selected pose line") << kPoseLine << true << true;
+        QTest::newRow("caret only") << kPoseLine << false << false;
+        QTest::newRow("small letters")
+            << QString(kPoseLine).replace("Move(", "move(") << true << false;
+        QTest::newRow("too few fields") << "Move(x,-80,100)" << true << false;
+    }
+
+    void poseApply()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, selectLine);
+        QFETCH(bool, applied);
+        PoseWin *pose = PoseWin::Get();
+        const int before = PoseTestKit::SliderAngle(pose, 2);
+        TypeScript(mWin, line);
+        if (selectLine)
+            mWin->mEF()->selectAll();
+        Click(mWin->PosePB1());
+        QCOMPARE(PoseTestKit::SliderAngle(pose, 2), applied ? -80 : before);
+        QCOMPARE(pose->ServoCB(0)->isChecked(), false);
+        if (applied) {
+            QCOMPARE(PoseTestKit::SliderAngle(pose, 17), 600);
+            QVERIFY(pose->ServoCB(1)->isChecked());
+        }
+    }
+
+    void filesListAndSwitching()
+    {
+        const QString a = WriteFile("a.txt", "TorqueON()\r\nMove(0)");
+        const QString b = WriteFile("b.txt", "TorqueOFF()");
+        mWin->OpenData(a);
+        mWin->OpenData(b);
+        QCOMPARE(RowNames(mWin), (QStringList {"Untitled1.txt", "a.txt", "b.txt"}));
+        QCOMPARE(mWin->mEF()->toPlainText(), QString("TorqueOFF()"));
+        // The same file again selects its row instead of adding a second one.
+        mWin->OpenData(mFiles.path() + "/./a.txt");
+        QCOMPARE(mWin->flb()->count(), 3);
+        QCOMPARE(mWin->flb()->currentRow(), 1);
+        QCOMPARE(mWin->mEF()->toPlainText(), QString("TorqueON()\nMove(0)"));
+        Click(mWin->BevelButton1());
+        QCOMPARE(RowNames(mWin).last(), QString("Untitled4.txt"));
+        QCOMPARE(mWin->filenamelv()->text(), QString("Untitled4.txt"));
+
+        // Leaving an edited row that has a file writes it; a change of case counts.
+        mWin->flb()->setCurrentRow(2);
+        TypeScript(mWin, "torqueoff()");
+        mWin->flb()->setCurrentRow(1);
+        QCOMPARE(Contents(b), QByteArray("torqueoff()"));
+        // An untouched row is not written (its CR LF stays as it was).
+        mWin->flb()->setCurrentRow(0);
+        QCOMPARE(Contents(a), QByteArray("TorqueON()\r\nMove(0)"));
+
+        // Leaving an edited untitled row asks for its file and renames the row.
+        TypeScript(mWin, "Move(0)");
+        const QString named = mFiles.filePath("named.txt");
+        AnswerFileDialog("ScriptSaveDialog", named);
+        mWin->flb()->setCurrentRow(3);
+        QCOMPARE(Contents(named), QByteArray("Move(0)"));
+        QCOMPARE(RowNames(mWin).first(), QString("named.txt"));
+        QVERIFY(!mWin->HasUnsavedWork());
+    }
+
+    void saveButtonAndNoSelection()
+    {
+        TypeScript(mWin, "TorqueON()");
+        const QString file = mFiles.filePath("saved.txt");
+        AnswerFileDialog("ScriptSaveDialog", file);
+        Click(mWin->SaveBB());
+        QCOMPARE(Contents(file), QByteArray("TorqueON()"));
+        QCOMPARE(mWin->filenamelv()->text(), QString("saved.txt"));
+        // Save again writes at once, without a dialog.
+        TypeScript(mWin, "TorqueOFF()");
+        Click(mWin->SaveBB());
+        QCOMPARE(Contents(file), QByteArray("TorqueOFF()"));
+
+        // With no row shown there is nowhere for typed text to go.
+        mWin->flb()->clearSelection();
+        QVERIFY(!mWin->SaveBB()->isEnabled());
+        QVERIFY(mWin->mEF()->isReadOnly());
+        QVERIFY(mWin->mEF()->toPlainText().isEmpty());
+        QVERIFY(mWin->filenamelv()->text().isEmpty());
+        Click(mWin->BevelButton1());
+        QVERIFY(!mWin->mEF()->isReadOnly());
+    }
+
+    void droppedFilesOpen()
+    {
+        const QString one = WriteFile("drop1.txt", "TorqueON()");
+        const QString two = WriteFile("drop2.TXT", "TorqueOFF()");
+        const QString other = WriteFile("drop3.wav", "RIFF");
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(one), QUrl::fromLocalFile(mFiles.path()),
+            QUrl::fromLocalFile(other), QUrl::fromLocalFile(two)});
+        QWidget *target = mWin->flb()->viewport();
+        QDragEnterEvent enter(
+            QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        QCOMPARE(RowNames(mWin), (QStringList {"Untitled1.txt", "drop1.txt", "drop2.TXT"}));
+        QCOMPARE(mWin->mEF()->toPlainText(), QString("TorqueOFF()"));
+        // Light blue and white rows in turn.
+        QCOMPARE(mWin->flb()->item(0)->background().color(), QColor(0xD2, 0xED, 0xF5));
+        QCOMPARE(mWin->flb()->item(1)->background().color(), QColor(Qt::white));
+        QCOMPARE(mWin->flb()->item(2)->background().color(), QColor(0xD2, 0xED, 0xF5));
+    }
+
+    void soundButtonInsertsAPlayLine()
+    {
+        const QString wave = WriteFile("voice 1.wav", "RIFF....WAVE");
+        AnswerFileDialog("SoundDialog", wave);
+        Click(mWin->SoundPB());
+        QCOMPARE(mWin->mEF()->toPlainText(), "PLAY(" + wave + ",1000)\n");
+        // A path the line could not hold is refused, and nothing is inserted.
+        QDir(mFiles.path()).mkpath("a,b");
+        const QString comma = WriteTestFile(mFiles, "a,b/x.wav", "RIFF....WAVE");
+        AnswerFileDialog("SoundDialog", comma);
+        Click(mWin->SoundPB());
+        QVERIFY(Note("SoundPathRefused"));
+        QCOMPARE(mWin->mEF()->toPlainText(), "PLAY(" + wave + ",1000)\n");
+        // Cancel leaves the text alone.
+        AnswerFileDialog("SoundDialog", QString());
+        Click(mWin->SoundPB());
+        QCOMPARE(mWin->mEF()->toPlainText(), "PLAY(" + wave + ",1000)\n");
+    }
+
+    void scriptErrorNamesTheLine()
+    {
+        TypeScript(mWin, "TorqueON()\n\nMove(x,x,x,1500)");
+        Click(mWin->StartPB());
+        QMessageBox *note = Note("ScriptError");
+        QVERIFY(note);
+        QVERIFY(note->text().startsWith("Command Error...\n\nLine 3: servo 4"));
+        QVERIFY(!mWin->IsPlaying());
+        QCOMPARE(mWin->mEF()->textCursor().selectedText(), QString("Move(x,x,x,1500)"));
+    }
+
+    void playWithoutTheTesterSaysSo()
+    {
+        TypeScript(mWin, "TorqueON()");
+        Click(mWin->StartPB());
+        QMessageBox *note = Note("LineRefused");
+        QVERIFY(note);
+        QVERIFY(note->text().contains("The servo tester is not connected."));
+        QVERIFY(!mWin->IsPlaying());
+        QVERIFY(!mWin->StopPB()->isEnabled());
+    }
+
+    void exportThroughTheMenu()
+    {
+        TypeScript(mWin, "TorqueON()");
+        QApplication::setActiveWindow(mWin);
+        QVERIFY(MenuBar1::Get()->Dispatch("FileExportAsTest"));
+        QVERIFY(Note("ExportRefused"));
+        CloseNotes();
+
+        QTemporaryDir card;
+        TypeScript(mWin, kPoseLine);
+        AnswerFileDialog("ExportFolderDialog", card.path());
+        QApplication::setActiveWindow(mWin);
+        QVERIFY(MenuBar1::Get()->Dispatch("FileExportAsTest"));
+        QCOMPARE(QFileInfo(card.filePath("tempsdmotion.DO4")).size(), 2586);
+        QVERIFY(QFileInfo(card.filePath("voice")).isDir());
+    }
+};
+
+QTEST_MAIN(tst_MotionWin)
+#include "tst_MotionWin.moc"

@@ -1,0 +1,257 @@
+#include "UnwritableFile.h"
+#include "common/CardText.h"
+#include "common/Common.h"
+#include "do4/model/Do4Document.h"
+#include "motion/MotionScript.h"
+#include "motion/TestExport.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+constexpr std::array<int, 24> kHome = {0, 20, 100, -250, 150, -20, -20, -100, 250, -150, 20, 0, 40,
+    0, 0, -30, 600, 400, 30, -600, -400, 0, 0, 0};
+const QString kPoseA = QStringLiteral("Move(x,-80,100,-250,150,-20,-20,-100,250,-150,20,0,40,0,0,-"
+                                      "30,600,400,30,-600,-400,x,x,x,400)");
+const QString kPoseB = QStringLiteral("move(10,20,30,40,50,60,70,80,90,100,110,120,130,0,0,140,150,"
+                                      "160,170,180,-190,200,210,220,1000)");
+
+QByteArray Fixture(const QString &name)
+{
+    QFile file(QStringLiteral(RORU_MOTION_FIXTURES "/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing fixture>");
+}
+
+QByteArray Contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void Put(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+// The test program for the card: its bytes, its sounds, and how it is written.
+class tst_TestExport : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mDir;
+    QString mWave;
+    const QByteArray mWaveBytes = QByteArray("RIFF\x24\x00\x00\x00WAVEfmt data", 20);
+
+    TestExport::Program Export(const QString &script)
+    {
+        const MotionScript::ParseResult parsed = MotionScript::Parse(script);
+        if (!parsed.ok())
+            return {{}, {}, parsed.error};
+        return TestExport::Build(parsed.steps, kHome);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Common::ResetGlobals();
+        Common::InitLimitTables();
+        QVERIFY(mDir.isValid());
+        QDir().mkpath(mDir.filePath("sounds"));
+        mWave = mDir.filePath("sounds/001a.wav");
+        Put(mWave, mWaveBytes);
+    }
+
+    void head()
+    {
+        const QByteArray head = TestExport::Head().toLatin1();
+        QCOMPARE(head.size(), TestExport::kHeadBytes);
+        // Offsets of some head lines, as the program layout lists them.
+        QCOMPARE(head.indexOf("<block name=\"POSE 0\""), 152);
+        QCOMPARE(head.indexOf("<mem_w size=\"2\" adr=\"0x0b00\">0x0032"), 1196);
+        QCOMPARE(head.indexOf("<jump adr=\"0x0000058f\"/>"), 1272);
+        QCOMPARE(head.indexOf("<return/>"), 1408);
+    }
+
+    void bytes_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("one pose, 2586 bytes") << kPoseA << "one_pose.DO4";
+        QTest::newRow("pose, sound, pose")
+            << QStringLiteral("%1\nTorqueON(x,1)\nPLAY(%2,1000)\n\n%3").arg(kPoseA, mWave, kPoseB)
+            << "pose_sound_pose.DO4";
+        QTest::newRow("torque lines add nothing")
+            << QStringLiteral("TorqueOFF()\nPLAY(%1,500)\nTorqueON()").arg(mWave)
+            << "torque_only_sound.DO4";
+    }
+
+    void bytes()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, fixture);
+        const TestExport::Program program = Export(script);
+        QVERIFY2(program.ok(), qPrintable(program.error));
+        QCOMPARE(program.bytes, Fixture(fixture));
+    }
+
+    void oneDigitPoseBlockLength()
+    {
+        QCOMPARE(TestExport::PoseBlock(kPoseA, 9, kHome).size(), 1135);
+        QCOMPARE(TestExport::PoseBlock(kPoseA, 10, kHome).size(), 1136);
+        QCOMPARE(TestExport::SoundBlock("001a.wav").size(), 144 + 8);
+    }
+
+    void positionWords_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("home 20, field -80") << "-80"
+                                            << "0xFF9C";
+        QTest::newRow("home 20, field 20") << "20"
+                                           << "0x0000";
+        QTest::newRow("x stays at home") << "x"
+                                         << "0x0000";
+        QTest::newRow("empty stays at home") << ""
+                                             << "0x0000";
+        QTest::newRow("fraction dropped") << "25.9"
+                                          << "0x0005";
+    }
+
+    void positionWords()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, word);
+        const QString block
+            = TestExport::PoseBlock(QStringLiteral("Move(0,%1,0,400)").arg(field), 1, kHome);
+        // Servo 2's position word, then its power word, which is 100 whatever the field.
+        QVERIFY2(
+            block.contains("\t0x0000,0x0000," + word + ",0x0064,"), qPrintable(block.left(400)));
+    }
+
+    void nothingToExport()
+    {
+        const TestExport::Program program = Export("TorqueON()\n\nTorqueOFF()");
+        QVERIFY(!program.ok());
+        QVERIFY(program.error.contains("no pose and no sound"));
+        QVERIFY(program.bytes.isEmpty());
+    }
+
+    void refusedSoundNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("double quote") << "a\"b.wav";
+        QTest::newRow("angle bracket") << "a<b>.wav";
+        QTest::newRow("backslash") << "a\\b.wav";
+        QTest::newRow("yen sign") << QString::fromUtf8("a\u00a5b.wav");
+        QTest::newRow("line feed") << "a\nb.wav";
+        QTest::newRow("not in the card encoding") << QString::fromUtf8("\U0001F600.wav");
+    }
+
+    void refusedSoundNames()
+    {
+        QFETCH(QString, name);
+        QVERIFY(!TestExport::CheckSoundName(name).isEmpty());
+        MotionScript::Step step;
+        step.command = MotionScript::Command::Play;
+        step.soundFile = "/card/voice/" + name;
+        QVERIFY(!TestExport::Build({step}, kHome).ok());
+    }
+
+    void japaneseNameInCardEncoding()
+    {
+        const QString name = QString::fromUtf8("\u58f0.wav");
+        const QString path = mDir.filePath("sounds/" + name);
+        Put(path, mWaveBytes);
+        const TestExport::Program program = Export(QStringLiteral("PLAY(%1,1000)").arg(path));
+        QVERIFY2(program.ok(), qPrintable(program.error));
+        QVERIFY(program.bytes.contains("voice\\" + CardText::Encode(name).bytes + "\"/>"));
+    }
+
+    void roundTripThroughReader()
+    {
+        const QString script = QStringLiteral("%1\nPLAY(%2,1000)\n%3").arg(kPoseA, mWave, kPoseB);
+        const TestExport::Program program = Export(script);
+        QVERIFY(program.ok());
+        Do4Document doc;
+        doc.ShowData(QString(), program.bytes);
+        QStringList names;
+        QList<int> types;
+        for (qsizetype i = 1; i < doc.mBlock.size(); ++i) {
+            names << doc.mBlock[i]->mNameUTF;
+            types << doc.mBlock[i]->mType;
+        }
+        QCOMPARE(types, (QList<int> {3, 0, 4, 0, 6, 0}));
+        QCOMPARE(names,
+            (QStringList {"", "POSE 0", "   END   ", "POSE 1", "<<     SOUND    >>", "POSE 2"}));
+        const MEditClass &home = *doc.mBlock[2];
+        const MEditClass &pose1 = *doc.mBlock[4];
+        const MEditClass &pose2 = *doc.mBlock[6];
+        // The home pose jumps to the first step block, and nothing dangles.
+        QCOMPARE(home.mJumpID.value(0), pose1.mID);
+        QVERIFY(doc.DanglingJumpBlocks().isEmpty());
+        QCOMPARE(home.mSpeed, quint16(50));
+        QCOMPARE(pose1.mServo[2], qint16(-100));
+        QCOMPARE(pose1.mPower[2], qint16(100));
+        QCOMPARE(pose1.mPower[22], qint16(0));
+        QCOMPARE(pose1.mSpeed, quint16(20));
+        QCOMPARE(pose2.mServo[24], qint16(220));
+        QCOMPARE(pose2.mSpeed, quint16(50));
+        QCOMPARE(doc.mBlock[5]->mExecFile, QString::fromUtf8("voice\u00a5001a.wav"));
+    }
+
+    void writesProgramAndSounds()
+    {
+        QTemporaryDir card;
+        const TestExport::Program program = Export(QStringLiteral("PLAY(%1,1000)").arg(mWave));
+        QCOMPARE(TestExport::Write(card.path(), program), QString());
+        QCOMPARE(Contents(card.filePath("tempsdmotion.DO4")), program.bytes);
+        QCOMPARE(Contents(card.filePath("voice/001a.wav")), mWaveBytes);
+        // A second export replaces both.
+        const TestExport::Program again = Export(kPoseA);
+        QCOMPARE(TestExport::Write(card.path(), again), QString());
+        QCOMPARE(Contents(card.filePath("tempsdmotion.DO4")), Fixture("one_pose.DO4"));
+    }
+
+    void soundAlreadyOnTheCard()
+    {
+        QTemporaryDir card;
+        QDir(card.path()).mkpath("voice");
+        const QString onCard = card.filePath("voice/001a.wav");
+        Put(onCard, mWaveBytes);
+        const TestExport::Program program = Export(QStringLiteral("PLAY(%1,1000)").arg(onCard));
+        QCOMPARE(TestExport::Write(card.path(), program), QString());
+        QCOMPARE(Contents(onCard), mWaveBytes);
+    }
+
+    void unwritableProgramLeavesEverything()
+    {
+        QTemporaryDir card;
+        const QString target = card.filePath("tempsdmotion.DO4");
+        Put(target, "old program");
+        const TestExport::Program program = Export(QStringLiteral("PLAY(%1,1000)").arg(mWave));
+        UnwritableFile guard(target);
+        QVERIFY2(guard.holds(), "the file could not be made unwritable");
+        const QString error = TestExport::Write(card.path(), program);
+        QVERIFY2(error.startsWith("tempsdmotion.DO4 file is not writable..."), qPrintable(error));
+        QCOMPARE(Contents(target), QByteArray("old program"));
+        QVERIFY(!QFileInfo::exists(card.filePath("voice")));
+    }
+
+    void failedCopyWritesNoProgram()
+    {
+        QTemporaryDir card;
+        QDir(card.path()).mkpath("voice/001a.wav"); // a folder where the copy must go
+        const TestExport::Program program = Export(QStringLiteral("PLAY(%1,1000)").arg(mWave));
+        const QString error = TestExport::Write(card.path(), program);
+        QVERIFY2(error.contains("001a.wav"), qPrintable(error));
+        QVERIFY(!QFileInfo::exists(card.filePath("tempsdmotion.DO4")));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_TestExport)
+#include "tst_TestExport.moc"
