@@ -14,8 +14,9 @@ LineArbiter::LineArbiter(ServoLink *link, QObject *parent)
     mTimer->setTimerType(Qt::PreciseTimer);
     connect(mTimer, &QTimer::timeout, this, &LineArbiter::OnTimeout);
     connect(mLink, &ServoLink::DataAvailable, this, &LineArbiter::OnData);
-    connect(
-        mLink, &ServoLink::DeviceLost, this, [this](const QString &reason) { FailAll(reason); });
+    connect(mLink, &ServoLink::DeviceLost, this, [this](const QString &reason) {
+        FailAll(QStringLiteral("The serial device is gone: %1").arg(reason));
+    });
 }
 
 LineArbiter::~LineArbiter() = default;
@@ -134,6 +135,7 @@ void LineArbiter::StartExchange(Item item)
     const QByteArray bytes = item.bytes;
     const Request request = item.request;
     mCurrent = std::move(item);
+    ++mExchanges;
     if (!mLink->Send(bytes)) {
         // Handed on from the event loop, never from inside the caller's own call.
         mLostReason = mLink->ErrorText();
@@ -183,6 +185,11 @@ void LineArbiter::OnTimeout()
         Finish(Result::Status::Lost, reason);
         return;
     }
+    // A reply that reached the port while the event loop was busy is no silence.
+    const quint64 exchange = mExchanges;
+    mLink->Poll();
+    if (!mCurrent || exchange != mExchanges)
+        return;
     Finish(mReader.SoundReplies() > 0 ? Result::Status::Reply : Result::Status::Silent);
 }
 
@@ -231,4 +238,5 @@ void LineArbiter::FailAll(const QString &reason)
         mHolder.clear();
         emit LineFreed();
     }
+    emit LineLost(reason);
 }

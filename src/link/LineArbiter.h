@@ -110,6 +110,9 @@ public:
 signals:
     // The hold ended (released, or the link went away).
     void LineFreed();
+    // The link went away (disconnected, or the device was lost); every
+    // exchange in flight or queued ends as Lost with this reason.
+    void LineLost(const QString &reason);
 
 private:
     struct Item
@@ -141,4 +144,5 @@ private:
     QString mHolder;
     bool mConnected = false;
     bool mPumping = false;
+    quint64 mExchanges = 0; // exchanges started, to tell one from the next
 };

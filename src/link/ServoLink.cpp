@@ -134,6 +134,12 @@ void ServoLink::OnStall()
         Lose(QStringLiteral("The serial device stopped taking bytes."));
 }
 
+void ServoLink::Poll()
+{
+    if (mPort->isOpen())
+        mPort->waitForReadyRead(0);
+}
+
 QByteArray ServoLink::Read()
 {
     return mPort->isOpen() ? mPort->readAll() : QByteArray();

@@ -45,6 +45,9 @@ public:
     qsizetype Backlog() const;
     // Milliseconds `bytes` bytes take on the wire at the open rate (10 bit times each, 8N1).
     int WireMs(qsizetype bytes) const;
+    // Takes in, now, whatever the device holds (announced as DataAvailable),
+    // so a busy event loop cannot make bytes that did arrive look late.
+    void Poll();
     // The bytes received so far, taken from the port.
     QByteArray Read();
     // The bytes received so far, left in place.

@@ -290,6 +290,21 @@ FreePacket ParseFreePacket(const QString &text, int selectedId)
     return result;
 }
 
+QList<int> ParseIdList(const QString &text)
+{
+    QList<int> ids {0};
+    for (const QString &field : text.split(QLatin1Char(' ')))
+        ids.append(LeadingNumber(field));
+    return ids;
+}
+
+int SelectedIdOf(const QString &text)
+{
+    if (text.contains(QLatin1Char(' ')))
+        return 0;
+    return qMax(1, LeadingNumber(text));
+}
+
 int LeadingNumber(const QString &text)
 {
     qsizetype i = 0;

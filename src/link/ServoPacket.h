@@ -124,6 +124,13 @@ struct FreePacket
 };
 FreePacket ParseFreePacket(const QString &text, int selectedId);
 
+// The tester's ID text as a list of servos: every blank ends a field, so two
+// blanks in a row make an empty field, read as 0. Element 0 is always 0.
+QList<int> ParseIdList(const QString &text);
+// The one servo an ID text selects: 0 for a list (the text holds a blank),
+// otherwise its number, at least 1.
+int SelectedIdOf(const QString &text);
+
 // The decimal number a text starts with (after leading blanks, with an
 // optional sign); 0 when it starts with none. "115200 " reads as 115200.
 // Values beyond the int range saturate rather than wrap.

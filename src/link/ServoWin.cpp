@@ -130,8 +130,8 @@ ServoWin::ServoWin()
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(Localize::kServoTester());
     mClock.start();
-    MySerial = new ServoLink(this);
-    mLine = new LineArbiter(MySerial, this);
+    mMySerial = new ServoLink(this);
+    mLine = new LineArbiter(mMySerial, this);
     resize(kContentWidth, kContentHeight);
     mContent = new QWidget(this);
     mContent->setObjectName(QStringLiteral("Content"));
@@ -164,133 +164,133 @@ void ServoWin::BuildBoard()
     QWidget *board = mContent;
     const QColor yellow(0xFD, 0xFF, 0xDE);
     const QColor green(0xD6, 0xFF, 0xE0);
-    StaticText1
+    mStaticText1
         = BoardLabel(board, "StaticText1", Localize::kPortC(), QRect(58, 47, 79, 20), yellow);
-    SetTextSize(StaticText1, 14, true);
-    PortPM = Popup(board, "PortPM", QRect(144, 47, 180, 20), {}, -1);
-    ConnectBtn = Make<QPushButton>(board, "ConnectBtn", 331, 48, 80, 20);
-    ConnectBtn->setText(Localize::kConnect());
-    PushButton11 = Make<QPushButton>(board, "PushButton11", 418, 48, 60, 20);
-    PushButton11->setText(Localize::kScan());
-    StaticText112
+    SetTextSize(mStaticText1, 14, true);
+    mPortPM = Popup(board, "PortPM", QRect(144, 47, 180, 20), {}, -1);
+    mConnectBtn = Make<QPushButton>(board, "ConnectBtn", 331, 48, 80, 20);
+    mConnectBtn->setText(Localize::kConnect());
+    mPushButton11 = Make<QPushButton>(board, "PushButton11", 418, 48, 60, 20);
+    mPushButton11->setText(Localize::kScan());
+    mStaticText112
         = BoardLabel(board, "StaticText112", Localize::kCnctExpl(), QRect(96, 69, 293, 179), green);
-    StaticText112->setWordWrap(true);
-    StaticText112->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    PushButton12 = Make<QPushButton>(board, "PushButton12", 181, 264, 80, 20);
-    PushButton12->setText(Localize::kCheckID());
-    StaticText1122 = BoardLabel(
+    mStaticText112->setWordWrap(true);
+    mStaticText112->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    mPushButton12 = Make<QPushButton>(board, "PushButton12", 181, 264, 80, 20);
+    mPushButton12->setText(Localize::kCheckID());
+    mStaticText1122 = BoardLabel(
         board, "StaticText1122", Localize::kIDcanbeknow(), QRect(181, 288, 182, 27), green);
-    StaticText1122->setWordWrap(true);
+    mStaticText1122->setWordWrap(true);
     for (int i = 1; i <= 9; ++i) {
-        leda[i] = Make<ledcv>(board, "leda", kUnitLeft[i - 1], kUnitTop, 10, 15);
-        leda[i]->setObjectName(QStringLiteral("leda%1").arg(i));
+        mLeda[i] = Make<ledcv>(board, "leda", kUnitLeft[i - 1], kUnitTop, 10, 15);
+        mLeda[i]->setObjectName(QStringLiteral("leda%1").arg(i));
     }
-    ledb[1] = Make<ledcv>(board, "ledb1", 51, kTensTop, 10, 15);
-    ledb[2] = Make<ledcv>(board, "ledb2", 132, kTensTop, 10, 15);
-    leda[0] = Make<ledcv>(board, "leda0", -24, kUnitTop, 10, 15);
-    ledb[0] = Make<ledcv>(board, "ledb0", -24, kTensTop, 10, 15);
-    leda[0]->hide();
-    ledb[0]->hide();
-    UpDwBtn[0] = Make<PictureButton>(board, "UpDwBtn0", 437, 265, 33, 45);
-    UpDwBtn[1] = Make<PictureButton>(board, "UpDwBtn1", 437, 348, 33, 45);
-    testBtn = Make<PictureButton>(board, "testBtn", 231, 428, 33, 45);
-    AngPM = Popup(board, "AngPM", QRect(294, 431, 80, 20), AngleRows(), 2);
-    AllMoveCB = Make<QCheckBox>(board, "AllMoveCB", 294, 462, 22, 20);
-    StaticText11221 = BoardLabel(
+    mLedb[1] = Make<ledcv>(board, "ledb1", 51, kTensTop, 10, 15);
+    mLedb[2] = Make<ledcv>(board, "ledb2", 132, kTensTop, 10, 15);
+    mLeda[0] = Make<ledcv>(board, "leda0", -24, kUnitTop, 10, 15);
+    mLedb[0] = Make<ledcv>(board, "ledb0", -24, kTensTop, 10, 15);
+    mLeda[0]->hide();
+    mLedb[0]->hide();
+    mUpDwBtn[0] = Make<PictureButton>(board, "UpDwBtn0", 437, 265, 33, 45);
+    mUpDwBtn[1] = Make<PictureButton>(board, "UpDwBtn1", 437, 348, 33, 45);
+    mTestBtn = Make<PictureButton>(board, "testBtn", 231, 428, 33, 45);
+    mAngPM = Popup(board, "AngPM", QRect(294, 431, 80, 20), AngleRows(), 2);
+    mAllMoveCB = Make<QCheckBox>(board, "AllMoveCB", 294, 462, 22, 20);
+    mStaticText11221 = BoardLabel(
         board, "StaticText11221", Localize::kAllServos(), QRect(320, 467, 160, 20), green);
-    StaticText1121 = BoardLabel(
+    mStaticText1121 = BoardLabel(
         board, "StaticText1121", QString::fromLatin1(kAuthorPage), QRect(26, 462, 183, 17), green);
-    StaticText1121->setCursor(Qt::PointingHandCursor);
-    StaticText1121->installEventFilter(this);
+    mStaticText1121->setCursor(Qt::PointingHandCursor);
+    mStaticText1121->installEventFilter(this);
 }
 
 void ServoWin::BuildPanel()
 {
     // Beyond the board's right edge, so never on screen: hidden outright, it
     // keeps its state and its signals but cannot be reached by the keyboard.
-    PagePanel1 = Make<QStackedWidget>(mContent, "PagePanel1", 519, 78, 500, 403);
-    auto *page = new QWidget(PagePanel1);
+    mPagePanel1 = Make<QStackedWidget>(mContent, "PagePanel1", 519, 78, 500, 403);
+    auto *page = new QWidget(mPagePanel1);
     page->setObjectName(QStringLiteral("PagePanel1Page0"));
-    PagePanel1->addWidget(page);
-    auto *emptyPage = new QWidget(PagePanel1);
+    mPagePanel1->addWidget(page);
+    auto *emptyPage = new QWidget(mPagePanel1);
     emptyPage->setObjectName(QStringLiteral("PagePanel1Page1"));
-    PagePanel1->addWidget(emptyPage);
-    PagePanel1->setCurrentIndex(0);
-    PagePanel1->setEnabled(false);
-    PagePanel1->hide();
+    mPagePanel1->addWidget(emptyPage);
+    mPagePanel1->setCurrentIndex(0);
+    mPagePanel1->setEnabled(false);
+    mPagePanel1->hide();
     // Places below are in board coordinates; the page starts at 519, 78.
     auto at = [](int left, int top, int width, int height) {
         return QRect(left - 519, top - 78, width, height);
     };
     const QString steps
         = QStringLiteral("Step for change setting...\n1: Change\n2: Write to ROM\n3: Restart");
-    StaticText111 = PanelLabel(page, "StaticText111", "Servo ID:  ", at(519, 93, 70, 20));
-    ServoIdCB = Popup(page, "ServoIdCB", at(591, 89, 100, 20), Numbers(1, 24), 0);
-    ServoIdCB->setEditable(true);
-    ServoIdCB->setCompleter(nullptr);
-    ServoIdCB->setInsertPolicy(QComboBox::NoInsert);
-    ServoIdCB->setFocusPolicy(Qt::NoFocus);
-    StaticText1111 = PanelLabel(page, "StaticText1111", "ID To:  ", at(716, 93, 49, 20));
-    ToIdPM = Popup(page, "ToIdPM", at(767, 89, 64, 20), {}, -1);
-    ShortPB03 = PanelButton(page, "ShortPB03", "Change", at(838, 89, 70, 20));
-    ShortPB03->setToolTip(steps);
-    ShortPB01 = PanelButton(page, "ShortPB01", "Restart", at(555, 121, 100, 20));
-    StaticText11111 = PanelLabel(page, "StaticText11111", "Dir To:  ", at(675, 126, 57, 20));
-    DirPM = Popup(page, "DirPM", at(734, 122, 97, 20), {"Forword", "Reverse"}, 1);
-    ShortPB04 = PanelButton(page, "ShortPB04", "Change", at(838, 121, 70, 20));
-    ShortPB04->setToolTip(steps);
-    ShortPB02 = PanelButton(page, "ShortPB02", "Initialization", at(555, 153, 100, 20));
-    StaticText1112 = PanelLabel(page, "StaticText1112", "Baud To: ", at(661, 157, 66, 20));
-    Baud2PM = Popup(page, "Baud2PM", at(731, 153, 100, 20), ServoPacket::BaudRows(),
+    mStaticText111 = PanelLabel(page, "StaticText111", "Servo ID:  ", at(519, 93, 70, 20));
+    mServoIdCB = Popup(page, "ServoIdCB", at(591, 89, 100, 20), Numbers(1, 24), 0);
+    mServoIdCB->setEditable(true);
+    mServoIdCB->setCompleter(nullptr);
+    mServoIdCB->setInsertPolicy(QComboBox::NoInsert);
+    mServoIdCB->setFocusPolicy(Qt::NoFocus);
+    mStaticText1111 = PanelLabel(page, "StaticText1111", "ID To:  ", at(716, 93, 49, 20));
+    mToIdPM = Popup(page, "ToIdPM", at(767, 89, 64, 20), {}, -1);
+    mShortPB03 = PanelButton(page, "ShortPB03", "Change", at(838, 89, 70, 20));
+    mShortPB03->setToolTip(steps);
+    mShortPB01 = PanelButton(page, "ShortPB01", "Restart", at(555, 121, 100, 20));
+    mStaticText11111 = PanelLabel(page, "StaticText11111", "Dir To:  ", at(675, 126, 57, 20));
+    mDirPM = Popup(page, "DirPM", at(734, 122, 97, 20), {"Forword", "Reverse"}, 1);
+    mShortPB04 = PanelButton(page, "ShortPB04", "Change", at(838, 121, 70, 20));
+    mShortPB04->setToolTip(steps);
+    mShortPB02 = PanelButton(page, "ShortPB02", "Initialization", at(555, 153, 100, 20));
+    mStaticText1112 = PanelLabel(page, "StaticText1112", "Baud To: ", at(661, 157, 66, 20));
+    mBaud2PM = Popup(page, "Baud2PM", at(731, 153, 100, 20), ServoPacket::BaudRows(),
         ServoPacket::kDefaultBaudRow);
-    ShortPB05 = PanelButton(page, "ShortPB05", "Change", at(838, 153, 70, 20));
-    ShortPB05->setToolTip(steps);
-    ShortPB06 = PanelButton(page, "ShortPB06", "Write to ROM", at(798, 185, 110, 20));
-    Separator1 = Make<QFrame>(page, "Separator1", 5, 213 - 78, 390, 4);
-    Separator1->setFrameShape(QFrame::HLine);
-    StaticText11112 = PanelLabel(page, "StaticText11112", "Free Packet:  ", at(529, 222, 114, 20));
+    mShortPB05 = PanelButton(page, "ShortPB05", "Change", at(838, 153, 70, 20));
+    mShortPB05->setToolTip(steps);
+    mShortPB06 = PanelButton(page, "ShortPB06", "Write to ROM", at(798, 185, 110, 20));
+    mSeparator1 = Make<QFrame>(page, "Separator1", 5, 213 - 78, 390, 4);
+    mSeparator1->setFrameShape(QFrame::HLine);
+    mStaticText11112 = PanelLabel(page, "StaticText11112", "Free Packet:  ", at(529, 222, 114, 20));
     const QRect packetPlace = at(529, 240, 309, 22);
-    PacketEF = Make<QLineEdit>(page, "PacketEF", packetPlace.x(), packetPlace.y(),
+    mPacketEF = Make<QLineEdit>(page, "PacketEF", packetPlace.x(), packetPlace.y(),
         packetPlace.width(), packetPlace.height());
-    PacketEF->setText(QStringLiteral("FA AF 01 00 1E 02 01 C2 01 DF"));
-    PacketEF->setFocusPolicy(Qt::NoFocus);
-    ShortPB08 = PanelButton(page, "ShortPB08", "Send", at(848, 239, 60, 20));
-    PushButton1 = PanelButton(page, "PushButton1", "Torque ON", at(614, 274, 90, 20));
-    PushButton2 = PanelButton(page, "PushButton2", "Torque OFF", at(739, 274, 90, 20));
+    mPacketEF->setText(QStringLiteral("FA AF 01 00 1E 02 01 C2 01 DF"));
+    mPacketEF->setFocusPolicy(Qt::NoFocus);
+    mShortPB08 = PanelButton(page, "ShortPB08", "Send", at(848, 239, 60, 20));
+    mPushButton1 = PanelButton(page, "PushButton1", "Torque ON", at(614, 274, 90, 20));
+    mPushButton2 = PanelButton(page, "PushButton2", "Torque OFF", at(739, 274, 90, 20));
     const QRect sliderPlace = at(559, 304, 320, 23);
-    Slider1 = Make<QSlider>(page, "Slider1", sliderPlace.x(), sliderPlace.y(), sliderPlace.width(),
+    mSlider1 = Make<QSlider>(page, "Slider1", sliderPlace.x(), sliderPlace.y(), sliderPlace.width(),
         sliderPlace.height());
-    Slider1->setOrientation(Qt::Horizontal);
-    Slider1->setRange(0, 280);
-    Slider1->setSingleStep(1);
-    Slider1->setPageStep(20);
-    Slider1->setTracking(true);
-    Slider1->setValue(kSliderCentre);
-    Slider1->setFocusPolicy(Qt::NoFocus);
-    SliderST = PanelLabel(page, "SliderST", "0", at(675, 332, 90, 20));
-    PushButton9 = PanelButton(page, "PushButton9", "-100", at(583, 351, 60, 20));
-    PushButton10 = PanelButton(page, "PushButton10", "0", at(690, 351, 60, 20));
-    PushButton3 = PanelButton(page, "PushButton3", "100", at(798, 351, 60, 20));
-    Separator2 = Make<QFrame>(page, "Separator2", 5, 382 - 78, 390, 4);
-    Separator2->setFrameShape(QFrame::HLine);
-    Label1 = PanelLabel(page, "Label1", "Return: ", at(580, 401, 62, 20));
-    RequestPM = Popup(page, "RequestPM", at(647, 398, 171, 20),
+    mSlider1->setOrientation(Qt::Horizontal);
+    mSlider1->setRange(0, 280);
+    mSlider1->setSingleStep(1);
+    mSlider1->setPageStep(20);
+    mSlider1->setTracking(true);
+    mSlider1->setValue(kSliderCentre);
+    mSlider1->setFocusPolicy(Qt::NoFocus);
+    mSliderST = PanelLabel(page, "SliderST", "0", at(675, 332, 90, 20));
+    mPushButton9 = PanelButton(page, "PushButton9", "-100", at(583, 351, 60, 20));
+    mPushButton10 = PanelButton(page, "PushButton10", "0", at(690, 351, 60, 20));
+    mPushButton3 = PanelButton(page, "PushButton3", "100", at(798, 351, 60, 20));
+    mSeparator2 = Make<QFrame>(page, "Separator2", 5, 382 - 78, 390, 4);
+    mSeparator2->setFrameShape(QFrame::HLine);
+    mLabel1 = PanelLabel(page, "Label1", "Return: ", at(580, 401, 62, 20));
+    mRequestPM = Popup(page, "RequestPM", at(647, 398, 171, 20),
         {"ROM 0 to 29 (flag=3)", "RAM 30 to 59 (flag=5)", "ROM 20 to 29 (flag=7)",
             "RAM 42 to 59 (flag=9)", "RAM 30 to 41 (flag=B)"},
         0);
-    ShortPB07 = PanelButton(page, "ShortPB07", "Request", at(828, 398, 80, 20));
+    mShortPB07 = PanelButton(page, "ShortPB07", "Request", at(828, 398, 80, 20));
     for (QWidget *child : page->findChildren<QWidget *>())
         child->setFocusPolicy(Qt::NoFocus);
 }
 
 void ServoWin::BuildOutside()
 {
-    StaticText11 = PanelLabel(mContent, "StaticText11", "Baud Rate: ", QRect(536, 5, 90, 20));
-    SetTextSize(StaticText11, 14, true);
-    BaudPM = Popup(mContent, "BaudPM", QRect(632, 3, 100, 20), ServoPacket::BaudRows(),
+    mStaticText11 = PanelLabel(mContent, "StaticText11", "Baud Rate: ", QRect(536, 5, 90, 20));
+    SetTextSize(mStaticText11, 14, true);
+    mBaudPM = Popup(mContent, "BaudPM", QRect(632, 3, 100, 20), ServoPacket::BaudRows(),
         ServoPacket::kDefaultBaudRow);
-    ServoIdPMx = Popup(mContent, "ServoIdPMx", QRect(635, -56, 64, 20), Numbers(1, 24), 0);
-    for (QWidget *hidden : std::initializer_list<QWidget *> {StaticText11, BaudPM, ServoIdPMx}) {
+    mServoIdPMx = Popup(mContent, "ServoIdPMx", QRect(635, -56, 64, 20), Numbers(1, 24), 0);
+    for (QWidget *hidden : std::initializer_list<QWidget *> {mStaticText11, mBaudPM, mServoIdPMx}) {
         hidden->setFocusPolicy(Qt::NoFocus);
         hidden->hide();
     }
@@ -307,70 +307,70 @@ void ServoWin::BuildTimers()
         t->setInterval(periodMs);
         return t;
     };
-    ConnectedTimer = timer("ConnectedTimer", kConnectDelayMs);
-    IDChangeTimer = timer("IDChangeTimer", kIdChangeDelayMs);
-    TestTimer = timer("TestTimer", TesterSequencer::kFirstTestStepMs);
-    SetIDTimer = timer("SetIDTimer", TesterSequencer::kFirstSetIdStepMs);
+    mConnectedTimer = timer("ConnectedTimer", kConnectDelayMs);
+    mIDChangeTimer = timer("IDChangeTimer", kIdChangeDelayMs);
+    mTestTimer = timer("TestTimer", TesterSequencer::kFirstTestStepMs);
+    mSetIDTimer = timer("SetIDTimer", TesterSequencer::kFirstSetIdStepMs);
 }
 
 void ServoWin::ConnectHandlers()
 {
-    connect(PortPM, &QComboBox::currentIndexChanged, this, &ServoWin::PortPM_Change);
-    connect(ConnectBtn, &QPushButton::clicked, this, &ServoWin::ConnectBtn_Action);
-    connect(PushButton11, &QPushButton::clicked, this, &ServoWin::PushButton11_Action);
-    connect(ConnectedTimer, &QTimer::timeout, this, &ServoWin::ConnectedTimer_Action);
-    connect(MySerial, &ServoLink::DeviceLost, this, &ServoWin::MySerial_DeviceLost);
+    connect(mPortPM, &QComboBox::currentIndexChanged, this, &ServoWin::PortPM_Change);
+    connect(mConnectBtn, &QPushButton::clicked, this, &ServoWin::ConnectBtn_Action);
+    connect(mPushButton11, &QPushButton::clicked, this, &ServoWin::PushButton11_Action);
+    connect(mConnectedTimer, &QTimer::timeout, this, &ServoWin::ConnectedTimer_Action);
+    connect(mMySerial, &ServoLink::DeviceLost, this, &ServoWin::MySerial_DeviceLost);
 
-    connect(PushButton1, &QPushButton::clicked, this, &ServoWin::PushButton1_Action);
-    connect(PushButton2, &QPushButton::clicked, this, &ServoWin::PushButton2_Action);
-    connect(ShortPB01, &QPushButton::clicked, this, &ServoWin::ShortPB01_Action);
-    connect(ShortPB02, &QPushButton::clicked, this, &ServoWin::ShortPB02_Action);
-    connect(ShortPB03, &QPushButton::clicked, this, &ServoWin::ShortPB03_Action);
-    connect(ShortPB04, &QPushButton::clicked, this, &ServoWin::ShortPB04_Action);
-    connect(ShortPB05, &QPushButton::clicked, this, &ServoWin::ShortPB05_Action);
-    connect(ShortPB06, &QPushButton::clicked, this, &ServoWin::ShortPB06_Action);
-    connect(ShortPB07, &QPushButton::clicked, this, &ServoWin::ShortPB07_Action);
-    connect(ShortPB08, &QPushButton::clicked, this, &ServoWin::ShortPB08_Action);
-    connect(PushButton3, &QPushButton::clicked, this, &ServoWin::PushButton3_Action);
-    connect(PushButton9, &QPushButton::clicked, this, &ServoWin::PushButton9_Action);
-    connect(PushButton10, &QPushButton::clicked, this, &ServoWin::PushButton10_Action);
-    connect(Slider1, &QSlider::valueChanged, this, &ServoWin::Slider1_ValueChanged);
-    connect(ServoIdCB, &QComboBox::editTextChanged, this, &ServoWin::ServoIdCB_TextChanged);
-    connect(ServoIdCB, &QComboBox::activated, this, &ServoWin::ServoIdCB_Change);
-    connect(IDChangeTimer, &QTimer::timeout, this, &ServoWin::IDChangeTimer_Action);
-    connect(ServoIdPMx, &QComboBox::activated, this, &ServoWin::ServoIdPMx_Change);
+    connect(mPushButton1, &QPushButton::clicked, this, &ServoWin::PushButton1_Action);
+    connect(mPushButton2, &QPushButton::clicked, this, &ServoWin::PushButton2_Action);
+    connect(mShortPB01, &QPushButton::clicked, this, &ServoWin::ShortPB01_Action);
+    connect(mShortPB02, &QPushButton::clicked, this, &ServoWin::ShortPB02_Action);
+    connect(mShortPB03, &QPushButton::clicked, this, &ServoWin::ShortPB03_Action);
+    connect(mShortPB04, &QPushButton::clicked, this, &ServoWin::ShortPB04_Action);
+    connect(mShortPB05, &QPushButton::clicked, this, &ServoWin::ShortPB05_Action);
+    connect(mShortPB06, &QPushButton::clicked, this, &ServoWin::ShortPB06_Action);
+    connect(mShortPB07, &QPushButton::clicked, this, &ServoWin::ShortPB07_Action);
+    connect(mShortPB08, &QPushButton::clicked, this, &ServoWin::ShortPB08_Action);
+    connect(mPushButton3, &QPushButton::clicked, this, &ServoWin::PushButton3_Action);
+    connect(mPushButton9, &QPushButton::clicked, this, &ServoWin::PushButton9_Action);
+    connect(mPushButton10, &QPushButton::clicked, this, &ServoWin::PushButton10_Action);
+    connect(mSlider1, &QSlider::valueChanged, this, &ServoWin::Slider1_ValueChanged);
+    connect(mServoIdCB, &QComboBox::editTextChanged, this, &ServoWin::ServoIdCB_TextChanged);
+    connect(mServoIdCB, &QComboBox::activated, this, &ServoWin::ServoIdCB_Change);
+    connect(mIDChangeTimer, &QTimer::timeout, this, &ServoWin::IDChangeTimer_Action);
+    connect(mServoIdPMx, &QComboBox::activated, this, &ServoWin::ServoIdPMx_Change);
 
     for (int i = 0; i < 2; ++i) {
-        connect(UpDwBtn[i], &PictureButton::Pressed, this, [this, i] { UpDwBtn_MouseDown(i); });
-        connect(UpDwBtn[i], &PictureButton::Released, this, [this, i] { UpDwBtn_MouseUp(i); });
+        connect(mUpDwBtn[i], &PictureButton::Pressed, this, [this, i] { UpDwBtn_MouseDown(i); });
+        connect(mUpDwBtn[i], &PictureButton::Released, this, [this, i] { UpDwBtn_MouseUp(i); });
     }
-    connect(testBtn, &PictureButton::Pressed, this, &ServoWin::testBtn_MouseDown);
-    connect(testBtn, &PictureButton::Held, this, &ServoWin::testBtn_MouseDrag);
-    connect(testBtn, &PictureButton::Released, this, &ServoWin::testBtn_MouseUp);
-    connect(PushButton12, &QPushButton::clicked, this, &ServoWin::PushButton12_Action);
-    connect(TestTimer, &QTimer::timeout, this, &ServoWin::TestTimer_Action);
-    connect(SetIDTimer, &QTimer::timeout, this, &ServoWin::SetIDTimer_Action);
+    connect(mTestBtn, &PictureButton::Pressed, this, &ServoWin::testBtn_MouseDown);
+    connect(mTestBtn, &PictureButton::Held, this, &ServoWin::testBtn_MouseDrag);
+    connect(mTestBtn, &PictureButton::Released, this, &ServoWin::testBtn_MouseUp);
+    connect(mPushButton12, &QPushButton::clicked, this, &ServoWin::PushButton12_Action);
+    connect(mTestTimer, &QTimer::timeout, this, &ServoWin::TestTimer_Action);
+    connect(mSetIDTimer, &QTimer::timeout, this, &ServoWin::SetIDTimer_Action);
 }
 
 // The start state that the controls' open events give a new window.
 void ServoWin::OpenControls()
 {
     MakeSerialPortPopupMenu();
-    ToIdPM->clear();
-    ToIdPM->addItems(Numbers(1, 127));
-    ToIdPM->setCurrentIndex(1);
+    mToIdPM->clear();
+    mToIdPM->addItems(Numbers(1, 127));
+    mToIdPM->setCurrentIndex(1);
     mSid = 1;
-    leda[1]->mON = true;
-    for (ledcv *led : leda)
+    mLeda[1]->mON = true;
+    for (ledcv *led : mLeda)
         led->ShowLight(led->mON);
-    for (ledcv *led : ledb)
+    for (ledcv *led : mLedb)
         led->ShowLight(led->mON);
-    testBtn->SetBackdrop(ServoWinNeighbours::Picture("tsb.png"));
-    testBtn->SetFallbackText(QStringLiteral("TEST\nSET"));
-    UpDwBtn[0]->SetFallbackText(QStringLiteral("\u25B2"));
-    UpDwBtn[1]->SetFallbackText(QStringLiteral("\u25BC"));
-    UpDwBtn[0]->SetBackdrop(ServoWinNeighbours::Picture("upb.png"));
-    UpDwBtn[1]->SetBackdrop(ServoWinNeighbours::Picture("dwb.png"));
+    mTestBtn->SetBackdrop(ServoWinNeighbours::Picture("tsb.png"));
+    mTestBtn->SetFallbackText(QStringLiteral("TEST\nSET"));
+    mUpDwBtn[0]->SetFallbackText(QStringLiteral("\u25B2"));
+    mUpDwBtn[1]->SetFallbackText(QStringLiteral("\u25BC"));
+    mUpDwBtn[0]->SetBackdrop(ServoWinNeighbours::Picture("upb.png"));
+    mUpDwBtn[1]->SetBackdrop(ServoWinNeighbours::Picture("dwb.png"));
 }
 
 void ServoWin::Event_Open()
@@ -383,12 +383,12 @@ void ServoWin::Event_Close()
 {
     Common::G().ServoWinOpen = false;
     StopSequences();
-    ConnectedTimer->stop();
-    IDChangeTimer->stop();
+    mConnectedTimer->stop();
+    mIDChangeTimer->stop();
     // The port goes with the window, so a new window can open it again; a
     // run that holds the line hears that it is gone.
     mLine->SetConnected(false);
-    MySerial->Close();
+    mMySerial->Close();
     ServoWinNeighbours::CloseReadOut();
     ServoWinNeighbours::MenusChanged();
 }

@@ -57,11 +57,11 @@ public:
     bool DoSend(const QByteArray &packet);
     // Why the last DoSend or DoReturnRequest was refused (empty when it went).
     QString SendProblem() const { return mSendProblem; }
-    // Asks servo mSid for the memory area chosen in RequestPM. True when the
+    // Asks servo mSid for the memory area chosen in mRequestPM. True when the
     // request was taken; its reply is handed on when it comes.
     bool DoReturnRequest();
-    // The same for servo `id` and the RequestPM row `row` (3: RAM 42 to 59),
-    // set as the read-back sets them: ServoIdCB's text, the row, then mSid.
+    // The same for servo `id` and the mRequestPM row `row` (3: RAM 42 to 59),
+    // set as the read-back sets them: mServoIdCB's text, the row, then mSid.
     // The reply is handed on first, then `done` hears how the exchange ended.
     LineArbiter::Outcome DoReturnRequest(
         int id, int row, LineArbiter::Ticket ticket, LineArbiter::ResultHandler done);
@@ -84,80 +84,78 @@ public:
 
     bool IsConnected() const { return mConnected; }
     const TesterSequencer &Sequencer() const { return mSequencer; }
-    ServoLink *Link() const { return MySerial; }
+    ServoLink *Link() const { return mMySerial; }
 
-    // State (names as the rest of the program knows them).
-    bool mConnected = false;
-    int mSid = 1;
-    int mRequest = 0;
-    QList<int> mIDs {0};
-    int mMdTime = 0;
-    bool mSetID = false;
-    int mLastFlash = 0;
-    bool mLEDAllON = false;
-    bool mDoCheckServo = false;
-    bool mCheckID = false;
-    int mStockID = 1;
+    // State, read-only from outside: what the tester addresses and holds.
+    int Sid() const { return mSid; }
+    int StockID() const { return mStockID; }
+    int Request() const { return mRequest; }
+    QList<int> IDs() const { return mIDs; }
+    // A long press has lasted long enough to set the ID on release.
+    bool SetIDArmed() const { return mSetID; }
 
-    // Controls: the board.
-    QLabel *StaticText1 = nullptr;
-    QComboBox *PortPM = nullptr;
-    QPushButton *ConnectBtn = nullptr;
-    QPushButton *PushButton11 = nullptr;
-    QLabel *StaticText112 = nullptr;
-    QPushButton *PushButton12 = nullptr;
-    QLabel *StaticText1122 = nullptr;
-    std::array<ledcv *, 10> leda {};
-    std::array<ledcv *, 3> ledb {};
-    std::array<PictureButton *, 2> UpDwBtn {};
-    PictureButton *testBtn = nullptr;
-    QComboBox *AngPM = nullptr;
-    QCheckBox *AllMoveCB = nullptr;
-    QLabel *StaticText11221 = nullptr;
-    QLabel *StaticText1121 = nullptr;
-
-    // Controls: the command panel.
-    QStackedWidget *PagePanel1 = nullptr;
-    QLabel *StaticText111 = nullptr;
-    QComboBox *ServoIdCB = nullptr;
-    QLabel *StaticText1111 = nullptr;
-    QComboBox *ToIdPM = nullptr;
-    QPushButton *ShortPB03 = nullptr;
-    QPushButton *ShortPB01 = nullptr;
-    QLabel *StaticText11111 = nullptr;
-    QComboBox *DirPM = nullptr;
-    QPushButton *ShortPB04 = nullptr;
-    QPushButton *ShortPB02 = nullptr;
-    QLabel *StaticText1112 = nullptr;
-    QComboBox *Baud2PM = nullptr;
-    QPushButton *ShortPB05 = nullptr;
-    QPushButton *ShortPB06 = nullptr;
-    QFrame *Separator1 = nullptr;
-    QLabel *StaticText11112 = nullptr;
-    QLineEdit *PacketEF = nullptr;
-    QPushButton *ShortPB08 = nullptr;
-    QPushButton *PushButton1 = nullptr;
-    QPushButton *PushButton2 = nullptr;
-    QSlider *Slider1 = nullptr;
-    QLabel *SliderST = nullptr;
-    QPushButton *PushButton9 = nullptr;
-    QPushButton *PushButton10 = nullptr;
-    QPushButton *PushButton3 = nullptr;
-    QFrame *Separator2 = nullptr;
-    QLabel *Label1 = nullptr;
-    QComboBox *RequestPM = nullptr;
-    QPushButton *ShortPB07 = nullptr;
-
-    // Controls outside the board.
-    QLabel *StaticText11 = nullptr;
-    QComboBox *BaudPM = nullptr;
-    QComboBox *ServoIdPMx = nullptr;
-
-    ServoLink *MySerial = nullptr;
-    QTimer *ConnectedTimer = nullptr;
-    QTimer *IDChangeTimer = nullptr;
-    QTimer *TestTimer = nullptr;
-    QTimer *SetIDTimer = nullptr;
+    // Controls, by the names their object names carry.
+    QLabel *StaticText1() const { return mStaticText1; }
+    QComboBox *PortPM() const { return mPortPM; }
+    QPushButton *ConnectBtn() const { return mConnectBtn; }
+    QPushButton *PushButton11() const { return mPushButton11; }
+    QLabel *StaticText112() const { return mStaticText112; }
+    QPushButton *PushButton12() const { return mPushButton12; }
+    QLabel *StaticText1122() const { return mStaticText1122; }
+    ledcv *leda(int index) const
+    {
+        return index >= 0 && index < 10 ? mLeda[size_t(index)] : nullptr;
+    }
+    ledcv *ledb(int index) const
+    {
+        return index >= 0 && index < 3 ? mLedb[size_t(index)] : nullptr;
+    }
+    PictureButton *UpDwBtn(int index) const
+    {
+        return index >= 0 && index < 2 ? mUpDwBtn[size_t(index)] : nullptr;
+    }
+    PictureButton *testBtn() const { return mTestBtn; }
+    QComboBox *AngPM() const { return mAngPM; }
+    QCheckBox *AllMoveCB() const { return mAllMoveCB; }
+    QLabel *StaticText11221() const { return mStaticText11221; }
+    QLabel *StaticText1121() const { return mStaticText1121; }
+    QStackedWidget *PagePanel1() const { return mPagePanel1; }
+    QLabel *StaticText111() const { return mStaticText111; }
+    QComboBox *ServoIdCB() const { return mServoIdCB; }
+    QLabel *StaticText1111() const { return mStaticText1111; }
+    QComboBox *ToIdPM() const { return mToIdPM; }
+    QPushButton *ShortPB03() const { return mShortPB03; }
+    QPushButton *ShortPB01() const { return mShortPB01; }
+    QLabel *StaticText11111() const { return mStaticText11111; }
+    QComboBox *DirPM() const { return mDirPM; }
+    QPushButton *ShortPB04() const { return mShortPB04; }
+    QPushButton *ShortPB02() const { return mShortPB02; }
+    QLabel *StaticText1112() const { return mStaticText1112; }
+    QComboBox *Baud2PM() const { return mBaud2PM; }
+    QPushButton *ShortPB05() const { return mShortPB05; }
+    QPushButton *ShortPB06() const { return mShortPB06; }
+    QFrame *Separator1() const { return mSeparator1; }
+    QLabel *StaticText11112() const { return mStaticText11112; }
+    QLineEdit *PacketEF() const { return mPacketEF; }
+    QPushButton *ShortPB08() const { return mShortPB08; }
+    QPushButton *PushButton1() const { return mPushButton1; }
+    QPushButton *PushButton2() const { return mPushButton2; }
+    QSlider *Slider1() const { return mSlider1; }
+    QLabel *SliderST() const { return mSliderST; }
+    QPushButton *PushButton9() const { return mPushButton9; }
+    QPushButton *PushButton10() const { return mPushButton10; }
+    QPushButton *PushButton3() const { return mPushButton3; }
+    QFrame *Separator2() const { return mSeparator2; }
+    QLabel *Label1() const { return mLabel1; }
+    QComboBox *RequestPM() const { return mRequestPM; }
+    QPushButton *ShortPB07() const { return mShortPB07; }
+    QLabel *StaticText11() const { return mStaticText11; }
+    QComboBox *BaudPM() const { return mBaudPM; }
+    QComboBox *ServoIdPMx() const { return mServoIdPMx; }
+    QTimer *ConnectedTimer() const { return mConnectedTimer; }
+    QTimer *IDChangeTimer() const { return mIDChangeTimer; }
+    QTimer *TestTimer() const { return mTestTimer; }
+    QTimer *SetIDTimer() const { return mSetIDTimer; }
 
     // The widget holding the 500 x 500 board, under the menu bar.
     QWidget *Content() const { return mContent; }
@@ -245,6 +243,79 @@ private:
     int Ticks() const;
     void ShowMessage(const QString &text);
     void Refuse(const QString &text);
+
+    // State (names as the rest of the program knows them).
+    bool mConnected = false;
+    int mSid = 1;
+    int mRequest = 0;
+    QList<int> mIDs {0};
+    int mMdTime = 0;
+    bool mSetID = false;
+    int mLastFlash = 0;
+    bool mLEDAllON = false;
+    bool mDoCheckServo = false;
+    bool mCheckID = false;
+    int mStockID = 1;
+
+    // Controls: the board.
+    QLabel *mStaticText1 = nullptr;
+    QComboBox *mPortPM = nullptr;
+    QPushButton *mConnectBtn = nullptr;
+    QPushButton *mPushButton11 = nullptr;
+    QLabel *mStaticText112 = nullptr;
+    QPushButton *mPushButton12 = nullptr;
+    QLabel *mStaticText1122 = nullptr;
+    std::array<ledcv *, 10> mLeda {};
+    std::array<ledcv *, 3> mLedb {};
+    std::array<PictureButton *, 2> mUpDwBtn {};
+    PictureButton *mTestBtn = nullptr;
+    QComboBox *mAngPM = nullptr;
+    QCheckBox *mAllMoveCB = nullptr;
+    QLabel *mStaticText11221 = nullptr;
+    QLabel *mStaticText1121 = nullptr;
+
+    // Controls: the command panel.
+    QStackedWidget *mPagePanel1 = nullptr;
+    QLabel *mStaticText111 = nullptr;
+    QComboBox *mServoIdCB = nullptr;
+    QLabel *mStaticText1111 = nullptr;
+    QComboBox *mToIdPM = nullptr;
+    QPushButton *mShortPB03 = nullptr;
+    QPushButton *mShortPB01 = nullptr;
+    QLabel *mStaticText11111 = nullptr;
+    QComboBox *mDirPM = nullptr;
+    QPushButton *mShortPB04 = nullptr;
+    QPushButton *mShortPB02 = nullptr;
+    QLabel *mStaticText1112 = nullptr;
+    QComboBox *mBaud2PM = nullptr;
+    QPushButton *mShortPB05 = nullptr;
+    QPushButton *mShortPB06 = nullptr;
+    QFrame *mSeparator1 = nullptr;
+    QLabel *mStaticText11112 = nullptr;
+    QLineEdit *mPacketEF = nullptr;
+    QPushButton *mShortPB08 = nullptr;
+    QPushButton *mPushButton1 = nullptr;
+    QPushButton *mPushButton2 = nullptr;
+    QSlider *mSlider1 = nullptr;
+    QLabel *mSliderST = nullptr;
+    QPushButton *mPushButton9 = nullptr;
+    QPushButton *mPushButton10 = nullptr;
+    QPushButton *mPushButton3 = nullptr;
+    QFrame *mSeparator2 = nullptr;
+    QLabel *mLabel1 = nullptr;
+    QComboBox *mRequestPM = nullptr;
+    QPushButton *mShortPB07 = nullptr;
+
+    // Controls outside the board.
+    QLabel *mStaticText11 = nullptr;
+    QComboBox *mBaudPM = nullptr;
+    QComboBox *mServoIdPMx = nullptr;
+
+    ServoLink *mMySerial = nullptr;
+    QTimer *mConnectedTimer = nullptr;
+    QTimer *mIDChangeTimer = nullptr;
+    QTimer *mTestTimer = nullptr;
+    QTimer *mSetIDTimer = nullptr;
 
     QWidget *mContent = nullptr;
     LineArbiter *mLine = nullptr;

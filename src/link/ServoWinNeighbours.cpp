@@ -1,8 +1,8 @@
 #include "link/ServoWinNeighbours.h"
 
+#include "readout/ServoReturnWin.h"
 #include "shell/MenuBar1.h"
 #include "shell/Pictures.h"
-#include "readout/ServoReturnWin.h"
 
 #include <QMenuBar>
 #include <QWidget>
@@ -52,12 +52,6 @@ void PrepareIdCheck()
     ServoReturnWin *readOut = ServoReturnWin::Get();
     readOut->hide();
     readOut->ResetServoID();
-}
-
-int CheckedId()
-{
-    ServoReturnWin *readOut = ServoReturnWin::IfOpen();
-    return readOut ? readOut->LastID() : 0;
 }
 
 void ShowReadOut()

@@ -20,8 +20,6 @@ QPixmap Picture(const QString &fileName);
 void HandOnReply(int code, const QByteArray &reply);
 // Before an ID check: the read-out window hidden, its ID label back to "ID ?".
 void PrepareIdCheck();
-// The servo ID decoded from the last ROM reply; 0 when none came.
-int CheckedId();
 // Brings the read-out window (a new one if none is open) into view.
 void ShowReadOut();
 // Closes the read-out window if one is open.

@@ -82,50 +82,50 @@ void ServoWin::PushButton2_Action()
 
 void ServoWin::RotateServo(int angle)
 {
-    Slider1->setValue(angle + kSliderCentre);
+    mSlider1->setValue(angle + kSliderCentre);
 }
 
 void ServoWin::Slider1_ValueChanged(int value)
 {
     const int degrees = value - kSliderCentre;
-    SliderST->setText(QString::number(degrees));
+    mSliderST->setText(QString::number(degrees));
     SendGoalPosition(degrees * 10);
 }
 
 void ServoWin::PushButton3_Action()
 {
-    Slider1->setValue(kSliderCentre + 100);
+    mSlider1->setValue(kSliderCentre + 100);
 }
 
 void ServoWin::PushButton9_Action()
 {
-    Slider1->setValue(kSliderCentre - 100);
+    mSlider1->setValue(kSliderCentre - 100);
 }
 
 void ServoWin::PushButton10_Action()
 {
-    Slider1->setValue(kSliderCentre);
+    mSlider1->setValue(kSliderCentre);
 }
 
 void ServoWin::ShortPB03_Action()
 {
-    const int newId = ServoPacket::LeadingNumber(ToIdPM->currentText());
+    const int newId = ServoPacket::LeadingNumber(mToIdPM->currentText());
     if (!SendBuilt(ServoPacket::SetId(mSid, newId), OutOfRange(mSid)))
         return;
     // The text, not a row: the list has no row for IDs above 24, and the
     // following ROM write and restart must reach the servo under its new ID.
-    ServoIdCB->setEditText(QString::number(newId));
+    mServoIdCB->setEditText(QString::number(newId));
 }
 
 void ServoWin::ShortPB04_Action()
 {
-    SendBuilt(ServoPacket::SetDirection(mSid, DirPM->currentIndex()), OutOfRange(mSid));
+    SendBuilt(ServoPacket::SetDirection(mSid, mDirPM->currentIndex()), OutOfRange(mSid));
 }
 
 void ServoWin::ShortPB05_Action()
 {
     const int code
-        = ServoPacket::BaudCodeForRate(ServoPacket::LeadingNumber(Baud2PM->currentText()));
+        = ServoPacket::BaudCodeForRate(ServoPacket::LeadingNumber(mBaud2PM->currentText()));
     SendBuilt(ServoPacket::SetBaudCode(mSid, code), OutOfRange(mSid));
 }
 
@@ -163,7 +163,7 @@ void ServoWin::ShortPB08_Action()
 
 void ServoWin::DoPacketFieldSend()
 {
-    const ServoPacket::FreePacket packet = ServoPacket::ParseFreePacket(PacketEF->text(), mSid);
+    const ServoPacket::FreePacket packet = ServoPacket::ParseFreePacket(mPacketEF->text(), mSid);
     if (!packet.ok()) {
         Refuse(packet.error + QStringLiteral(" Nothing was sent."));
         return;
@@ -174,44 +174,38 @@ void ServoWin::DoPacketFieldSend()
 
 void ServoWin::SetServoIDs()
 {
-    mIDs = {0};
-    // Every blank ends a field: two blanks in a row make an empty field, read as 0.
-    for (const QString &field : ServoIdCB->currentText().split(QLatin1Char(' ')))
-        mIDs.append(ServoPacket::LeadingNumber(field));
+    mIDs = ServoPacket::ParseIdList(mServoIdCB->currentText());
 }
 
 void ServoWin::SetShortPacketButton()
 {
     const bool single = mSid > 0;
-    for (QPushButton *button :
-        {ShortPB01, ShortPB02, ShortPB03, ShortPB04, ShortPB05, ShortPB06, ShortPB07, ShortPB08})
+    for (QPushButton *button : {mShortPB01, mShortPB02, mShortPB03, mShortPB04, mShortPB05,
+             mShortPB06, mShortPB07, mShortPB08})
         button->setEnabled(single);
 }
 
 void ServoWin::ServoIdCB_TextChanged(const QString &text)
 {
-    if (text.contains(QLatin1Char(' '))) {
-        mSid = 0;
+    mSid = ServoPacket::SelectedIdOf(text);
+    if (mSid == 0)
         SetServoIDs();
-    } else {
-        mSid = qMax(1, ServoPacket::LeadingNumber(text));
-    }
     SetShortPacketButton();
 }
 
 void ServoWin::ServoIdCB_Change(int)
 {
-    IDChangeTimer->start(kIdChangeDelayMs);
+    mIDChangeTimer->start(kIdChangeDelayMs);
 }
 
 void ServoWin::IDChangeTimer_Action()
 {
-    mSid = ServoPacket::LeadingNumber(ServoIdCB->currentText());
+    mSid = ServoPacket::LeadingNumber(mServoIdCB->currentText());
     SetShortPacketButton();
 }
 
 void ServoWin::ServoIdPMx_Change(int index)
 {
     if (index >= 0)
-        mSid = ServoPacket::LeadingNumber(ServoIdPMx->itemText(index));
+        mSid = ServoPacket::LeadingNumber(mServoIdPMx->itemText(index));
 }

@@ -19,23 +19,27 @@
 void ServoWin::MakeSerialPortPopupMenu()
 {
     const QString current = Common::G().SelectedPort;
-    const QSignalBlocker quiet(PortPM);
-    PortPM->clear();
+    const QSignalBlocker quiet(mPortPM);
+    mPortPM->clear();
     for (const QString &name : ServoLink::PortNames())
-        PortPM->addItem(name, name);
-    if (PortPM->count() == 0)
+        mPortPM->addItem(name, name);
+    // The port in use stays listed even when the system does not list it
+    // (a device named by its path), so a rescan never moves the choice off it.
+    if (mMySerial->IsOpen() && mMySerial->PortName() == current && mPortPM->findData(current) < 0)
+        mPortPM->addItem(current, current);
+    if (mPortPM->count() == 0)
         return;
     // A rescan keeps the port in use chosen, so a reconnect opens the same device.
-    const int keep = PortPM->findData(current);
-    PortPM->setCurrentIndex(keep >= 0 ? keep : 0);
-    PortPM_Change(PortPM->currentIndex());
+    const int keep = mPortPM->findData(current);
+    mPortPM->setCurrentIndex(keep >= 0 ? keep : 0);
+    PortPM_Change(mPortPM->currentIndex());
 }
 
 void ServoWin::PortPM_Change(int index)
 {
     if (index < 0)
         return;
-    Common::G().SelectedPort = PortPM->itemData(index).toString();
+    Common::G().SelectedPort = mPortPM->itemData(index).toString();
 }
 
 void ServoWin::PushButton11_Action()
@@ -46,7 +50,7 @@ void ServoWin::PushButton11_Action()
 void ServoWin::ConnectBtn_Action()
 {
     // A press while the link changes state would open the open port again.
-    if (ConnectedTimer->isActive())
+    if (mConnectedTimer->isActive())
         return;
     if (mConnected)
         DoDisconnect();
@@ -56,46 +60,46 @@ void ServoWin::ConnectBtn_Action()
 
 void ServoWin::DoConnect()
 {
-    const int baud = ServoPacket::LeadingNumber(BaudPM->currentText());
-    if (!MySerial->Open(Common::G().SelectedPort, baud)) {
+    const int baud = ServoPacket::LeadingNumber(mBaudPM->currentText());
+    if (!mMySerial->Open(Common::G().SelectedPort, baud)) {
         mConnected = false;
-        ShowMessage(QStringLiteral("Open error...\n") + MySerial->ErrorText());
+        ShowMessage(QStringLiteral("Open error...\n") + mMySerial->ErrorText());
         return;
     }
-    ConnectedTimer->start(kConnectDelayMs);
+    mConnectedTimer->start(kConnectDelayMs);
 }
 
 void ServoWin::DoDisconnect()
 {
-    ConnectedTimer->start(kConnectDelayMs);
+    mConnectedTimer->start(kConnectDelayMs);
 }
 
 void ServoWin::ConnectedTimer_Action()
 {
     if (!mConnected) {
-        if (!MySerial->IsOpen()) {
+        if (!mMySerial->IsOpen()) {
             GoDisconnected();
             return;
         }
         mConnected = true;
         mLine->SetConnected(true);
-        ConnectBtn->setText(Localize::kDisconnect());
-        PagePanel1->setEnabled(true);
+        mConnectBtn->setText(Localize::kDisconnect());
+        mPagePanel1->setEnabled(true);
         return;
     }
     StopSequences();
-    MySerial->Close();
+    mMySerial->Close();
     GoDisconnected();
 }
 
 void ServoWin::GoDisconnected()
 {
     const bool wasConnected = mConnected;
-    ConnectedTimer->stop();
+    mConnectedTimer->stop();
     mConnected = false;
     mLine->SetConnected(false);
-    ConnectBtn->setText(Localize::kConnect());
-    PagePanel1->setEnabled(false);
+    mConnectBtn->setText(Localize::kConnect());
+    mPagePanel1->setEnabled(false);
     if (wasConnected)
         emit Disconnected();
 }
@@ -117,7 +121,7 @@ bool ServoWin::DoSend(const QByteArray &packet)
 bool ServoWin::DoReturnRequest()
 {
     const LineArbiter::Outcome sent
-        = ReturnRequest(mSid, RequestPM->currentIndex(), kRequestWaitMs, 0, {});
+        = ReturnRequest(mSid, mRequestPM->currentIndex(), kRequestWaitMs, 0, {});
     mSendProblem = sent.reason;
     return sent.ok;
 }
@@ -125,8 +129,8 @@ bool ServoWin::DoReturnRequest()
 LineArbiter::Outcome ServoWin::DoReturnRequest(
     int id, int row, LineArbiter::Ticket ticket, LineArbiter::ResultHandler done)
 {
-    ServoIdCB->setEditText(QString::number(id));
-    RequestPM->setCurrentIndex(row);
+    mServoIdCB->setEditText(QString::number(id));
+    mRequestPM->setCurrentIndex(row);
     mSid = id;
     return ReturnRequest(id, row, LineArbiter::kDefaultWaitMs, ticket, std::move(done));
 }
@@ -185,15 +189,15 @@ void ServoWin::ContextMenuChoice(QMenu *menu, QAction *chosen)
     }
     const QList<QAction *> actions = menu->actions();
     const int row = static_cast<int>(actions.indexOf(chosen));
-    if (row >= 0 && row < BaudPM->count())
-        BaudPM->setCurrentIndex(row);
+    if (row >= 0 && row < mBaudPM->count())
+        mBaudPM->setCurrentIndex(row);
 }
 
 void ServoWin::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu *menu = BuildContextMenu();
     // The rate the next connect will use, since its list is never on screen.
-    const int current = BaudPM->currentIndex();
+    const int current = mBaudPM->currentIndex();
     if (current >= 0 && current < menu->actions().size()) {
         menu->actions().at(current)->setCheckable(true);
         menu->actions().at(current)->setChecked(true);

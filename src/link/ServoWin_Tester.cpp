@@ -32,17 +32,17 @@ void ServoWin::LEDONOFF(int n)
     // The board shows 0 to 29 only; any other number leaves it dark rather than
     // showing something that is not the ID.
     if (n < 0 || n > 29) {
-        for (ledcv *led : leda)
+        for (ledcv *led : mLeda)
             Light(led, false);
-        for (ledcv *led : ledb)
+        for (ledcv *led : mLedb)
             Light(led, false);
         return;
     }
-    Light(ledb[1], n >= 10 && n <= 19);
-    Light(ledb[2], n >= 20);
+    Light(mLedb[1], n >= 10 && n <= 19);
+    Light(mLedb[2], n >= 20);
     const int units = n % 10;
     for (int i = 0; i <= 9; ++i)
-        Light(leda[i], i == units);
+        Light(mLeda[i], i == units);
 }
 
 void ServoWin::LEDFlash(bool allOn)
@@ -57,39 +57,32 @@ void ServoWin::LEDFlash(bool allOn)
         mLEDAllON = !mLEDAllON;
     }
     for (int i = 1; i <= 9; ++i)
-        leda[i]->ShowLight(mLEDAllON);
-    ledb[1]->ShowLight(mLEDAllON);
-    ledb[2]->ShowLight(mLEDAllON);
+        mLeda[i]->ShowLight(mLEDAllON);
+    mLedb[1]->ShowLight(mLEDAllON);
+    mLedb[2]->ShowLight(mLEDAllON);
 }
 
 void ServoWin::SetServoID(int n)
 {
     mSid = n;
-    ServoIdCB->setEditText(QString::number(n));
+    mServoIdCB->setEditText(QString::number(n));
     LEDONOFF(n);
 }
 
 void ServoWin::UpDwBtn_MouseDown(int index)
 {
-    UpDwBtn[index]->ShowPicture(false);
-    int n = ServoPacket::LeadingNumber(ServoIdCB->currentText());
-    // Outside the board's 1..29 the buttons start again at an end, never
-    // stepping to 0 or past the servo IDs.
-    if (n < 1 || n > 29)
-        n = index == 0 ? 1 : 29;
-    else if (index == 0)
-        n = n == 29 ? 1 : n + 1;
-    else
-        n = n == 1 ? 29 : n - 1;
+    mUpDwBtn[index]->ShowPicture(false);
+    const int n = TesterSequencer::SteppedBoardId(
+        ServoPacket::LeadingNumber(mServoIdCB->currentText()), index == 0);
     mStockID = n;
-    ServoIdCB->setEditText(QString::number(n));
+    mServoIdCB->setEditText(QString::number(n));
     LEDONOFF(n);
-    UpDwBtn[index]->SetPressTaken(true);
+    mUpDwBtn[index]->SetPressTaken(true);
 }
 
 void ServoWin::UpDwBtn_MouseUp(int index)
 {
-    UpDwBtn[index]->SetBackdrop(ServoWinNeighbours::Picture(
+    mUpDwBtn[index]->SetBackdrop(ServoWinNeighbours::Picture(
         index == 0 ? QStringLiteral("upb.png") : QStringLiteral("dwb.png")));
 }
 
@@ -97,15 +90,15 @@ void ServoWin::testBtn_MouseDown()
 {
     if (!mSequencer.IsIdle())
         return;
-    testBtn->ShowPicture(false);
+    mTestBtn->ShowPicture(false);
     mSetID = false;
     mMdTime = Ticks();
     if (mConnected) {
-        testBtn->SetPressTaken(true);
+        mTestBtn->SetPressTaken(true);
         return;
     }
     QApplication::beep();
-    testBtn->ShowPicture(true);
+    mTestBtn->ShowPicture(true);
 }
 
 void ServoWin::testBtn_MouseDrag()
@@ -118,12 +111,12 @@ void ServoWin::testBtn_MouseDrag()
 
 void ServoWin::testBtn_MouseUp()
 {
-    testBtn->ShowPicture(true);
+    mTestBtn->ShowPicture(true);
     if (!mSetID) {
         DoCheckID();
         return;
     }
-    const int newId = ServoPacket::LeadingNumber(ServoIdCB->currentText());
+    const int newId = ServoPacket::LeadingNumber(mServoIdCB->currentText());
     if (!ServoPacket::IsServoId(newId) || !mSequencer.IsIdle()) {
         LEDONOFF(mStockID);
         Refuse(QStringLiteral("ID %1 cannot be given to a servo (1 to 127, one sequence at a "
@@ -173,7 +166,7 @@ void ServoWin::SetIdChecked(int newId, const LineArbiter::Result &result)
         return;
     }
     LEDFlash(true);
-    SetIDTimer->start(TesterSequencer::kFirstSetIdStepMs);
+    mSetIDTimer->start(TesterSequencer::kFirstSetIdStepMs);
 }
 
 void ServoWin::PushButton12_Action()
@@ -198,13 +191,6 @@ void ServoWin::DoCheckID()
         mCheckID = false;
         return;
     }
-    ServoWinNeighbours::PrepareIdCheck();
-    mDoCheckServo = true;
-    mSid = ServoPacket::kAllServos;
-    ServoIdCB->setEditText(QString::number(ServoPacket::kAllServos));
-    mSid = ServoPacket::LeadingNumber(ServoIdCB->currentText());
-    RequestPM->setCurrentIndex(0);
-    mRequest = ServoPacket::kRequestRom0To29;
     const int run = mCheckRun;
     QPointer<ServoWin> self(this);
     const LineArbiter::Outcome sent = AskEveryServo([self, run](const LineArbiter::Result &r) {
@@ -215,10 +201,17 @@ void ServoWin::DoCheckID()
         // Another window holds the line: the check is over before it began.
         mSequencer.EndCheck(std::nullopt, QString());
         mCheckID = false;
-        mDoCheckServo = false;
-        SetServoID(mStockID);
         Refuse(sent.reason);
+        return;
     }
+    // The result comes from the event loop, after the board is set up for it.
+    ServoWinNeighbours::PrepareIdCheck();
+    mDoCheckServo = true;
+    mSid = ServoPacket::kAllServos;
+    mServoIdCB->setEditText(QString::number(ServoPacket::kAllServos));
+    mSid = ServoPacket::LeadingNumber(mServoIdCB->currentText());
+    mRequestPM->setCurrentIndex(0);
+    mRequest = ServoPacket::kRequestRom0To29;
 }
 
 void ServoWin::IdCheck_Done(const LineArbiter::Result &result)
@@ -233,7 +226,7 @@ void ServoWin::IdCheck_Done(const LineArbiter::Result &result)
     if (found) {
         mStockID = verdict.id;
         SetServoID(verdict.id);
-    } else if (!AllMoveCB->isChecked()) {
+    } else if (!mAllMoveCB->isChecked()) {
         SetServoID(mStockID);
     }
     if (result.status == LineArbiter::Result::Status::Lost) {
@@ -248,8 +241,8 @@ void ServoWin::IdCheck_Done(const LineArbiter::Result &result)
         if (!found)
             Refuse(QStringLiteral("Not get\u2026\n") + Localize::kMsgNotUse());
     } else {
-        mSequencer.EndCheck(mSid, AngPM->currentText());
-        TestTimer->start(TesterSequencer::kFirstTestStepMs);
+        mSequencer.EndCheck(mSid, mAngPM->currentText());
+        mTestTimer->start(TesterSequencer::kFirstTestStepMs);
     }
     mCheckID = false;
 }
@@ -270,7 +263,7 @@ void ServoWin::TestTimer_Action()
         break;
     case TesterSequencer::Action::EndTest:
         SetServoID(mStockID);
-        mSid = ServoPacket::LeadingNumber(ServoIdCB->currentText());
+        mSid = ServoPacket::LeadingNumber(mServoIdCB->currentText());
         break;
     default:
         break;
@@ -281,7 +274,7 @@ void ServoWin::TestTimer_Action()
         return;
     }
     if (step.nextMs >= 0)
-        TestTimer->start(step.nextMs);
+        mTestTimer->start(step.nextMs);
 }
 
 void ServoWin::SetIDTimer_Action()
@@ -316,15 +309,15 @@ void ServoWin::SetIDTimer_Action()
             + (why.isEmpty() ? QString() : QStringLiteral("\n") + why));
         return;
     }
-    SetIDTimer->start(step.nextMs);
+    mSetIDTimer->start(step.nextMs);
 }
 
 void ServoWin::StopSequences()
 {
     const bool running = !mSequencer.IsIdle();
     ++mCheckRun;
-    TestTimer->stop();
-    SetIDTimer->stop();
+    mTestTimer->stop();
+    mSetIDTimer->stop();
     mSequencer.Abort();
     mCheckID = false;
     mDoCheckServo = false;
@@ -342,7 +335,7 @@ void ServoWin::StaticText1121_MouseDown()
 
 bool ServoWin::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == StaticText1121 && event->type() == QEvent::MouseButtonPress) {
+    if (watched == mStaticText1121 && event->type() == QEvent::MouseButtonPress) {
         StaticText1121_MouseDown();
         return true;
     }

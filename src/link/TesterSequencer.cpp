@@ -35,6 +35,15 @@ QByteArray TesterSequencer::CheckRequest()
     return *ServoPacket::ReturnRequest(ServoPacket::kAllServos, ServoPacket::kRequestRom0To29);
 }
 
+int TesterSequencer::SteppedBoardId(int current, bool up)
+{
+    if (current < 1 || current > kBoardMaxId)
+        return up ? 1 : kBoardMaxId;
+    if (up)
+        return current == kBoardMaxId ? 1 : current + 1;
+    return current == 1 ? kBoardMaxId : current - 1;
+}
+
 bool TesterSequencer::StartCheck()
 {
     if (mState != State::Idle)
@@ -93,19 +102,19 @@ TesterSequencer::Step TesterSequencer::NextTestStep()
     const int a = mAmplitude.degrees;
     switch (++mStep) {
     case 1:
-        return {Action::TorqueOn, 0, 100};
+        return {Action::TorqueOn, 0, kTorqueStepMs};
     case 2:
         if (sign == QLatin1Char('-'))
-            return {Action::None, 0, 1};
-        return {Action::Turn, a, 500};
+            return {Action::None, 0, kSkippedStepMs};
+        return {Action::Turn, a, kTurnStepMs};
     case 3:
         if (sign == QLatin1Char('+'))
-            return {Action::None, 0, 1};
-        return {Action::Turn, -a, sign == kBoth ? 1000 : 500};
+            return {Action::None, 0, kSkippedStepMs};
+        return {Action::Turn, -a, sign == kBoth ? kSwingStepMs : kTurnStepMs};
     case 4:
-        return {Action::Turn, 0, 500};
+        return {Action::Turn, 0, kTurnStepMs};
     case 5:
-        return {Action::TorqueOff, 0, 100};
+        return {Action::TorqueOff, 0, kTorqueStepMs};
     default:
         Abort();
         return {Action::EndTest, 0, -1};
@@ -116,11 +125,11 @@ TesterSequencer::Step TesterSequencer::NextSetIdStep()
 {
     switch (++mStep) {
     case 1:
-        return {Action::SendNewId, 0, 500};
+        return {Action::SendNewId, 0, kNewIdStepMs};
     case 2:
-        return {Action::SendWriteRom, 0, 1000};
+        return {Action::SendWriteRom, 0, kWriteRomStepMs};
     case 3:
-        return {Action::SendRestart, 0, 1000};
+        return {Action::SendRestart, 0, kRestartStepMs};
     default:
         Abort();
         return {Action::ShowNewId, 0, -1};

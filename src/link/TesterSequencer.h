@@ -42,9 +42,25 @@ public:
     };
     static Amplitude ParseAmplitude(const QString &row);
 
+    // The board shows IDs 1 to 29: Up and Down step through them and wrap at
+    // the ends; from an ID outside them they start again at an end.
+    static constexpr int kBoardMaxId = 29;
+    static int SteppedBoardId(int current, bool up);
+
     static constexpr int kCheckMs = 1000;
     static constexpr int kFirstTestStepMs = 100;
     static constexpr int kFirstSetIdStepMs = 100;
+    // The rotation test: torque on and off take a short step, a turn a longer one,
+    // and the swing from + to - the time of two turns.
+    static constexpr int kTorqueStepMs = 100;
+    static constexpr int kTurnStepMs = 500;
+    static constexpr int kSwingStepMs = 1000;
+    // A turn the chosen sign leaves out passes at once.
+    static constexpr int kSkippedStepMs = 1;
+    // The ID set: the new ID, then the ROM write, then the restart.
+    static constexpr int kNewIdStepMs = 500;
+    static constexpr int kWriteRomStepMs = 1000;
+    static constexpr int kRestartStepMs = 1000;
 
     // What an ID check heard: the ID of the one servo that answered, or why none is known.
     enum class Heard { OneServo, NoServo, SeveralServos };

@@ -1,5 +1,7 @@
 #include "pose/LeaderLines.h"
 
+#include "common/Common.h"
+
 namespace LeaderLines {
 
 namespace {
@@ -37,7 +39,8 @@ constexpr Row kRows[] = {
 };
 } // namespace
 
-QList<QLine> For(int canvasTop, int canvasWidth, const std::array<int, 24> &labelTops)
+QList<QLine> For(
+    int canvasTop, int canvasWidth, const std::array<int, Common::kServoCount> &labelTops)
 {
     QList<QLine> lines;
     for (const Row &row : kRows) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Common.h"
+
 #include <QLine>
 #include <QList>
 
@@ -13,6 +15,7 @@ inline constexpr int kPenWidth = 3;
 
 // Canvas coordinates. A line starts at x 0 (labels left of the canvas) or at
 // the canvas width (labels right of it), at label top - canvas top + 8.
-QList<QLine> For(int canvasTop, int canvasWidth, const std::array<int, 24> &labelTops);
+QList<QLine> For(
+    int canvasTop, int canvasWidth, const std::array<int, Common::kServoCount> &labelTops);
 
 } // namespace LeaderLines

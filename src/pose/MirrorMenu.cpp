@@ -1,5 +1,7 @@
 #include "pose/MirrorMenu.h"
 
+#include "common/Common.h"
+
 namespace MirrorMenu {
 
 namespace {
@@ -91,11 +93,12 @@ QList<Step> StepsFor(int tag, int clickedIndex)
     return steps;
 }
 
-void Apply(const Step &step, std::array<int, 24> &angles, const std::array<int, 24> &home)
+void Apply(const Step &step, std::array<int, Common::kServoCount> &angles,
+    const std::array<int, Common::kServoCount> &home)
 {
     const int r = step.rightId - 1;
     const int l = step.leftId - 1;
-    if (r < 0 || r >= 24 || l < 0 || l >= 24)
+    if (r < 0 || r >= Common::kServoCount || l < 0 || l >= Common::kServoCount)
         return;
     const int aR = angles[r];
     const int aL = angles[l];

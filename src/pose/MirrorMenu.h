@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Common.h"
+
 #include <QList>
 #include <QString>
 
@@ -54,6 +56,7 @@ QList<Step> StepsFor(int tag, int clickedIndex);
 
 // One pair action on a table of angles (index = ID - 1). Swapping reads both
 // angles before setting either.
-void Apply(const Step &step, std::array<int, 24> &angles, const std::array<int, 24> &home);
+void Apply(const Step &step, std::array<int, Common::kServoCount> &angles,
+    const std::array<int, Common::kServoCount> &home);
 
 } // namespace MirrorMenu

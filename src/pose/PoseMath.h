@@ -1,12 +1,14 @@
 #pragma once
 
+#include "common/Common.h"
+
 #include <array>
 #include <optional>
 
 // Slider units, arrow steps and the fixed poses of the pose window.
 namespace PoseMath {
 
-inline constexpr int kServoCount = 24;
+inline constexpr int kServoCount = Common::kServoCount;
 // A slider holds 1500 + angle x direction; angles are tenths of a degree.
 inline constexpr int kSliderCenter = 1500;
 inline constexpr int kSliderMin = 0;

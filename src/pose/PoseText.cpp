@@ -1,5 +1,7 @@
 #include "pose/PoseText.h"
 
+#include "common/Common.h"
+
 #include <QStringList>
 
 #include <cmath>
@@ -30,7 +32,7 @@ QList<Field> ServoFields(const QString &text)
 
     const QStringList parts = argument.split(QLatin1Char(','));
     QList<Field> fields;
-    const qsizetype servoFields = std::min<qsizetype>(parts.size() - 1, 24);
+    const qsizetype servoFields = std::min<qsizetype>(parts.size() - 1, Common::kServoCount);
     for (qsizetype i = 0; i < servoFields; ++i) {
         Field field;
         field.index = int(i);

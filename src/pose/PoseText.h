@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Common.h"
+
 #include <QList>
 #include <QString>
 
@@ -10,7 +12,7 @@
 // use) + "," + the move time + ")".
 namespace PoseText {
 
-using PoseAngles = std::array<std::optional<int>, 24>;
+using PoseAngles = std::array<std::optional<int>, Common::kServoCount>;
 
 // The move-time text is copied as it stands.
 QString Make(const PoseAngles &angles, const QString &moveTime);

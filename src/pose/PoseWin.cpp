@@ -1,6 +1,5 @@
 #include "pose/PoseWin.h"
 
-#include "shell/MenuBar1.h"
 #include "common/Common.h"
 #include "common/Localize.h"
 #include "pose/LeaderLines.h"
@@ -12,7 +11,10 @@
 #include "pose/RobotCanvas.h"
 #include "pose/SaveHomeButton.h"
 #include "readout/ServoReturnWin.h"
+#include "shell/MenuBar1.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -56,7 +58,7 @@ struct RowPlace
     int tabCB, tabSL, tabLV, tabUD;
 };
 
-constexpr std::array<RowPlace, 24> kRows = {{
+constexpr std::array<RowPlace, Common::kServoCount> kRows = {{
     {30, 554, 70, 554, 200, 554, 225, 554, 4, 0, 2, 6},
     {30, 305, 70, 305, 200, 305, 225, 307, 5, 1, 3, 7},
     {30, 340, 70, 340, 200, 340, 225, 342, 10, 8, 9, 11},
@@ -91,9 +93,9 @@ QString MemberName(const char *array, int index)
 }
 
 template <typename T>
-T *At(const std::array<T *, 24> &members, int index)
+T *At(const std::array<T *, Common::kServoCount> &members, int index)
 {
-    return index >= 0 && index < 24 ? members[size_t(index)] : nullptr;
+    return index >= 0 && index < Common::kServoCount ? members[size_t(index)] : nullptr;
 }
 
 void SetTextSize(QWidget *widget)
@@ -192,6 +194,13 @@ void PoseWin::CreateControls()
     CreateControls1();
     CreateControls2();
     CreateControls3();
+    // A control ignores a right-click it has no use for, and Qt would then pass
+    // it on to the background, whose right-click opens the mirror menu.
+    for (QWidget *control : mContent->findChildren<QWidget *>()) {
+        if (qobject_cast<QAbstractButton *>(control) || qobject_cast<QAbstractSlider *>(control)
+            || qobject_cast<QComboBox *>(control))
+            control->setAttribute(Qt::WA_NoMousePropagation);
+    }
 }
 
 void PoseWin::CreateControls0()
@@ -417,7 +426,7 @@ void PoseWin::CreateNeckControls()
 void PoseWin::SetTabOrder()
 {
     std::vector<std::pair<int, QWidget *>> order;
-    for (int i = 0; i < 24; ++i) {
+    for (int i = 0; i < Common::kServoCount; ++i) {
         const RowPlace &place = kRows[size_t(i)];
         order.emplace_back(place.tabCB, mServoCB[size_t(i)]);
         order.emplace_back(place.tabSL, mServoSL[size_t(i)]);
@@ -437,13 +446,13 @@ void PoseWin::SetTabOrder()
 // (ID 14's from ID 15's home angle), and only then the home values.
 void PoseWin::OpenControls()
 {
-    for (int i = 0; i < 24; ++i)
+    for (int i = 0; i < Common::kServoCount; ++i)
         ServoCB_Open(i);
-    for (int i = 0; i < 24; ++i)
+    for (int i = 0; i < Common::kServoCount; ++i)
         ServoSL_Open(i);
     const Common::Globals &g = Common::G();
     UpdateNeckRange(g.HomePosition[PoseMath::kNeck15]);
-    for (int i = 0; i < 24; ++i)
+    for (int i = 0; i < Common::kServoCount; ++i)
         SetServoValue(i + 1, g.HomePosition[size_t(i)]);
 }
 
@@ -575,10 +584,10 @@ int PoseWin::AngleOf(int index) const
     return PoseMath::AngleFromSlider(mServoSL[size_t(index)]->value(), Direction(index));
 }
 
-std::array<int, 24> PoseWin::Angles() const
+std::array<int, Common::kServoCount> PoseWin::Angles() const
 {
-    std::array<int, 24> angles {};
-    for (int i = 0; i < 24; ++i)
+    std::array<int, Common::kServoCount> angles {};
+    for (int i = 0; i < Common::kServoCount; ++i)
         angles[size_t(i)] = AngleOf(i);
     return angles;
 }

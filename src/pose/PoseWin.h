@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Common.h"
 #include "link/LineArbiter.h"
 #include "pose/MirrorMenu.h"
 #include "pose/ReadBackSequencer.h"
@@ -156,10 +157,10 @@ private:
 
     int Direction(int index) const;
     int AngleOf(int index) const;
-    std::array<int, 24> Angles() const;
+    std::array<int, Common::kServoCount> Angles() const;
     // Sets every slider to its angle as one bulk change; ID 15 goes first and
     // ID 14's range follows it, so no neck angle is cut by a stale range.
-    void PlaceBulk(const std::array<int, 24> &angles);
+    void PlaceBulk(const std::array<int, Common::kServoCount> &angles);
     void UpdateNeckRange(int angle15);
     void SendPose(int ms);
     // Sends through the servo line; a refusal (not connected, line held) is shown in the note.
@@ -174,10 +175,10 @@ private:
     void SaveHome();
 
     QWidget *mContent = nullptr;
-    std::array<QCheckBox *, 24> mServoCB {};
-    std::array<QSlider *, 24> mServoSL {};
-    std::array<PoseAngleLabel *, 24> mServoLV {};
-    std::array<PoseUpDown *, 24> mServoUD {};
+    std::array<QCheckBox *, Common::kServoCount> mServoCB {};
+    std::array<QSlider *, Common::kServoCount> mServoSL {};
+    std::array<PoseAngleLabel *, Common::kServoCount> mServoLV {};
+    std::array<PoseUpDown *, Common::kServoCount> mServoUD {};
     std::array<QPushButton *, 2> mTorquePB {};
     std::array<QPushButton *, 1> mHomePB {};
     QCheckBox *mAutoApply = nullptr;

@@ -84,6 +84,9 @@ void PoseWin::ReadReply_Done(const LineArbiter::Result &result)
     QList<int> none;
     QList<int> &queue = readout ? readout->mRequestAngle : none;
     if (result.status == LineArbiter::Result::Status::Lost) {
+        // The servo in flight was asked and gave nothing; the rest never were.
+        if (!queue.isEmpty() && queue.first() == mReadBack.Pending())
+            mReadBack.TimedOut(queue);
         const QList<int> neverAsked = queue;
         mReadBack.Stop(queue);
         EndReadBack(result.reason, neverAsked);
@@ -162,8 +165,7 @@ void PoseWin::EndReadBack(const QString &lostReason, const QList<int> &neverAske
     if (!lostReason.isEmpty()) {
         lines.append(lostReason);
         if (!neverAsked.isEmpty())
-            lines.append(tr("Servo ID %1 was never asked: its slider was left as it was.", nullptr,
-                int(neverAsked.size()))
+            lines.append(tr("Never asked: servo ID %1. Their sliders were left as they were.")
                              .arg(IdList(neverAsked)));
     }
     if (!lines.isEmpty())

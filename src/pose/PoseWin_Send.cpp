@@ -51,7 +51,7 @@ void PoseWin::UpdateNeckRange(int angle15)
 
 void PoseWin::SetServoValue(int id, int angle)
 {
-    if (id < 1 || id > 24)
+    if (id < 1 || id > Common::kServoCount)
         return;
     mServoSL[size_t(id - 1)]->setValue(PoseMath::SliderFromAngle(angle, Direction(id - 1)));
 }
@@ -132,7 +132,7 @@ void PoseWin::MoveServo(double ms)
     if (ReadBackActive() || !std::isfinite(ms))
         return;
     std::vector<ServoPacket::Move> moves;
-    for (int j = 0; j < 24; ++j) {
+    for (int j = 0; j < Common::kServoCount; ++j) {
         if (mServoCB[size_t(j)]->isChecked())
             moves.push_back({j + 1, AngleOf(j)});
     }
@@ -150,7 +150,7 @@ void PoseWin::TorqueON(int mode)
     if (ReadBackActive())
         return;
     QList<int> ids;
-    for (int j = 0; j < 24; ++j) {
+    for (int j = 0; j < Common::kServoCount; ++j) {
         if (mServoCB[size_t(j)]->isChecked())
             ids.append(j + 1);
     }
@@ -175,12 +175,12 @@ void PoseWin::WriteTorqueLabel(int mode)
     mTrqLv->setPalette(palette);
 }
 
-void PoseWin::PlaceBulk(const std::array<int, 24> &angles)
+void PoseWin::PlaceBulk(const std::array<int, Common::kServoCount> &angles)
 {
     mPreventApply = true;
     SetServoValue(PoseMath::kNeck15 + 1, angles[PoseMath::kNeck15]);
     UpdateNeckRange(AngleOf(PoseMath::kNeck15));
-    for (int i = 0; i < 24; ++i) {
+    for (int i = 0; i < Common::kServoCount; ++i) {
         if (i != PoseMath::kNeck15)
             SetServoValue(i + 1, angles[size_t(i)]);
     }

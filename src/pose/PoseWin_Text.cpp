@@ -1,7 +1,6 @@
 // Pose text with copy and paste, the mirror menu and the robot drawing.
 #include "pose/PoseWin.h"
 
-#include "shell/Pictures.h"
 #include "common/Common.h"
 #include "common/Localize.h"
 #include "pose/LeaderLines.h"
@@ -9,6 +8,7 @@
 #include "pose/PoseMath.h"
 #include "pose/PoseText.h"
 #include "pose/RobotCanvas.h"
+#include "shell/Pictures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,7 +23,7 @@
 QString PoseWin::MakeTextPoseData() const
 {
     PoseText::PoseAngles angles;
-    for (int i = 0; i < 24; ++i) {
+    for (int i = 0; i < Common::kServoCount; ++i) {
         if (mServoCB[size_t(i)]->isChecked())
             angles[size_t(i)] = AngleOf(i);
     }
@@ -101,10 +101,10 @@ void PoseWin::ApplyMirrorChoice(int tag, int clickedIndex)
 void PoseWin::DoLeftRightServoValue(int action, int rightID, int leftID)
 {
     mPreventApply = true;
-    if (rightID < 1 || rightID > 24 || leftID < 1 || leftID > 24)
+    if (rightID < 1 || rightID > Common::kServoCount || leftID < 1 || leftID > Common::kServoCount)
         return;
-    const std::array<int, 24> before = Angles();
-    std::array<int, 24> after = before;
+    const std::array<int, Common::kServoCount> before = Angles();
+    std::array<int, Common::kServoCount> after = before;
     MirrorMenu::Apply({action, rightID, leftID}, after, Common::G().HomePosition);
     // The left servo first, as a swap sets it first.
     for (int id : {leftID, rightID}) {
@@ -118,8 +118,8 @@ void PoseWin::rbcv_Paint(QPainter &painter)
     const QPixmap picture = Pictures::roru();
     if (!picture.isNull())
         painter.drawPixmap(QRect(0, 0, 300, 400), picture, QRect(0, 0, 600, 800));
-    std::array<int, 24> labelTops {};
-    for (int i = 0; i < 24; ++i)
+    std::array<int, Common::kServoCount> labelTops {};
+    for (int i = 0; i < Common::kServoCount; ++i)
         labelTops[size_t(i)] = mServoLV[size_t(i)]->geometry().top();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(QColor(0xFF, 0, 0), LeaderLines::kPenWidth));

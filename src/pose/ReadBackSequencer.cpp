@@ -1,5 +1,7 @@
 #include "pose/ReadBackSequencer.h"
 
+#include "common/Common.h"
+
 void ReadBackSequencer::Start(QList<int> &queue, const QList<int> &ids)
 {
     queue = ids;
@@ -41,18 +43,18 @@ void ReadBackSequencer::TimedOut(QList<int> &queue)
 
 bool ReadBackSequencer::Acceptable(int id, int angle)
 {
-    return id >= 1 && id <= 24 && angle >= -1500 && angle <= 1500;
+    return id >= 1 && id <= Common::kServoCount && angle >= -1500 && angle <= 1500;
 }
 
 void ReadBackSequencer::Record(int id, int angle)
 {
-    if (id >= 1 && id <= 24)
+    if (id >= 1 && id <= Common::kServoCount)
         mRead[id - 1] = angle;
 }
 
 std::optional<int> ReadBackSequencer::RecordedAngle(int id) const
 {
-    if (id < 1 || id > 24)
+    if (id < 1 || id > Common::kServoCount)
         return std::nullopt;
     return mRead[id - 1];
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Common.h"
+
 #include <QList>
 
 #include <array>
@@ -40,5 +42,5 @@ private:
     bool mActive = false;
     int mPending = 0;
     QList<int> mSilent;
-    std::array<std::optional<int>, 24> mRead {};
+    std::array<std::optional<int>, Common::kServoCount> mRead {};
 };

@@ -59,11 +59,11 @@ public:
     // Picks the pseudo-terminal in the port list and presses Connect.
     bool Connect()
     {
-        win->PortPM->addItem(QStringLiteral("pty"), pty->slavePath());
-        win->PortPM->setCurrentIndex(win->PortPM->count() - 1);
+        win->PortPM()->addItem(QStringLiteral("pty"), pty->slavePath());
+        win->PortPM()->setCurrentIndex(win->PortPM()->count() - 1);
         if (Common::G().SelectedPort != pty->slavePath())
             return false;
-        QTest::mouseClick(win->ConnectBtn, Qt::LeftButton);
+        QTest::mouseClick(win->ConnectBtn(), Qt::LeftButton);
         return QTest::qWaitFor([this] { return win->IsConnected(); }, 5000);
     }
 
@@ -98,14 +98,21 @@ public:
     {
         QStringList lit;
         for (int i = 1; i <= 2; ++i) {
-            if (win->ledb[i]->ShowsLight())
+            if (win->ledb(i)->ShowsLight())
                 lit.append(QString::number(i * 10));
         }
         for (int i = 1; i <= 9; ++i) {
-            if (win->leda[i]->ShowsLight())
+            if (win->leda(i)->ShowsLight())
                 lit.append(QString::number(i));
         }
         return lit.join(QLatin1Char(' '));
+    }
+
+    // Makes `n` (1..29) the stored and selected ID as the board does: Up from the ID below.
+    void StoreId(int n)
+    {
+        win->ServoIdCB()->setEditText(QString::number(n == 1 ? 29 : n - 1));
+        Click(win->UpDwBtn(0));
     }
 
     static void Press(PictureButton *button)

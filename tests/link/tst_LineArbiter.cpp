@@ -259,6 +259,7 @@ private slots:
         QVERIFY(mLine->Exchange(AngleOf3(), keep, grant.ticket));
         QVERIFY(mLine->Exchange(AngleOf3(), keep, grant.ticket));
         QSignalSpy freed(mLine.get(), &LineArbiter::LineFreed);
+        QSignalSpy lost(mLine.get(), &LineArbiter::LineLost);
         QVERIFY(QTest::qWaitFor([&] { return !mBus->Packets().isEmpty(); }, 2000));
         mBus->Vanish();
         QTRY_COMPARE_WITH_TIMEOUT(results.size(), 2, 3000);
@@ -267,6 +268,8 @@ private slots:
             QVERIFY(!r.reason.isEmpty());
         }
         QCOMPARE(freed.count(), 1);
+        QCOMPARE(lost.count(), 1);
+        QVERIFY(lost.front().front().toString().startsWith("The serial device is gone"));
         QVERIFY(!mLine->IsHeld());
     }
 

@@ -275,6 +275,28 @@ private slots:
         QVERIFY(!packet.ok());
         QVERIFY(packet.bytes.isEmpty());
     }
+
+    void idTextSelectsAServoOrAList_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QList<int>>("list");
+        QTest::newRow("one servo") << "3" << 3 << QList<int> {0, 3};
+        QTest::newRow("zero reads as 1") << "0" << 1 << QList<int> {0, 0};
+        QTest::newRow("empty reads as 1") << "" << 1 << QList<int> {0, 0};
+        QTest::newRow("a list") << "3 5 7" << 0 << QList<int> {0, 3, 5, 7};
+        QTest::newRow("two blanks make an empty field") << "3  5" << 0 << QList<int> {0, 3, 0, 5};
+        QTest::newRow("a trailing blank too") << "3 5 " << 0 << QList<int> {0, 3, 5, 0};
+    }
+
+    void idTextSelectsAServoOrAList()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, selected);
+        QFETCH(QList<int>, list);
+        QCOMPARE(ServoPacket::SelectedIdOf(text), selected);
+        QCOMPARE(ServoPacket::ParseIdList(text), list);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_ServoPacket)

@@ -1,7 +1,7 @@
 #include "link/ServoWinHarness.h"
 
-#include "shell/MenuBar1.h"
 #include "Screenshot.h"
+#include "shell/MenuBar1.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -37,62 +37,72 @@ private slots:
 
     void startsUnconnectedShowingOne()
     {
-        QCOMPARE(h.win->mSid, 1);
-        QCOMPARE(h.win->mStockID, 1);
-        QCOMPARE(h.win->mIDs, QList<int>({0}));
+        QCOMPARE(h.win->Sid(), 1);
+        QCOMPARE(h.win->StockID(), 1);
+        QCOMPARE(h.win->IDs(), QList<int>({0}));
         QVERIFY(!h.win->IsConnected());
-        QCOMPARE(h.win->ConnectBtn->text(), QStringLiteral("Connect"));
-        QVERIFY(!h.win->PagePanel1->isEnabled());
+        QCOMPARE(h.win->ConnectBtn()->text(), QStringLiteral("Connect"));
+        QVERIFY(!h.win->PagePanel1()->isEnabled());
         QCOMPARE(h.LitLeds(), QStringLiteral("1"));
-        QCOMPARE(h.win->ToIdPM->count(), 127);
-        QCOMPARE(h.win->ToIdPM->currentText(), QStringLiteral("2"));
-        QCOMPARE(h.win->BaudPM->currentText(), QStringLiteral("115200 "));
-        QCOMPARE(h.win->AngPM->count(), 32);
-        QCOMPARE(h.win->AngPM->currentText(), QStringLiteral("\u00B130"));
-        QCOMPARE(h.win->DirPM->currentText(), QStringLiteral("Reverse"));
-        QCOMPARE(h.win->RequestPM->count(), 5);
-        QCOMPARE(h.win->Slider1->value(), 140);
-        QCOMPARE(h.win->SliderST->text(), QStringLiteral("0"));
-        QCOMPARE(h.win->PacketEF->text(), QStringLiteral("FA AF 01 00 1E 02 01 C2 01 DF"));
+        QCOMPARE(h.win->ToIdPM()->count(), 127);
+        QCOMPARE(h.win->ToIdPM()->currentText(), QStringLiteral("2"));
+        QCOMPARE(h.win->BaudPM()->currentText(), QStringLiteral("115200 "));
+        QCOMPARE(h.win->AngPM()->count(), 32);
+        QCOMPARE(h.win->AngPM()->currentText(), QStringLiteral("\u00B130"));
+        QCOMPARE(h.win->DirPM()->currentText(), QStringLiteral("Reverse"));
+        QCOMPARE(h.win->RequestPM()->count(), 5);
+        QCOMPARE(h.win->Slider1()->value(), 140);
+        QCOMPARE(h.win->SliderST()->text(), QStringLiteral("0"));
+        QCOMPARE(h.win->PacketEF()->text(), QStringLiteral("FA AF 01 00 1E 02 01 C2 01 DF"));
         QVERIFY(Common::G().ServoWinOpen);
         QCOMPARE(h.win->Content()->size(), QSize(500, 500));
         // The command panel lies outside the board and no key can reach it.
-        QVERIFY(h.win->PagePanel1->isHidden());
-        for (QWidget *child : h.win->PagePanel1->findChildren<QWidget *>())
+        QVERIFY(h.win->PagePanel1()->isHidden());
+        for (QWidget *child : h.win->PagePanel1()->findChildren<QWidget *>())
             QCOMPARE(child->focusPolicy(), Qt::NoFocus);
         QVERIFY(SaveScreenshot(h.win->Content(), QStringLiteral("ServoWin.png")));
     }
 
     void connectsAfterTheDelayAndIgnoresASecondPress()
     {
-        h.win->PortPM->addItem(QStringLiteral("pty"), h.pty->slavePath());
-        h.win->PortPM->setCurrentIndex(h.win->PortPM->count() - 1);
-        QTest::mouseClick(h.win->ConnectBtn, Qt::LeftButton);
-        QTest::mouseClick(h.win->ConnectBtn, Qt::LeftButton);
+        h.win->PortPM()->addItem(QStringLiteral("pty"), h.pty->slavePath());
+        h.win->PortPM()->setCurrentIndex(h.win->PortPM()->count() - 1);
+        QTest::mouseClick(h.win->ConnectBtn(), Qt::LeftButton);
+        QTest::mouseClick(h.win->ConnectBtn(), Qt::LeftButton);
         QVERIFY(h.win->Link()->IsOpen());
         QVERIFY(!h.win->IsConnected());
         QTRY_VERIFY_WITH_TIMEOUT(h.win->IsConnected(), 5000);
         QVERIFY(h.Messages().isEmpty());
-        QCOMPARE(h.win->ConnectBtn->text(), QStringLiteral("Disconnect"));
-        QVERIFY(h.win->PagePanel1->isEnabled());
+        QCOMPARE(h.win->ConnectBtn()->text(), QStringLiteral("Disconnect"));
+        QVERIFY(h.win->PagePanel1()->isEnabled());
         QCOMPARE(h.win->Link()->BaudRate(), 115200);
 
         QSignalSpy gone(h.win.data(), &ServoWin::Disconnected);
-        QTest::mouseClick(h.win->ConnectBtn, Qt::LeftButton);
-        QTest::mouseClick(h.win->ConnectBtn, Qt::LeftButton);
+        QTest::mouseClick(h.win->ConnectBtn(), Qt::LeftButton);
+        QTest::mouseClick(h.win->ConnectBtn(), Qt::LeftButton);
         QVERIFY(h.win->Link()->IsOpen());
         QVERIFY(gone.wait(5000));
         QVERIFY(!h.win->Link()->IsOpen());
-        QCOMPARE(h.win->ConnectBtn->text(), QStringLiteral("Connect"));
-        QVERIFY(!h.win->PagePanel1->isEnabled());
+        QCOMPARE(h.win->ConnectBtn()->text(), QStringLiteral("Connect"));
+        QVERIFY(!h.win->PagePanel1()->isEnabled());
+    }
+
+    // Scan while connected: the list is rebuilt and the port in use stays chosen.
+    void aRescanKeepsTheChosenPort()
+    {
+        QVERIFY(h.Connect());
+        QTest::mouseClick(h.win->PushButton11(), Qt::LeftButton);
+        QCOMPARE(Common::G().SelectedPort, h.pty->slavePath());
+        QCOMPARE(h.win->PortPM()->currentData().toString(), h.pty->slavePath());
+        QVERIFY(h.win->IsConnected());
     }
 
     void aPortThatWillNotOpenSaysSo()
     {
         Common::G().SelectedPort = QStringLiteral("/dev/roru-no-such-device");
-        QTest::mouseClick(h.win->ConnectBtn, Qt::LeftButton);
+        QTest::mouseClick(h.win->ConnectBtn(), Qt::LeftButton);
         QVERIFY(!h.win->IsConnected());
-        QVERIFY(!h.win->ConnectedTimer->isActive());
+        QVERIFY(!h.win->ConnectedTimer()->isActive());
         QCOMPARE(h.Messages().size(), 1);
         QVERIFY(h.Messages().front().startsWith(QStringLiteral("Open error...")));
     }
@@ -102,10 +112,14 @@ private slots:
         QVERIFY(!h.win->DoSend(Hex("FA AF 01 00 24 01 01 01 00")));
         QVERIFY(!h.win->DoReturnRequest(3, 3, 0, {}));
         QCOMPARE(h.win->SendProblem(), QStringLiteral("The servo tester is not connected."));
+        // Check ID says so too, rather than blame the wiring or a second servo.
+        QTest::mouseClick(h.win->PushButton12(), Qt::LeftButton);
+        QCOMPARE(h.Messages(), QStringList {QStringLiteral("The servo tester is not connected.")});
+
         QVERIFY(h.bus->Packets().isEmpty());
         // TEST/SET is refused while the link is down.
-        h.Press(h.win->testBtn);
-        h.Release(h.win->testBtn);
+        h.Press(h.win->testBtn());
+        h.Release(h.win->testBtn());
         QVERIFY(h.win->Sequencer().IsIdle());
     }
 
@@ -129,14 +143,14 @@ private slots:
         QFETCH(int, button);
         QFETCH(int, to);
         QFETCH(QString, lit);
-        h.win->ServoIdCB->setEditText(from);
-        h.Press(h.win->UpDwBtn[button]);
-        QVERIFY(!h.win->UpDwBtn[button]->ShowsPicture());
-        h.Release(h.win->UpDwBtn[button]);
-        QVERIFY(h.win->UpDwBtn[button]->ShowsPicture());
-        QCOMPARE(h.win->mStockID, to);
-        QCOMPARE(h.win->mSid, to);
-        QCOMPARE(h.win->ServoIdCB->currentText(), QString::number(to));
+        h.win->ServoIdCB()->setEditText(from);
+        h.Press(h.win->UpDwBtn(button));
+        QVERIFY(!h.win->UpDwBtn(button)->ShowsPicture());
+        h.Release(h.win->UpDwBtn(button));
+        QVERIFY(h.win->UpDwBtn(button)->ShowsPicture());
+        QCOMPARE(h.win->StockID(), to);
+        QCOMPARE(h.win->Sid(), to);
+        QCOMPARE(h.win->ServoIdCB()->currentText(), QString::number(to));
         QCOMPARE(h.LitLeds(), lit);
     }
 
@@ -151,22 +165,42 @@ private slots:
         }
         h.win->LEDONOFF(0);
         QCOMPARE(h.LitLeds(), QString());
-        QVERIFY(h.win->leda[0]->mON);
+        QVERIFY(h.win->leda(0)->mON);
     }
 
+    // A check cut short by the loss leaves the stored ID selected, not 255.
     void aVanishingDeviceDisconnects()
     {
         h.bus->AddServo(1);
+        h.bus->SetSilent(true);
         QVERIFY(h.Connect());
+        h.StoreId(6);
+        QTest::mouseClick(h.win->PushButton12(), Qt::LeftButton);
+        QCOMPARE(h.win->Sid(), 255);
         QSignalSpy gone(h.win.data(), &ServoWin::Disconnected);
         h.bus->Vanish();
         QVERIFY(gone.wait(3000));
         QVERIFY(!h.win->IsConnected());
         QVERIFY(!h.win->Link()->IsOpen());
-        QCOMPARE(h.win->ConnectBtn->text(), QStringLiteral("Connect"));
-        QVERIFY(!h.win->PagePanel1->isEnabled());
+        QCOMPARE(h.win->ConnectBtn()->text(), QStringLiteral("Connect"));
+        QVERIFY(!h.win->PagePanel1()->isEnabled());
         QCOMPARE(h.Messages().size(), 1);
         QVERIFY(!h.win->DoSend(Hex("FA AF 01 20 FF 00 00 00")));
+        QVERIFY(h.win->Sequencer().IsIdle());
+        QCOMPARE(h.win->Sid(), 6);
+        QCOMPARE(h.win->ServoIdCB()->currentText(), QStringLiteral("6"));
+        QCOMPARE(h.LitLeds(), QStringLiteral("6"));
+    }
+
+    // The accessor never hands out a window that is closing.
+    void aClosingWindowIsNotHandedOut()
+    {
+        QPointer<ServoWin> closing = h.win;
+        h.win->close();
+        QVERIFY(closing); // not deleted yet
+        QVERIFY(!ServoWin::IfOpen());
+        h.win = ServoWin::Get();
+        QVERIFY(h.win != closing);
     }
 
     void contextMenuPicksTheRateOrScans()
@@ -177,11 +211,11 @@ private slots:
         QVERIFY(actions.at(7)->isSeparator());
         QCOMPARE(actions.at(8)->text(), QStringLiteral("Scan"));
         h.win->ContextMenuChoice(menu, actions.at(5));
-        QCOMPARE(h.win->BaudPM->currentText(), QStringLiteral("57600"));
+        QCOMPARE(h.win->BaudPM()->currentText(), QStringLiteral("57600"));
         h.win->ContextMenuChoice(menu, nullptr);
-        QCOMPARE(h.win->BaudPM->currentIndex(), 5);
+        QCOMPARE(h.win->BaudPM()->currentIndex(), 5);
         h.win->ContextMenuChoice(menu, actions.at(6));
-        QCOMPARE(h.win->BaudPM->currentText(), QStringLiteral("115200 "));
+        QCOMPARE(h.win->BaudPM()->currentText(), QStringLiteral("115200 "));
         delete menu;
     }
 

@@ -114,6 +114,27 @@ private slots:
         TesterSequencer sequencer;
         QCOMPARE(sequencer.StartSetId(id), accepted);
     }
+
+    void upAndDownStayOnTheBoard_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<int>("to");
+        QTest::newRow("up from 29 wraps") << 29 << true << 1;
+        QTest::newRow("down from 1 wraps") << 1 << false << 29;
+        QTest::newRow("up from 9") << 9 << true << 10;
+        QTest::newRow("up from the broadcast ID") << 255 << true << 1;
+        QTest::newRow("down from 0") << 0 << false << 29;
+        QTest::newRow("down from 127") << 127 << false << 29;
+    }
+
+    void upAndDownStayOnTheBoard()
+    {
+        QFETCH(int, from);
+        QFETCH(bool, up);
+        QFETCH(int, to);
+        QCOMPARE(TesterSequencer::SteppedBoardId(from, up), to);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_TesterSequencer)

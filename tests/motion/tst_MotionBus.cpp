@@ -70,7 +70,11 @@ class tst_MotionBus : public QObject
     QList<QByteArray> SentUntilNow()
     {
         const QByteArray marker = *ServoPacket::ReturnRequest(100, ServoPacket::kRequestRam42To59);
-        ServoWin::Get()->DoSend(marker);
+        // The playback holds the line until its last step has run out.
+        if (mWin && !QTest::qWaitFor([this] { return !mWin->IsPlaying(); }, 5000))
+            QTest::qFail("the playback never ended", __FILE__, __LINE__);
+        if (!ServoWin::Get()->DoSend(marker))
+            QTest::qFail("the marker packet was refused", __FILE__, __LINE__);
         QList<QByteArray> sent;
         const auto arrived = [&] {
             sent.clear();

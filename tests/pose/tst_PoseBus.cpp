@@ -1,16 +1,18 @@
 #include "pose/PoseTestKit.h"
 
-#include "shell/MenuBar1.h"
-#include "shell/Pictures.h"
 #include "common/Common.h"
+#include "link/PictureButton.h"
 #include "link/ServoPacket.h"
 #include "link/ServoWin.h"
 #include "pose/PoseUpDown.h"
 #include "readout/ServoReturnWin.h"
+#include "shell/MenuBar1.h"
+#include "shell/Pictures.h"
 #include "support/PtyPair.h"
 #include "support/ServoBusModel.h"
 
 #include <QComboBox>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -341,6 +343,73 @@ private slots:
         QCOMPARE(asked, all);
     }
 
+    // The tester pressed while the read-back holds the line: refused with a
+    // message naming the read-back, no packet of its own between the read-back's
+    // requests, and no ID taken from a reply meant for the read-back.
+    void theTesterCannotSlipIntoAReadBack()
+    {
+        for (int i = 0; i < 24; ++i)
+            mWin->ServoCB(i)->setChecked(true);
+        mModel->SetReplyDelayMs(3);
+        ServoWin *tester = ServoWin::Get();
+        // Servo 9 stored and selected, as Up from 8 leaves it.
+        tester->ServoIdCB()->setEditText(QStringLiteral("8"));
+        QTest::mousePress(tester->UpDwBtn(0), Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseRelease(tester->UpDwBtn(0), Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(tester->StockID(), 9);
+        QTest::mouseClick(mWin->ReadAnglePB(), Qt::LeftButton);
+        QVERIFY(mWin->ReadBackActive());
+
+        QTest::mouseClick(tester->PushButton12(), Qt::LeftButton);
+        QTest::mousePress(tester->testBtn(), Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseRelease(tester->testBtn(), Qt::LeftButton, {}, QPoint(10, 10));
+        const QString busy
+            = QStringLiteral("The servo line is busy: the pose read-back is using it.");
+        QList<QMessageBox *> messages
+            = tester->findChildren<QMessageBox *>(QStringLiteral("ServoWinMessage"));
+        QCOMPARE(messages.size(), 2);
+        for (QMessageBox *box : messages) {
+            QCOMPARE(box->text(), busy);
+            delete box;
+        }
+        QVERIFY(tester->Sequencer().IsIdle());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!mWin->ReadBackActive(), 10000);
+        QVERIFY(!Note("ReadBackNote"));
+        const QList<QByteArray> sent = SentUntilNow();
+        QCOMPARE(sent.size(), 24);
+        for (const QByteArray &p : sent)
+            QVERIFY2(IsAngleRequest(p), p.toHex(' ').constData());
+        // Once the line is free the tester works again, and finds no stray ID.
+        QTest::mouseClick(tester->PushButton12(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(tester->Sequencer().IsIdle(), 5000);
+        QCOMPARE(tester->StockID(), 9);
+        QCOMPARE(tester->Sid(), 9);
+        for (QMessageBox *box : tester->findChildren<QMessageBox *>("ServoWinMessage"))
+            delete box;
+    }
+
+    // A stray byte every 5 ms and an echoing adapter: every angle still arrives.
+    void readBackOnANoisyEchoingLine()
+    {
+        for (int i = 0; i < 24; ++i)
+            mWin->ServoCB(i)->setChecked(true);
+        for (int id = 1; id <= 24; ++id)
+            SetPresent(id, 5 * id - 60);
+        SetPresent(14, -100);
+        mModel->SetNoise(5);
+        mModel->SetEcho(true);
+        QTest::mouseClick(mWin->ReadAnglePB(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!mWin->ReadBackActive(), 10000);
+        mModel->SetNoise(0);
+        mModel->SetEcho(false);
+        QVERIFY2(!Note("ReadBackNote"),
+            Note("ReadBackNote") ? qPrintable(Note("ReadBackNote")->text()) : "");
+        for (int id = 1; id <= 24; ++id)
+            QCOMPARE(SliderAngle(mWin, id), id == 14 ? -100 : 5 * id - 60);
+        SentUntilNow();
+    }
+
     void readBackRequestBytes()
     {
         CheckOnly(mWin, {2, 3});
@@ -351,6 +420,26 @@ private slots:
         QCOMPARE(sent[0].toHex(' '), QByteArray("fa af 02 09 00 00 01 0a"));
         QCOMPARE(sent[1].toHex(' '), QByteArray("fa af 03 09 00 00 01 0b"));
         QVERIFY(!Note("ReadBackNote"));
+    }
+
+    // Runs last: the device is gone afterwards. The note names the servos
+    // that answered nothing and those never asked.
+    void aLostDeviceNamesTheServosNeverAsked()
+    {
+        CheckOnly(mWin, {2, 3, 4, 5, 6});
+        mModel->Find(3)->silent = true;
+        connect(mModel.get(), &ServoBusModel::PacketReceived, this, [this](const QByteArray &p) {
+            if (IsAngleRequest(p) && quint8(p[2]) == 4)
+                QTimer::singleShot(0, mModel.get(), [this] { mModel->Vanish(); });
+        });
+        QTest::mouseClick(mWin->ReadAnglePB(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!mWin->ReadBackActive(), 5000);
+        QVERIFY(Note("ReadBackNote"));
+        const QString text = Note("ReadBackNote")->text();
+        QVERIFY2(text.contains("No reply from servo ID 3, 4"), qPrintable(text));
+        QVERIFY2(text.contains("Never asked: servo ID 5, 6."), qPrintable(text));
+        QVERIFY(mWin->ApplyPB()->isEnabled());
+        QVERIFY(!ServoWin::Get()->Line()->IsHeld());
     }
 };
 

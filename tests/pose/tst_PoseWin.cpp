@@ -1,7 +1,6 @@
 #include "pose/PoseTestKit.h"
 
-#include "shell/MenuBar1.h"
-#include "shell/Pictures.h"
+#include "Screenshot.h"
 #include "app/ToolWindows.h"
 #include "common/Common.h"
 #include "link/ServoWin.h"
@@ -9,7 +8,8 @@
 #include "pose/RobotCanvas.h"
 #include "pose/SaveHomeButton.h"
 #include "readout/ServoReturnWin.h"
-#include "Screenshot.h"
+#include "shell/MenuBar1.h"
+#include "shell/Pictures.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -549,6 +549,72 @@ private slots:
             },
             this);
         QTest::mouseClick(mWin->ServoLV(4), Qt::LeftButton);
+        QVERIFY(!menuShown);
+        delete watch;
+    }
+
+    // Without a link every send says so in the window that asked.
+    void everySendSaysTheTesterIsNotConnected_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("Home") << "HomePB(0)"
+                              << "LinkNote";
+        QTest::newRow("Auto") << "AutoApply"
+                              << "LinkNote";
+        QTest::newRow("Apply") << "ApplyPB"
+                               << "LinkNote";
+        QTest::newRow("Torque ON") << "TorquePB(1)"
+                                   << "LinkNote";
+        QTest::newRow("Read Pose") << "ReadAnglePB"
+                                   << "ReadBackNote";
+    }
+
+    void everySendSaysTheTesterIsNotConnected()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, note);
+        auto *button = mWin->findChild<QAbstractButton *>(control);
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(Note(note));
+        QCOMPARE(Note(note)->text(), QStringLiteral("The servo tester is not connected."));
+    }
+
+    // A drag while unconnected says it once, in one note, not one box per step.
+    void aDragWithoutALinkShowsOneNote()
+    {
+        mWin->AutoApply()->setChecked(true);
+        QSlider *slider = mWin->ServoSL(4);
+        for (int i = 0; i < 5; ++i) {
+            slider->setValue(slider->value() + 10);
+            QTRY_VERIFY(!mWin->Timer1()->isActive());
+        }
+        QCOMPARE(mWin->findChildren<QMessageBox *>(QStringLiteral("LinkNote")).size(), 1);
+    }
+
+    // The mirror menu belongs to the background; a control keeps its right-click.
+    void rightClickOnAControlOpensNoMirrorMenu_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("slider") << "ServoSL(4)";
+        QTest::newRow("check box") << "ServoCB(4)";
+        QTest::newRow("button") << "ApplyPB";
+    }
+
+    void rightClickOnAControlOpensNoMirrorMenu()
+    {
+        QFETCH(QString, control);
+        bool menuShown = false;
+        QTimer *watch = WhenMenuShows(
+            [&menuShown](QMenu *menu) {
+                menuShown = true;
+                QTest::keyClick(menu, Qt::Key_Escape);
+            },
+            this);
+        QWidget *widget = mWin->findChild<QWidget *>(control);
+        QVERIFY(widget);
+        QTest::mouseClick(widget, Qt::RightButton, {}, QPoint(4, 4));
         QVERIFY(!menuShown);
         delete watch;
     }

@@ -1,10 +1,10 @@
 #include "readout/ServoReturnWin.h"
 
-#include "shell/MenuBar1.h"
 #include "common/Common.h"
 #include "link/ServoLink.h"
 #include "link/ServoWin.h"
 #include "readout/WorkedReplies.h"
+#include "shell/MenuBar1.h"
 #include "support/PtyPair.h"
 #include "support/ServoBusModel.h"
 
@@ -77,9 +77,9 @@ private:
 
     void Connect()
     {
-        mWin->PortPM->addItem(QStringLiteral("pty"), mPty->slavePath());
-        mWin->PortPM->setCurrentIndex(mWin->PortPM->count() - 1);
-        QTest::mouseClick(mWin->ConnectBtn, Qt::LeftButton);
+        mWin->PortPM()->addItem(QStringLiteral("pty"), mPty->slavePath());
+        mWin->PortPM()->setCurrentIndex(mWin->PortPM()->count() - 1);
+        QTest::mouseClick(mWin->ConnectBtn(), Qt::LeftButton);
         QVERIFY(mWin->Link()->IsOpen());
         QTRY_VERIFY_WITH_TIMEOUT(mWin->IsConnected(), 5000);
     }
@@ -87,15 +87,14 @@ private:
     // The tester's "Request" for servo `id` and the area in RequestPM row `row`.
     void Request(int id, int row)
     {
-        mWin->ServoIdCB->setEditText(QString::number(id));
-        mWin->RequestPM->setCurrentIndex(row);
-        mWin->ShortPB07->click();
+        mWin->ServoIdCB()->setEditText(QString::number(id));
+        mWin->RequestPM()->setCurrentIndex(row);
+        mWin->ShortPB07()->click();
     }
 
 private slots:
-    void cleanupTestCase() { MenuBar1::Release(); }
-
-    void init()
+    // One connection for the whole suite: connecting takes the tester's 1.5 s.
+    void initTestCase()
     {
         Common::ResetGlobals();
         mPty = std::make_unique<PtyPair>();
@@ -106,16 +105,33 @@ private slots:
         Connect();
     }
 
+    // Each case starts with a quiet line, no servo, and no read-out window.
+    void init()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(mWin->Sequencer().IsIdle(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!mWin->Line()->IsBusy(), 5000);
+        mBus->Reset();
+        QVERIFY(mWin->IsConnected());
+    }
+
     void cleanup()
     {
         ServoReturnWin::SetAngleHandOff({});
-        if (mWin)
-            mWin->close();
+        for (QWidget *box : mWin->findChildren<QWidget *>(QStringLiteral("ServoWinMessage")))
+            delete box;
         if (ServoReturnWin *readOut = ServoReturnWin::IfOpen())
             readOut->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void cleanupTestCase()
+    {
+        if (mWin)
+            mWin->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         mBus.reset();
         mPty.reset();
+        MenuBar1::Release();
     }
 
     void requestFillsTheAreaAsked_data()
@@ -229,14 +245,14 @@ private slots:
         QFETCH(int, id);
 
         AddServo(id);
-        mWin->PushButton12->click();
+        mWin->PushButton12()->click();
         ServoReturnWin *readOut = ServoReturnWin::IfOpen();
         QVERIFY(readOut);
         QVERIFY(readOut->isHidden());
         QTRY_COMPARE_WITH_TIMEOUT(readOut->LastID(), id, 5000);
         QCOMPARE(readOut->ROMLv(2)->text(), QString::number(id));
-        QTRY_COMPARE_WITH_TIMEOUT(mWin->ServoIdCB->currentText(), QString::number(id), 5000);
-        QCOMPARE(mWin->mStockID, id);
+        QTRY_COMPARE_WITH_TIMEOUT(mWin->ServoIdCB()->currentText(), QString::number(id), 5000);
+        QCOMPARE(mWin->StockID(), id);
         QVERIFY(readOut->isHidden());
     }
 
@@ -248,13 +264,13 @@ private slots:
                 " 00 00 4B 00 00 00 00 00 00 00 00 00 02 02 08 08 B0 04 00"));
         QCOMPARE(readOut->LastID(), 7);
         QSignalSpy heard(mBus.get(), &ServoBusModel::PacketReceived);
-        mWin->PushButton12->click();
+        mWin->PushButton12()->click();
         QVERIFY(heard.wait(5000));
         QCOMPARE(readOut->ROMLv(2)->text(), QString("ID ?"));
         QCOMPARE(readOut->LastID(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(mWin->Sequencer().IsIdle(), 5000);
         QCOMPARE(readOut->LastID(), 0);
-        QVERIFY(mWin->ServoIdCB->currentText() != QString("7"));
+        QVERIFY(mWin->ServoIdCB()->currentText() != QString("7"));
     }
 
     // The read-back chain: each present position handed on asks the next servo.

@@ -134,6 +134,7 @@ void ServoBusModel::Reset()
     mGarbage.clear();
     mTrailing.clear();
     SetNoise(0);
+    SetPacedReading(0);
     mFaultEvery = 0;
     mAnswered = 0;
     mFaults = 0;
@@ -152,6 +153,41 @@ void ServoBusModel::SetNoise(int periodMs, char byte)
     mNoise->setTimerType(Qt::PreciseTimer);
     connect(mNoise, &QTimer::timeout, this, [this] { WriteRaw(QByteArray(1, mNoiseByte)); });
     mNoise->start(periodMs);
+}
+
+void ServoBusModel::SetPacedReading(int baud)
+{
+    delete mPace;
+    mPace = nullptr;
+    if (mNotifier)
+        mNotifier->setEnabled(baud <= 0);
+    if (baud <= 0)
+        return;
+    mPaceBytesPerMs = baud / 10.0 / 1000.0;
+    mPaceTaken = 0;
+    mPaceClock.start();
+    mPace = new QTimer(this);
+    mPace->setTimerType(Qt::PreciseTimer);
+    connect(mPace, &QTimer::timeout, this, &ServoBusModel::ReadPaced);
+    mPace->start(1);
+}
+
+void ServoBusModel::ReadPaced()
+{
+    const double allowed = mPaceClock.elapsed() * mPaceBytesPerMs - mPaceTaken;
+    if (allowed < 1 || mPty.masterFd() < 0)
+        return;
+    char chunk[512];
+    const auto want = static_cast<size_t>(qMin<double>(allowed, sizeof chunk));
+    const ssize_t n = ::read(mPty.masterFd(), chunk, want);
+    if (n <= 0) {
+        // An idle wire carries nothing: the budget does not pile up.
+        mPaceTaken = mPaceClock.elapsed() * mPaceBytesPerMs;
+        return;
+    }
+    mPaceTaken += double(n);
+    mInput.append(chunk, n);
+    Parse();
 }
 
 void ServoBusModel::SetReading(bool on)

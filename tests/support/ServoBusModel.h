@@ -85,6 +85,9 @@ public:
     void Reset();
     // A stalled device: it stops taking bytes off the line (or starts again).
     void SetReading(bool on);
+    // Takes bytes off the line no faster than a wire at `baud` bit/s (8N1)
+    // carries them, so a writer meets the line's real pace; 0 reads at once.
+    void SetPacedReading(int baud);
     // The device disappears: the master end closes.
     void Vanish();
 
@@ -105,6 +108,7 @@ signals:
 
 private:
     void OnReadable();
+    void ReadPaced();
     void Parse();
     void Apply(const QByteArray &packet);
     void ApplyWrite(Servo &servo, int address, const QByteArray &data);
@@ -130,6 +134,10 @@ private:
     QByteArray mGarbage;
     QByteArray mTrailing;
     QTimer *mNoise = nullptr;
+    QTimer *mPace = nullptr;
+    QElapsedTimer mPaceClock;
+    double mPaceBytesPerMs = 0;
+    double mPaceTaken = 0;
     char mNoiseByte = 0;
     int mFaultEvery = 0;
     int mAnswered = 0;

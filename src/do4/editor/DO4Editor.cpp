@@ -1,9 +1,9 @@
 #include "do4/editor/DO4Editor.h"
 
-#include "shell/MenuBar1.h"
-#include "shell/WindowMenuItem.h"
 #include "common/CardText.h"
 #include "do4/model/CardRoot.h"
+#include "shell/MenuBar1.h"
+#include "shell/WindowMenuItem.h"
 
 #include <QCloseEvent>
 #include <QPlainTextEdit>

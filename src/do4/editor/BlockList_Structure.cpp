@@ -1,0 +1,445 @@
+#include "do4/editor/BlockList.h"
+
+#include "do4/editor/BlockJumps.h"
+#include "do4/editor/NewBlockChoices.h"
+
+#include <QHash>
+#include <QSet>
+
+using namespace BlockJumps;
+
+namespace {
+
+bool IsEnd(const MEditClass &b)
+{
+    return b.mType == MEditClass::kTypeEnd;
+}
+
+void SetNext(MEditClass &b, qint32 id)
+{
+    if (b.mJumpID.isEmpty())
+        b.mJumpID.append(id);
+    else
+        b.mJumpID[0] = id;
+    b.mJump.resize(b.mJumpID.size());
+}
+
+} // namespace
+
+bool BlockList::ChangeListBlock(int from, int to, bool select)
+{
+    if (from < 0 || to < 0 || from >= RowCount() || to >= RowCount())
+        return false;
+    mOrder.move(from, to);
+    mOrderPending = true;
+    if (select)
+        lb_Change(to);
+    return true;
+}
+
+bool BlockList::UpBB_Action()
+{
+    if (mNowSelect < 0 || !ToolbarFor(mNowSelect).up)
+        return false;
+    return ChangeListBlock(mNowSelect, mNowSelect - 1, true);
+}
+
+bool BlockList::DownBB_Action()
+{
+    if (mNowSelect < 0 || !ToolbarFor(mNowSelect).down)
+        return false;
+    return ChangeListBlock(mNowSelect, mNowSelect + 1, true);
+}
+
+bool BlockList::DragRows(int first, int count, int destination)
+{
+    if (first < 0 || count < 1 || first + count > RowCount() || destination < 0
+        || destination > RowCount() || (destination >= first && destination <= first + count))
+        return false;
+    const QList<Block> moved = mOrder.mid(first, count);
+    mOrder.remove(first, count);
+    const int at = destination > first ? destination - count : destination;
+    mOrder = mOrder.mid(0, at) + moved + mOrder.mid(at);
+    mOrderPending = true;
+    if (mTargetBlock)
+        lb_Change(static_cast<int>(mOrder.indexOf(mTargetBlock)));
+    return true;
+}
+
+bool BlockList::TakeRowOrder(const QList<qint32> &ids)
+{
+    if (ids.size() != mOrder.size())
+        return false;
+    QHash<qint32, Block> byID;
+    for (const Block &b : std::as_const(mOrder))
+        byID.insert(b->mID, b);
+    QList<Block> order;
+    order.reserve(ids.size());
+    for (const qint32 id : ids) {
+        const Block b = byID.take(id);
+        if (!b)
+            return false;
+        order.append(b);
+    }
+    mOrder = order;
+    mOrderPending = true;
+    if (mTargetBlock)
+        lb_Change(static_cast<int>(mOrder.indexOf(mTargetBlock)));
+    return true;
+}
+
+bool BlockList::RepairOrderOnce(bool select)
+{
+    for (qsizetype r = 0; r < mOrder.size(); ++r) {
+        if (mOrder[r]->mType == MEditClass::kTypeStart) {
+            if (r == 0)
+                break;
+            ChangeListBlock(static_cast<int>(r), 0, select);
+            return true;
+        }
+    }
+    const int eof = EOFRow();
+    if (eof >= 0 && eof != RowCount() - 1) {
+        ChangeListBlock(eof, RowCount() - 1, select);
+        return true;
+    }
+    return false;
+}
+
+bool BlockList::RowOrderCheckTimer_Action()
+{
+    bool repaired = false;
+    while (RepairOrderOnce(true))
+        repaired = true;
+    UpdateBlockOrder();
+    return repaired;
+}
+
+bool BlockList::FlushRowOrder()
+{
+    if (!mOrderPending)
+        return false;
+    // The command that needs the order acts on the block the user selected,
+    // wherever putting START and EOF back moves it.
+    const Block target = mNowSelect >= 0 ? mTargetBlock : Block();
+    bool repaired = false;
+    while (RepairOrderOnce(false))
+        repaired = true;
+    mNowSelect = -1;
+    UpdateBlockOrder();
+    if (target)
+        lb_Change(static_cast<int>(mOrder.indexOf(target)));
+    return repaired;
+}
+
+void BlockList::UpdateBlockOrder()
+{
+    const int selected = mNowSelect;
+    if (mDoc.mBlock.isEmpty())
+        return;
+    mDoc.mBlock.resize(1);
+    mDoc.mBlock.append(mOrder);
+    KeepFallThroughs();
+    mDoc.ApplyBlockPos();
+    mOrder = mDoc.mBlock.mid(1);
+    mOrderPending = false;
+    if (selected >= 0 && selected < RowCount())
+        lb_Change(selected);
+}
+
+void BlockList::KeepFallThroughs()
+{
+    const QList<Block> &blocks = mDoc.mBlock;
+    QSet<qint32> ids;
+    ids.reserve(blocks.size());
+    for (qsizetype i = 1; i < blocks.size(); ++i)
+        ids.insert(blocks[i]->mID);
+    for (qsizetype i = 1; i < blocks.size(); ++i) {
+        MEditClass &b = *blocks[i];
+        const qint32 want = b.mID + 1;
+        if (!CanHoldJump(b) || !ids.contains(want))
+            continue;
+        if (i + 1 < blocks.size() && blocks[i + 1]->mID == want)
+            continue;
+        for (int slot = 0; slot < 2; ++slot)
+            if (FallsThrough(b, slot))
+                MakeExplicit(b, slot, want, want);
+    }
+}
+
+qint32 BlockList::MaxID() const
+{
+    qint32 max = 0;
+    for (const Block &b : std::as_const(mOrder))
+        max = std::max(max, b->mID);
+    return max;
+}
+
+QString BlockList::DeleteProblem() const
+{
+    if (!mTargetBlock || mNowSelect < 0)
+        return QStringLiteral("No block is selected.");
+    const MEditClass &b = *mTargetBlock;
+    if (b.mType == MEditClass::kTypeStart)
+        return QStringLiteral("The START block cannot be deleted.");
+    if (IsEOF(b))
+        return QStringLiteral("The end of the program cannot be deleted.");
+    if (!ToolbarFor(mNowSelect).remove)
+        return QStringLiteral("The last END block cannot be deleted.");
+    QString problem;
+    Replacement(mNowSelect, &problem);
+    return problem;
+}
+
+QString BlockList::DeleteQuestion() const
+{
+    return QStringLiteral("Do you want to delete the selected block data \"")
+        + (mTargetBlock ? mTargetBlock->mNameUTF : QString()) + QStringLiteral("\" ?");
+}
+
+qint32 BlockList::Replacement(int row, QString *problem) const
+{
+    const MEditClass &b = *mOrder[row];
+    const auto exists = [this, &b](qint32 id) { return id != b.mID && RowOfID(id) >= 0; };
+    // The nearest END below the block, else the nearest above it.
+    const auto nearestEnd = [this, row]() -> qint32 {
+        for (qsizetype r = row + 1; r < mOrder.size(); ++r)
+            if (IsEnd(*mOrder[r]))
+                return mOrder[r]->mID;
+        for (qsizetype r = row - 1; r >= 0; --r)
+            if (IsEnd(*mOrder[r]))
+                return mOrder[r]->mID;
+        return kNoTarget;
+    };
+    // What ran after the block: its Next, its ID + 1, or for a block that
+    // ends or returns, another END.
+    qint32 target = kNoTarget;
+    if (IsEnd(b) || (b.mJumpID.isEmpty() && Returns(b)))
+        target = nearestEnd();
+    else
+        target = ShownNext(b);
+    if (exists(target))
+        return target;
+    // A jump to itself or to nothing: the block below it, else an END.
+    if (row + 1 < RowCount())
+        return mOrder[row + 1]->mID;
+    target = nearestEnd();
+    if (exists(target))
+        return target;
+    if (problem)
+        *problem = QStringLiteral("Nothing runs after this block, so the jumps that reach it "
+                                  "would have nowhere to go.");
+    return kNoTarget;
+}
+
+QString BlockList::DeleteBlock()
+{
+    FlushRowOrder();
+    const QString problem = DeleteProblem();
+    if (!problem.isEmpty())
+        return problem;
+    const int row = mNowSelect;
+    const qint32 gone = mTargetBlock->mID;
+    const qint32 to = Replacement(row, nullptr);
+    for (const Block &block : std::as_const(mOrder)) {
+        MEditClass &b = *block;
+        if (block == mTargetBlock)
+            continue;
+        for (qsizetype j = 0; j < std::min<qsizetype>(2, b.mJumpID.size()); ++j)
+            if (b.mJumpID[j] == gone)
+                b.mJumpID[j] = to;
+        // A block that fell through to the deleted one now jumps where it went.
+        if (CanHoldJump(b) && b.mID + 1 == gone) {
+            for (int slot = 0; slot < 2; ++slot)
+                if (FallsThrough(b, slot))
+                    MakeExplicit(b, slot, to, to);
+        }
+    }
+    mOrder.removeAt(row);
+    mHistory.Drop(gone);
+    SetForeBackStatus();
+    lb_Change(-1);
+    UpdateBlockOrder();
+    return QString();
+}
+
+QString BlockList::AddNewBlock(int type, const QString &name)
+{
+    FlushRowOrder();
+    if (!NewBlockChoices::CanAdd(type))
+        return QStringLiteral("A block of this type cannot be added.");
+    const QString problem = NewBlockChoices::NameProblem(name);
+    if (!problem.isEmpty())
+        return problem;
+    const qint32 id = MaxID() + 1;
+    const qint32 next = DefaultNext();
+    auto block = std::make_shared<MEditClass>(name, type, id, next == kNoTarget ? 1 : next);
+    // An END writes no jump, so it gets none; nor does a block with nowhere to go.
+    if (!CanHoldJump(*block) || (next == kNoTarget && type != MEditClass::kTypeComp)) {
+        block->mJumpID.clear();
+        block->mJump.clear();
+    }
+    // Splice after the selected block, unless it ends, returns or cannot
+    // write a jump: a link from there would be shown but never run.
+    const Block selected = mNowSelect >= 0 ? mTargetBlock : Block();
+    if (selected && CanHoldJump(*selected)
+        && !(selected->mJumpID.isEmpty() && Returns(*selected))) {
+        MEditClass &s = *selected;
+        qint32 after = kNoTarget;
+        if (!s.mJumpID.isEmpty()) {
+            after = s.mJumpID[0];
+        } else if (RowOfID(s.mID + 1) >= 0) {
+            after = s.mID + 1;
+        } else if (mOrder.indexOf(selected) + 1 < mOrder.size()) {
+            after = mOrder[mOrder.indexOf(selected) + 1]->mID;
+        }
+        SetNext(s, id);
+        if (after != kNoTarget) {
+            if (CanHoldJump(*block))
+                SetNext(*block, after);
+        } else if (type != MEditClass::kTypeComp) {
+            block->mJumpID.clear();
+            block->mJump.clear();
+        }
+    }
+    InsertAboveEOF(block);
+    return QString();
+}
+
+qint32 BlockList::DefaultNext() const
+{
+    qint32 next = kNoTarget;
+    for (const Block &b : std::as_const(mOrder))
+        if (IsEnd(*b))
+            next = b->mID;
+    const int eof = EOFRow();
+    if (next == kNoTarget && eof >= 0)
+        next = mOrder[eof]->mID;
+    return next;
+}
+
+void BlockList::InsertAboveEOF(const Block &block)
+{
+    const int eof = EOFRow();
+    mOrder.insert(eof >= 0 ? eof : mOrder.size(), block);
+    mNowSelect = -1;
+    UpdateBlockOrder();
+    lb_Change(static_cast<int>(mOrder.indexOf(block)));
+}
+
+QString BlockList::PasteBlock(const MEditClass &copy, const Do4Document *from)
+{
+    FlushRowOrder();
+    if (copy.mType == MEditClass::kTypeStart || IsEOF(copy))
+        return QStringLiteral("A program has one START and one end; they cannot be pasted.");
+    const Block block = copy.Duplicate();
+    block->mID = MaxID() + 1;
+    // Jump IDs of another program name unrelated blocks there, and a copied
+    // address points into another file: such jumps end where a new block ends.
+    const qint32 next = DefaultNext();
+    const bool here = from == &mDoc;
+    for (qint32 &target : block->mJumpID)
+        if (!here || RowOfID(target) < 0)
+            target = next == kNoTarget ? 1 : next;
+    block->mJump = QList<qint32>(block->mJumpID.size(), 0);
+    // A fall-through went to the copied block's ID + 1; the copy, far from it,
+    // goes there by a jump.
+    const qint32 shown = here && RowOfID(copy.mID + 1) >= 0 ? copy.mID + 1 : next;
+    for (int slot = 0; slot < 2; ++slot) {
+        const qint32 target = shown == kNoTarget && slot == 1 ? 1 : shown;
+        if (CanHoldJump(*block) && FallsThrough(*block, slot) && target != kNoTarget)
+            MakeExplicit(*block, slot, target, target);
+    }
+    InsertAboveEOF(block);
+    return QString();
+}
+
+void BlockList::AutoOrderBB_Action()
+{
+    FlushRowOrder();
+    // The rows as a linked list: each pull-up is then one relink, however far
+    // the block stands below, and rows above the walk never change again.
+    const int n = RowCount();
+    QList<int> next(n);
+    QList<int> prev(n);
+    QList<bool> passed(n, false);
+    QHash<qint32, int> nodeOf;
+    for (int r = n - 1; r >= 0; --r) {
+        next[r] = r + 1 < n ? r + 1 : -1;
+        prev[r] = r - 1;
+        nodeOf.insert(mOrder[r]->mID, r);
+    }
+    const auto fixed
+        = [](const MEditClass &b) { return b.mType == MEditClass::kTypeStart || EndsProgram(b); };
+    int i = n > 0 ? 0 : -1;
+    while (i != -1) {
+        passed[i] = true;
+        const MEditClass &b = *mOrder[i];
+        if (EndsProgram(b)) {
+            i = next[i];
+            continue;
+        }
+        // The first row below that is not START, END or EOF.
+        int j0 = next[i];
+        while (j0 != -1 && fixed(*mOrder[j0])) {
+            passed[j0] = true;
+            j0 = next[j0];
+        }
+        if (j0 == -1) {
+            i = next[i];
+            continue;
+        }
+        const int from = nodeOf.value(ShownNext(b), -1);
+        if (from >= 0 && !passed[from] && from != j0 && !EndsProgram(*mOrder[from])) {
+            next[prev[from]] = next[from];
+            if (next[from] != -1)
+                prev[next[from]] = prev[from];
+            prev[from] = prev[j0];
+            next[from] = j0;
+            next[prev[j0]] = from;
+            prev[j0] = from;
+            j0 = from;
+        }
+        i = j0;
+    }
+    QList<Block> order;
+    order.reserve(n);
+    for (int node = n > 0 ? 0 : -1; node != -1; node = next[node])
+        order.append(mOrder[node]);
+    mOrder = order;
+    UpdateBlockOrder();
+}
+
+void BlockList::ReNumberBB1_Action()
+{
+    FlushRowOrder();
+    const int n = RowCount();
+    QList<qint32> shownNext(n);
+    QList<qint32> shownFalse(n);
+    QHash<qint32, qint32> newIDOf;
+    for (int i = 0; i < n; ++i) {
+        const MEditClass &b = *mOrder[i];
+        shownNext[i] = ShownNext(b);
+        shownFalse[i] = ShownFalse(b);
+        if (!newIDOf.contains(b.mID))
+            newIDOf.insert(b.mID, i + 1);
+    }
+    for (int i = 0; i < n; ++i)
+        mOrder[i]->mID = i + 1;
+    for (int i = 0; i < n; ++i) {
+        MEditClass &b = *mOrder[i];
+        for (qint32 &target : b.mJumpID)
+            target = newIDOf.value(target, target);
+        // A fall-through whose old target no longer follows becomes a jump.
+        for (int j = static_cast<int>(b.mJumpID.size()); j < 2; ++j) {
+            const qint32 shown = j == 0 ? shownNext[i] : shownFalse[i];
+            const auto found = newIDOf.constFind(shown);
+            if (!CanHoldJump(b) || found == newIDOf.constEnd() || *found == i + 2)
+                continue;
+            MakeExplicit(b, j, *found, i + 2);
+        }
+    }
+    mHistory.Remap(newIDOf);
+    SetForeBackStatus();
+    UpdateBlockOrder();
+}
