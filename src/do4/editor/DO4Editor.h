@@ -1,34 +1,309 @@
 #pragma once
 
+#include "do4/editor/ui/DO4EditorUi.h"
+#include "do4/model/Do4Document.h"
+
 #include <QByteArray>
+#include <QColor>
+#include <QList>
 #include <QMainWindow>
+#include <QRegularExpression>
+#include <QRegularExpressionMatch>
 #include <QString>
 
-class QPlainTextEdit;
+#include <array>
+#include <memory>
 
-// The window of one DO4 document: it holds the document's file and text and is
-// listed in the Window menu while it is open.
+class QAction;
+class QLabel;
+class QMenu;
+class QPainter;
+
+// The window of one DO4 document: its block list, the selected block's
+// property pages and the info pane, over the document model that reads, lays
+// out and writes the program. Listed in the Window menu while it is open.
 class DO4Editor : public QMainWindow
 {
     Q_OBJECT
 public:
+    using Block = Do4Document::Block;
+
     DO4Editor();
+    ~DO4Editor() override;
 
-    // Takes the file (empty for a new document) and its text in the card
-    // encoding, titles the window after the file's place on its card and shows it.
+    // The document. The document properties below are its fields, under the
+    // names the editor's behaviour knows them by.
+    Do4Document mDoc;
+    QString &mFile = mDoc.mFile; // absolute path; empty for a document never saved
+    QByteArray &mDataSJIS = mDoc.mDataSJIS; // the text as the card holds it
+    QString &mDataUTF = mDoc.mDataUTF; // the same text decoded
+    QList<Block> &mBlock = mDoc.mBlock; // element 0 the header; row r shows element r + 1
+    QString &mDataNowUTF = mDoc.mDataNowUTF;
+    QByteArray &mDataNowSJIS = mDoc.mDataNowSJIS;
+    QString &mDataSavedUTF = mDoc.mDataSavedUTF;
+
+    // The editor's own state.
+    qint32 mFormat = 0;
+    QList<qint32> mForeBackList; // selected block IDs, for Back and Fore
+    qint32 mForeBackNum = -1;
+    qint32 mNowSelect = -1; // selected row of lb
+    qint32 mNowSelID = 0;
+    qint32 mNowSelJp1 = 0;
+    qint32 mNowSelJp2 = 0;
+    Block mTarget; // the selected block
+    qint32 mType = 0;
+    QColor mLEDEyeLC = Qt::black; // the POSE page's working colours
+    QColor mLEDEyeRC = Qt::black;
+    QColor mLEDMouthC = Qt::black;
+    QColor mLEDMouthCx = Qt::black;
+    QRegularExpression mScanner; // the find under way
+    QRegularExpressionMatch mMatch;
+    qint32 mAddType = 0; // what the next AddNewBlock adds
+    QString mAddName;
+
+    // Document operations.
     void ShowData(const QString &f, const QByteArray &text);
+    void ExtractDO4Data(const QByteArray &text);
+    bool IsDirty(bool update);
+    void SaveData(const QString &f);
+    void ApplyBlockPos();
+    void MakeNowData();
+    // Remarks of the last load, as the window shows them.
+    QString LoadNotesText() const;
 
-    QString mFile; // absolute path; empty for a document never saved
-    QByteArray mDataSJIS; // the text as the card holds it
-    QString mDataUTF; // the same text decoded
+    // Behaviour of the block list and property panel.
+    void SetForeBackPos();
+    void SetBlockToList(const Block &block, int row);
+    void ChangeInfoPanel(int page);
+    QString MemAddAndCont(const QString &address) const;
+    void SetForeBackStatus(int position);
+    void ChangeListBlock(int from, int to, bool select);
+    void SetBlockPanel();
+    void CompBlockPanel();
+    void ChangeTargetLED(int led);
+    void ApplyBlockPanel();
+    void MakeDebugList() { }
+    void UpdateBlockOrder();
+    void DeleteBlock(int row);
+    void AddNewBlock();
+    int NextBlockID(const Block &block) const;
+
+    // Controls, by the names the behaviour knows them by.
+    QTimer *CloseTimer() const { return mUi.CloseTimer; }
+    WindowSplitter *wspBlock() const { return mUi.wspBlock; }
+    QToolButton *NewBB() const { return mUi.NewBB; }
+    QToolButton *BackBB() const { return mUi.BackBB; }
+    QToolButton *ForeBB() const { return mUi.ForeBB; }
+    QToolButton *DeleteBB() const { return mUi.DeleteBB; }
+    QToolButton *SaveBB() const { return mUi.SaveBB; }
+    QToolButton *UpBB() const { return mUi.UpBB; }
+    QToolButton *DownBB() const { return mUi.DownBB; }
+    QToolButton *InfoBtn(int index) const { return At(mUi.InfoBtn, index); }
+    QStackedWidget *ListPP() const { return mUi.ListPP; }
+    QTableView *lb() const { return mUi.lb; }
+    BlockListModel *lbModel() const { return mUi.lbModel; }
+    QStackedWidget *InfoPP() const { return mUi.InfoPP; }
+    QPlainTextEdit *DebgEF() const { return mUi.DebgEF; }
+    QPlainTextEdit *blockEF() const { return mUi.blockEF; }
+    QTableWidget *flb() const { return mUi.flb; }
+    QPlainTextEdit *FindResEF() const { return mUi.FindResEF; }
+    QPlainTextEdit *blockUpEF() const { return mUi.blockUpEF; }
+    QLabel *TypeLB() const { return mUi.TypeLB; }
+    QPlainTextEdit *BlockNameEF() const { return mUi.BlockNameEF; }
+    QLabel *NextLB() const { return mUi.NextLB; }
+    QComboBox *NextPM() const { return mUi.NextPM; }
+    QLabel *IDNumLB() const { return mUi.IDNumLB; }
+    QPushButton *ApplyPB() const { return mUi.ApplyPB; }
+    QFrame *Placard1() const { return mUi.Placard1; }
+    QStackedWidget *BlockPP() const { return mUi.BlockPP; }
+    QComboBox *FalsePM() const { return mUi.FalsePM; }
+    QLabel *BlockPanelLB(int index) const { return At(mUi.BlockPanelLB, index); }
+    QPlainTextEdit *FileNameEF() const { return mUi.FileNameEF; }
+    QPushButton *SelectPB() const { return mUi.SelectPB; }
+    QPlainTextEdit *FilePathEF() const { return mUi.FilePathEF; }
+    QLabel *TNameInVisLB(int index) const { return At(mUi.TNameInVisLB, index); }
+    QPlainTextEdit *ComEF() const { return mUi.ComEF; }
+    QLineEdit *WaitTimeEF() const { return mUi.WaitTimeEF; }
+    QLabel *CalcEqLB() const { return mUi.CalcEqLB; }
+    QComboBox *CalcOpePM() const { return mUi.CalcOpePM; }
+    QComboBox *CompOpePM() const { return mUi.CompOpePM; }
+    QComboBox *CalcVarTypePM(int index) const { return At(mUi.CalcVarTypePM, index); }
+    QComboBox *CompVarTypePM() const { return mUi.CompVarTypePM; }
+    QComboBox *CalcSizeCB(int index) const { return At(mUi.CalcSizeCB, index); }
+    QComboBox *CompSizeCB(int index) const { return At(mUi.CompSizeCB, index); }
+    QLineEdit *PoseSpeedEF() const { return mUi.PoseSpeedEF; }
+    QTableWidget *plb() const { return mUi.plb; }
+    Canvas *pcv() const { return mUi.pcv; }
+    QLineEdit *LEDEF(int index) const { return At(mUi.LEDEF, index); }
+    QLabel *LedLB(int index) const { return At(mUi.LedLB, index); }
+    ColorRect *LEDRT(int index) const { return At(mUi.LEDRT, index); }
+    QCheckBox *LedEyeBothCB() const { return mUi.LedEyeBothCB; }
+    QLabel *RWVarLB() const { return mUi.RWVarLB; }
+    QLineEdit *CompVarTF(int index) const { return At(mUi.CompVarTF, index); }
+    PickerButton *CompVarPM(int index) const { return At(mUi.CompVarPM, index); }
+    QLineEdit *CalcVarTF(int index) const { return At(mUi.CalcVarTF, index); }
+    PickerButton *CalcVarPM(int index) const { return At(mUi.CalcVarPM, index); }
+    QCheckBox *BusyWaitCB(int index) const { return At(mUi.BusyWaitCB, index); }
+    QLineEdit *RWVarEF() const { return mUi.RWVarEF; }
+    PickerButton *RWVarPM() const { return mUi.RWVarPM; }
+    QLineEdit *SearchEF() const { return mUi.SearchEF; }
+    Canvas *SrhDelCV() const { return mUi.SrhDelCV; }
+    QTimer *FindTimer() const { return mUi.FindTimer; }
+    QTimer *FindingTimer() const { return mUi.FindingTimer; }
+    QTimer *RowOrderCheckTimer() const { return mUi.RowOrderCheckTimer; }
+    QToolButton *DebugUpBB() const { return mUi.DebugUpBB; }
+    QCheckBox *blockSameCB() const { return mUi.blockSameCB; }
+    QCheckBox *ReturnCB() const { return mUi.ReturnCB; }
+    QTimer *CheckPanelTimer() const { return mUi.CheckPanelTimer; }
+    QCheckBox *blockSameCB1() const { return mUi.blockSameCB1; }
+    QToolButton *SaveFolderBB() const { return mUi.SaveFolderBB; }
+    QToolButton *AutoOrderBB() const { return mUi.AutoOrderBB; }
+    QToolButton *ReNumberBB1() const { return mUi.ReNumberBB1; }
+
+    // Items of the shared menu bar, by name.
+    QMenu *WindowMenu() const;
+    QAction *WinSepDO4Item() const { return MenuItem("WinSepDO4Item"); }
+    QAction *WinMemMapItem() const { return MenuItem("WinMemMapItem"); }
+    QAction *WinRecWrdItem() const { return MenuItem("WinRecWrdItem"); }
+    QAction *WinStartUpItem() const { return MenuItem("WinStartUpItem"); }
+    QAction *WinRoruCharItem() const { return MenuItem("WinRoruCharItem"); }
+    QAction *WinSep2Item() const { return MenuItem("WinSep2Item"); }
+    QAction *WinMotionItem() const { return MenuItem("WinMotionItem"); }
+    QAction *WinPoseItem() const { return MenuItem("WinPoseItem"); }
+    QAction *WinSep1Item() const { return MenuItem("WinSep1Item"); }
+    QAction *WinServoItem() const { return MenuItem("WinServoItem"); }
+    QAction *WinSep0Item() const { return MenuItem("WinSep0Item"); }
+    QAction *WinToolItem() const { return MenuItem("WinToolItem"); }
+    QMenu *EditMenu() const;
+    QAction *EditSelectAll() const { return MenuItem("EditSelectAll"); }
+    QAction *UntitledMenu0() const { return MenuItem("UntitledMenu0"); }
+    QAction *EditClear() const { return MenuItem("EditClear"); }
+    QAction *EditPaste() const { return MenuItem("EditPaste"); }
+    QAction *EditCopy() const { return MenuItem("EditCopy"); }
+    QAction *EditCut() const { return MenuItem("EditCut"); }
+    QAction *UntitledMenu1() const { return MenuItem("UntitledMenu1"); }
+    QAction *EditUndo() const { return MenuItem("EditUndo"); }
+    QMenu *FileMenu() const;
+    QAction *FileQuit() const { return MenuItem("FileQuit"); }
+    QAction *UntitledSeparator() const { return MenuItem("UntitledSeparator"); }
+    QAction *FileExportAsTest() const { return MenuItem("FileExportAsTest"); }
+    QAction *UntitledSeparator1() const { return MenuItem("UntitledSeparator1"); }
+    QAction *FileSaveAs() const { return MenuItem("FileSaveAs"); }
+    QAction *FileSave() const { return MenuItem("FileSave"); }
+    QAction *UntitledSeparator0() const { return MenuItem("UntitledSeparator0"); }
+    QAction *FileRevert() const { return MenuItem("FileRevert"); }
+    QAction *FileClose() const { return MenuItem("FileClose"); }
+    QAction *FileOpen() const { return MenuItem("FileOpen"); }
+    QAction *FileNew() const { return MenuItem("FileNew"); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void BuildControls();
-    void AddMenuHandlers();
-    void Event_Close();
+    template <typename W, std::size_t N>
+    static W *At(const std::array<W *, N> &members, int index)
+    {
+        return index >= 0 && static_cast<std::size_t>(index) < N ? members[index] : nullptr;
+    }
+    QAction *MenuItem(const char *name) const;
 
-    QPlainTextEdit *TextEF = nullptr;
+    void Layout();
+    void CreateControls();
+    void ConnectControls();
+    void ConnectPages();
+    void OpenControls();
+    void AddMenuHandlers();
+    void Event_EnableMenuItems();
+    void Event_Resized();
+    void Event_Resizing();
+    void Event_Close();
+    bool FileClose_Action();
+    bool FileSave_Action();
+    bool FileSaveAs_Action();
+    void ShowLoadNotes();
+    void FillList();
+    void ShowMessage(const QString &text);
+    void FillInfoPane(QWidget *w, int width);
+
+    // Handlers, one per control and event; array members pass their index.
+    void CloseTimer_Action();
+    void wspBlock_Open();
+    void NewBB_Action();
+    void BackBB_Action();
+    void ForeBB_Action();
+    void DeleteBB_Action();
+    void SaveBB_Action();
+    void UpBB_Action();
+    void DownBB_Action();
+    void InfoBtn_Action(int index);
+    void InfoBtn_Open(int index);
+    bool lb_CellBackgroundPaint(QPainter &g, int row, int column, const QRect &cell);
+    void lb_DoubleClick();
+    void lb_Open();
+    void lb_Change();
+    bool lb_DragReorderRows(int from, int to);
+    void InfoPP_Open();
+    void DebgEF_Open();
+    void blockEF_Open();
+    bool flb_CellBackgroundPaint(QPainter &g, int row, int column, const QRect &cell);
+    void flb_Open();
+    void flb_Change();
+    void FindResEF_Open();
+    void blockUpEF_Open();
+    void blockUpEF_TextChange();
+    void TypeLB_Open() { }
+    void BlockNameEF_TextChange();
+    void NextLB_Open() { }
+    void NextPM_Change();
+    void IDNumLB_Open() { }
+    void ApplyPB_Action();
+    void BlockPP_Open() { }
+    void FalsePM_Change();
+    void FileNameEF_TextChange();
+    void SelectPB_Action();
+    void ComEF_TextChange();
+    void WaitTimeEF_TextChange();
+    void CalcOpePM_Change();
+    void CompOpePM_Change();
+    void CalcVarTypePM_Change(int index);
+    void CompVarTypePM_Change();
+    void CalcSizeCB_TextChanged(int index);
+    void CompSizeCB_TextChanged(int index);
+    void PoseSpeedEF_TextChange();
+    void plb_Open();
+    bool plb_CellBackgroundPaint(QPainter &g, int row, int column, const QRect &cell);
+    void plb_CellTextChange(int row, int column);
+    void pcv_Paint(QPainter &g);
+    void LEDEF_TextChange(int index);
+    bool LEDRT_MouseDown(int index, int x, int y);
+    void CompVarTF_TextChange(int index);
+    void CompVarPM_Open(int index);
+    void CompVarPM_Change(int index, int row);
+    void CalcVarTF_TextChange(int index);
+    void CalcVarPM_Open(int index);
+    void CalcVarPM_Change(int index, int row);
+    void BusyWaitCB_Action(int index);
+    void BusyWaitCB_Open(int index);
+    void RWVarEF_TextChange();
+    void RWVarPM_Change(int row);
+    void RWVarPM_Open();
+    void SearchEF_TextChange();
+    bool SrhDelCV_MouseDown(int x, int y);
+    void FindTimer_Action();
+    void FindingTimer_Action();
+    void RowOrderCheckTimer_Action();
+    void DebugUpBB_Action();
+    void DebugUpBB_Open();
+    void blockSameCB_Open() { }
+    void ReturnCB_Action();
+    void CheckPanelTimer_Action();
+    void blockSameCB1_Open() { }
+    void SaveFolderBB_Action();
+    void AutoOrderBB_Action();
+    void ReNumberBB1_Action();
+
+    QWidget *mContent = nullptr;
+    QLabel *mNotesLB = nullptr;
+    DO4EditorUi mUi;
 };

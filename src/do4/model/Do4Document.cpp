@@ -334,11 +334,15 @@ void Do4Document::MakeNowData()
         chars += mBlock[i]->mBlockUTFx.size() + kGap.size();
     }
     // Emptied, not released: the joined texts are rebuilt after every layout,
-    // and a large program would otherwise fetch fresh memory each time.
+    // and a large program would otherwise fetch fresh memory each time. Growth
+    // gets an eighth to spare, so an edit that lengthens the program (a jump
+    // added by a move) does not move megabytes of text to fresh memory.
     mDataNowUTF.resize(0);
-    mDataNowUTF.reserve(chars);
+    if (mDataNowUTF.capacity() < chars)
+        mDataNowUTF.reserve(chars + chars / 8);
     mDataNowSJIS.resize(0);
-    mDataNowSJIS.reserve(bytes);
+    if (mDataNowSJIS.capacity() < bytes)
+        mDataNowSJIS.reserve(bytes + bytes / 8);
     mDataNowUTF += mHeaderUTF + kGap;
     mDataNowSJIS += mHeaderSJIS + kGapBytes;
     for (qsizetype i = 1; i < mBlock.size(); ++i) {

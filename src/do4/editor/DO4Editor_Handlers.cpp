@@ -1,0 +1,405 @@
+// The handlers of the editor's controls. Those that lay the window out when it
+// opens, switch the info pane and arm the timers are complete here; the block
+// list and property panel behaviour fills the others.
+#include "do4/editor/DO4Editor.h"
+
+#include "common/Common.h"
+#include "do4/editor/ui/Anchors.h"
+#include "do4/editor/ui/BlockListModel.h"
+#include "do4/editor/ui/Canvas.h"
+#include "do4/editor/ui/PickerButton.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+// The servo rows of the POSE page: row r is servo r + 2.
+constexpr int kFirstPoseServo = 2;
+constexpr int kLastPoseServo = 21;
+} // namespace
+
+void DO4Editor::NewBB_Action() { }
+void DO4Editor::BackBB_Action() { }
+void DO4Editor::ForeBB_Action() { }
+void DO4Editor::DeleteBB_Action() { }
+void DO4Editor::UpBB_Action() { }
+void DO4Editor::DownBB_Action() { }
+void DO4Editor::AutoOrderBB_Action() { }
+void DO4Editor::ReNumberBB1_Action() { }
+void DO4Editor::SaveFolderBB_Action() { }
+
+void DO4Editor::SaveBB_Action()
+{
+    SaveData(mFile);
+}
+
+void DO4Editor::InfoBtn_Action(int index)
+{
+    mUi.InfoPP->setCurrentIndex(index);
+    for (int i = 0; i < 3; ++i)
+        if (i != index)
+            mUi.InfoBtn[i]->setChecked(false);
+}
+
+void DO4Editor::InfoBtn_Open(int index)
+{
+    if (index == 0)
+        mUi.InfoBtn[0]->hide();
+}
+
+void DO4Editor::ChangeInfoPanel(int page)
+{
+    mUi.InfoBtn[page]->setChecked(true);
+    InfoBtn_Action(page);
+}
+
+bool DO4Editor::lb_CellBackgroundPaint(QPainter &g, int row, int column, const QRect &cell)
+{
+    // A POSE row's LED cells show their colours.
+    const QVariant tag = mUi.lbModel->index(row, column).data(BlockListModel::kTagRole);
+    if (tag.userType() == QMetaType::QColor)
+        g.fillRect(cell, tag.value<QColor>());
+    return false;
+}
+
+void DO4Editor::lb_DoubleClick() { }
+
+void DO4Editor::lb_Open()
+{
+    QTableView *list = mUi.lb;
+    mUi.anchors->SetPlace(list, QRect(list->x(), 0, list->width(), mUi.ListPP->height()));
+}
+
+// Keeps the selection the list shows; the property panel and history follow
+// it once the list behaviour is in place.
+void DO4Editor::lb_Change()
+{
+    const QModelIndexList rows = mUi.lb->selectionModel()->selectedRows();
+    mNowSelect = rows.isEmpty() ? -1 : rows.first().row();
+    mTarget = mUi.lbModel->BlockAt(mNowSelect);
+    if (!mTarget) {
+        mNowSelect = -1;
+        mType = -1;
+        mNowSelID = -1;
+        mNowSelJp1 = -1;
+        mNowSelJp2 = -2;
+        mUi.blockEF->clear();
+        return;
+    }
+    mType = mTarget->mType;
+    mNowSelID = mTarget->mID;
+    mUi.blockEF->setPlainText(mTarget->mBlockUTF);
+    SetBlockPanel();
+}
+
+bool DO4Editor::lb_DragReorderRows(int, int)
+{
+    mUi.RowOrderCheckTimer->start();
+    return false;
+}
+
+void DO4Editor::InfoPP_Open()
+{
+    mUi.InfoPP->setCurrentIndex(1);
+}
+
+// The info pages' controls fill the pane's height; in the page's own
+// coordinates the pane's top is 0.
+void DO4Editor::FillInfoPane(QWidget *w, int width)
+{
+    mUi.anchors->SetPlace(w, QRect(w->x(), 0, width, mUi.InfoPP->height()));
+}
+
+void DO4Editor::DebgEF_Open()
+{
+    FillInfoPane(mUi.DebgEF, mUi.DebgEF->width());
+}
+
+void DO4Editor::blockEF_Open()
+{
+    FillInfoPane(mUi.blockEF, mContent->width());
+}
+
+void DO4Editor::flb_Open()
+{
+    FillInfoPane(mUi.flb, mUi.flb->width());
+}
+
+void DO4Editor::FindResEF_Open()
+{
+    FillInfoPane(mUi.FindResEF, mUi.FindResEF->width());
+}
+
+void DO4Editor::blockUpEF_Open()
+{
+    FillInfoPane(mUi.blockUpEF, mUi.blockUpEF->width());
+    mUi.blockUpEF->hide();
+}
+
+bool DO4Editor::flb_CellBackgroundPaint(QPainter &, int, int, const QRect &)
+{
+    return false;
+}
+
+void DO4Editor::flb_Change() { }
+
+void DO4Editor::blockUpEF_TextChange()
+{
+    mUi.blockSameCB->setChecked(mUi.blockUpEF->toPlainText() == mUi.blockEF->toPlainText());
+}
+
+void DO4Editor::SearchEF_TextChange()
+{
+    mUi.FindTimer->start();
+}
+
+bool DO4Editor::SrhDelCV_MouseDown(int, int)
+{
+    mUi.SearchEF->clear();
+    ChangeInfoPanel(1);
+    return false;
+}
+
+void DO4Editor::FindTimer_Action() { }
+void DO4Editor::FindingTimer_Action() { }
+
+void DO4Editor::DebugUpBB_Action()
+{
+    const bool pressed = mUi.DebugUpBB->isChecked();
+    mUi.blockUpEF->setVisible(pressed);
+    QWidget *w = mUi.blockEF;
+    mUi.anchors->SetPlace(
+        w, QRect(w->pos(), QSize(pressed ? 550 : mContent->width(), w->height())));
+}
+
+void DO4Editor::DebugUpBB_Open()
+{
+    mUi.DebugUpBB->hide();
+}
+
+void DO4Editor::RowOrderCheckTimer_Action()
+{
+    UpdateBlockOrder();
+}
+
+void DO4Editor::CheckPanelTimer_Action()
+{
+    CompBlockPanel();
+}
+
+void DO4Editor::BlockNameEF_TextChange()
+{
+    mUi.CheckPanelTimer->start();
+}
+
+void DO4Editor::NextPM_Change()
+{
+    mUi.CheckPanelTimer->start();
+}
+
+void DO4Editor::FalsePM_Change()
+{
+    mUi.CheckPanelTimer->start();
+}
+
+void DO4Editor::FileNameEF_TextChange()
+{
+    mUi.CheckPanelTimer->start();
+}
+
+void DO4Editor::ComEF_TextChange()
+{
+    mUi.CheckPanelTimer->start();
+}
+
+void DO4Editor::WaitTimeEF_TextChange()
+{
+    mUi.CheckPanelTimer->start();
+}
+
+void DO4Editor::RWVarEF_TextChange()
+{
+    mUi.CheckPanelTimer->start();
+}
+
+void DO4Editor::ReturnCB_Action()
+{
+    mUi.CheckPanelTimer->start();
+}
+
+void DO4Editor::CompOpePM_Change()
+{
+    mUi.CheckPanelTimer->start();
+}
+
+void DO4Editor::PoseSpeedEF_TextChange()
+{
+    mUi.CheckPanelTimer->start();
+}
+
+void DO4Editor::CompSizeCB_TextChanged(int)
+{
+    mUi.CheckPanelTimer->start();
+}
+
+void DO4Editor::CalcSizeCB_TextChanged(int)
+{
+    mUi.CheckPanelTimer->start();
+}
+
+void DO4Editor::CompVarTF_TextChange(int)
+{
+    mUi.CheckPanelTimer->start();
+}
+
+void DO4Editor::CalcVarTF_TextChange(int)
+{
+    mUi.CheckPanelTimer->start();
+}
+
+void DO4Editor::BusyWaitCB_Action(int)
+{
+    mUi.CheckPanelTimer->start();
+}
+
+void DO4Editor::ApplyPB_Action() { }
+void DO4Editor::SelectPB_Action() { }
+
+void DO4Editor::BusyWaitCB_Open(int index)
+{
+    // Both stand in the address row of the Call-Write page.
+    QCheckBox *box = mUi.BusyWaitCB[index];
+    mUi.anchors->SetPlace(box, QRect(QPoint(box->x(), mUi.RWVarEF->y()), box->size()));
+}
+
+void DO4Editor::RWVarPM_Open()
+{
+    mUi.RWVarPM->DeleteAllRows();
+    mUi.RWVarPM->AddRows(Common::G().MemMapLines);
+}
+
+void DO4Editor::CompVarPM_Open(int index)
+{
+    mUi.CompVarPM[index]->DeleteAllRows();
+    mUi.CompVarPM[index]->AddRows(Common::G().MemMapLines);
+}
+
+void DO4Editor::CalcVarPM_Open(int index)
+{
+    mUi.CalcVarPM[index]->DeleteAllRows();
+    mUi.CalcVarPM[index]->AddRows(Common::G().MemMapLines);
+}
+
+void DO4Editor::RWVarPM_Change(int) { }
+void DO4Editor::CompVarPM_Change(int, int) { }
+void DO4Editor::CalcVarPM_Change(int, int) { }
+void DO4Editor::CalcOpePM_Change() { }
+void DO4Editor::CompVarTypePM_Change() { }
+void DO4Editor::CalcVarTypePM_Change(int) { }
+
+void DO4Editor::plb_Open()
+{
+    QTableWidget *list = mUi.plb;
+    const QSignalBlocker quiet(list);
+    list->setRowCount(0);
+    list->setRowCount(kLastPoseServo - kFirstPoseServo + 1);
+    for (int r = 0; r < list->rowCount(); ++r) {
+        const QString texts[4]
+            = {QString::number(r + kFirstPoseServo), QStringLiteral("0"), QStringLiteral("0"), {}};
+        for (int c = 0; c < 4; ++c) {
+            auto *cell = new QTableWidgetItem(texts[c]);
+            cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (c == 0)
+                cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
+            list->setItem(r, c, cell);
+        }
+    }
+}
+
+bool DO4Editor::plb_CellBackgroundPaint(QPainter &, int, int, const QRect &)
+{
+    return false;
+}
+
+void DO4Editor::plb_CellTextChange(int, int column)
+{
+    if (column > 0)
+        mUi.CheckPanelTimer->start();
+}
+
+void DO4Editor::pcv_Paint(QPainter &) { }
+void DO4Editor::LEDEF_TextChange(int) { }
+
+bool DO4Editor::LEDRT_MouseDown(int, int, int)
+{
+    return false;
+}
+
+QString DO4Editor::MemAddAndCont(const QString &address) const
+{
+    QString label = address;
+    const qsizetype at = label.indexOf(QLatin1String("0x"), 0, Qt::CaseInsensitive);
+    if (at >= 0)
+        label.remove(at, 2);
+    label = label.toUpper();
+    const QString name = Common::MemMapName(address);
+    return name.isEmpty() ? label : label + QLatin1Char(':') + name;
+}
+
+void DO4Editor::SetForeBackStatus(int position)
+{
+    mForeBackNum = position;
+}
+
+void DO4Editor::ChangeListBlock(int, int, bool) { }
+
+// Shows the header of the selected block and the page of its type.
+void DO4Editor::SetBlockPanel()
+{
+    static constexpr int kPageOfType[] = {1, 2, 3, 4, 4, 5, 5, 5, 5, 6, 7};
+    const bool known = mType >= 0 && mType <= MEditClass::kTypeWait;
+    mUi.ApplyPB->setEnabled(false);
+    mUi.IDNumLB->setText(QStringLiteral("ID%1").arg(mTarget->mID));
+    mUi.IDNumLB->show();
+    mUi.TypeLB->setText(Common::BlockTypeName(mType));
+    mUi.BlockPP->setCurrentIndex(known ? kPageOfType[mType] : 0);
+    for (QWidget *w : std::initializer_list<QWidget *> {
+             mUi.BlockNameEF, mUi.NextLB, mUi.NextPM, mUi.ApplyPB, mUi.ReturnCB})
+        w->setVisible(known);
+    mUi.NextLB->setEnabled(mType != MEditClass::kTypeEnd);
+    mUi.NextPM->setEnabled(mType != MEditClass::kTypeEnd);
+    // The END page's wait flag, and on the file page either the wait flag
+    // (Call, Play) or the data address (Read, Write): they share one row.
+    mUi.BusyWaitCB[0]->setVisible(mType == MEditClass::kTypeEnd);
+    const bool waits = mType == MEditClass::kTypeCall || mType == MEditClass::kTypePlay;
+    mUi.BusyWaitCB[1]->setVisible(waits);
+    for (QWidget *w : std::initializer_list<QWidget *> {mUi.RWVarLB, mUi.RWVarEF, mUi.RWVarPM})
+        w->setVisible(!waits);
+    if (!known)
+        return;
+    const QSignalBlocker quiet(mUi.BlockNameEF);
+    mUi.BlockNameEF->setPlainText(mTarget->mNameUTF);
+}
+
+void DO4Editor::CompBlockPanel() { }
+void DO4Editor::ChangeTargetLED(int) { }
+void DO4Editor::ApplyBlockPanel() { }
+void DO4Editor::UpdateBlockOrder() { }
+void DO4Editor::DeleteBlock(int) { }
+void DO4Editor::AddNewBlock() { }
+
+int DO4Editor::NextBlockID(const Block &) const
+{
+    return 1;
+}
