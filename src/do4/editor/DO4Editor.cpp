@@ -253,6 +253,10 @@ bool DO4Editor::FileSaveAs_Action()
 
 void DO4Editor::closeEvent(QCloseEvent *event)
 {
+    if (!SettlePanelEdits()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     Event_Close();
 }
@@ -347,6 +351,9 @@ bool DO4Editor::IsDirty(bool update)
 
 void DO4Editor::SaveData(const QString &f)
 {
+    // The page's edits are applied or dropped first, as the user answers.
+    if (!SettlePanelEdits())
+        return;
     Do4SaveResult result = mDoc.SaveData(f);
     if (result.status == Do4SaveResult::NeedsFileChoice) {
         const QString chosen = QFileDialog::getSaveFileName(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "do4/editor/BlockPanelData.h"
 #include "do4/editor/ui/DO4EditorUi.h"
 #include "do4/model/Do4Document.h"
 
@@ -82,6 +83,14 @@ public:
     void CompBlockPanel();
     void ChangeTargetLED(int led);
     void ApplyBlockPanel();
+    // The property panel as its controls show it now.
+    BlockPanelData PanelData() const;
+    // Stores the panel into the selected block; false, after saying why, when
+    // the panel holds input the program cannot take.
+    bool StorePanel();
+    // Edits on the panel that were not applied: applied or dropped as the user
+    // answers; false when the user keeps them (Cancel, or a refused apply).
+    bool SettlePanelEdits();
     void MakeDebugList() { }
     void UpdateBlockOrder();
     void DeleteBlock(int row);
@@ -302,6 +311,24 @@ private:
     void SaveFolderBB_Action();
     void AutoOrderBB_Action();
     void ReNumberBB1_Action();
+
+    // Property panel
+    QList<qint32> PanelRowIDs() const;
+    void PreparePanelPopups();
+    void ShowPanel(const BlockPanelData &p);
+    void ShowPosePage(const BlockPanelData &p);
+    bool LeavePanel();
+    void ArmPanelCheck();
+    void CleanBlockName();
+    bool StorePanelInto(const Block &block);
+    void SetPageEnabling();
+    void EnableCalcSecondSource();
+    void EnableCalcSize(int index);
+    void SetPanelFile(const QString &chosen);
+    BlockPanelData mPanel; // as last loaded
+    Block mPanelBlock; // the block the panel shows
+    bool mPanelLoading = false;
+    bool mKeepPanel = false;
 
     QWidget *mContent = nullptr;
     QLabel *mNotesLB = nullptr;
