@@ -178,6 +178,7 @@ private slots:
     void calcControlsFollowOperatorAndKind();
     void pickersFillAddressSizeAndKind();
     void ledFieldsSwatchesAndPicker();
+    void servoRowsInLimbBands();
     void posePageScreenshot();
 
 private:
@@ -645,6 +646,26 @@ void tst_DO4EditorPanel::ledFieldsSwatchesAndPicker()
     }
     QCOMPARE(w->LEDEF(2)->text(), QString("19"));
     QCOMPARE(w->mLEDMouthCx, QColor(199, 0, 0));
+}
+
+void tst_DO4EditorPanel::servoRowsInLimbBands()
+{
+    DO4Editor *w = Open();
+    Select(QString::fromUtf8("立つ"));
+    QTableWidget *grid = w->plb();
+    QCOMPARE(grid->rowCount(), 20);
+    QCOMPARE(grid->item(19, 0)->text(), QString("21"));
+    QVERIFY(!(grid->item(0, 0)->flags() & Qt::ItemIsEditable));
+    // Servo 7 is the first of the second band, servo 12 stands alone in white.
+    const QList<QPair<int, QColor>> rows
+        = {{0, QColor(0xFF, 0xFD, 0xD5)}, {5, QColor(0xFF, 0xD5, 0xD5)}, {10, Qt::white},
+            {11, QColor(0xE6, 0xD5, 0xFF)}, {19, QColor(0xD5, 0xFF, 0xE7)}};
+    for (const auto &[row, colour] : rows) {
+        grid->scrollToItem(grid->item(row, 3));
+        const QRect cell = grid->visualItemRect(grid->item(row, 3));
+        const QImage image = grid->viewport()->grab().toImage();
+        QCOMPARE(QColor(image.pixel(cell.left() + 3, cell.top() + 3)), colour);
+    }
 }
 
 void tst_DO4EditorPanel::posePageScreenshot()
