@@ -14,6 +14,17 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+namespace {
+
+// A Call, Read or Write block of the editor opens the file it names here.
+void Listen(DO4Editor *editor)
+{
+    QObject::connect(editor, &DO4Editor::OpenFileRequested, editor,
+        [](const QString &path) { OpenDO4File(path); });
+}
+
+} // namespace
+
 bool IsDO4Name(const QString &fileName)
 {
     return fileName.endsWith(QStringLiteral(".DO4"), Qt::CaseInsensitive);
@@ -55,6 +66,7 @@ void OpenDO4File(const QString &path)
         return;
     }
     auto *editor = new DO4Editor;
+    Listen(editor);
     editor->ShowData(file, read.bytes);
     AddWindowMenuItem(editor);
 }
@@ -62,6 +74,7 @@ void OpenDO4File(const QString &path)
 DO4Editor *NewDO4File()
 {
     auto *editor = new DO4Editor;
+    Listen(editor);
     editor->ShowData(QString(), NewDocumentText());
     Common::Globals &g = Common::G();
     g.UntitledCount += 1;

@@ -217,55 +217,6 @@ void DO4Editor::OpenControls()
     blockSameCB1_Open();
 }
 
-void DO4Editor::AddMenuHandlers()
-{
-    MenuBar1 *bar = MenuBar1::Get();
-    bar->AddMenuHandler(this, QStringLiteral("FileClose"), [this] { return FileClose_Action(); });
-    bar->AddMenuHandler(this, QStringLiteral("FileSave"), [this] { return FileSave_Action(); });
-    bar->AddMenuHandler(this, QStringLiteral("FileSaveAs"), [this] { return FileSaveAs_Action(); });
-    bar->SetEnableMenuItems(this, [this] { Event_EnableMenuItems(); });
-}
-
-void DO4Editor::Event_EnableMenuItems()
-{
-    FileClose()->setEnabled(true);
-    FileSave()->setEnabled(IsDirty(false));
-    FileSaveAs()->setEnabled(true);
-}
-
-bool DO4Editor::FileClose_Action()
-{
-    close();
-    return true;
-}
-
-bool DO4Editor::FileSave_Action()
-{
-    SaveData(mFile);
-    return true;
-}
-
-bool DO4Editor::FileSaveAs_Action()
-{
-    SaveData(QString());
-    return true;
-}
-
-void DO4Editor::closeEvent(QCloseEvent *event)
-{
-    if (!SettlePanelEdits()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    Event_Close();
-}
-
-void DO4Editor::Event_Close()
-{
-    RemoveWindowMenuItem(this);
-}
-
 void DO4Editor::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
@@ -298,6 +249,7 @@ void DO4Editor::wspBlock_Open()
 void DO4Editor::ShowData(const QString &f, const QByteArray &text)
 {
     mDoc.ShowData(f, text);
+    mShownText = mDataNowUTF;
     mUi.SaveFolderBB->setEnabled(!f.isEmpty() && QFileInfo::exists(f));
     FillList();
     setWindowTitle(
@@ -352,7 +304,7 @@ bool DO4Editor::IsDirty(bool update)
 void DO4Editor::SaveData(const QString &f)
 {
     // The page's edits are applied or dropped first, as the user answers.
-    if (!SettlePanelEdits())
+    if (!SettlePanelEdits() || !MaySave())
         return;
     Do4SaveResult result = mDoc.SaveData(f);
     if (result.status == Do4SaveResult::NeedsFileChoice) {

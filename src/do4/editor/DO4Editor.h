@@ -1,6 +1,7 @@
 #pragma once
 
 #include "do4/editor/BlockPanelData.h"
+#include "do4/editor/Do4Find.h"
 #include "do4/editor/ui/DO4EditorUi.h"
 #include "do4/model/Do4Document.h"
 
@@ -8,8 +9,6 @@
 #include <QColor>
 #include <QList>
 #include <QMainWindow>
-#include <QRegularExpression>
-#include <QRegularExpressionMatch>
 #include <QString>
 
 #include <array>
@@ -57,8 +56,10 @@ public:
     QColor mLEDEyeRC = Qt::black;
     QColor mLEDMouthC = Qt::black;
     QColor mLEDMouthCx = Qt::black;
-    QRegularExpression mScanner; // the find under way
-    QRegularExpressionMatch mMatch;
+    std::unique_ptr<Do4Find> mFinder; // the find under way
+    // The program text as last shown by ShowData: closing asks to save only
+    // after it has changed.
+    QString mShownText;
     qint32 mAddType = 0; // what the next AddNewBlock adds
     QString mAddName;
 
@@ -205,6 +206,12 @@ public:
     QAction *FileOpen() const { return MenuItem("FileOpen"); }
     QAction *FileNew() const { return MenuItem("FileNew"); }
 
+signals:
+    // A Call, Read or Write block asks for the file at this canonical path to
+    // be opened in an editor window (the application opens it, or brings its
+    // window to the front).
+    void OpenFileRequested(const QString &path);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -230,6 +237,17 @@ private:
     bool FileClose_Action();
     bool FileSave_Action();
     bool FileSaveAs_Action();
+    bool FileRevert_Action();
+    bool EditCopy_Action();
+    bool EditPaste_Action();
+    // Asks before a save that would write jumps to missing blocks, or a data
+    // file as a program; false when the user cancels.
+    bool MaySave();
+    void PasteLines(const QString &text);
+    QString PastePoseLine(const QString &line, bool overwrite);
+    QString PasteSoundLine(const QString &line, bool overwrite);
+    bool AddedNewBlock();
+    void RefreshTarget();
     void ShowLoadNotes();
     void FillList();
     void ShowMessage(const QString &text);

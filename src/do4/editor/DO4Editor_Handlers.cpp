@@ -37,7 +37,6 @@ void DO4Editor::UpBB_Action() { }
 void DO4Editor::DownBB_Action() { }
 void DO4Editor::AutoOrderBB_Action() { }
 void DO4Editor::ReNumberBB1_Action() { }
-void DO4Editor::SaveFolderBB_Action() { }
 
 void DO4Editor::SaveBB_Action()
 {
@@ -72,8 +71,6 @@ bool DO4Editor::lb_CellBackgroundPaint(QPainter &g, int row, int column, const Q
         g.fillRect(cell, tag.value<QColor>());
     return false;
 }
-
-void DO4Editor::lb_DoubleClick() { }
 
 void DO4Editor::lb_Open()
 {
@@ -148,13 +145,6 @@ void DO4Editor::blockUpEF_Open()
     mUi.blockUpEF->hide();
 }
 
-bool DO4Editor::flb_CellBackgroundPaint(QPainter &, int, int, const QRect &)
-{
-    return false;
-}
-
-void DO4Editor::flb_Change() { }
-
 void DO4Editor::blockUpEF_TextChange()
 {
     mUi.blockSameCB->setChecked(mUi.blockUpEF->toPlainText() == mUi.blockEF->toPlainText());
@@ -171,9 +161,6 @@ bool DO4Editor::SrhDelCV_MouseDown(int, int)
     ChangeInfoPanel(1);
     return false;
 }
-
-void DO4Editor::FindTimer_Action() { }
-void DO4Editor::FindingTimer_Action() { }
 
 void DO4Editor::DebugUpBB_Action()
 {

@@ -1,0 +1,177 @@
+#include "do4/editor/BlockPaste.h"
+
+#include "common/Common.h"
+#include "do4/model/CardRoot.h"
+#include "do4/model/Do4Text.h"
+#include "do4/model/MEditClass.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <limits>
+
+namespace BlockPaste {
+
+namespace {
+
+constexpr qint64 kSpeedUnitMs = 20; // a block's move time is kept in 20 ms units
+constexpr int kFirstPastedServo = 2; // the POSE page edits servos 2 to 21
+constexpr int kLastPastedServo = 21;
+
+// The document the block in the shared clipboard was copied from.
+QString &CopiedFrom()
+{
+    static QString key;
+    return key;
+}
+
+} // namespace
+
+QString DocumentKey(const Do4Document &doc)
+{
+    if (!doc.mFile.isEmpty())
+        return DocumentIdentity(doc.mFile);
+    return QStringLiteral("untitled:%1").arg(reinterpret_cast<quintptr>(&doc), 0, 16);
+}
+
+bool CanCopy(const MEditClass *block)
+{
+    return block && block->mType != MEditClass::kTypeStart && block->mType != MEditClass::kTypeEnd
+        && block->mType != MEditClass::kTypeEOF;
+}
+
+QByteArray Copy(const MEditClass &block, const QString &sourceKey)
+{
+    Common::G().BlockClipboard = block.Duplicate();
+    CopiedFrom() = sourceKey;
+    return QByteArray::number(block.mType);
+}
+
+bool CanPaste(bool hasText, const QString &text, bool hasBlockMarker)
+{
+    if (hasText)
+        return Common::IsMoveCommand(text) || Common::IsPlayCommand(text);
+    return hasBlockMarker && Common::G().BlockClipboard != nullptr;
+}
+
+int InsertIndex(const Do4Document &doc)
+{
+    const auto size = static_cast<int>(doc.mBlock.size());
+    if (size > 1 && doc.mBlock.last()->IsEndRecord())
+        return size - 1;
+    return size;
+}
+
+qint32 NewID(const Do4Document &doc)
+{
+    qint32 top = 0;
+    for (qsizetype i = 1; i < doc.mBlock.size(); ++i)
+        top = std::max(top, doc.mBlock[i]->mID);
+    return top + 1;
+}
+
+int PasteBlock(Do4Document &doc, const QString &targetKey)
+{
+    const auto &copied = Common::G().BlockClipboard;
+    if (!copied || doc.mBlock.isEmpty())
+        return -1;
+    auto block = copied->Duplicate();
+    block->mID = NewID(doc);
+    QHash<qint32, bool> ids;
+    qint32 lastEnd = -1;
+    for (qsizetype i = 1; i < doc.mBlock.size(); ++i) {
+        ids.insert(doc.mBlock[i]->mID, true);
+        if (doc.mBlock[i]->mType == MEditClass::kTypeEnd)
+            lastEnd = doc.mBlock[i]->mID;
+    }
+    const bool sameDocument = targetKey == CopiedFrom();
+    bool dropped = false;
+    for (qint32 &target : block->mJumpID) {
+        if (sameDocument && ids.contains(target))
+            continue;
+        target = lastEnd;
+        dropped = dropped || lastEnd < 0;
+    }
+    if (dropped) {
+        block->mJumpID.clear();
+        block->mJump.clear();
+    }
+    block->mJump.resize(block->mJumpID.size());
+    const int at = InsertIndex(doc);
+    doc.mBlock.insert(at, block);
+    doc.ApplyBlockPos();
+    return static_cast<int>(doc.mBlock.indexOf(block));
+}
+
+QStringList Lines(const QString &text)
+{
+    QString joined = text;
+    joined.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    joined.replace(u'\r', u'\n');
+    return joined.split(u'\n');
+}
+
+std::optional<PoseLine> ParsePoseLine(const QString &line)
+{
+    if (!Common::IsMoveCommand(line))
+        return std::nullopt;
+    const Do4Text::Folded folded(line);
+    const QStringList fields
+        = folded.Between(QStringLiteral("move("), QStringLiteral(")")).split(u',');
+    PoseLine pose;
+    for (int id = 1; id <= Common::kServoCount && id <= fields.size(); ++id) {
+        const QString field = fields[id - 1].trimmed();
+        if (field.compare(QLatin1String("x"), Qt::CaseInsensitive) != 0)
+            pose.angle[id] = Do4Text::Number(field);
+    }
+    if (fields.size() > Common::kServoCount)
+        pose.timeMs = Do4Text::Number(fields[Common::kServoCount].trimmed());
+    return pose;
+}
+
+QString ApplyPoseLine(MEditClass &block, const PoseLine &pose, const std::array<int, 24> &home)
+{
+    if (pose.timeMs < 0 || pose.timeMs / kSpeedUnitMs > std::numeric_limits<quint16>::max())
+        return QStringLiteral("The move time %1 ms is outside 0 to %2 ms.")
+            .arg(pose.timeMs)
+            .arg(qint64(std::numeric_limits<quint16>::max()) * kSpeedUnitMs);
+    std::array<qint16, MEditClass::kServoSlots> servo = block.mServo;
+    for (int id = kFirstPastedServo; id <= kLastPastedServo; ++id) {
+        if (!pose.angle[id])
+            continue;
+        const qint64 offset = *pose.angle[id] - home[id - 1];
+        if (offset < std::numeric_limits<qint16>::min()
+            || offset > std::numeric_limits<qint16>::max())
+            return QStringLiteral("The angle %1 of servo %2 is too far from its home position.")
+                .arg(*pose.angle[id])
+                .arg(id);
+        servo[id] = static_cast<qint16>(offset);
+    }
+    block.mServo = servo;
+    block.mSpeed = static_cast<quint16>(pose.timeMs / kSpeedUnitMs);
+    return QString();
+}
+
+CardPath::Result SoundLinePath(const QString &line, const QString &docFile)
+{
+    const Do4Text::Folded folded(line);
+    const QString path = folded.Between(QStringLiteral("play("), QStringLiteral(","));
+    const QFileInfo info(path);
+    if (path.isEmpty() || info.isRelative())
+        return {
+            QString(), QStringLiteral("The sound \"%1\" is not named by its full path.").arg(path)};
+    const QString canonical = info.canonicalFilePath();
+    if (canonical.isEmpty() || !QFileInfo(canonical).isFile() || !QFileInfo(canonical).isReadable())
+        return {QString(), QStringLiteral("The sound file \"%1\" was not found.").arg(path)};
+    const QString root = docFile.isEmpty() ? QString() : CardPath::FindCardRoot(docFile);
+    if (!root.isEmpty()) {
+        const QString inside = QFileInfo(root).canonicalFilePath() + u'/';
+        if (!canonical.startsWith(inside))
+            return {QString(),
+                QStringLiteral("The sound file \"%1\" is not on this program's card.").arg(path)};
+    }
+    return CardPath::RelativePath(canonical);
+}
+
+} // namespace BlockPaste

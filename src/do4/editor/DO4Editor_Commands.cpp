@@ -1,0 +1,194 @@
+// The editor's document commands: its menu items and their enabling, Save with
+// its checks, Revert, Close with the unsaved-work question, the folder button,
+// and what a double-click on a block row does.
+#include "do4/editor/DO4Editor.h"
+
+#include "common/Common.h"
+#include "do4/editor/BlockActions.h"
+#include "do4/editor/BlockPaste.h"
+#include "do4/editor/PlayWin.h"
+#include "do4/editor/ui/BlockListModel.h"
+#include "pose/PoseWin.h"
+#include "shell/MenuBar1.h"
+#include "shell/WindowMenuItem.h"
+#include "voice/VoiceSound.h"
+
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableView>
+#include <QUrl>
+
+void DO4Editor::AddMenuHandlers()
+{
+    MenuBar1 *bar = MenuBar1::Get();
+    bar->AddMenuHandler(this, QStringLiteral("FileClose"), [this] { return FileClose_Action(); });
+    bar->AddMenuHandler(this, QStringLiteral("FileSave"), [this] { return FileSave_Action(); });
+    bar->AddMenuHandler(this, QStringLiteral("FileSaveAs"), [this] { return FileSaveAs_Action(); });
+    bar->AddMenuHandler(this, QStringLiteral("FileRevert"), [this] { return FileRevert_Action(); });
+    bar->AddMenuHandler(this, QStringLiteral("EditCopy"), [this] { return EditCopy_Action(); });
+    bar->AddMenuHandler(this, QStringLiteral("EditPaste"), [this] { return EditPaste_Action(); });
+    bar->SetEnableMenuItems(this, [this] { Event_EnableMenuItems(); });
+    // Shortcuts see the items' states only while these are kept current.
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+        [] { MenuBar1::Get()->RefreshSoon(); });
+    connect(mUi.lb->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        [] { MenuBar1::Get()->RefreshSoon(); });
+}
+
+void DO4Editor::Event_EnableMenuItems()
+{
+    FileClose()->setEnabled(true);
+    FileRevert()->setEnabled(!mFile.isEmpty() && QFileInfo::exists(mFile));
+    FileSave()->setEnabled(IsDirty(false));
+    FileSaveAs()->setEnabled(true);
+    EditCopy()->setEnabled(BlockPaste::CanCopy(mTarget.get()));
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    EditPaste()->setEnabled(data
+        && BlockPaste::CanPaste(
+            data->hasText(), data->text(), data->hasFormat(QLatin1String(BlockPaste::kBlockMime))));
+}
+
+bool DO4Editor::FileClose_Action()
+{
+    close();
+    return true;
+}
+
+bool DO4Editor::FileSave_Action()
+{
+    SaveData(mFile);
+    return true;
+}
+
+bool DO4Editor::FileSaveAs_Action()
+{
+    SaveData(QString());
+    return true;
+}
+
+// Re-reads the file as it now is, dropping every edit since the last save.
+bool DO4Editor::FileRevert_Action()
+{
+    if (mFile.isEmpty())
+        return true;
+    // Read by the same rules as opening: a file that cannot be read leaves
+    // the document as it is, one that is no program file is named.
+    const Do4ReadResult read = Do4Document::ReadFile(mFile);
+    if (!read.ok()) {
+        if (read.opened)
+            ShowMessage(read.error);
+        return true;
+    }
+    const int row = mNowSelect;
+    ShowData(mFile, read.bytes);
+    if (row >= 0 && row < mUi.lbModel->rowCount())
+        mUi.lb->selectRow(row);
+    MenuBar1::Get()->Refresh();
+    return true;
+}
+
+bool DO4Editor::MaySave()
+{
+    for (const QString &question : {BlockActions::NotAProgramQuestion(mDoc),
+             BlockActions::DanglingJumpQuestion(mDoc.DanglingJumpBlocks())}) {
+        if (question.isEmpty())
+            continue;
+        QMessageBox box(QMessageBox::Warning, windowTitle(), question, QMessageBox::Cancel, this);
+        box.setObjectName(QStringLiteral("SaveQuestion"));
+        QAbstractButton *save = box.addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
+        box.setDefaultButton(QMessageBox::Cancel);
+        box.exec();
+        if (box.clickedButton() != save)
+            return false;
+    }
+    return true;
+}
+
+// A document changed since it was read or created asks before its window
+// closes; Cancel, or a save that did not happen, keeps it open.
+void DO4Editor::closeEvent(QCloseEvent *event)
+{
+    // Edits on the property panel come first: applied, they are then saved or not.
+    if (!SettlePanelEdits()) {
+        event->ignore();
+        return;
+    }
+    if (IsDirty(false) && mDataNowUTF != mShownText) {
+        QMessageBox box(QMessageBox::Warning, windowTitle(),
+            QStringLiteral("Save the changes to \"%1\" before closing?").arg(windowTitle()),
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+        box.setObjectName(QStringLiteral("CloseQuestion"));
+        box.setDefaultButton(QMessageBox::Save);
+        const int answer = box.exec();
+        if (answer == QMessageBox::Save)
+            SaveData(mFile);
+        if (answer == QMessageBox::Cancel || (answer == QMessageBox::Save && IsDirty(false))) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+    Event_Close();
+}
+
+void DO4Editor::Event_Close()
+{
+    RemoveWindowMenuItem(this);
+}
+
+void DO4Editor::SaveFolderBB_Action()
+{
+    if (mFile.isEmpty() || !QFileInfo::exists(mFile))
+        return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(mFile).absolutePath()));
+}
+
+void DO4Editor::lb_DoubleClick()
+{
+    const QModelIndex at = mUi.lb->currentIndex();
+    const Block block = mUi.lbModel->BlockAt(at.row());
+    if (!at.isValid() || !block)
+        return;
+    const BlockActions::Action action = BlockActions::ForDoubleClick(
+        mDoc, *block, at.column(), at.data().toString(), Common::G().HomePosition);
+    switch (action.kind) {
+    case BlockActions::Action::SelectBlock:
+        for (int row = 0; row < mUi.lbModel->rowCount(); ++row)
+            if (mUi.lbModel->BlockAt(row)->mID == action.blockID) {
+                mUi.lb->selectRow(row);
+                break;
+            }
+        break;
+    case BlockActions::Action::OpenProgram:
+        emit OpenFileRequested(action.file);
+        break;
+    case BlockActions::Action::PlaySound: {
+        auto *sound = new VoiceSound(action.file);
+        if (!sound->IsOpen()) {
+            delete sound;
+            break;
+        }
+        (new PlayWin)->DoSound(sound, action.title);
+        break;
+    }
+    case BlockActions::Action::SendPose: {
+        PoseWin *pose = PoseWin::Get();
+        pose->show();
+        pose->raise();
+        for (int i = 0; i < 24; ++i)
+            pose->SetServoValue(i + 1, action.angle[i]);
+        pose->mvtEF()->setEditText(action.moveTime);
+        break;
+    }
+    case BlockActions::Action::None:
+        break;
+    }
+}

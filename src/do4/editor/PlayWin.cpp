@@ -1,0 +1,75 @@
+#include "do4/editor/PlayWin.h"
+
+#include "voice/VoiceSound.h"
+
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+constexpr int kFullVolume = 100;
+const QString kStop = QStringLiteral("Stop");
+const QString kPlay = QStringLiteral("Play");
+
+} // namespace
+
+PlayWin::PlayWin()
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
+    setWindowTitle(QStringLiteral("Sound"));
+    resize(198, 68);
+    setMinimumSize(64, 64);
+    BuildControls();
+    connect(mPushButton1, &QPushButton::clicked, this, &PlayWin::PushButton1_Action);
+    connect(mTimer1, &QTimer::timeout, this, &PlayWin::Timer1_Action);
+    mTimer1->start();
+}
+
+// The sound ends with its window.
+PlayWin::~PlayWin() = default;
+
+void PlayWin::BuildControls()
+{
+    mPushButton1 = new QPushButton(kStop, this);
+    mPushButton1->setObjectName(QStringLiteral("PushButton1"));
+    QFont font = mPushButton1->font();
+    font.setPixelSize(11);
+    mPushButton1->setFont(font);
+    mPushButton1->setGeometry(59, 24, 80, 20);
+    mPushButton1->setAutoDefault(false);
+    mTimer1 = new QTimer(this);
+    mTimer1->setObjectName(QStringLiteral("Timer1"));
+    mTimer1->setInterval(kTimerMs);
+}
+
+void PlayWin::DoSound(VoiceSound *snd, const QString &title)
+{
+    setWindowTitle(title);
+    delete mSnd;
+    mSnd = snd;
+    if (mSnd) {
+        mSnd->setParent(this);
+        mSnd->Play(kFullVolume);
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void PlayWin::PushButton1_Action()
+{
+    if (!mSnd)
+        return;
+    // The caption decides, not the playing state: it may lag by one tick.
+    if (mPushButton1->text().compare(kStop, Qt::CaseInsensitive) == 0)
+        mSnd->Stop();
+    else
+        mSnd->Play(kFullVolume);
+}
+
+void PlayWin::Timer1_Action()
+{
+    if (mSnd)
+        mPushButton1->setText(mSnd->IsPlaying() ? kStop : kPlay);
+}
