@@ -65,6 +65,8 @@ public:
     // for the document's next layout.
     QString Apply(MEditClass &b) const;
 
+    bool operator==(const BlockPanelData &) const = default;
+
     // ---- Helpers of the controls ----
 
     // The name as it may stand in a record's one-line header: line breaks removed.

@@ -271,7 +271,8 @@ BlockPanelData DO4Editor::PanelData() const
     case T::kTypeWrite:
         p.file = mUi.FileNameEF->toPlainText();
         p.busyWait = mUi.BusyWaitCB[1]->isChecked();
-        p.rwAddress = mUi.RWVarEF->text();
+        if (p.type == T::kTypeRead || p.type == T::kTypeWrite)
+            p.rwAddress = mUi.RWVarEF->text();
         break;
     case T::kTypeRem:
         p.comment = mUi.ComEF->toPlainText();
@@ -314,8 +315,11 @@ bool DO4Editor::LeavePanel()
 
 bool DO4Editor::SettlePanelEdits()
 {
+    // Only the user's own edits count: a block changed in place by a command
+    // (a paste) leaves the page as it was loaded, and it is simply reloaded.
     const Block shown = mPanelBlock;
-    if (!shown || !mBlock.contains(shown) || !PanelData().Differs(*shown))
+    const BlockPanelData panel = PanelData();
+    if (!shown || !mBlock.contains(shown) || panel == mPanel || !panel.Differs(*shown))
         return true;
     QMessageBox box(QMessageBox::Question, windowTitle(),
         QStringLiteral("Block %1 has changes that are not applied.").arg(shown->mID),
