@@ -296,7 +296,8 @@ bool DO4Editor::IsDirty(bool update)
 
 void DO4Editor::SaveData(const QString &f)
 {
-    if (!MaySave())
+    // The page's edits are applied or dropped first, as the user answers.
+    if (!SettlePanelEdits() || !MaySave())
         return;
     Do4SaveResult result = mDoc.SaveData(f);
     if (result.status == Do4SaveResult::NeedsFileChoice) {

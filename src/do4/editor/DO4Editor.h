@@ -1,6 +1,7 @@
 #pragma once
 
 #include "do4/editor/BlockList.h"
+#include "do4/editor/BlockPanelData.h"
 #include "do4/editor/Do4Find.h"
 #include "do4/editor/ui/DO4EditorUi.h"
 #include "do4/model/Do4Document.h"
@@ -87,6 +88,14 @@ public:
     void CompBlockPanel();
     void ChangeTargetLED(int led);
     void ApplyBlockPanel();
+    // The property panel as its controls show it now.
+    BlockPanelData PanelData() const;
+    // Stores the panel into the selected block; false, after saying why, when
+    // the panel holds input the program cannot take.
+    bool StorePanel();
+    // Edits on the panel that were not applied: applied or dropped as the user
+    // answers; false when the user keeps them (Cancel, or a refused apply).
+    bool SettlePanelEdits();
     void MakeDebugList() { }
     void UpdateBlockOrder();
     void DeleteBlock(int row);
@@ -335,6 +344,24 @@ private:
     void TakeListSelection();
     // After a structure command: the list shown again and the Save button.
     void ListChanged(bool armOrderCheck);
+
+    // Property panel
+    QList<qint32> PanelRowIDs() const;
+    void PreparePanelPopups();
+    void ShowPanel(const BlockPanelData &p);
+    void ShowPosePage(const BlockPanelData &p);
+    bool LeavePanel();
+    void ArmPanelCheck();
+    void CleanBlockName();
+    bool StorePanelInto(const Block &block);
+    void SetPageEnabling();
+    void EnableCalcSecondSource();
+    void EnableCalcSize(int index);
+    void SetPanelFile(const QString &chosen);
+    BlockPanelData mPanel; // as last loaded
+    Block mPanelBlock; // the block the panel shows
+    bool mPanelLoading = false;
+    bool mKeepPanel = false;
 
     QWidget *mContent = nullptr;
     bool mSelectingRow = false; // the window itself is selecting a row

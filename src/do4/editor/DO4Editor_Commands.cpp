@@ -120,6 +120,11 @@ void DO4Editor::closeEvent(QCloseEvent *event)
 {
     // Rows still waiting for the order check are part of the program.
     FlushRowOrder();
+    // Edits on the property panel come first: applied, they are then saved or not.
+    if (!SettlePanelEdits()) {
+        event->ignore();
+        return;
+    }
     if (IsDirty(false) && mDataNowUTF != mShownText) {
         QMessageBox box(QMessageBox::Warning, windowTitle(),
             QStringLiteral("Save the changes to \"%1\" before closing?").arg(windowTitle()),

@@ -126,89 +126,6 @@ void DO4Editor::DebugUpBB_Open()
     mUi.DebugUpBB->hide();
 }
 
-void DO4Editor::CheckPanelTimer_Action()
-{
-    CompBlockPanel();
-}
-
-void DO4Editor::BlockNameEF_TextChange()
-{
-    mUi.CheckPanelTimer->start();
-}
-
-void DO4Editor::NextPM_Change()
-{
-    mUi.CheckPanelTimer->start();
-}
-
-void DO4Editor::FalsePM_Change()
-{
-    mUi.CheckPanelTimer->start();
-}
-
-void DO4Editor::FileNameEF_TextChange()
-{
-    mUi.CheckPanelTimer->start();
-}
-
-void DO4Editor::ComEF_TextChange()
-{
-    mUi.CheckPanelTimer->start();
-}
-
-void DO4Editor::WaitTimeEF_TextChange()
-{
-    mUi.CheckPanelTimer->start();
-}
-
-void DO4Editor::RWVarEF_TextChange()
-{
-    mUi.CheckPanelTimer->start();
-}
-
-void DO4Editor::ReturnCB_Action()
-{
-    mUi.CheckPanelTimer->start();
-}
-
-void DO4Editor::CompOpePM_Change()
-{
-    mUi.CheckPanelTimer->start();
-}
-
-void DO4Editor::PoseSpeedEF_TextChange()
-{
-    mUi.CheckPanelTimer->start();
-}
-
-void DO4Editor::CompSizeCB_TextChanged(int)
-{
-    mUi.CheckPanelTimer->start();
-}
-
-void DO4Editor::CalcSizeCB_TextChanged(int)
-{
-    mUi.CheckPanelTimer->start();
-}
-
-void DO4Editor::CompVarTF_TextChange(int)
-{
-    mUi.CheckPanelTimer->start();
-}
-
-void DO4Editor::CalcVarTF_TextChange(int)
-{
-    mUi.CheckPanelTimer->start();
-}
-
-void DO4Editor::BusyWaitCB_Action(int)
-{
-    mUi.CheckPanelTimer->start();
-}
-
-void DO4Editor::ApplyPB_Action() { }
-void DO4Editor::SelectPB_Action() { }
-
 void DO4Editor::BusyWaitCB_Open(int index)
 {
     // Both stand in the address row of the Call-Write page.
@@ -234,13 +151,6 @@ void DO4Editor::CalcVarPM_Open(int index)
     mUi.CalcVarPM[index]->AddRows(Common::G().MemMapLines);
 }
 
-void DO4Editor::RWVarPM_Change(int) { }
-void DO4Editor::CompVarPM_Change(int, int) { }
-void DO4Editor::CalcVarPM_Change(int, int) { }
-void DO4Editor::CalcOpePM_Change() { }
-void DO4Editor::CompVarTypePM_Change() { }
-void DO4Editor::CalcVarTypePM_Change(int) { }
-
 void DO4Editor::plb_Open()
 {
     QTableWidget *list = mUi.plb;
@@ -260,25 +170,6 @@ void DO4Editor::plb_Open()
     }
 }
 
-bool DO4Editor::plb_CellBackgroundPaint(QPainter &, int, int, const QRect &)
-{
-    return false;
-}
-
-void DO4Editor::plb_CellTextChange(int, int column)
-{
-    if (column > 0)
-        mUi.CheckPanelTimer->start();
-}
-
-void DO4Editor::pcv_Paint(QPainter &) { }
-void DO4Editor::LEDEF_TextChange(int) { }
-
-bool DO4Editor::LEDRT_MouseDown(int, int, int)
-{
-    return false;
-}
-
 QString DO4Editor::MemAddAndCont(const QString &address) const
 {
     QString label = address;
@@ -291,35 +182,4 @@ QString DO4Editor::MemAddAndCont(const QString &address) const
 }
 
 
-// Shows the header of the selected block and the page of its type.
-void DO4Editor::SetBlockPanel()
-{
-    static constexpr int kPageOfType[] = {1, 2, 3, 4, 4, 5, 5, 5, 5, 6, 7};
-    const bool known = mType >= 0 && mType <= MEditClass::kTypeWait;
-    mUi.ApplyPB->setEnabled(false);
-    mUi.IDNumLB->setText(QStringLiteral("ID%1").arg(mTarget->mID));
-    mUi.IDNumLB->show();
-    mUi.TypeLB->setText(Common::BlockTypeName(mType));
-    mUi.BlockPP->setCurrentIndex(known ? kPageOfType[mType] : 0);
-    for (QWidget *w : std::initializer_list<QWidget *> {
-             mUi.BlockNameEF, mUi.NextLB, mUi.NextPM, mUi.ApplyPB, mUi.ReturnCB})
-        w->setVisible(known);
-    mUi.NextLB->setEnabled(mType != MEditClass::kTypeEnd);
-    mUi.NextPM->setEnabled(mType != MEditClass::kTypeEnd);
-    // The END page's wait flag, and on the file page either the wait flag
-    // (Call, Play) or the data address (Read, Write): they share one row.
-    mUi.BusyWaitCB[0]->setVisible(mType == MEditClass::kTypeEnd);
-    const bool waits = mType == MEditClass::kTypeCall || mType == MEditClass::kTypePlay;
-    mUi.BusyWaitCB[1]->setVisible(waits);
-    for (QWidget *w : std::initializer_list<QWidget *> {mUi.RWVarLB, mUi.RWVarEF, mUi.RWVarPM})
-        w->setVisible(!waits);
-    if (!known)
-        return;
-    const QSignalBlocker quiet(mUi.BlockNameEF);
-    mUi.BlockNameEF->setPlainText(mTarget->mNameUTF);
-}
-
-void DO4Editor::CompBlockPanel() { }
-void DO4Editor::ChangeTargetLED(int) { }
-void DO4Editor::ApplyBlockPanel() { }
 

@@ -130,6 +130,8 @@ void DO4Editor::TakeListSelection()
     mUi.lb->viewport()->update();
     if (!mTarget) {
         mUi.blockEF->clear();
+        // The panel leaves its block too: page 0, header controls hidden.
+        SetBlockPanel();
         return;
     }
     mUi.blockEF->setPlainText(mList.BlockText());
