@@ -365,22 +365,18 @@ void tst_DO4EditorCommands::pastePoseLinesAddsBlocks()
     QCOMPARE(w->mAddType, int(MEditClass::kTypePose));
     QVERIFY(kept->mServo == servos);
     QCOMPARE(kept->mSpeed, speed);
-    if (w->lbModel()->rowCount() > rows) {
-        QCOMPARE(w->lbModel()->rowCount(), rows + 2);
-        const auto one = w->lbModel()->BlockAt(
-            RowNamed(w, QStringLiteral("POSE %1").arg(rows, 3, 10, QChar('0'))));
-        const auto two = w->lbModel()->BlockAt(
-            RowNamed(w, QStringLiteral("POSE %1").arg(rows + 1, 3, 10, QChar('0'))));
-        QVERIFY(one && two);
-        QCOMPARE(one->mServo[2], qint16(2));
-        QCOMPARE(one->mServo[5], qint16(0)); // "x": left as the new block had it
-        QCOMPARE(one->mSpeed, quint16(25));
-        QCOMPARE(two->mServo[21], qint16(-21));
-        QCOMPARE(two->mSpeed, quint16(50));
-        QCOMPARE(w->mTarget, two);
-    } else {
-        QCOMPARE(w->mAddName, QStringLiteral("POSE %1").arg(rows, 3, 10, QChar('0')));
-    }
+    QCOMPARE(w->lbModel()->rowCount(), rows + 2);
+    const auto one = w->lbModel()->BlockAt(
+        RowNamed(w, QStringLiteral("POSE %1").arg(rows, 3, 10, QChar('0'))));
+    const auto two = w->lbModel()->BlockAt(
+        RowNamed(w, QStringLiteral("POSE %1").arg(rows + 1, 3, 10, QChar('0'))));
+    QVERIFY(one && two);
+    QCOMPARE(one->mServo[2], qint16(2));
+    QCOMPARE(one->mServo[5], qint16(0)); // "x": left as the new block had it
+    QCOMPARE(one->mSpeed, quint16(25));
+    QCOMPARE(two->mServo[21], qint16(-21));
+    QCOMPARE(two->mSpeed, quint16(50));
+    QCOMPARE(w->mTarget, two);
     // A text ending in a line end is not offered, as a whole.
     QGuiApplication::clipboard()->setText(text + "\r\n");
     MenuBar1::Get()->Refresh();
@@ -397,12 +393,10 @@ void tst_DO4EditorCommands::pasteSoundLine()
     w->EditPaste()->trigger();
     QCOMPARE(w->mAddType, int(MEditClass::kTypePlay));
     QCOMPARE(w->mAddName, QStringLiteral(" <<  SOUND  %1  >>").arg(rows, 3, 10, QChar('0')));
-    if (w->lbModel()->rowCount() > rows) {
-        QCOMPARE(w->lbModel()->rowCount(), rows + 1);
-        QVERIFY(w->mTarget);
-        QCOMPARE(w->mTarget->mType, MEditClass::kTypePlay);
-        QCOMPARE(w->mTarget->mExecFile, QString::fromUtf8("voice¥001a.wav"));
-    }
+    QCOMPARE(w->lbModel()->rowCount(), rows + 1);
+    QVERIFY(w->mTarget);
+    QCOMPARE(w->mTarget->mType, MEditClass::kTypePlay);
+    QCOMPARE(w->mTarget->mExecFile, QString::fromUtf8("voice¥001a.wav"));
 }
 
 void tst_DO4EditorCommands::pasteWithAltOverwritesTheSelectedBlock()
