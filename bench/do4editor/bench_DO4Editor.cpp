@@ -5,6 +5,7 @@
 #include "do4/editor/DO4Editor.h"
 #include "do4/model/Do4Document.h"
 #include "do4/model/NewDocTemplate.h"
+#include "BenchApplication.h"
 
 #include <benchmark/benchmark.h>
 
@@ -140,12 +141,7 @@ BENCHMARK(EditorOpen)->Arg(5000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir documents;
-    Common::OverrideDocumentsFolder(documents.path());
-    Common::InitGlobals();
+    BenchApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -11,6 +11,7 @@
 #include "support/PtyPair.h"
 #include "support/RunUntil.h"
 #include "support/ServoBusModel.h"
+#include "BenchApplication.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -149,12 +150,7 @@ void PlaybackSchedule(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir documents;
-    Common::OverrideDocumentsFolder(documents.path());
-    Common::InitGlobals();
+    BenchApplication app(argc, argv);
 
     int result = 0;
     {

@@ -13,6 +13,7 @@
 #include "support/PtyPair.h"
 #include "support/RunUntil.h"
 #include "support/ServoBusModel.h"
+#include "BenchApplication.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -286,12 +287,7 @@ void Soak(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir documents;
-    Common::OverrideDocumentsFolder(documents.path());
-    Common::InitGlobals();
+    BenchApplication app(argc, argv);
 
     int result = 0;
     {
