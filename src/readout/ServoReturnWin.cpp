@@ -181,9 +181,9 @@ void ServoReturnWin::CreateControls0()
 
 void ServoReturnWin::CreateControls1()
 {
-    auto build = [this](auto &labels, const ValueSpec *specs, const char *arrayName) {
+    auto build = [this](auto &labels, const ValueSpec *shapes, const char *arrayName) {
         for (std::size_t i = 0; i < labels.size(); ++i) {
-            const ValueSpec &v = specs[i];
+            const ValueSpec &v = shapes[i];
             labels[i] = AddLabel(QStringLiteral("%1(%2)").arg(QLatin1String(arrayName)).arg(i),
                 QString::fromUtf8(v.placeholder), v.left, v.top, kValueWidth, false);
         }

@@ -18,7 +18,7 @@ namespace Fixture {
 
 // One block: its type, its (unique) name, its jump targets by position in the
 // program (1 = the first block), whether it returns.
-struct Spec
+struct BlockShape
 {
     int type = MEditClass::kTypePose;
     QString name;
@@ -26,36 +26,36 @@ struct Spec
     bool returns = false;
 };
 
-inline Spec Start(qint32 next = -1)
+inline BlockShape Start(qint32 next = -1)
 {
     return {MEditClass::kTypeStart, QStringLiteral("START"),
         next < 0 ? QList<qint32>() : QList<qint32> {next}, false};
 }
-inline Spec Pose(const QString &name, QList<qint32> jumps = {}, bool returns = false)
+inline BlockShape Pose(const QString &name, QList<qint32> jumps = {}, bool returns = false)
 {
     return {MEditClass::kTypePose, name, jumps, returns};
 }
-inline Spec Comp(const QString &name, QList<qint32> jumps)
+inline BlockShape Comp(const QString &name, QList<qint32> jumps)
 {
     return {MEditClass::kTypeComp, name, jumps, false};
 }
-inline Spec End(const QString &name = QStringLiteral("END"))
+inline BlockShape End(const QString &name = QStringLiteral("END"))
 {
     return {MEditClass::kTypeEnd, name, {}, true};
 }
-inline Spec Eof()
+inline BlockShape Eof()
 {
     return {MEditClass::kTypeEOF, QString(), {}, false};
 }
 
 // The file of a program whose blocks carry the IDs 1..n in the given order.
-inline QByteArray Program(const QList<Spec> &specs)
+inline QByteArray Program(const QList<BlockShape> &shapes)
 {
     Do4Document doc;
     doc.ShowData(QString(), NewDocumentText());
     doc.mBlock.resize(1);
-    for (qsizetype i = 0; i < specs.size(); ++i) {
-        const Spec &s = specs[i];
+    for (qsizetype i = 0; i < shapes.size(); ++i) {
+        const BlockShape &s = shapes[i];
         const qint32 id = static_cast<qint32>(i + 1);
         std::shared_ptr<MEditClass> b;
         if (s.type == MEditClass::kTypeEOF) {
@@ -152,8 +152,8 @@ using Successors = QMap<QString, QString>;
 // An editor's document, opened from a program's file, with its block list.
 struct Editor
 {
-    explicit Editor(const QList<Spec> &specs)
-        : doc(Load(Program(specs)))
+    explicit Editor(const QList<BlockShape> &shapes)
+        : doc(Load(Program(shapes)))
         , list(*doc)
     { }
     std::unique_ptr<Do4Document> doc;

@@ -64,10 +64,10 @@ void tst_BlockList::rowsFollowTheDocument()
 
 void tst_BlockList::toolbar_data()
 {
-    QTest::addColumn<QList<Spec>>("program");
+    QTest::addColumn<QList<BlockShape>>("program");
     QTest::addColumn<QString>("selected");
     QTest::addColumn<QString>("state"); // Up, Down, Delete, Back, Fore
-    const QList<Spec> p = {Start(), Pose("A"), Pose("B"), Pose("C"), End(), Eof()};
+    const QList<BlockShape> p = {Start(), Pose("A"), Pose("B"), Pose("C"), End(), Eof()};
     QTest::newRow("START") << p << "START"
                            << "-----";
     QTest::newRow("row 1") << p << "A"
@@ -79,16 +79,16 @@ void tst_BlockList::toolbar_data()
     QTest::newRow("EOF") << p << "EOF"
                          << "-----";
     QTest::newRow("last row without EOF")
-        << QList<Spec> {Start(), Pose("A"), End("E1"), Pose("B", {3})} << "B"
+        << QList<BlockShape> {Start(), Pose("A"), End("E1"), Pose("B", {3})} << "B"
         << "U-X--";
     QTest::newRow("one of two ENDs")
-        << QList<Spec> {Start(), Pose("A", {4}), End("E1"), End("E2"), Eof()} << "E1"
+        << QList<BlockShape> {Start(), Pose("A", {4}), End("E1"), End("E2"), Eof()} << "E1"
         << "UDX--";
 }
 
 void tst_BlockList::toolbar()
 {
-    QFETCH(QList<Spec>, program);
+    QFETCH(QList<BlockShape>, program);
     QFETCH(QString, selected);
     QFETCH(QString, state);
     Editor e(program);

@@ -10,7 +10,7 @@ using namespace Fixture;
 namespace {
 
 // START (falls to A), A, B (both fall through), C -> END, END, EOF.
-QList<Spec> Chain()
+QList<BlockShape> Chain()
 {
     return {Start(), Pose("A"), Pose("B"), Pose("C", {5}), End(), Eof()};
 }
@@ -202,35 +202,35 @@ void tst_BlockStructure::commandsSettleAPendingOrderFirst()
 
 void tst_BlockStructure::deleteRedirects_data()
 {
-    QTest::addColumn<QList<Spec>>("program");
+    QTest::addColumn<QList<BlockShape>>("program");
     QTest::addColumn<QString>("deleted");
     QTest::addColumn<QStringList>("expected"); // name=next|false after the delete
-    const QList<Spec> referrers
+    const QList<BlockShape> referrers
         = {Start(2), Pose("P", {4}), Pose("Q", {3}), Pose("B", {5}), Pose("X", {6}), End(), Eof()};
     QTest::newRow("one jump: referrers follow it")
-        << QList<Spec> {Start(3), Pose("P", {3}), Pose("B", {4}), Pose("X", {5}), End(), Eof()}
+        << QList<BlockShape> {Start(3), Pose("P", {3}), Pose("B", {4}), Pose("X", {5}), End(), Eof()}
         << "B" << QStringList {"START=X|-", "P=X|-", "X=END|-"};
-    QTest::newRow("compare: Next and False referrers go to its Next") << QList<Spec> {Start(2),
+    QTest::newRow("compare: Next and False referrers go to its Next") << QList<BlockShape> {Start(2),
         Comp("K", {3, 3}), Comp("B", {4, 5}), Pose("X", {6}), Pose("Y", {6}), End(),
         Eof()} << "B" << QStringList {"K=X|X", "X=END|-", "Y=END|-"};
     QTest::newRow("no jump: the block below, the predecessor too")
-        << QList<Spec> {Start(), Pose("A"), Pose("B"), Pose("Z", {6}), Pose("P", {3}), End(), Eof()}
+        << QList<BlockShape> {Start(), Pose("A"), Pose("B"), Pose("Z", {6}), Pose("P", {3}), End(), Eof()}
         << "B" << QStringList {"START=A|-", "A=Z|-", "P=Z|-", "Z=END|-"};
-    QTest::newRow("compare with a fall-through False") << QList<Spec> {Start(), Comp("K", {4}),
+    QTest::newRow("compare with a fall-through False") << QList<BlockShape> {Start(), Comp("K", {4}),
         Pose("B"), Pose("Z", {5}), End(), Eof()} << "B" << QStringList {"K=Z|Z"};
     QTest::newRow("jump to itself: the block below")
-        << QList<Spec> {Start(2), Pose("P", {3}), Pose("B", {3}), Pose("Z", {5}), End(), Eof()}
+        << QList<BlockShape> {Start(2), Pose("P", {3}), Pose("B", {3}), Pose("Z", {5}), End(), Eof()}
         << "B" << QStringList {"P=Z|-"};
     QTest::newRow("an END: referrers go to another END")
-        << QList<Spec> {Start(2), Comp("K", {3, 5}), End("E1"), Pose("Z", {5}), End("E2"), Eof()}
+        << QList<BlockShape> {Start(2), Comp("K", {3, 5}), End("E1"), Pose("Z", {5}), End("E2"), Eof()}
         << "E1" << QStringList {"K=E2|E2", "Z=E2|-"};
-    QTest::newRow("a returning block: referrers go to an END") << QList<Spec> {Start(3), End("E1"),
+    QTest::newRow("a returning block: referrers go to an END") << QList<BlockShape> {Start(3), End("E1"),
         Pose("R", {}, true), Pose("P", {3}), Eof()} << "R" << QStringList {"START=E1|-", "P=E1|-"};
 }
 
 void tst_BlockStructure::deleteRedirects()
 {
-    QFETCH(QList<Spec>, program);
+    QFETCH(QList<BlockShape>, program);
     QFETCH(QString, deleted);
     QFETCH(QStringList, expected);
     Editor e(program);
@@ -253,7 +253,7 @@ void tst_BlockStructure::deleteRedirects()
 
 void tst_BlockStructure::deleteRefused_data()
 {
-    QTest::addColumn<QList<Spec>>("program");
+    QTest::addColumn<QList<BlockShape>>("program");
     QTest::addColumn<QString>("selected");
     QTest::addColumn<QString>("problem");
     QTest::newRow("START") << Chain() << "START"
@@ -263,13 +263,13 @@ void tst_BlockStructure::deleteRefused_data()
     QTest::newRow("the only END") << Chain() << "END"
                                   << "The last END block cannot be deleted.";
     QTest::newRow("nothing after a last block without a jump")
-        << QList<Spec> {Start(2), Pose("Z")} << "Z"
+        << QList<BlockShape> {Start(2), Pose("Z")} << "Z"
         << "Nothing runs after this block, so the jumps that reach it would have nowhere to go.";
 }
 
 void tst_BlockStructure::deleteRefused()
 {
-    QFETCH(QList<Spec>, program);
+    QFETCH(QList<BlockShape>, program);
     QFETCH(QString, selected);
     QFETCH(QString, problem);
     Editor e(program);
@@ -286,11 +286,11 @@ void tst_BlockStructure::deleteRefused()
 
 void tst_BlockStructure::addSplices_data()
 {
-    QTest::addColumn<QList<Spec>>("program");
+    QTest::addColumn<QList<BlockShape>>("program");
     QTest::addColumn<QString>("selected");
     QTest::addColumn<int>("type");
     QTest::addColumn<QStringList>("expected"); // name=next|false after the add
-    const QList<Spec> program = {Start(2), Pose("P", {4}), Comp("K", {4, 5}), Pose("Q", {5}),
+    const QList<BlockShape> program = {Start(2), Pose("P", {4}), Comp("K", {4, 5}), Pose("Q", {5}),
         End("E1"), Pose("F"), End("E2"), Eof()};
     QTest::newRow("pose with a jump") << program << "P" << 0 << QStringList {"P=NEW|-", "NEW=Q|-"};
     QTest::newRow("compare keeps its False; a new compare fails to ID 1")
@@ -301,15 +301,15 @@ void tst_BlockStructure::addSplices_data()
         << program << "" << 10 << QStringList {"NEW=E2|-"};
     QTest::newRow("END selected: not linked") << program << "E1" << 0 << QStringList {"NEW=E2|-"};
     QTest::newRow("EOF selected: not linked") << program << "EOF" << 0 << QStringList {"NEW=E2|-"};
-    QTest::newRow("returning block selected: not linked") << QList<Spec> {Start(2),
+    QTest::newRow("returning block selected: not linked") << QList<BlockShape> {Start(2),
         Pose("R", {}, true), End(), Eof()} << "R" << 6 << QStringList {"NEW=END|-"};
-    QTest::newRow("no END: ends at EOF") << QList<Spec> {Start(), Pose("A", {}, true), Eof()} << ""
+    QTest::newRow("no END: ends at EOF") << QList<BlockShape> {Start(), Pose("A", {}, true), Eof()} << ""
                                          << 0 << QStringList {"NEW=EOF|-"};
 }
 
 void tst_BlockStructure::addSplices()
 {
-    QFETCH(QList<Spec>, program);
+    QFETCH(QList<BlockShape>, program);
     QFETCH(QString, selected);
     QFETCH(int, type);
     QFETCH(QStringList, expected);
@@ -348,7 +348,7 @@ void tst_BlockStructure::addRefusesStartAndBadNames()
 
 void tst_BlockStructure::pasteBlock()
 {
-    const QList<Spec> program
+    const QList<BlockShape> program
         = {Start(2), Comp("K", {3, 4}), Pose("P", {4}), Pose("F"), End("E1"), End("E2"), Eof()};
     Editor e(program);
     Editor other({Start(), Pose("X", {1}), End(), Eof()});
@@ -386,21 +386,21 @@ void tst_BlockStructure::pasteBlock()
 
 void tst_BlockStructure::autoReorder_data()
 {
-    QTest::addColumn<QList<Spec>>("program");
+    QTest::addColumn<QList<BlockShape>>("program");
     QTest::addColumn<QStringList>("rows");
-    QTest::newRow("next pulled up") << QList<Spec> {Start(3), Pose("A", {4}), Pose("B", {2}), End(),
+    QTest::newRow("next pulled up") << QList<BlockShape> {Start(3), Pose("A", {4}), Pose("B", {2}), End(),
         Eof()} << QStringList {"START", "B", "A", "END", "EOF"};
     QTest::newRow("next lands below an END")
-        << QList<Spec> {Start(2), Pose("A", {5}), End(), Pose("B", {3}), Pose("C", {4}), Eof()}
+        << QList<BlockShape> {Start(2), Pose("A", {5}), End(), Pose("B", {3}), Pose("C", {4}), Eof()}
         << QStringList {"START", "A", "END", "C", "B", "EOF"};
     QTest::newRow("END and EOF never move")
-        << QList<Spec> {Start(2), Pose("A", {5}), Pose("B", {3}), Pose("C", {6}), End(), Eof()}
+        << QList<BlockShape> {Start(2), Pose("A", {5}), Pose("B", {3}), Pose("C", {6}), End(), Eof()}
         << QStringList {"START", "A", "B", "C", "END", "EOF"};
 }
 
 void tst_BlockStructure::autoReorder()
 {
-    QFETCH(QList<Spec>, program);
+    QFETCH(QList<BlockShape>, program);
     QFETCH(QStringList, rows);
     Editor e(program);
     const Successors before = e.Shown();
@@ -410,9 +410,9 @@ void tst_BlockStructure::autoReorder()
     CHECK_AGREES(e);
     // IDs stay with their blocks.
     for (int r = 0; r < e.list.RowCount(); ++r) {
-        const Spec &spec = program[e.list.BlockAt(r)->mID - 1];
+        const BlockShape &shape = program[e.list.BlockAt(r)->mID - 1];
         QCOMPARE(Key(*e.list.BlockAt(r)),
-            spec.type == MEditClass::kTypeEOF ? QStringLiteral("EOF") : spec.name);
+            shape.type == MEditClass::kTypeEOF ? QStringLiteral("EOF") : shape.name);
     }
 }
 
@@ -463,7 +463,7 @@ void tst_BlockStructure::randomEditsKeepListAndFileInStep()
     QFETCH(quint32, seed);
     QRandomGenerator rng(seed);
     const int blocks = 6 + rng.bounded(10);
-    QList<Spec> program = {Start()};
+    QList<BlockShape> program = {Start()};
     const int n = blocks + 3; // START, the blocks, END, EOF
     for (int i = 0; i < blocks; ++i) {
         const QString name = QStringLiteral("B%1").arg(i + 2);
