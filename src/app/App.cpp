@@ -2,12 +2,13 @@
 
 #include "app/DO4Documents.h"
 #include "shell/MenuBar1.h"
+#include "shell/WindowFront.h"
 #include "shell/Pictures.h"
 #include "app/ToolWin.h"
 #include "app/ToolWindows.h"
 #include "common/Common.h"
 #include "common/Localize.h"
-#include "readout/ServoReturnWin.h"
+#include "link/ServoWinNeighbours.h"
 
 #include <QAction>
 #include <QApplication>
@@ -104,7 +105,7 @@ void App::Event_Open()
 {
     MenuBar1::Get()->WinSepDO4Item()->setData(kDO4FileMenuTag);
     Common::InitGlobals();
-    ToolWindows::Show(ToolWin::Get());
+    WindowFront::Show(ToolWin::Get());
     MenuBar1::Get()->Refresh();
 }
 
@@ -174,13 +175,14 @@ bool App::WinRoruCharItem_Action()
 
 bool App::WinToolItem_Action()
 {
-    ToolWindows::Show(ToolWin::Get());
+    WindowFront::Show(ToolWin::Get());
     return true;
 }
 
+// The servo window hands its replies on by the same route.
 void App::GetReturn(int code, const QByteArray &data)
 {
-    ServoReturnWin::Get()->DoSetData(code, data);
+    ServoWinNeighbours::HandOnReply(code, data);
 }
 
 void App::Quit()

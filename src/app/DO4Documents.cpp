@@ -1,6 +1,7 @@
 #include "app/DO4Documents.h"
 
 #include "app/ToolWindows.h"
+#include "shell/WindowFront.h"
 #include "shell/WindowMenuItem.h"
 #include "common/Common.h"
 #include "common/FileTypes.h"
@@ -54,7 +55,7 @@ void OpenDO4File(const QString &path)
     // Leaves the card of this file in HartFolder, for the tools that work on the card.
     FindHartFolder(file);
     if (DO4Editor *open = OpenDO4Window(file)) {
-        ToolWindows::Show(open);
+        WindowFront::Show(open);
         return;
     }
     const Do4ReadResult read = Do4Document::ReadFile(file);

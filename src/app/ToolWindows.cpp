@@ -58,14 +58,9 @@ QWidget *Get(Tool tool)
     return accessor ? accessor() : nullptr;
 }
 
-void Show(QWidget *window)
-{
-    WindowFront::Show(window);
-}
-
 void Open(Tool tool)
 {
-    Show(Get(tool));
+    WindowFront::Show(Get(tool));
 }
 
 } // namespace ToolWindows

@@ -15,10 +15,7 @@ bool Available(Tool tool);
 // null while the program has no such window.
 QWidget *Get(Tool tool);
 
-// Shows `window` and brings it to the front.
-void Show(QWidget *window);
-
-// Get, then Show. Does nothing for a tool without a window.
+// Get, then shows the window in front. Does nothing for a tool without a window.
 void Open(Tool tool);
 
 } // namespace ToolWindows

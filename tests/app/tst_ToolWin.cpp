@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "shell/MenuBar1.h"
+#include "shell/WindowFront.h"
 #include "shell/Pictures.h"
 #include "app/ToolWin.h"
 #include "app/ToolWindows.h"
@@ -210,7 +211,7 @@ void tst_ToolWin::toolButtonsOpenOneWindowEach()
     QTRY_COMPARE(QApplication::activeWindow(), window);
 
     // Again, with the palette in front: the same window comes forward.
-    ToolWindows::Show(ToolWin::Get());
+    WindowFront::Show(ToolWin::Get());
     QTRY_COMPARE(QApplication::activeWindow(), ToolWin::Get());
     QTest::mouseClick(b, Qt::LeftButton);
     QCOMPARE(shown(), QList<QWidget *>({window}));
