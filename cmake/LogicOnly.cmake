@@ -1,13 +1,58 @@
 # Logic libraries hold the bytes, texts and files of the program and are driven
 # by tests without a window, so they may not include a Qt Widgets or Qt GUI
-# header, nor link those modules. roru_check_logic_only() fails the
-# configuration (and with it ./test) when one does.
-set(RORU_LOGIC_LIBRARIES
-    roru_common roru_link roru_readout roru_pose roru_motion roru_do4model roru_do4editor
-    roru_cardtools roru_voice)
+# header, a window header or a shell or application header, nor link those
+# modules or libraries. roru_check_logic_only() fails the configuration (and
+# with it ./test) when one does.
+#
+# Nothing here is a hand-kept list: the window side is every target of src/shell
+# and src/app, every window library (a target named roru_<folder>_ui) and the
+# roru_windows archive; every other library under src/ is a logic library, and
+# the window headers are the headers the window side's targets list.
 
-function(roru_check_logic_only)
-    # Every header name of the GUI modules, found beside QtCore's own folder.
+# Every target defined in `dir` and the folders below it.
+function(roru_targets_below dir out)
+    get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+    foreach(sub IN LISTS subdirs)
+        roru_targets_below("${sub}" more)
+        list(APPEND targets ${more})
+    endforeach()
+    set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(roru_is_window_side target out)
+    get_target_property(dir ${target} SOURCE_DIR)
+    file(RELATIVE_PATH folder "${CMAKE_SOURCE_DIR}/src" "${dir}")
+    if(target MATCHES "_ui$" OR target STREQUAL "roru_windows"
+       OR folder MATCHES "^(shell|app)(/|$)")
+        set(${out} TRUE PARENT_SCOPE)
+    else()
+        set(${out} FALSE PARENT_SCOPE)
+    endif()
+endfunction()
+
+# A target's source paths, absolute.
+function(roru_target_sources target out)
+    get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    if(NOT sources)
+        set(sources)
+    endif()
+    set(paths)
+    foreach(source IN LISTS sources)
+        if(source MATCHES "^\\$<")
+            continue()
+        endif()
+        if(NOT IS_ABSOLUTE "${source}")
+            set(source "${dir}/${source}")
+        endif()
+        list(APPEND paths "${source}")
+    endforeach()
+    set(${out} ${paths} PARENT_SCOPE)
+endfunction()
+
+# Every header name of the GUI modules, found beside QtCore's own folder.
+function(roru_gui_header_names out)
     set(forbidden)
     get_target_property(dirs Qt6::Core INTERFACE_INCLUDE_DIRECTORIES)
     foreach(dir IN LISTS dirs)
@@ -25,24 +70,46 @@ function(roru_check_logic_only)
         message(FATAL_ERROR "The Qt Widgets and Qt GUI headers were not found beside QtCore")
     endif()
     list(REMOVE_DUPLICATES forbidden)
+    set(${out} ${forbidden} PARENT_SCOPE)
+endfunction()
 
-    foreach(target IN LISTS RORU_LOGIC_LIBRARIES)
-        if(NOT TARGET ${target})
-            continue()
+function(roru_check_logic_only)
+    roru_gui_header_names(forbidden)
+
+    roru_targets_below("${CMAKE_SOURCE_DIR}/src" targets)
+    set(windowSide)
+    set(logic)
+    set(windowHeaders)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        roru_is_window_side(${target} isWindow)
+        if(isWindow)
+            list(APPEND windowSide ${target})
+            roru_target_sources(${target} sources)
+            foreach(source IN LISTS sources)
+                if(source MATCHES "\\.h$")
+                    file(RELATIVE_PATH header "${CMAKE_SOURCE_DIR}/src" "${source}")
+                    list(APPEND windowHeaders "${header}")
+                endif()
+            endforeach()
+        elseif(type STREQUAL "STATIC_LIBRARY")
+            list(APPEND logic ${target})
         endif()
+    endforeach()
+    if(NOT logic OR NOT windowHeaders)
+        message(FATAL_ERROR "No logic libraries or no window headers were found under src/")
+    endif()
+
+    foreach(target IN LISTS logic)
         get_target_property(links ${target} LINK_LIBRARIES)
         foreach(link IN LISTS links)
             if(link MATCHES "^Qt6::(Widgets|Gui|OpenGLWidgets|MultimediaWidgets|PrintSupport)$"
-               OR link MATCHES "_ui$" OR link STREQUAL "roru_windows" OR link STREQUAL "roru_shell")
+               OR link IN_LIST windowSide)
                 message(FATAL_ERROR "${target} is a logic library but links ${link}")
             endif()
         endforeach()
-        get_target_property(dir ${target} SOURCE_DIR)
-        get_target_property(sources ${target} SOURCES)
+        roru_target_sources(${target} sources)
         foreach(source IN LISTS sources)
-            if(NOT IS_ABSOLUTE "${source}")
-                set(source "${dir}/${source}")
-            endif()
             if(NOT EXISTS "${source}")
                 continue()
             endif()
@@ -57,8 +124,55 @@ function(roru_check_logic_only)
                         message(FATAL_ERROR "${source} (in logic library ${target}) includes a GUI header: ${line}")
                     endif()
                 endif()
-                if(line MATCHES "\"(shell|app)/" OR line MATCHES "\"[a-z0-9/]+/(ServoWin|PoseWin|ServoReturnWin|DO4Editor)[A-Za-z_]*\\.h\"")
+                if(line MATCHES "\"((shell|app)/[^\"]*)\"")
+                    message(FATAL_ERROR "${source} (in logic library ${target}) includes a shell or application header: ${line}")
+                endif()
+                if(line MATCHES "\"([^\"]+)\"" AND CMAKE_MATCH_1 IN_LIST windowHeaders)
                     message(FATAL_ERROR "${source} (in logic library ${target}) includes a window header: ${line}")
+                endif()
+            endforeach()
+        endforeach()
+    endforeach()
+endfunction()
+
+# A window library that includes another window library's header links that
+# library, so the build states every window-to-window use and CMake can order
+# them (and refuse a circle). roru_check_window_uses() fails the configuration
+# when a use is not declared.
+function(roru_check_window_uses)
+    roru_targets_below("${CMAKE_SOURCE_DIR}/src" targets)
+    set(windowLibraries)
+    foreach(target IN LISTS targets)
+        if(target MATCHES "_ui$")
+            list(APPEND windowLibraries ${target})
+            roru_target_sources(${target} sources)
+            foreach(source IN LISTS sources)
+                if(source MATCHES "\\.h$")
+                    file(RELATIVE_PATH header "${CMAKE_SOURCE_DIR}/src" "${source}")
+                    string(MAKE_C_IDENTIFIER "${header}" key)
+                    set(owner_${key} ${target})
+                endif()
+            endforeach()
+        endif()
+    endforeach()
+
+    foreach(target IN LISTS windowLibraries)
+        get_target_property(links ${target} LINK_LIBRARIES)
+        roru_target_sources(${target} sources)
+        foreach(source IN LISTS sources)
+            if(NOT EXISTS "${source}")
+                continue()
+            endif()
+            file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+            foreach(line IN LISTS includes)
+                if(NOT line MATCHES "\"([^\"]+)\"")
+                    continue()
+                endif()
+                string(MAKE_C_IDENTIFIER "${CMAKE_MATCH_1}" key)
+                set(owner "${owner_${key}}")
+                if(owner AND NOT owner STREQUAL target AND NOT owner IN_LIST links)
+                    message(FATAL_ERROR "${source} (in ${target}) includes ${CMAKE_MATCH_1} "
+                                        "of ${owner}, but ${target} does not link ${owner}")
                 endif()
             endforeach()
         endforeach()
