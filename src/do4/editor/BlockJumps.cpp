@@ -33,6 +33,18 @@ qint32 ShownNext(const MEditClass &b)
     return Returns(b) ? 0 : b.mID + 1;
 }
 
+bool RunsIntoFollowing(const MEditClass &b)
+{
+    return !CanHoldJump(b) && !EndsProgram(b) && b.mJumpID.isEmpty() && !Returns(b);
+}
+
+qint32 ShownNext(const MEditClass &b, const MEditClass *following)
+{
+    if (RunsIntoFollowing(b))
+        return following ? following->mID : -1;
+    return ShownNext(b);
+}
+
 qint32 ShownFalse(const MEditClass &b)
 {
     if (b.mType != MEditClass::kTypeComp)

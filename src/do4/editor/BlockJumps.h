@@ -2,6 +2,7 @@
 
 #include "do4/model/MEditClass.h"
 
+#include <array>
 #include <limits>
 
 // Where a block goes next, as the block list shows it and as the saved program
@@ -11,6 +12,10 @@ namespace BlockJumps {
 
 // A target ID that no block carries.
 constexpr qint32 kNoTarget = std::numeric_limits<qint32>::min();
+
+// The blocks a block goes on to, by their identities: slot 0 its Next, slot 1
+// a Compare block's False; 0 where there is none.
+using TargetIdentities = std::array<quint64, 2>;
 
 // The program's end record, which stays the last block.
 bool IsEOF(const MEditClass &b);
@@ -24,6 +29,14 @@ bool Returns(const MEditClass &b);
 // The Next target as shown: the first jump, else ID + 1; 0 for a block that
 // returns, -1 for END and EOF (whose texts carry no jump).
 qint32 ShownNext(const MEditClass &b);
+// A block of a type this editor does not write, without a jump or a return:
+// the editor cannot give it a jump, and the robot goes on with the record
+// after it, whatever its ID.
+bool RunsIntoFollowing(const MEditClass &b);
+// The Next target as shown for the block standing above `following` in the
+// list (nullptr for the last row): a block that runs into the following row
+// shows that row's block (-1 when there is none), any other as above.
+qint32 ShownNext(const MEditClass &b, const MEditClass *following);
 // The False target of a Compare block as shown: its second jump, else ID + 1;
 // -1 for every other block.
 qint32 ShownFalse(const MEditClass &b);

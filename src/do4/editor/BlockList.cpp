@@ -26,12 +26,22 @@ void BlockList::Reset()
 
 BlockListRow BlockList::Row(int row) const
 {
-    return BlockListRow::SetBlockToList(BlockAt(row));
+    return BlockListRow::SetBlockToList(BlockAt(row), Following(row));
 }
 
 BlockList::Block BlockList::BlockAt(int row) const
 {
     return row >= 0 && row < mOrder.size() ? mOrder[row] : Block();
+}
+
+const MEditClass *BlockList::Following(int row) const
+{
+    return row >= 0 && row + 1 < mOrder.size() ? mOrder[row + 1].get() : nullptr;
+}
+
+qint32 BlockList::ShownNextAt(int row) const
+{
+    return BlockJumps::ShownNext(*mOrder[row], Following(row));
 }
 
 int BlockList::RowOfID(qint32 id) const
@@ -87,7 +97,7 @@ void BlockList::lb_Change(int row)
     SetForeBackStatus();
     mNowSelect = row;
     mSelID = b.mID;
-    mSelJp1 = BlockJumps::ShownNext(b);
+    mSelJp1 = ShownNextAt(row);
     mSelJp2 = BlockJumps::ShownFalse(b);
 }
 
@@ -138,7 +148,7 @@ MEditColor BlockList::CellBackground(int row, int column) const
     }
     if (mNowSelect < 0)
         return colour;
-    if (column == BlockListRow::kColNext && BlockJumps::ShownNext(b) == mSelID)
+    if (column == BlockListRow::kColNext && ShownNextAt(row) == mSelID)
         return Rgb(0xF7FF71);
     if (column == BlockListRow::kColFalse && BlockJumps::ShownFalse(b) == mSelID)
         return Rgb(0xF7FF71);

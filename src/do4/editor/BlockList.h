@@ -1,5 +1,6 @@
 #pragma once
 
+#include "do4/editor/BlockJumps.h"
 #include "do4/editor/BlockListRow.h"
 #include "do4/editor/EditHistory.h"
 #include "do4/model/Do4Document.h"
@@ -46,6 +47,9 @@ public:
     BlockListRow Row(int row) const;
     Block BlockAt(int row) const;
     int RowOfID(qint32 id) const;
+    // The Next target the row shows (a block the editor cannot give a jump
+    // runs into the row below it).
+    qint32 ShownNextAt(int row) const;
 
     // ---- Selection and history ----
 
@@ -110,17 +114,25 @@ public:
     // none is selected or the selected block cannot pass on), above EOF, and
     // selects it. Returns why nothing was added, or "".
     QString AddNewBlock(int type, const QString &name);
-    // Pastes a copy of a block (copied in the document `from`) above EOF as a
-    // block of its own with a fresh ID, and selects it. Its jumps stay only
-    // when they were copied in this document and name a block here (a
-    // fall-through becomes a jump to where it went); others end where a new
+    // The blocks the row's block goes on to as the list shows them: what a
+    // copy of it keeps.
+    BlockJumps::TargetIdentities TargetsOf(int row) const;
+    // Pastes a copy of a block above EOF as a block of its own with a fresh ID,
+    // and selects it. Each of its jumps, and each fall-through, leads to the
+    // block it reached when it was copied (`targets`) while that very block is
+    // in this list, under whatever ID it has now; otherwise it ends where a new
     // block ends. Returns why nothing was pasted, or "".
-    QString PasteBlock(const MEditClass &copy, const Do4Document *from);
+    QString PasteBlock(const MEditClass &copy, const BlockJumps::TargetIdentities &targets);
 
     // Pulls each block's Next up below it where it can.
     void AutoOrderBB_Action();
     // IDs 1..n in list order; jumps, the history and the selection follow.
     void ReNumberBB1_Action();
+
+    // After blocks were changed in place (Apply, a paste over a block), which
+    // can leave a block falling through where it jumped or returned: the one
+    // rule above, then the document's layout.
+    void BlocksChanged();
 
 private:
     // The rows' order becomes the document's, fall-throughs are kept, the
@@ -129,10 +141,12 @@ private:
     // The one rule above, over the document's order.
     void KeepFallThroughs();
     BlockToolbarState ToolbarFor(int row) const;
+    const MEditClass *Following(int row) const;
     void SetForeBackStatus();
     bool Walk(std::optional<qint32> id);
     bool RepairOrderOnce(bool select);
     int EOFRow() const;
+    int RowOfIdentity(quint64 identity) const;
     qint32 Replacement(int row, QString *problem) const;
     qint32 MaxID() const;
     // Where a new block goes by default: the last END, else the end record.

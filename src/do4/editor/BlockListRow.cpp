@@ -77,7 +77,8 @@ QString BlockListRow::CalcSummary(const MEditClass &b)
     }
 }
 
-BlockListRow BlockListRow::SetBlockToList(const std::shared_ptr<MEditClass> &block)
+BlockListRow BlockListRow::SetBlockToList(
+    const std::shared_ptr<MEditClass> &block, const MEditClass *following)
 {
     BlockListRow row;
     const MEditClass &b = *block;
@@ -89,11 +90,11 @@ BlockListRow BlockListRow::SetBlockToList(const std::shared_ptr<MEditClass> &blo
         row.cells[kColID] = QString::number(b.mID);
     row.cells[kColType] = b.GetType();
     row.cells[kColName] = b.mNameUTF;
-    row.next = BlockJumps::ShownNext(b);
+    row.next = BlockJumps::ShownNext(b, following);
     row.returns = b.mJumpID.isEmpty() && BlockJumps::Returns(b) && !BlockJumps::EndsProgram(b);
     if (row.returns)
         row.cells[kColNext] = QStringLiteral("Return");
-    else if (row.next != -1 || !BlockJumps::EndsProgram(b))
+    else if (row.next != -1 || !(BlockJumps::EndsProgram(b) || BlockJumps::RunsIntoFollowing(b)))
         row.cells[kColNext] = IDText(row.next);
     if (b.mType == MEditClass::kTypeComp) {
         row.falseTarget = BlockJumps::ShownFalse(b);

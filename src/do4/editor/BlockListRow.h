@@ -44,7 +44,10 @@ struct BlockListRow
     std::array<std::optional<MEditColor>, 3> leds;
 
     // Writes one block into a row: every cell follows the block as it is now.
-    static BlockListRow SetBlockToList(const std::shared_ptr<MEditClass> &block);
+    // `following` is the block of the next row (nullptr for the last row):
+    // a block the editor cannot give a jump runs into it.
+    static BlockListRow SetBlockToList(
+        const std::shared_ptr<MEditClass> &block, const MEditClass *following = nullptr);
     static bool RightAligned(int column) { return column == kColID || column == kColSpeed; }
     // A memory address as the summaries show it: "0x0b43" gives "0B43:IPBusy".
     static QString MemAddAndCont(const QString &adr);

@@ -147,6 +147,12 @@ void BlockList::UpdateBlockOrder()
         lb_Change(selected);
 }
 
+void BlockList::BlocksChanged()
+{
+    KeepFallThroughs();
+    mDoc.ApplyBlockPos();
+}
+
 void BlockList::KeepFallThroughs()
 {
     const QList<Block> &blocks = mDoc.mBlock;
@@ -217,7 +223,7 @@ qint32 BlockList::Replacement(int row, QString *problem) const
     if (IsEnd(b) || (b.mJumpID.isEmpty() && Returns(b)))
         target = nearestEnd();
     else
-        target = ShownNext(b);
+        target = ShownNextAt(row);
     if (exists(target))
         return target;
     // A jump to itself or to nothing: the block below it, else an END.
@@ -327,26 +333,55 @@ void BlockList::InsertAboveEOF(const Block &block)
     lb_Change(static_cast<int>(mOrder.indexOf(block)));
 }
 
-QString BlockList::PasteBlock(const MEditClass &copy, const Do4Document *from)
+int BlockList::RowOfIdentity(quint64 identity) const
+{
+    for (qsizetype r = 0; identity != 0 && r < mOrder.size(); ++r)
+        if (mOrder[r]->mIdentity == identity)
+            return static_cast<int>(r);
+    return -1;
+}
+
+TargetIdentities BlockList::TargetsOf(int row) const
+{
+    if (row < 0 || row >= RowCount())
+        return {};
+    const auto identityOf = [this](qint32 id) -> quint64 {
+        const int r = id > 0 ? RowOfID(id) : -1;
+        return r >= 0 ? mOrder[r]->mIdentity : 0;
+    };
+    return {identityOf(ShownNextAt(row)), identityOf(ShownFalse(*mOrder[row]))};
+}
+
+QString BlockList::PasteBlock(const MEditClass &copy, const TargetIdentities &targets)
 {
     FlushRowOrder();
     if (copy.mType == MEditClass::kTypeStart || IsEOF(copy))
         return QStringLiteral("A program has one START and one end; they cannot be pasted.");
     const Block block = copy.Duplicate();
     block->mID = MaxID() + 1;
-    // Jump IDs of another program name unrelated blocks there, and a copied
-    // address points into another file: such jumps end where a new block ends.
+    // An ID names another block once blocks were renumbered, deleted or read
+    // again, and in another program; only the very block the copy went on to
+    // is still its target. Any other jump ends where a new block ends, and a
+    // copied address, which points into another text, is never kept.
     const qint32 next = DefaultNext();
-    const bool here = from == &mDoc;
-    for (qint32 &target : block->mJumpID)
-        if (!here || RowOfID(target) < 0)
-            target = next == kNoTarget ? 1 : next;
+    const auto targetIn = [&](int slot) {
+        const int row = RowOfIdentity(targets[slot]);
+        return row >= 0 ? mOrder[row]->mID : next;
+    };
+    bool nowhere = false;
+    for (qsizetype slot = 0; slot < block->mJumpID.size(); ++slot) {
+        block->mJumpID[slot] = slot < 2 ? targetIn(static_cast<int>(slot)) : next;
+        nowhere = nowhere || block->mJumpID[slot] == kNoTarget;
+    }
+    // A program with neither END nor end record gives a jump nowhere to go:
+    // the copy falls through instead, as a new block does.
+    if (nowhere)
+        block->mJumpID.clear();
     block->mJump = QList<qint32>(block->mJumpID.size(), 0);
-    // A fall-through went to the copied block's ID + 1; the copy, far from it,
-    // goes there by a jump.
-    const qint32 shown = here && RowOfID(copy.mID + 1) >= 0 ? copy.mID + 1 : next;
-    for (int slot = 0; slot < 2; ++slot) {
-        const qint32 target = shown == kNoTarget && slot == 1 ? 1 : shown;
+    // A fall-through went to the block below the original; the copy, far
+    // from it, goes there by a jump.
+    for (int slot = 0; slot < 2 && !nowhere; ++slot) {
+        const qint32 target = targetIn(slot);
         if (CanHoldJump(*block) && FallsThrough(*block, slot) && target != kNoTarget)
             MakeExplicit(*block, slot, target, target);
     }
@@ -389,7 +424,8 @@ void BlockList::AutoOrderBB_Action()
             i = next[i];
             continue;
         }
-        const int from = nodeOf.value(ShownNext(b), -1);
+        // A block that runs into the row below it has nothing to pull up.
+        const int from = RunsIntoFollowing(b) ? -1 : nodeOf.value(ShownNext(b), -1);
         if (from >= 0 && !passed[from] && from != j0 && !EndsProgram(*mOrder[from])) {
             next[prev[from]] = next[from];
             if (next[from] != -1)
@@ -419,7 +455,7 @@ void BlockList::ReNumberBB1_Action()
     QHash<qint32, qint32> newIDOf;
     for (int i = 0; i < n; ++i) {
         const MEditClass &b = *mOrder[i];
-        shownNext[i] = ShownNext(b);
+        shownNext[i] = ShownNextAt(i);
         shownFalse[i] = ShownFalse(b);
         if (!newIDOf.contains(b.mID))
             newIDOf.insert(b.mID, i + 1);

@@ -1,12 +1,10 @@
 #include "do4/editor/BlockPaste.h"
 
 #include "common/Common.h"
-#include "do4/model/CardRoot.h"
 #include "do4/model/Do4Text.h"
 #include "do4/model/MEditClass.h"
 
 #include <QFileInfo>
-#include <QHash>
 #include <QRegularExpression>
 
 #include <limits>
@@ -19,21 +17,13 @@ constexpr qint64 kSpeedUnitMs = 20; // a block's move time is kept in 20 ms unit
 constexpr int kFirstPastedServo = 2; // the POSE page edits servos 2 to 21
 constexpr int kLastPastedServo = 21;
 
-// The document the block in the shared clipboard was copied from.
-QString &CopiedFrom()
+BlockJumps::TargetIdentities &Targets()
 {
-    static QString key;
-    return key;
+    static BlockJumps::TargetIdentities targets {};
+    return targets;
 }
 
 } // namespace
-
-QString DocumentKey(const Do4Document &doc)
-{
-    if (!doc.mFile.isEmpty())
-        return DocumentIdentity(doc.mFile);
-    return QStringLiteral("untitled:%1").arg(reinterpret_cast<quintptr>(&doc), 0, 16);
-}
 
 bool CanCopy(const MEditClass *block)
 {
@@ -41,16 +31,16 @@ bool CanCopy(const MEditClass *block)
         && block->mType != MEditClass::kTypeEOF;
 }
 
-QByteArray Copy(const MEditClass &block, const QString &sourceKey)
+QByteArray Copy(const MEditClass &block, const BlockJumps::TargetIdentities &targets)
 {
     Common::G().BlockClipboard = block.Duplicate();
-    CopiedFrom() = sourceKey;
+    Targets() = targets;
     return QByteArray::number(block.mType);
 }
 
-bool WasCopiedIn(const Do4Document &doc)
+BlockJumps::TargetIdentities CopiedTargets()
 {
-    return !CopiedFrom().isEmpty() && CopiedFrom() == DocumentKey(doc);
+    return Targets();
 }
 
 bool CanPaste(bool hasText, const QString &text, bool hasBlockMarker)
@@ -58,55 +48,6 @@ bool CanPaste(bool hasText, const QString &text, bool hasBlockMarker)
     if (hasText)
         return Common::IsMoveCommand(text) || Common::IsPlayCommand(text);
     return hasBlockMarker && Common::G().BlockClipboard != nullptr;
-}
-
-int InsertIndex(const Do4Document &doc)
-{
-    const auto size = static_cast<int>(doc.mBlock.size());
-    if (size > 1 && doc.mBlock.last()->IsEndRecord())
-        return size - 1;
-    return size;
-}
-
-qint32 NewID(const Do4Document &doc)
-{
-    qint32 top = 0;
-    for (qsizetype i = 1; i < doc.mBlock.size(); ++i)
-        top = std::max(top, doc.mBlock[i]->mID);
-    return top + 1;
-}
-
-int PasteBlock(Do4Document &doc, const QString &targetKey)
-{
-    const auto &copied = Common::G().BlockClipboard;
-    if (!copied || doc.mBlock.isEmpty())
-        return -1;
-    auto block = copied->Duplicate();
-    block->mID = NewID(doc);
-    QHash<qint32, bool> ids;
-    qint32 lastEnd = -1;
-    for (qsizetype i = 1; i < doc.mBlock.size(); ++i) {
-        ids.insert(doc.mBlock[i]->mID, true);
-        if (doc.mBlock[i]->mType == MEditClass::kTypeEnd)
-            lastEnd = doc.mBlock[i]->mID;
-    }
-    const bool sameDocument = targetKey == CopiedFrom();
-    bool dropped = false;
-    for (qint32 &target : block->mJumpID) {
-        if (sameDocument && ids.contains(target))
-            continue;
-        target = lastEnd;
-        dropped = dropped || lastEnd < 0;
-    }
-    if (dropped) {
-        block->mJumpID.clear();
-        block->mJump.clear();
-    }
-    block->mJump.resize(block->mJumpID.size());
-    const int at = InsertIndex(doc);
-    doc.mBlock.insert(at, block);
-    doc.ApplyBlockPos();
-    return static_cast<int>(doc.mBlock.indexOf(block));
 }
 
 QStringList Lines(const QString &text)

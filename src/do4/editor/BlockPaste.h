@@ -1,6 +1,7 @@
 #pragma once
 
-#include "do4/model/Do4Document.h"
+#include "do4/editor/BlockJumps.h"
+#include "do4/model/CardPath.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,35 +20,16 @@ namespace BlockPaste {
 // so it can be pasted only while this run of the program lasts.
 inline constexpr char kBlockMime[] = "application/x-roru-do4-block";
 
-// Who a document is, for telling whether a block is pasted back into the
-// document it was copied from: its file, or the document object while it has none.
-QString DocumentKey(const Do4Document &doc);
-
-// Whether the block on the clipboard was copied in doc.
-bool WasCopiedIn(const Do4Document &doc);
-
 // Whether Copy may take this block: START, END and the end record may not.
 bool CanCopy(const MEditClass *block);
-// Keeps a duplicate of block in the shared block clipboard, with the document
-// it came from; returns the data of the clipboard marker.
-QByteArray Copy(const MEditClass &block, const QString &sourceKey);
+// Keeps a duplicate of block in the shared block clipboard, with the blocks
+// it went on to where it was copied; returns the data of the clipboard marker.
+QByteArray Copy(const MEditClass &block, const BlockJumps::TargetIdentities &targets);
+// The blocks the block on the clipboard went on to when it was copied.
+BlockJumps::TargetIdentities CopiedTargets();
 // Whether Paste is offered: clipboard text (when there is any) taken whole is
 // one pose or sound line; without text, the marker of a block copied in this run.
 bool CanPaste(bool hasText, const QString &text, bool hasBlockMarker);
-
-// Adds a duplicate of the copied block to doc with an ID one more than the
-// largest, directly above the end record when there is one, and lays the
-// document out. A jump is kept only when the block goes back into the
-// document it was copied from and its target is still there: anywhere else
-// an ID would name an unrelated block. A jump not kept leads to the last END
-// block, as a new block's does; with no END it falls through. Returns the
-// block's index in doc.mBlock, or -1 when there is nothing to paste.
-int PasteBlock(Do4Document &doc, const QString &targetKey);
-
-// Where a pasted block goes in doc.mBlock: last, or directly above the end record.
-int InsertIndex(const Do4Document &doc);
-// One more than the largest block ID of doc.
-qint32 NewID(const Do4Document &doc);
 
 // The lines of a clipboard text; CR LF, CR and LF all end a line; lines are not trimmed.
 QStringList Lines(const QString &text);

@@ -330,7 +330,7 @@ void DO4Editor::ShowMessage(const QString &text)
 
 void DO4Editor::ApplyBlockPos()
 {
-    mDoc.ApplyBlockPos();
+    mList.BlocksChanged();
     mUi.lb->viewport()->update();
 }
 

@@ -22,7 +22,7 @@ bool DO4Editor::EditCopy_Action()
         return true;
     auto *data = new QMimeData;
     data->setData(QLatin1String(BlockPaste::kBlockMime),
-        BlockPaste::Copy(*mTarget, BlockPaste::DocumentKey(mDoc)));
+        BlockPaste::Copy(*mTarget, mList.TargetsOf(mList.SelectedRow())));
     QGuiApplication::clipboard()->setMimeData(data);
     return true;
 }
@@ -40,8 +40,7 @@ bool DO4Editor::EditPaste_Action()
         // The block list pastes, so the copy and the blocks around it run
         // on as the list shows them.
         if (const auto &copied = Common::G().BlockClipboard) {
-            const QString failed
-                = mList.PasteBlock(*copied, BlockPaste::WasCopiedIn(mDoc) ? &mDoc : nullptr);
+            const QString failed = mList.PasteBlock(*copied, BlockPaste::CopiedTargets());
             ListChanged(false);
             if (!failed.isEmpty())
                 ShowMessage(failed);

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 using namespace Do4Text;
@@ -458,7 +459,15 @@ QString MEditClass::GetCompOpeBlockStr() const
 
 std::shared_ptr<MEditClass> MEditClass::Duplicate() const
 {
-    return std::make_shared<MEditClass>(*this);
+    auto copy = std::make_shared<MEditClass>(*this);
+    copy->mIdentity = NewIdentity();
+    return copy;
+}
+
+quint64 MEditClass::NewIdentity()
+{
+    static std::atomic<quint64> last {0};
+    return ++last;
 }
 
 bool MEditClass::IsKnownType(int type)

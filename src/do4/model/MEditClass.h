@@ -56,6 +56,7 @@ public:
     QString MakeBlockData() const;
     QString GetCalcOpeBlockStr() const;
     QString GetCompOpeBlockStr() const;
+    // A copy of every field, as a block of its own: it gets a new identity.
     std::shared_ptr<MEditClass> Duplicate() const;
 
     // A type whose text this model writes from the fields (0..10 and 999).
@@ -112,6 +113,13 @@ public:
     // mBlockSJISx is known to be the card form of mBlockUTFx, so a layout that
     // regenerates the same text need not convert it again.
     bool mTextEncoded = false;
+    // Who the block is while this run lasts: no other block carries the same
+    // token. It stays with the block through moves and renumbering; a block
+    // read again (revert, reopening) or duplicated is another block. IDs are
+    // reused and renumbered, so a jump kept outside the document (the block
+    // clipboard) names its target by this.
+    quint64 mIdentity = NewIdentity();
+    static quint64 NewIdentity();
 
 private:
     void ReadPose(const Do4Text::Folded &u);

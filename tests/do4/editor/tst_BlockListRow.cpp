@@ -91,15 +91,22 @@ void tst_BlockListRow::rowOfEveryType_data()
                           << QStringList {"005", "WAIT", "ID6", "1000ms", "", ""};
     QTest::newRow("EOF") << with(999, [](MEditClass &b) { b.mID = 1234; })
                          << QStringList {"1234", "EOF", "", "", "", ""};
-    QTest::newRow("unknown type") << with(11, [](MEditClass &) {})
-                                  << QStringList {"005", "Unknown 11", "ID6", "", "", ""};
+    // Without a jump, the robot goes on with the record after it: the next row (ID 9).
+    QTest::newRow("unknown type runs into the next row")
+        << with(11, [](MEditClass &) {}) << QStringList {"005", "Unknown 11", "ID9", "", "", ""};
+    QTest::newRow("unknown type with a jump") << with(11, [](MEditClass &b) {
+        b.mJumpID = {3};
+        b.mJump = {0};
+    }) << QStringList {"005", "Unknown 11", "ID3", "", "", ""};
 }
 
 void tst_BlockListRow::rowOfEveryType()
 {
     QFETCH(Blocks, block);
     QFETCH(QStringList, cells);
-    const Row row = Row::SetBlockToList(block);
+    MEditClass following;
+    following.mID = 9;
+    const Row row = Row::SetBlockToList(block, &following);
     QCOMPARE(row.cells[Row::kColID], cells[0]);
     QCOMPARE(row.cells[Row::kColType], cells[1]);
     QCOMPARE(row.cells[Row::kColName], block->mNameUTF);

@@ -1,5 +1,7 @@
 #include "do4/editor/BlockPaste.h"
 
+#include "do4/editor/BlockList.h"
+
 #include "common/Common.h"
 #include "do4/model/MEditClass.h"
 
@@ -107,32 +109,45 @@ private slots:
         QFETCH(bool, marker);
         QFETCH(bool, offered);
         if (copied)
-            BlockPaste::Copy(MEditClass(QStringLiteral("p"), 0, 3, 4), QStringLiteral("doc"));
+            BlockPaste::Copy(MEditClass(QStringLiteral("p"), 0, 3, 4), {});
         QCOMPARE(BlockPaste::CanPaste(hasText, text, marker), offered);
     }
 
     void copyKeepsADuplicate()
     {
         MEditClass block(QStringLiteral("walk"), MEditClass::kTypeWait, 3, 4);
-        QCOMPARE(BlockPaste::Copy(block, QStringLiteral("doc")), QByteArray("10"));
+        QCOMPARE(BlockPaste::Copy(block, {}), QByteArray("10"));
         block.mNameUTF = QStringLiteral("changed later");
         QCOMPARE(Common::G().BlockClipboard->mNameUTF, QStringLiteral("walk"));
+    }
+
+    // Copy and Paste as the window does them: the block and its targets
+    // from one list, pasted into another (or the same) list.
+    static void CopyRow(const BlockList &list, int row)
+    {
+        BlockPaste::Copy(*list.BlockAt(row), list.TargetsOf(row));
+    }
+    static QString Paste(BlockList &list)
+    {
+        return list.PasteBlock(*Common::G().BlockClipboard, BlockPaste::CopiedTargets());
     }
 
     void pasteIntoTheSameDocumentKeepsJumps()
     {
         auto doc = Load(QStringLiteral("card/a.DO4"));
+        BlockList list(*doc);
         const int comp = IndexOfType(*doc, MEditClass::kTypeComp);
         const QList<qint32> jumps = doc->mBlock[comp]->mJumpID;
-        const int rows = int(doc->mBlock.size());
-        BlockPaste::Copy(*doc->mBlock[comp], BlockPaste::DocumentKey(*doc));
-        const qint32 firstID = BlockPaste::NewID(*doc);
+        const qint32 top = doc->mBlock.size() - 1; // IDs 1..n as read
+        const int rows = list.RowCount();
+        CopyRow(list, comp - 1);
         for (int n = 0; n < 3; ++n) {
-            const int at = BlockPaste::PasteBlock(*doc, BlockPaste::DocumentKey(*doc));
-            QCOMPARE(at, rows - 1 + n); // directly above the end record, which stays last
-            QCOMPARE(doc->mBlock[at]->mID, firstID + n);
-            QCOMPARE(doc->mBlock[at]->mJumpID, jumps);
-            QCOMPARE(doc->mBlock[at]->mNameUTF, doc->mBlock[comp]->mNameUTF);
+            QCOMPARE(Paste(list), QString());
+            // Directly above the end record, which stays last, with the next free ID.
+            QCOMPARE(list.SelectedRow(), rows - 1 + n);
+            QCOMPARE(list.mTarget()->mID, top + 1 + n);
+            QCOMPARE(list.mTarget()->mJumpID, jumps);
+            QCOMPARE(list.mTarget()->mNameUTF, doc->mBlock[comp]->mNameUTF);
         }
         QVERIFY(doc->mBlock.last()->IsEndRecord());
         QVERIFY(doc->DanglingJumpBlocks().isEmpty());
@@ -144,33 +159,87 @@ private slots:
     {
         auto from = Load(QStringLiteral("card/a.DO4"));
         auto into = Load(QStringLiteral("card/b.DO4"));
+        BlockList fromList(*from);
+        BlockList intoList(*into);
         const int comp = IndexOfType(*from, MEditClass::kTypeComp);
-        BlockPaste::Copy(*from->mBlock[comp], BlockPaste::DocumentKey(*from));
-        const int at = BlockPaste::PasteBlock(*into, BlockPaste::DocumentKey(*into));
-        QVERIFY(at > 0);
-        const MEditClass &pasted = *into->mBlock[at];
+        CopyRow(fromList, comp - 1);
+        QCOMPARE(Paste(intoList), QString());
+        const MEditClass &pasted = *intoList.mTarget();
         QCOMPARE(
             pasted.mJumpID, QList<qint32>(from->mBlock[comp]->mJumpID.size(), LastEndID(*into)));
         QCOMPARE(pasted.mJump.size(), pasted.mJumpID.size());
         QVERIFY(into->DanglingJumpBlocks().isEmpty());
         // The same block pasted back where it came from keeps its own targets.
-        const int back = BlockPaste::PasteBlock(*from, BlockPaste::DocumentKey(*from));
-        QCOMPARE(from->mBlock[back]->mJumpID, from->mBlock[comp]->mJumpID);
+        QCOMPARE(Paste(fromList), QString());
+        QCOMPARE(fromList.mTarget()->mJumpID, from->mBlock[comp]->mJumpID);
+    }
+
+    // The copy's targets are blocks, not IDs: a target renumbered keeps being
+    // the target; a target gone, or read anew, is not, even where its ID now
+    // names a block.
+    void pasteFollowsTheBlocksTheCopyWentTo_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("target moved and renumbered") << "renumber"
+                                                     << "Next";
+        QTest::newRow("target deleted, ID then reused") << "delete"
+                                                        << "END";
+        QTest::newRow("program read again") << "reread"
+                                            << "END";
+    }
+    void pasteFollowsTheBlocksTheCopyWentTo()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, next);
+        // P -> Next; nothing else reaches Next.
+        const QByteArray text = "<medit>\r\n\t<format data=\"1\"/>\r\n</medit>";
+        auto doc = std::make_unique<Do4Document>();
+        doc->ShowData(QString(), text);
+        BlockList list(*doc);
+        QCOMPARE(list.AddNewBlock(MEditClass::kTypeEnd, QStringLiteral("END")), QString());
+        list.lb_Change(-1);
+        QCOMPARE(list.AddNewBlock(0, QStringLiteral("P")), QString());
+        const int p = list.SelectedRow();
+        QCOMPARE(list.AddNewBlock(0, QStringLiteral("Next")), QString()); // P -> Next -> END
+        list.lb_Change(p);
+        CopyRow(list, p);
+        const int nextRow = list.RowOfID(list.BlockAt(p)->mJumpID[0]);
+        QCOMPARE(list.BlockAt(nextRow)->mNameUTF, QStringLiteral("Next"));
+        if (change == u"renumber") {
+            list.lb_Change(nextRow);
+            QVERIFY(list.UpBB_Action());
+            list.ReNumberBB1_Action();
+        } else if (change == u"delete") {
+            list.lb_Change(nextRow);
+            const qint32 freed = list.mTarget()->mID;
+            QCOMPARE(list.DeleteBlock(), QString());
+            list.lb_Change(-1);
+            QCOMPARE(list.AddNewBlock(0, QStringLiteral("Stranger")), QString());
+            QCOMPARE(list.mTarget()->mID, freed);
+        } else {
+            const QByteArray saved = doc->mDataNowSJIS;
+            doc->ShowData(QString(), saved);
+            list.Reset();
+        }
+        QCOMPARE(Paste(list), QString());
+        const MEditClass &pasted = *list.mTarget();
+        QCOMPARE(pasted.mJumpID.size(), 1);
+        QCOMPARE(list.BlockAt(list.RowOfID(pasted.mJumpID[0]))->mNameUTF, next);
     }
 
     void pasteWithoutEndFallsThrough()
     {
         auto from = Load(QStringLiteral("card/a.DO4"));
+        BlockList fromList(*from);
         Do4Document into;
         into.ShowData(QString(), QByteArray("<medit>\r\n\t<format data=\"1\"/>\r\n</medit>"));
-        BlockPaste::Copy(*from->mBlock[IndexOfType(*from, MEditClass::kTypePose)],
-            BlockPaste::DocumentKey(*from));
-        const int at = BlockPaste::PasteBlock(into, BlockPaste::DocumentKey(into));
-        QCOMPARE(at, 1);
-        QVERIFY(into.mBlock[at]->mJumpID.isEmpty());
+        BlockList intoList(into);
+        CopyRow(fromList, IndexOfType(*from, MEditClass::kTypePose) - 1);
+        QCOMPARE(Paste(intoList), QString());
+        QCOMPARE(intoList.SelectedRow(), 0);
+        QVERIFY(intoList.mTarget()->mJumpID.isEmpty());
         QVERIFY(into.DanglingJumpBlocks().isEmpty());
-        Common::G().BlockClipboard.reset();
-        QCOMPARE(BlockPaste::PasteBlock(into, QString()), -1);
     }
 
     void lines()

@@ -207,25 +207,27 @@ void tst_BlockStructure::deleteRedirects_data()
     QTest::addColumn<QStringList>("expected"); // name=next|false after the delete
     const QList<BlockShape> referrers
         = {Start(2), Pose("P", {4}), Pose("Q", {3}), Pose("B", {5}), Pose("X", {6}), End(), Eof()};
-    QTest::newRow("one jump: referrers follow it")
-        << QList<BlockShape> {Start(3), Pose("P", {3}), Pose("B", {4}), Pose("X", {5}), End(), Eof()}
-        << "B" << QStringList {"START=X|-", "P=X|-", "X=END|-"};
-    QTest::newRow("compare: Next and False referrers go to its Next") << QList<BlockShape> {Start(2),
-        Comp("K", {3, 3}), Comp("B", {4, 5}), Pose("X", {6}), Pose("Y", {6}), End(),
+    QTest::newRow("one jump: referrers follow it") << QList<BlockShape> {Start(3), Pose("P", {3}),
+        Pose("B", {4}), Pose("X", {5}), End(),
+        Eof()} << "B" << QStringList {"START=X|-", "P=X|-", "X=END|-"};
+    QTest::newRow("compare: Next and False referrers go to its Next") << QList<BlockShape> {
+        Start(2), Comp("K", {3, 3}), Comp("B", {4, 5}), Pose("X", {6}), Pose("Y", {6}), End(),
         Eof()} << "B" << QStringList {"K=X|X", "X=END|-", "Y=END|-"};
-    QTest::newRow("no jump: the block below, the predecessor too")
-        << QList<BlockShape> {Start(), Pose("A"), Pose("B"), Pose("Z", {6}), Pose("P", {3}), End(), Eof()}
-        << "B" << QStringList {"START=A|-", "A=Z|-", "P=Z|-", "Z=END|-"};
-    QTest::newRow("compare with a fall-through False") << QList<BlockShape> {Start(), Comp("K", {4}),
-        Pose("B"), Pose("Z", {5}), End(), Eof()} << "B" << QStringList {"K=Z|Z"};
-    QTest::newRow("jump to itself: the block below")
-        << QList<BlockShape> {Start(2), Pose("P", {3}), Pose("B", {3}), Pose("Z", {5}), End(), Eof()}
-        << "B" << QStringList {"P=Z|-"};
-    QTest::newRow("an END: referrers go to another END")
-        << QList<BlockShape> {Start(2), Comp("K", {3, 5}), End("E1"), Pose("Z", {5}), End("E2"), Eof()}
-        << "E1" << QStringList {"K=E2|E2", "Z=E2|-"};
-    QTest::newRow("a returning block: referrers go to an END") << QList<BlockShape> {Start(3), End("E1"),
-        Pose("R", {}, true), Pose("P", {3}), Eof()} << "R" << QStringList {"START=E1|-", "P=E1|-"};
+    QTest::newRow("no jump: the block below, the predecessor too") << QList<BlockShape> {Start(),
+        Pose("A"), Pose("B"), Pose("Z", {6}), Pose("P", {3}), End(),
+        Eof()} << "B" << QStringList {"START=A|-", "A=Z|-", "P=Z|-", "Z=END|-"};
+    QTest::newRow("compare with a fall-through False")
+        << QList<BlockShape> {Start(), Comp("K", {4}), Pose("B"), Pose("Z", {5}), End(), Eof()}
+        << "B" << QStringList {"K=Z|Z"};
+    QTest::newRow("jump to itself: the block below") << QList<BlockShape> {Start(2), Pose("P", {3}),
+        Pose("B", {3}), Pose("Z", {5}), End(), Eof()} << "B"
+                                                     << QStringList {"P=Z|-"};
+    QTest::newRow("an END: referrers go to another END") << QList<BlockShape> {Start(2),
+        Comp("K", {3, 5}), End("E1"), Pose("Z", {5}), End("E2"),
+        Eof()} << "E1" << QStringList {"K=E2|E2", "Z=E2|-"};
+    QTest::newRow("a returning block: referrers go to an END")
+        << QList<BlockShape> {Start(3), End("E1"), Pose("R", {}, true), Pose("P", {3}), Eof()}
+        << "R" << QStringList {"START=E1|-", "P=E1|-"};
 }
 
 void tst_BlockStructure::deleteRedirects()
@@ -303,8 +305,8 @@ void tst_BlockStructure::addSplices_data()
     QTest::newRow("EOF selected: not linked") << program << "EOF" << 0 << QStringList {"NEW=E2|-"};
     QTest::newRow("returning block selected: not linked") << QList<BlockShape> {Start(2),
         Pose("R", {}, true), End(), Eof()} << "R" << 6 << QStringList {"NEW=END|-"};
-    QTest::newRow("no END: ends at EOF") << QList<BlockShape> {Start(), Pose("A", {}, true), Eof()} << ""
-                                         << 0 << QStringList {"NEW=EOF|-"};
+    QTest::newRow("no END: ends at EOF") << QList<BlockShape> {Start(), Pose("A", {}, true), Eof()}
+                                         << "" << 0 << QStringList {"NEW=EOF|-"};
 }
 
 void tst_BlockStructure::addSplices()
@@ -353,20 +355,22 @@ void tst_BlockStructure::pasteBlock()
     Editor e(program);
     Editor other({Start(), Pose("X", {1}), End(), Eof()});
     const Successors before = e.Shown();
-    const auto copy = [&e](const QString &name) {
-        MEditClass block = *e.list.BlockAt(RowNames(e.list).indexOf(name));
+    // Copied in e, pasted into `into`.
+    const auto paste = [&e](Editor &into, const QString &name) {
+        const int row = static_cast<int>(RowNames(e.list).indexOf(name));
+        MEditClass block = *e.list.BlockAt(row);
         block.mNameUTF += QStringLiteral(" copy");
-        return block;
+        return into.list.PasteBlock(block, e.list.TargetsOf(row));
     };
 
     // Copied here: its jumps stay.
-    QCOMPARE(e.list.PasteBlock(copy("K"), e.doc.get()), QString());
+    QCOMPARE(paste(e, "K"), QString());
     QCOMPARE(e.list.mTarget()->mID, 8);
     // Copied elsewhere: jumps end where a new block ends, never at a copied address.
-    QCOMPARE(other.list.PasteBlock(copy("K"), e.doc.get()), QString());
-    QCOMPARE(other.list.PasteBlock(copy("F"), e.doc.get()), QString());
+    QCOMPARE(paste(other, "K"), QString());
+    QCOMPARE(paste(other, "F"), QString());
     // A block that fell through jumps where it went.
-    QCOMPARE(e.list.PasteBlock(copy("F"), e.doc.get()), QString());
+    QCOMPARE(paste(e, "F"), QString());
     QCOMPARE(RowNames(e.list).mid(6), QStringList({"K copy", "F copy", "EOF"}));
     Successors expected = before;
     expected.insert("K copy", "P|F");
@@ -379,8 +383,9 @@ void tst_BlockStructure::pasteBlock()
 
     // A program keeps one START and one end.
     const QByteArray file = e.doc->mDataNowSJIS;
-    QVERIFY(!e.list.PasteBlock(*e.list.BlockAt(0), e.doc.get()).isEmpty());
-    QVERIFY(!e.list.PasteBlock(*e.list.BlockAt(e.list.RowCount() - 1), e.doc.get()).isEmpty());
+    QVERIFY(!e.list.PasteBlock(*e.list.BlockAt(0), e.list.TargetsOf(0)).isEmpty());
+    const int last = e.list.RowCount() - 1;
+    QVERIFY(!e.list.PasteBlock(*e.list.BlockAt(last), e.list.TargetsOf(last)).isEmpty());
     QCOMPARE(e.doc->mDataNowSJIS, file);
 }
 
@@ -388,14 +393,14 @@ void tst_BlockStructure::autoReorder_data()
 {
     QTest::addColumn<QList<BlockShape>>("program");
     QTest::addColumn<QStringList>("rows");
-    QTest::newRow("next pulled up") << QList<BlockShape> {Start(3), Pose("A", {4}), Pose("B", {2}), End(),
-        Eof()} << QStringList {"START", "B", "A", "END", "EOF"};
-    QTest::newRow("next lands below an END")
-        << QList<BlockShape> {Start(2), Pose("A", {5}), End(), Pose("B", {3}), Pose("C", {4}), Eof()}
-        << QStringList {"START", "A", "END", "C", "B", "EOF"};
-    QTest::newRow("END and EOF never move")
-        << QList<BlockShape> {Start(2), Pose("A", {5}), Pose("B", {3}), Pose("C", {6}), End(), Eof()}
-        << QStringList {"START", "A", "B", "C", "END", "EOF"};
+    QTest::newRow("next pulled up") << QList<BlockShape> {Start(3), Pose("A", {4}), Pose("B", {2}),
+        End(), Eof()} << QStringList {"START", "B", "A", "END", "EOF"};
+    QTest::newRow("next lands below an END") << QList<BlockShape> {Start(2), Pose("A", {5}), End(),
+        Pose("B", {3}), Pose("C", {4}), Eof()}
+                                             << QStringList {"START", "A", "END", "C", "B", "EOF"};
+    QTest::newRow("END and EOF never move") << QList<BlockShape> {Start(2), Pose("A", {5}),
+        Pose("B", {3}), Pose("C", {6}), End(), Eof()}
+                                            << QStringList {"START", "A", "B", "C", "END", "EOF"};
 }
 
 void tst_BlockStructure::autoReorder()
@@ -540,10 +545,11 @@ void tst_BlockStructure::randomEditsKeepListAndFileInStep()
             break;
         }
         case 7: {
-            MEditClass copy = *e.list.BlockAt(rng.bounded(e.list.RowCount()));
+            const int row = rng.bounded(e.list.RowCount());
+            MEditClass copy = *e.list.BlockAt(row);
             copy.mNameUTF = QStringLiteral("N%1").arg(++added);
             const bool refused = copy.mType == MEditClass::kTypeStart || copy.IsEndRecord();
-            QCOMPARE(e.list.PasteBlock(copy, e.doc.get()).isEmpty(), !refused);
+            QCOMPARE(e.list.PasteBlock(copy, e.list.TargetsOf(row)).isEmpty(), !refused);
             const Successors after = e.Shown();
             for (auto it = before.begin(); it != before.end(); ++it)
                 QCOMPARE(after.value(it.key()), it.value());

@@ -1,0 +1,472 @@
+// The editor window driven through its controls, each scenario ending in a
+// save whose bytes are read back without the program's reader: every block of
+// the saved program must run the blocks the list showed.
+#include "ProgramFixture.h"
+#include "SavedFlow.h"
+#include "common/Common.h"
+#include "do4/editor/DO4Editor.h"
+#include "do4/editor/NewBlockWin.h"
+#include "do4/editor/ui/BlockListModel.h"
+#include "shell/MenuBar1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace Fixture;
+
+namespace {
+
+BlockShape Shape(int type, const char *name, QList<qint32> jumps = {}, bool returns = false)
+{
+    return {type, QLatin1String(name), jumps, returns};
+}
+
+QList<Do4Document::Block> Rows(DO4Editor *w)
+{
+    QList<Do4Document::Block> rows;
+    for (int r = 0; r < w->lbModel()->rowCount(); ++r)
+        rows.append(w->lbModel()->BlockAt(r));
+    return rows;
+}
+
+QStringList Names(DO4Editor *w)
+{
+    QStringList names;
+    for (const auto &b : Rows(w))
+        names.append(Key(*b));
+    return names;
+}
+
+// One entry a row: "next|false" as the row's tags show them, each the row
+// of the target, "-" for none (a return, END, EOF) or "#ID" for an ID that
+// no row carries.
+QStringList Shown(DO4Editor *w)
+{
+    const QList<Do4Document::Block> rows = Rows(w);
+    const auto target = [&](int row, int column) {
+        const QVariant tag = w->lbModel()->index(row, column).data(BlockListModel::kTagRole);
+        if (tag.userType() == QMetaType::QString || tag.toInt() == -1)
+            return QStringLiteral("-");
+        for (int r = 0; r < rows.size(); ++r)
+            if (rows[r]->mID == tag.toInt())
+                return QString::number(r);
+        return QStringLiteral("#%1").arg(tag.toInt());
+    };
+    QStringList out;
+    for (int r = 0; r < rows.size(); ++r)
+        out.append(target(r, BlockListRow::kColNext) + u'|' + target(r, BlockListRow::kColFalse));
+    return out;
+}
+
+int RowOf(DO4Editor *w, const QString &name)
+{
+    return static_cast<int>(Names(w).indexOf(name));
+}
+
+void Click(QWidget *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void ClickRow(DO4Editor *w, int row)
+{
+    QTableView *list = w->lb();
+    list->scrollTo(w->lbModel()->index(row, 0));
+    const QRect cell = list->visualRect(w->lbModel()->index(row, 1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+void ClickRow(DO4Editor *w, const QString &name)
+{
+    const int row = RowOf(w, name);
+    QVERIFY2(row >= 0, qPrintable(name));
+    ClickRow(w, row);
+}
+
+// Runs `answer` on the next modal window once it is shown; gives up after a
+// few seconds without one.
+void WhenModal(std::function<void(QWidget *)> answer, int tries = 300)
+{
+    QTimer::singleShot(10, [answer, tries] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal) {
+            if (tries > 0)
+                WhenModal(answer, tries - 1);
+            return;
+        }
+        answer(modal);
+    });
+}
+
+void ClickInModal(const char *button)
+{
+    WhenModal([button](QWidget *modal) {
+        if (auto *pb = modal->findChild<QPushButton *>(QLatin1String(button)))
+            pb->click();
+    });
+}
+
+void AddThroughDialog(DO4Editor *w, int type, const QString &name)
+{
+    WhenModal([type, name](QWidget *modal) {
+        auto *dialog = qobject_cast<NewBlockWin *>(modal);
+        if (!dialog)
+            return;
+        dialog->BlockPM->setCurrentIndex(type);
+        dialog->NameEF->setText(name);
+        Click(dialog->AddPB);
+    });
+    Click(w->NewBB());
+}
+
+void Drag(DO4Editor *w, int fromRow, int dropRow)
+{
+    BlockListModel *model = w->lbModel();
+    std::unique_ptr<QMimeData> data(model->mimeData({model->index(fromRow, 0)}));
+    model->dropMimeData(data.get(), Qt::MoveAction, dropRow, 0, QModelIndex());
+}
+
+// A menu item of the window, as the user chooses it while the window is in front.
+void Trigger(DO4Editor *w, QAction *item)
+{
+    QApplication::setActiveWindow(w);
+    MenuBar1::Get()->Refresh();
+    QVERIFY(item->isEnabled());
+    item->trigger();
+}
+
+} // namespace
+
+class tst_DO4EditorFlow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void pastedCopyGoesToTheBlocksItWentTo_data();
+    void pastedCopyGoesToTheBlocksItWentTo();
+    void applyThatLeavesAFallThroughKeepsTheFlow_data();
+    void applyThatLeavesAFallThroughKeepsTheFlow();
+    void unknownBlockShowsTheRecordItRunsInto();
+    void randomCommandsRunWhatTheListShowed();
+
+private:
+    DO4Editor *Open(const QByteArray &program);
+    // Saves with the Save button and checks the saved bytes against the list.
+    void SaveAndCompare(DO4Editor *w);
+    QTemporaryDir mDir;
+    QPointer<DO4Editor> mWin;
+};
+
+void tst_DO4EditorFlow::initTestCase()
+{
+    Common::ResetGlobals();
+    Common::InitGlobals();
+    QVERIFY(mDir.isValid());
+}
+
+void tst_DO4EditorFlow::init()
+{
+    mWin = new DO4Editor;
+    QGuiApplication::clipboard()->clear();
+    Common::G().BlockClipboard.reset();
+}
+
+void tst_DO4EditorFlow::cleanup()
+{
+    delete mWin.data();
+}
+
+DO4Editor *tst_DO4EditorFlow::Open(const QByteArray &program)
+{
+    const QString file = mDir.filePath(QStringLiteral("flow.DO4"));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || out.write(program) != program.size())
+        return nullptr;
+    out.close();
+    mWin->ShowData(file, program);
+    mWin->show();
+    QApplication::setActiveWindow(mWin);
+    MenuBar1::Get()->Refresh();
+    return mWin;
+}
+
+void tst_DO4EditorFlow::SaveAndCompare(DO4Editor *w)
+{
+    // Moved rows are settled first (START and EOF put back).
+    QTRY_VERIFY(!w->RowOrderCheckTimer()->isActive());
+    // A jump to a block that is gone shows an ID no row has; saving would ask.
+    QVERIFY(w->mDoc.DanglingJumpBlocks().isEmpty());
+    const QStringList shown = Shown(w);
+    const QStringList names = Names(w);
+    if (w->SaveBB()->isEnabled())
+        Click(w->SaveBB());
+    QVERIFY(!w->SaveBB()->isEnabled());
+    QFile saved(w->mFile);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray file = saved.readAll();
+    QCOMPARE(SavedFlow::Names(file), names);
+    QCOMPARE(SavedFlow::Successors(file), shown);
+}
+
+// Steps: "NAME" clicks a row; "copy", "paste", "up", "renumber", "revert",
+// "delete", "save"; "new:NAME" adds a POSE block through the dialog; "none"
+// clears the selection. `pasted` is the name of the block the pasted copy
+// must go on to.
+void tst_DO4EditorFlow::pastedCopyGoesToTheBlocksItWentTo_data()
+{
+    QTest::addColumn<QList<BlockShape>>("program");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("pasted");
+    const auto S = [](const char *text) { return QString::fromLatin1(text).split(u' '); };
+    const QList<BlockShape> play
+        = {Start(2), Pose("A", {3}), Shape(MEditClass::kTypePlay, "S", {4}),
+            Shape(MEditClass::kTypeWait, "W", {5}), End("E"), Eof()};
+    QTest::newRow("target moved, then renumbered")
+        << play << S("S copy E up renumber paste") << "W";
+    QTest::newRow("another block deleted, then renumbered")
+        << QList<BlockShape> {Start(2), Pose("A", {3}), Pose("B", {4}), Pose("C", {6}),
+               Pose("D", {}, true), End("E"), Pose("R", {}, true), Eof()}
+        << S("C copy B delete renumber paste") << "E";
+    QTest::newRow("program read again by Revert")
+        << QList<BlockShape> {Start(2), Pose("C", {4}), End("E"), Pose("X", {3}), Eof()}
+        << S("C copy save revert paste") << "E";
+    QTest::newRow("freed ID handed to a new block")
+        << QList<BlockShape> {Start(2), Pose("C", {3}), End("E"), Eof()}
+        << S("C new:N C copy N delete none new:M paste") << "E";
+    QTest::newRow("fall-through target renumbered")
+        << QList<BlockShape> {Start(2), Pose("C"), Pose("X", {4}), End("E"), Eof()}
+        << S("C copy X up renumber paste") << "X";
+}
+
+void tst_DO4EditorFlow::pastedCopyGoesToTheBlocksItWentTo()
+{
+    QFETCH(QList<BlockShape>, program);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, pasted);
+    DO4Editor *w = Open(Program(program));
+    QVERIFY(w);
+    for (const QString &step : steps) {
+        const QStringList part = step.split(u':');
+        if (step == u"copy") {
+            Trigger(w, w->EditCopy());
+        } else if (step == u"paste") {
+            Trigger(w, w->EditPaste());
+        } else if (step == u"up") {
+            Click(w->UpBB());
+        } else if (step == u"renumber") {
+            Click(w->ReNumberBB1());
+        } else if (step == u"revert") {
+            Trigger(w, w->FileRevert());
+        } else if (step == u"save") {
+            Click(w->SaveBB());
+        } else if (step == u"delete") {
+            ClickInModal("DeletePB");
+            Click(w->DeleteBB());
+        } else if (step == u"none") {
+            w->lb()->clearSelection();
+        } else if (part[0] == u"new") {
+            AddThroughDialog(w, MEditClass::kTypePose, part[1]);
+        } else {
+            ClickRow(w, step);
+        }
+    }
+    // The copy was pasted last and is selected.
+    const int copy = w->mNowSelect;
+    QCOMPARE(copy, w->lbModel()->rowCount() - 2);
+    QCOMPARE(Shown(w)[copy].section(u'|', 0, 0), QString::number(RowOf(w, pasted)));
+    SaveAndCompare(w);
+}
+
+// Apply can leave a block without a jump where the block below it is not
+// its ID + 1: the list then shows ID + 1, and so must the saved program.
+void tst_DO4EditorFlow::applyThatLeavesAFallThroughKeepsTheFlow_data()
+{
+    QTest::addColumn<QString>("block");
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("return taken off after a move") << "R"
+                                                   << "return";
+    QTest::newRow("False set to its own ID + 1 after a move") << "D"
+                                                              << "false";
+}
+
+void tst_DO4EditorFlow::applyThatLeavesAFallThroughKeepsTheFlow()
+{
+    QFETCH(QString, block);
+    QFETCH(QString, edit);
+    // START -> A -> C -> END; B falls through; D tests, to A or else B; R
+    // returns; END2.
+    DO4Editor *w = Open(Program({Start(2), Pose("A", {4}), Pose("B"), Pose("C", {6}),
+        Comp("D", {2, 3}), End("END"), Pose("R", {}, true), End("END2"), Eof()}));
+    QVERIFY(w);
+    ClickRow(w, block);
+    const qint32 id = w->mTarget->mID;
+    Click(w->UpBB());
+    QTRY_VERIFY(!w->RowOrderCheckTimer()->isActive());
+    Click(w->UpBB());
+    QTRY_VERIFY(!w->RowOrderCheckTimer()->isActive());
+    if (edit == u"return") {
+        Click(w->ReturnCB());
+    } else {
+        QComboBox *popup = w->FalsePM();
+        const int entry = popup->findText(QString::number(id + 1));
+        QVERIFY(entry >= 0);
+        popup->setCurrentIndex(entry);
+    }
+    QTRY_VERIFY(w->ApplyPB()->isEnabled());
+    Click(w->ApplyPB());
+    const QStringList shown = Shown(w);
+    const QString slot = edit == u"return" ? shown[w->mNowSelect].section(u'|', 0, 0)
+                                           : shown[w->mNowSelect].section(u'|', 1, 1);
+    QCOMPARE(slot, QString::number(RowOf(w, edit == u"return" ? "END2" : "END")));
+    SaveAndCompare(w);
+}
+
+// A block of a type the editor does not write keeps its text: without a
+// jump line the robot goes on with the record after it, so the list shows
+// the row below it, wherever it is moved.
+void tst_DO4EditorFlow::unknownBlockShowsTheRecordItRunsInto()
+{
+    DO4Editor *w = Open(Program({Start(2), Pose("A", {3}), Shape(42, "U"), Pose("B", {5}),
+        Pose("C", {6}), End("E"), Eof()}));
+    QVERIFY(w);
+    QCOMPARE(Shown(w)[RowOf(w, "U")], QStringLiteral("3|-"));
+    ClickRow(w, QStringLiteral("U"));
+    Click(w->DownBB());
+    QTRY_VERIFY(!w->RowOrderCheckTimer()->isActive());
+    QCOMPARE(Names(w), QStringList({"START", "A", "B", "U", "C", "E", "EOF"}));
+    QCOMPARE(Shown(w)[RowOf(w, "U")], QStringLiteral("4|-"));
+    SaveAndCompare(w);
+    Click(w->AutoOrderBB());
+    SaveAndCompare(w);
+}
+
+// Structure commands, Apply and paste in random order on generated programs,
+// each program saved and read back after every few commands.
+void tst_DO4EditorFlow::randomCommandsRunWhatTheListShowed()
+{
+    QRandomGenerator rng(20231212);
+    constexpr int kPrograms = 6;
+    constexpr int kCommands = 40;
+    const int kinds[] = {MEditClass::kTypePose, MEditClass::kTypeComp, MEditClass::kTypeCalc,
+        MEditClass::kTypePlay, MEditClass::kTypeWait, MEditClass::kTypeRem, 42};
+    for (int p = 0; p < kPrograms; ++p) {
+        // START, then blocks with random jumps (or none, or a return), ENDs
+        // among them, the end record last.
+        const int count = 5 + rng.bounded(6);
+        QList<BlockShape> shapes {Start(2)};
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("B%1").arg(i);
+            const int last = count + 2;
+            if (rng.bounded(5) == 0) {
+                shapes.append(End(QStringLiteral("E%1").arg(i)));
+                continue;
+            }
+            const int type = kinds[rng.bounded(int(std::size(kinds)))];
+            QList<qint32> jumps;
+            const int jumpCount = type == MEditClass::kTypeComp ? 1 + rng.bounded(2)
+                : type == 42                                    ? 0
+                                                                : rng.bounded(2);
+            for (int j = 0; j < jumpCount; ++j)
+                jumps.append(2 + rng.bounded(last - 1));
+            const bool returns = type != MEditClass::kTypeComp && type != 42 && jumps.isEmpty()
+                && rng.bounded(4) == 0;
+            shapes.append({type, name, jumps, returns});
+        }
+        shapes.append(End(QStringLiteral("END")));
+        shapes.append(Eof());
+        delete mWin.data();
+        mWin = new DO4Editor;
+        DO4Editor *w = Open(Program(shapes));
+        QVERIFY(w);
+        int added = 0;
+        for (int c = 0; c < kCommands; ++c) {
+            const int rows = w->lbModel()->rowCount();
+            ClickRow(w, rng.bounded(rows));
+            switch (rng.bounded(10)) {
+            case 0:
+                if (w->UpBB()->isEnabled())
+                    Click(w->UpBB());
+                break;
+            case 1:
+                if (w->DownBB()->isEnabled())
+                    Click(w->DownBB());
+                break;
+            case 2:
+                Drag(w, w->mNowSelect, rng.bounded(rows + 1));
+                break;
+            case 3:
+                if (w->DeleteBB()->isEnabled()) {
+                    ClickInModal("DeletePB");
+                    Click(w->DeleteBB());
+                }
+                break;
+            case 4:
+                AddThroughDialog(w, kinds[rng.bounded(5)] == MEditClass::kTypeComp ? 1 : 0,
+                    QStringLiteral("N%1").arg(++added));
+                break;
+            case 5:
+                QApplication::setActiveWindow(w);
+                MenuBar1::Get()->Refresh();
+                if (w->EditCopy()->isEnabled())
+                    w->EditCopy()->trigger();
+                MenuBar1::Get()->Refresh();
+                if (w->EditPaste()->isEnabled())
+                    w->EditPaste()->trigger();
+                break;
+            case 6:
+                Click(rng.bounded(2) ? w->AutoOrderBB() : w->ReNumberBB1());
+                break;
+            case 7:
+            case 8: {
+                // A page edit that changes the block's flow, then Apply.
+                if (w->ReturnCB()->isVisible() && w->ReturnCB()->isEnabled() && rng.bounded(2))
+                    Click(w->ReturnCB());
+                QComboBox *popup
+                    = rng.bounded(2) && w->FalsePM()->isVisible() ? w->FalsePM() : w->NextPM();
+                if (popup->isVisible() && popup->isEnabled() && popup->count() > 0)
+                    popup->setCurrentIndex(rng.bounded(popup->count()));
+                w->CompBlockPanel();
+                if (w->ApplyPB()->isEnabled())
+                    Click(w->ApplyPB());
+                break;
+            }
+            default:
+                QTRY_VERIFY(!w->RowOrderCheckTimer()->isActive());
+                break;
+            }
+            if (c % 5 == 4)
+                SaveAndCompare(w);
+            if (QTest::currentTestFailed()) {
+                qWarning("program %d, command %d", p, c);
+                return;
+            }
+        }
+        SaveAndCompare(w);
+    }
+}
+
+QTEST_MAIN(tst_DO4EditorFlow)
+#include "tst_DO4EditorFlow.moc"
