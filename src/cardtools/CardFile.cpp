@@ -2,13 +2,17 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 namespace CardFile {
 
 QString Read(const QString &path, QByteArray &bytes, qint64 limit)
 {
     const QString shown = QDir::toNativeSeparators(path);
+    // A pipe or a device named like a card file would block the reader or never end.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return QStringLiteral("Cannot read %1: it is not a regular file.").arg(shown);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("Cannot read %1: %2").arg(shown, file.errorString());
@@ -20,15 +24,6 @@ QString Read(const QString &path, QByteArray &bytes, qint64 limit)
     if (read.size() > limit)
         return QStringLiteral("Cannot read %1: it is larger than %2 bytes.").arg(shown).arg(limit);
     bytes = read;
-    return QString();
-}
-
-QString Write(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("Cannot write %1: %2")
-            .arg(QDir::toNativeSeparators(path), file.errorString());
     return QString();
 }
 

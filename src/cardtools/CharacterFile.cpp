@@ -1,6 +1,7 @@
 #include "cardtools/CharacterFile.h"
 
 #include "cardtools/CardFile.h"
+#include "common/AtomicSave.h"
 
 #include <QDir>
 
@@ -45,7 +46,7 @@ Loaded Load(const QString &path)
 
 QString Save(const QString &path, int selection)
 {
-    return CardFile::Write(path, Bytes(selection));
+    return AtomicSave::Write(path, Bytes(selection));
 }
 
 } // namespace CharacterFile

@@ -5,6 +5,7 @@
 #include "cardtools/OffsetArrows.h"
 #include "cardtools/StartupTemplate.h"
 #include "cardtools/ToolFrame.h"
+#include "common/AtomicSave.h"
 #include "common/CardText.h"
 #include "common/Common.h"
 #include "common/Localize.h"
@@ -334,7 +335,7 @@ void StartupEditor::SavePB_Action()
         return;
     const StartupSettings::Written written = StartupSettings::Write(mStartUpData, CurrentFields());
     if (written.ok()) {
-        mFailure = CardFile::Write(mStartUpFile, written.bytes);
+        mFailure = AtomicSave::Write(mStartUpFile, written.bytes);
         if (mFailure.isEmpty())
             mStartUpData = written.bytes;
     }

@@ -1,9 +1,10 @@
 #include "common/Common.h"
 
+#include "common/AtomicSave.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -60,15 +61,10 @@ bool WriteLine(const QString &fileName, const QByteArray &line, QString *error)
     const QString folder = PrefsFolder(&why);
     if (folder.isEmpty())
         return fail(why);
-    // Written whole to a temporary file and renamed, so a full disk or a crash
-    // never leaves a half-written file in place of the last good one.
-    QSaveFile file(QDir(folder).filePath(fileName));
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString()));
-    file.write(line);
-    file.write("\n");
-    if (!file.commit())
-        return fail(QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString()));
+    const QString problem
+        = AtomicSave::Write(QDir(folder).filePath(fileName), line + QByteArray("\n"));
+    if (!problem.isEmpty())
+        return fail(problem);
     return true;
 }
 

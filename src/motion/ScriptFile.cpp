@@ -1,8 +1,9 @@
 #include "motion/ScriptFile.h"
 
+#include "common/AtomicSave.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace ScriptFile {
 
@@ -22,11 +23,7 @@ ReadResult Read(const QString &path)
 
 QString Write(const QString &path, const QString &text)
 {
-    const QByteArray bytes = text.toUtf8();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("\"%1\" cannot be written: %2").arg(path, file.errorString());
-    return {};
+    return AtomicSave::Write(path, text.toUtf8());
 }
 
 QString NewRowName(const QString &untitled, int rows)

@@ -1,12 +1,12 @@
 #include "motion/TestExport.h"
 
+#include "common/AtomicSave.h"
 #include "common/CardText.h"
 #include "common/Common.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -79,21 +79,19 @@ QString JumpLine()
         + QStringLiteral("\"/>"));
 }
 
-QString CopySound(const QString &source, const QString &voiceFolder)
+// A sound longer than this is no voice for the robot; reading it whole would only stall.
+constexpr qint64 kSoundLimit = 256 * 1024 * 1024;
+
+// Stages the copy of a sound into the voice folder; nothing when the sound is
+// already there (exporting into the card root may name the very file the
+// script plays).
+bool StageSound(AtomicSave &save, const QString &source, const QString &voiceFolder)
 {
     const QString target = QDir(voiceFolder).filePath(QFileInfo(source).fileName());
-    // Exporting into the card root may name the very file the script plays.
     const QString canonical = QFileInfo(source).canonicalFilePath();
     if (!canonical.isEmpty() && canonical == QFileInfo(target).canonicalFilePath())
-        return {};
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return QStringLiteral("\"%1\" cannot be read: %2").arg(source, in.errorString());
-    const QByteArray bytes = in.readAll();
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        return QStringLiteral("\"%1\" cannot be written: %2").arg(target, out.errorString());
-    return {};
+        return true;
+    return save.AddCopy(source, target, kSoundLimit);
 }
 
 } // namespace
@@ -203,19 +201,28 @@ QString Write(const QString &folder, const Program &program)
     if (!QFileInfo(folder).isWritable())
         return QStringLiteral("The folder \"%1\" cannot be written to.").arg(folder);
     const QString voice = dir.filePath(QLatin1String(kVoiceFolder));
+    const bool hadVoice = QFileInfo(voice).isDir();
     if (!dir.mkpath(QLatin1String(kVoiceFolder)))
         return QStringLiteral("The folder \"%1\" cannot be created.").arg(voice);
+    // Every sound and the program are written in full before any file on
+    // the card is replaced, so a failure part way changes none of them.
+    AtomicSave save;
     for (const QString &sound : program.sounds) {
-        const QString problem = CopySound(sound, voice);
-        if (!problem.isEmpty())
-            return QStringLiteral("The sound was not copied, so no program was written.\n\n%1")
-                .arg(problem);
+        if (!StageSound(save, sound, voice))
+            break;
     }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(program.bytes) != program.bytes.size()
-        || !out.commit())
-        return QStringLiteral("\"%1\" cannot be written: %2").arg(target, out.errorString());
-    return {};
+    if (save.ok())
+        save.Add(target, program.bytes);
+    if (save.ok() && save.Commit())
+        return {};
+    if (!hadVoice)
+        dir.rmdir(QLatin1String(kVoiceFolder)); // only while it is still empty
+    if (save.Written().isEmpty())
+        return QStringLiteral("The test program was not written; no file on the card was "
+                              "changed.\n\n%1")
+            .arg(save.Message());
+    return QStringLiteral("The test program was written only in part.\n\nWritten: %1\n\n%2")
+        .arg(save.Written().join(QStringLiteral(", ")), save.Message());
 }
 
 } // namespace TestExport

@@ -48,8 +48,10 @@ Program Build(const QList<MotionScript::Step> &steps, const std::array<int, 24> 
 
 // Writes the program into `folder` and copies its sounds into folder/voice.
 // An existing program that may not be written is left alone and nothing is
-// created; the program itself is replaced in one step, so a failed write keeps
-// the old one. Returns why it failed, or "".
+// created. The sounds and the program are written whole before any of them
+// replaces a file on the card, so a failed write keeps every old file; should
+// a replacement itself fail, the message names the files already replaced.
+// Returns why it failed, or "".
 QString Write(const QString &folder, const Program &program);
 
 } // namespace TestExport

@@ -1,8 +1,12 @@
 #include "cardtools/CharacterFile.h"
 
+#include "FullCard.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 // The robot's 8-byte character file.
 class tst_CharacterFile : public QObject
@@ -16,6 +20,8 @@ private slots:
     void onlyCharacterRecordsAreTaken();
     void missingFileIsReported();
     void failedSaveIsReported();
+    void fullCardKeepsTheRecord();
+    void pipeIsNotRead();
 };
 
 static QByteArray Hex(const char *text)
@@ -67,6 +73,8 @@ void tst_CharacterFile::onlyCharacterRecordsAreTaken_data()
     QTest::newRow("not set, whatever byte 1") << Hex("00 02 00 00 00 00 00 00") << 0;
     QTest::newRow("other bytes not examined") << Hex("01 01 ff ff ff ff ff ff") << 2;
     QTest::newRow("character above 2") << Hex("01 07 00 00 00 00 00 00") << -1;
+    QTest::newRow("character 3 indexed a radio button past the last")
+        << Hex("01 03 00 00 00 00 00 00") << -1;
     QTest::newRow("flag above 1") << Hex("05 01 00 00 00 00 00 00") << -1;
     QTest::newRow("empty") << QByteArray() << -1;
     QTest::newRow("one byte") << Hex("01") << -1;
@@ -108,6 +116,32 @@ void tst_CharacterFile::failedSaveIsReported()
     const QString error = CharacterFile::Save(path, 1);
     QVERIFY2(error.contains(QLatin1String("CHAR.LOG")), qPrintable(error));
     QVERIFY(!QFile::exists(path));
+}
+
+void tst_CharacterFile::fullCardKeepsTheRecord()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("CHAR.LOG"));
+    WriteFile(path, Hex("01 01 00 00 00 00 00 00"));
+    QString error;
+    {
+        FullCard full(4);
+        QVERIFY2(full.holds(), "the file-size limit could not be lowered");
+        error = CharacterFile::Save(path, 3);
+    }
+    QCOMPARE(error, QStringLiteral("Cannot write %1: %2").arg(path, FullCard::Reason()));
+    QCOMPARE(ReadFile(path), Hex("01 01 00 00 00 00 00 00"));
+    QCOMPARE(FullCard::Entries(dir.path()), QStringList {"CHAR.LOG"});
+}
+
+void tst_CharacterFile::pipeIsNotRead()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("PIPE.LOG"));
+    QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const CharacterFile::Loaded loaded = CharacterFile::Load(path);
+    QVERIFY(!loaded.selection);
+    QCOMPARE(loaded.error, QStringLiteral("Cannot read %1: it is not a regular file.").arg(path));
 }
 
 QTEST_GUILESS_MAIN(tst_CharacterFile)

@@ -1,5 +1,7 @@
 #include "common/Common.h"
 
+#include "FullCard.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -27,6 +29,8 @@ private slots:
     void saveHartFolderRoundTripAndNoOpWhenUnset();
     void deletedFoldersAreCreatedAgainOnSave();
     void failedSaveIsReportedAndKeepsTheOldFile();
+    void fullDiskKeepsBothFiles_data();
+    void fullDiskKeepsBothFiles();
     void unavailableDocumentsFolder_data();
     void unavailableDocumentsFolder();
 
@@ -223,6 +227,34 @@ void tst_Prefs::failedSaveIsReportedAndKeepsTheOldFile()
     QVERIFY(QFileInfo(PrefsPath("HomeData01.txt")).isDir());
     QCOMPARE(Common::G().HomePosition, kSeven);
     QCOMPARE(QDir(mDocs->path() + "/TAVELIN/Roru").entryList(QDir::Files), QStringList());
+}
+
+void tst_Prefs::fullDiskKeepsBothFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("home pose emptied") << "HomeData01.txt";
+    QTest::newRow("card root emptied") << "HartFolder01.txt";
+}
+
+void tst_Prefs::fullDiskKeepsBothFiles()
+{
+    QFETCH(QString, name);
+    WritePrefs(name, "old\n");
+    QTemporaryDir card;
+    Common::G().HartFolder = card.path();
+    Common::G().HomePosition = kSeven;
+    QString error;
+    bool saved = true;
+    {
+        FullCard full(2);
+        QVERIFY2(full.holds(), "the file-size limit could not be lowered");
+        saved = name == "HomeData01.txt" ? Common::SaveHomeData(&error)
+                                         : Common::SaveHartFolder(&error);
+    }
+    QVERIFY(!saved);
+    QCOMPARE(error, QStringLiteral("Cannot write %1: %2").arg(PrefsPath(name), FullCard::Reason()));
+    QCOMPARE(ReadAll(PrefsPath(name)), QByteArray("old\n"));
+    QCOMPARE(FullCard::Entries(mDocs->path() + "/TAVELIN/Roru"), QStringList {name});
 }
 
 void tst_Prefs::unavailableDocumentsFolder_data()

@@ -1,5 +1,6 @@
 #include "motion/MotionTestKit.h"
 
+#include "FullCard.h"
 #include "Screenshot.h"
 #include "app/TestFiles.h"
 #include "app/ToolWindows.h"
@@ -323,6 +324,28 @@ private slots:
         QVERIFY(mWin->filenamelv()->text().isEmpty());
         Click(mWin->BevelButton1());
         QVERIFY(!mWin->mEF()->isReadOnly());
+    }
+
+    void fullCardKeepsTheScript()
+    {
+        const QString file = WriteFile("kept.txt", "TorqueON()");
+        mWin->OpenData(file);
+        TypeScript(mWin, kPoseLine + "\n" + kPoseLine);
+        const QStringList before = FullCard::Entries(mFiles.path());
+        {
+            FullCard full(16);
+            QVERIFY2(full.holds(), "the file-size limit could not be lowered");
+            Click(mWin->SaveBB());
+        }
+        QMessageBox *note = Note("SaveFailed");
+        QVERIFY(note);
+        QVERIFY2(note->text().contains(file) && note->text().contains(FullCard::Reason()),
+            qPrintable(note->text()));
+        CloseNotes();
+        QCOMPARE(Contents(file), QByteArray("TorqueON()"));
+        QCOMPARE(FullCard::Entries(mFiles.path()), before);
+        QVERIFY(mWin->HasUnsavedWork());
+        QVERIFY(mWin->SaveBB()->isEnabled());
     }
 
     void droppedFilesOpen()

@@ -1,3 +1,4 @@
+#include "FullCard.h"
 #include "UnwritableFile.h"
 #include "common/CardText.h"
 #include "common/Common.h"
@@ -240,6 +241,46 @@ private slots:
         QVERIFY2(error.startsWith("tempsdmotion.DO4 file is not writable..."), qPrintable(error));
         QCOMPARE(Contents(target), QByteArray("old program"));
         QVERIFY(!QFileInfo::exists(card.filePath("voice")));
+    }
+
+    void fullCardChangesNoFile_data()
+    {
+        QTest::addColumn<bool>("secondSound");
+        QTest::newRow("sound copy emptied the sound already on the card") << true;
+        QTest::newRow("program past the room after its sounds were copied") << false;
+    }
+
+    void fullCardChangesNoFile()
+    {
+        QFETCH(bool, secondSound);
+        QTemporaryDir card;
+        QDir(card.path()).mkpath("voice");
+        Put(card.filePath("tempsdmotion.DO4"), "old program");
+        Put(card.filePath("voice/001a.wav"), "old a");
+        Put(card.filePath("voice/big.wav"), "old big");
+        const QString big = mDir.filePath("sounds/big.wav");
+        Put(big, mWaveBytes + QByteArray(5000, '\0'));
+        QString script = QStringLiteral("PLAY(%1,1000)").arg(mWave);
+        if (secondSound)
+            script += QStringLiteral("\nPLAY(%1,1000)").arg(big);
+        const TestExport::Program program = Export(script);
+        QVERIFY2(program.bytes.size() > 1024, qPrintable(program.error));
+        const QStringList before = FullCard::Entries(card.path());
+        const QStringList voiceBefore = FullCard::Entries(card.filePath("voice"));
+        QString error;
+        {
+            FullCard full(1024);
+            QVERIFY2(full.holds(), "the file-size limit could not be lowered");
+            error = TestExport::Write(card.path(), program);
+        }
+        QVERIFY2(
+            error.contains("no file on the card was changed") && error.contains(FullCard::Reason()),
+            qPrintable(error));
+        QCOMPARE(Contents(card.filePath("tempsdmotion.DO4")), QByteArray("old program"));
+        QCOMPARE(Contents(card.filePath("voice/001a.wav")), QByteArray("old a"));
+        QCOMPARE(Contents(card.filePath("voice/big.wav")), QByteArray("old big"));
+        QCOMPARE(FullCard::Entries(card.path()), before);
+        QCOMPARE(FullCard::Entries(card.filePath("voice")), voiceBefore);
     }
 
     void failedCopyWritesNoProgram()

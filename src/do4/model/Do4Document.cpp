@@ -1,5 +1,6 @@
 #include "do4/model/Do4Document.h"
 
+#include "common/AtomicSave.h"
 #include "common/CardText.h"
 #include "common/Common.h"
 #include "do4/model/Do4Text.h"
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <system_error>
@@ -394,24 +394,24 @@ QString Do4Document::WriteProblem() const
     return mEncodeError;
 }
 
-Do4SaveResult Do4Document::MakeBackup(const QString &file) const
+void Do4Document::StageBackup(AtomicSave &save, const QString &file)
 {
     const QString backup = BackupPath(file);
-    QFile original(file);
-    if (backup.isEmpty() || !original.exists())
-        return {Do4SaveResult::Saved, QString()};
-    if (QFileInfo(backup).absoluteFilePath() == QFileInfo(file).absoluteFilePath())
-        return {Do4SaveResult::Saved, QString()};
-    QSaveFile copy(backup);
-    if (!original.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly)
-        || copy.write(original.readAll()) != original.size() || !copy.commit()) {
-        const QString reason = original.error() != QFileDevice::NoError ? original.errorString()
-                                                                        : copy.errorString();
+    if (backup.isEmpty() || !QFileInfo::exists(file)
+        || QFileInfo(backup).absoluteFilePath() == QFileInfo(file).absoluteFilePath())
+        return;
+    save.AddCopy(file, backup, kMaxFileBytes);
+}
+
+Do4SaveResult Do4Document::SaveFailure(const QFileInfo &target, const AtomicSave &save)
+{
+    const QString shown = QDir::toNativeSeparators(target.absoluteFilePath());
+    if (save.Written().isEmpty())
         return {Do4SaveResult::Failed,
-            QStringLiteral("The backup %1 could not be written (%2); %3 was not saved.")
-                .arg(QDir::toNativeSeparators(backup), reason, QFileInfo(file).fileName())};
-    }
-    return {Do4SaveResult::Saved, QString()};
+            QStringLiteral("%1 was not saved. %2").arg(shown, save.Message())};
+    return {Do4SaveResult::Failed,
+        QStringLiteral("%1 was not saved, but its backup now holds its content. %2")
+            .arg(shown, save.Message())};
 }
 
 Do4SaveResult Do4Document::SaveData(const QString &file)
@@ -426,21 +426,22 @@ Do4SaveResult Do4Document::SaveData(const QString &file)
     const QFileInfo target(file);
     const bool ownFile
         = !mFile.isEmpty() && QFileInfo(mFile).absoluteFilePath() == target.absoluteFilePath();
-    if (ownFile) {
-        const Do4SaveResult backup = MakeBackup(file);
-        if (!backup.ok())
-            return backup;
-    }
-    if (target.exists() && !target.isWritable())
+    // The backup takes the file's present content only together with the new
+    // content, so a failed save leaves both the file and the old backup as they were.
+    AtomicSave save;
+    if (ownFile)
+        StageBackup(save, file);
+    if (save.ok() && target.exists() && !target.isWritable()) {
+        // The file's own protection refuses the save; its backup is still made.
+        if (!save.Commit())
+            return SaveFailure(target, save);
         return {
             Do4SaveResult::NotWritable, target.fileName() + QStringLiteral("is not Writeable...")};
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(mDataNowSJIS) != mDataNowSJIS.size()
-        || !out.commit()) {
-        return {Do4SaveResult::Failed,
-            QStringLiteral("%1 could not be saved: %2")
-                .arg(QDir::toNativeSeparators(target.absoluteFilePath()), out.errorString())};
     }
+    if (save.ok())
+        save.Add(file, mDataNowSJIS);
+    if (!save.ok() || !save.Commit())
+        return SaveFailure(target, save);
     mFile = file;
     mDataSavedUTF = mDataNowUTF;
     return {Do4SaveResult::Saved, QString()};

@@ -5,11 +5,14 @@
 #include "do4/model/MEditClass.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+
+class AtomicSave;
 
 // What a save did; the editor window turns it into its message box.
 struct Do4SaveResult
@@ -108,7 +111,9 @@ private:
     void LayOut(Texts texts);
     void Regenerate(MEditClass &block);
     void StoreText(MEditClass &block, const QString &generated, bool asRead = false);
-    Do4SaveResult MakeBackup(const QString &file) const;
+    // Stages the backup of the document's own file, when it has a backup name.
+    static void StageBackup(AtomicSave &save, const QString &file);
+    static Do4SaveResult SaveFailure(const QFileInfo &target, const AtomicSave &save);
 
     QByteArray mHeaderSJIS;
     QString mHeaderUTF;

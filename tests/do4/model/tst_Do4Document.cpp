@@ -1,7 +1,8 @@
+#include "FullCard.h"
+#include "UnwritableFile.h"
 #include "common/CardText.h"
 #include "do4/model/Do4Document.h"
 #include "do4/model/NewDocTemplate.h"
-#include "UnwritableFile.h"
 
 #include <QtTest>
 
@@ -53,7 +54,6 @@ QList<qsizetype> JumpAddresses(const QByteArray &text)
     return out;
 }
 
-
 } // namespace
 
 class tst_Do4Document : public QObject
@@ -81,6 +81,8 @@ private slots:
     void backupNames_data();
     void backupNames();
     void readOnlyFileIsReported();
+    void fullCardKeepsFileAndBackup_data();
+    void fullCardKeepsFileAndBackup();
     void missingFolderIsReported();
     void saveAsAsksForAFile();
     void readsOnlyRegularFiles_data();
@@ -551,6 +553,45 @@ void tst_Do4Document::readOnlyFileIsReported()
     }
     QCOMPARE(ReadFile(path), TemplateBytes());
     QCOMPARE(ReadFile(dir.filePath("progx.DO4")), TemplateBytes());
+    QVERIFY(doc.IsDirty());
+}
+
+void tst_Do4Document::fullCardKeepsFileAndBackup_data()
+{
+    QTest::addColumn<QByteArray>("backup"); // "<unreadable>": none yet
+    QTest::addColumn<int>("room"); // bytes a file may take on the card
+    QTest::newRow("save emptied the program and said it worked") << QByteArray("older") << 512;
+    QTest::newRow("backup emptied before the save failed") << QByteArray("older") << 3;
+    QTest::newRow("first backup left behind empty") << QByteArray("<unreadable>") << 512;
+}
+
+void tst_Do4Document::fullCardKeepsFileAndBackup()
+{
+    QFETCH(QByteArray, backup);
+    QFETCH(int, room);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("prog.DO4");
+    const QString backupPath = dir.filePath("progx.DO4");
+    QVERIFY(WriteFile(path, TemplateBytes()));
+    if (backup != "<unreadable>")
+        QVERIFY(WriteFile(backupPath, backup));
+    const QStringList before = FullCard::Entries(dir.path());
+    Do4Document doc;
+    doc.ShowData(path, ReadFile(path));
+    doc.mBlock[3]->mNameUTF = "changed";
+    doc.ApplyBlockPos();
+    Do4SaveResult r;
+    {
+        FullCard full {rlim_t(room)};
+        QVERIFY2(full.holds(), "the file-size limit could not be lowered");
+        r = doc.SaveData(path);
+    }
+    QCOMPARE(r.status, Do4SaveResult::Failed);
+    QVERIFY2(
+        r.message.contains(path) && r.message.contains(FullCard::Reason()), qPrintable(r.message));
+    QCOMPARE(ReadFile(path), TemplateBytes());
+    QCOMPARE(ReadFile(backupPath), backup);
+    QCOMPARE(FullCard::Entries(dir.path()), before);
     QVERIFY(doc.IsDirty());
 }
 

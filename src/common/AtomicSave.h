@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The one way a file on the card or a preference file is written. Each file
+// is first written whole to a temporary file in its own folder, every write's
+// byte count checked, then synced; only when every file of the save is staged
+// are they renamed over their targets, in the order they were added. Until
+// then nothing the user has is touched: on any failure the targets stay as
+// they were, the temporary files are removed, and the system's reason is kept.
+// (A buffered writer that commits after a failed write would leave an empty
+// or cut file behind on a full card, so the writes are made and checked here.)
+class AtomicSave
+{
+public:
+    AtomicSave() = default;
+    ~AtomicSave(); // removes whatever temporary files were not committed
+    AtomicSave(const AtomicSave &) = delete;
+    AtomicSave &operator=(const AtomicSave &) = delete;
+
+    // Stages `bytes` for `path`. False, with the file and the reason kept,
+    // when the target may not be replaced or the temporary file cannot be
+    // written whole; nothing is staged after a failure.
+    bool Add(const QString &path, const QByteArray &bytes);
+    // Stages a copy of the present content of `source` for `target` (a backup
+    // made only when the save it belongs to is sure to be written in full).
+    // Only a regular file is read, and at most `limit` bytes of it.
+    bool AddCopy(const QString &source, const QString &target, qint64 limit);
+    // Replaces every staged target. False when one could not be replaced; the
+    // targets before it in order stand replaced (see Written()).
+    bool Commit();
+
+    bool ok() const { return mReason.isEmpty(); }
+    // The file a failure concerns and the system's reason ("" while none failed).
+    const QString &FailedFile() const { return mFailedFile; }
+    const QString &Reason() const { return mReason; }
+    // The targets replaced by Commit, in order.
+    const QStringList &Written() const { return mWritten; }
+    // "Cannot write <file>: <reason>" for the window's message.
+    QString Message() const;
+
+    // One file on its own: "" when written, else the message naming the file
+    // and the reason.
+    static QString Write(const QString &path, const QByteArray &bytes);
+
+private:
+    struct Staged
+    {
+        QString path; // as the caller named it
+        QString target; // the file replaced
+        QString temporary;
+    };
+    bool Fail(const QString &file, const QString &reason);
+    void RemoveStaged();
+
+    QList<Staged> mStaged;
+    QStringList mWritten;
+    QString mFailedFile;
+    QString mReason;
+};

@@ -1,0 +1,183 @@
+#include "common/AtomicSave.h"
+
+#include "FullCard.h"
+#include "UnwritableFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+// The one save routine: a save either replaces its files whole or leaves
+// every file as it was, and says why.
+class tst_AtomicSave : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fullCardChangesNothing_data();
+    void fullCardChangesNothing();
+    void refusedTarget_data();
+    void refusedTarget();
+    void replacesWholeAndKeepsPermissions();
+    void writesThroughALink();
+    void backupTakesThePreviousContent();
+
+private:
+    static void Put(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    static QByteArray Contents(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+};
+
+static const QByteArray kOld("<medit>old program</medit>\r\n");
+static const QByteArray kOlder("<medit>older program</medit>\r\n");
+static constexpr rlim_t kRoom = 4096;
+
+void tst_AtomicSave::fullCardChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("original"); // "<missing>": no file yet
+    QTest::addColumn<QByteArray>("backup"); // "<missing>": no backup; empty: no backup made
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("save smaller than a write buffer left the file empty")
+        << kOld << QByteArray() << QByteArray(10000, 'a');
+    QTest::newRow("save larger than a write buffer left the file cut")
+        << kOld << QByteArray() << QByteArray(100000, 'b');
+    QTest::newRow("new file left behind empty")
+        << QByteArray("<missing>") << QByteArray() << QByteArray(10000, 'c');
+    QTest::newRow("failed save emptied the old backup") << kOld << kOlder << QByteArray(10000, 'd');
+    QTest::newRow("failed save made a first backup")
+        << kOld << QByteArray("<missing>") << QByteArray(10000, 'e');
+    QTest::newRow("backup that does not fit was cut")
+        << QByteArray(6000, 'f') << kOlder << QByteArray("short");
+}
+
+void tst_AtomicSave::fullCardChangesNothing()
+{
+    QFETCH(QByteArray, original);
+    QFETCH(QByteArray, backup);
+    QFETCH(QByteArray, saved);
+    QTemporaryDir card;
+    const QString file = card.filePath("prog.DO4");
+    const QString copy = card.filePath("progx.DO4");
+    if (original != "<missing>")
+        Put(file, original);
+    if (!backup.isEmpty() && backup != "<missing>")
+        Put(copy, backup);
+    const QStringList before = FullCard::Entries(card.path());
+    AtomicSave save;
+    {
+        FullCard full(kRoom);
+        QVERIFY2(full.holds(), "the file-size limit could not be lowered");
+        if (!backup.isEmpty() && original != "<missing>")
+            save.AddCopy(file, copy, 1 << 20);
+        save.Add(file, saved);
+        QVERIFY(!save.Commit());
+    }
+    QCOMPARE(save.Reason(), FullCard::Reason());
+    QVERIFY2(save.Message().startsWith("Cannot write " + card.path()), qPrintable(save.Message()));
+    QVERIFY(save.Written().isEmpty());
+    QCOMPARE(Contents(file), original);
+    if (!backup.isEmpty())
+        QCOMPARE(Contents(copy), backup);
+    QCOMPARE(FullCard::Entries(card.path()), before);
+}
+
+void tst_AtomicSave::refusedTarget_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("read-only file replaced by a rename") << "read-only"
+                                                         << "Permission denied";
+    QTest::newRow("folder in the file's place") << "folder"
+                                                << "it is not a regular file";
+    QTest::newRow("pipe in the file's place opened and blocked") << "fifo"
+                                                                 << "it is not a regular file";
+    QTest::newRow("missing folder") << "no folder"
+                                    << "No such file or directory";
+}
+
+void tst_AtomicSave::refusedTarget()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir card;
+    QString file = card.filePath("STARTUP.XML");
+    if (kind == "folder")
+        QVERIFY(QDir().mkpath(file));
+    else if (kind == "fifo")
+        QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    else if (kind == "no folder")
+        file = card.filePath("gone/STARTUP.XML");
+    else
+        Put(file, kOld);
+    const QStringList before = FullCard::Entries(card.path());
+    QString message;
+    if (kind == "read-only") {
+        UnwritableFile guard(file);
+        QVERIFY2(guard.holds(), "the file could not be made unwritable");
+        message = AtomicSave::Write(file, "new");
+    } else {
+        message = AtomicSave::Write(file, "new");
+    }
+    QCOMPARE(message, QStringLiteral("Cannot write %1: %2").arg(file, reason));
+    QCOMPARE(FullCard::Entries(card.path()), before);
+    if (kind == "read-only")
+        QCOMPARE(Contents(file), kOld);
+}
+
+void tst_AtomicSave::replacesWholeAndKeepsPermissions()
+{
+    QTemporaryDir card;
+    const QString file = card.filePath("HomeData01.txt");
+    Put(file, QByteArray(20000, 'x'));
+    const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    QVERIFY(QFile::setPermissions(file, permissions));
+    QCOMPARE(AtomicSave::Write(file, "0,1,2\n"), QString());
+    QCOMPARE(Contents(file), QByteArray("0,1,2\n"));
+    // The owner, group and other bits; the "user" bits only repeat them.
+    QCOMPARE(QFile::permissions(file) & ~QFile::Permissions(0x0F00), permissions);
+    QCOMPARE(FullCard::Entries(card.path()), QStringList {"HomeData01.txt"});
+}
+
+void tst_AtomicSave::writesThroughALink()
+{
+    QTemporaryDir card;
+    const QString file = card.filePath("real.txt");
+    const QString link = card.filePath("link.txt");
+    Put(file, kOld);
+    QVERIFY(QFile::link(file, link));
+    QCOMPARE(AtomicSave::Write(link, "new"), QString());
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(Contents(file), QByteArray("new"));
+}
+
+void tst_AtomicSave::backupTakesThePreviousContent()
+{
+    QTemporaryDir card;
+    const QString file = card.filePath("prog.DO4");
+    const QString copy = card.filePath("progx.DO4");
+    Put(file, kOld);
+    Put(copy, kOlder);
+    AtomicSave save;
+    QVERIFY(save.AddCopy(file, copy, 1 << 20));
+    QVERIFY(save.Add(file, "new"));
+    QVERIFY(save.Commit());
+    QCOMPARE(save.Written(), (QStringList {copy, file}));
+    QCOMPARE(Contents(copy), kOld);
+    QCOMPARE(Contents(file), QByteArray("new"));
+    QCOMPARE(FullCard::Entries(card.path()), (QStringList {"prog.DO4", "progx.DO4"}));
+}
+
+QTEST_GUILESS_MAIN(tst_AtomicSave)
+#include "tst_AtomicSave.moc"
