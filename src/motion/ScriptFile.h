@@ -4,7 +4,14 @@
 
 // Motion script files: the script's text, UTF-8, byte for byte as the text
 // area holds it (LF line ends), no line end added after the last line.
+// A byte that is no part of well-formed UTF-8 (a Shift_JIS sound name, say)
+// stands in the text as U+DC00 + the byte, a lone low surrogate that no
+// decoded text holds, and is written back as that byte: a line the user did
+// not change keeps its bytes through a save.
 namespace ScriptFile {
+
+QString Decode(const QByteArray &bytes);
+QByteArray Encode(const QString &text);
 
 struct ReadResult
 {

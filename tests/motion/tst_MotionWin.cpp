@@ -326,6 +326,24 @@ private slots:
         QVERIFY(!mWin->mEF()->isReadOnly());
     }
 
+    // A sound name in Shift_JIS is no UTF-8: the line keeps its bytes when
+    // another line is added and the script saved.
+    void foreignBytesSurviveAnEditOfOtherLines()
+    {
+        QFile fixture(QStringLiteral(RORU_MOTION_FIXTURES "/shift_jis_play.txt"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        const QByteArray original = fixture.readAll();
+        const QString file = WriteFile("shift_jis.txt", original);
+        mWin->OpenData(file);
+        QCOMPARE(mWin->filenamelv()->text(), QString("shift_jis.txt"));
+        mWin->mEF()->setFocus();
+        mWin->mEF()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(mWin->mEF(), "TorqueOFF()");
+        Click(mWin->SaveBB());
+        QCOMPARE(Contents(file),
+            QByteArray("TorqueON()\nPLAY(/card/voice/\x83\x5c\x83\x8d.wav,1000)\nTorqueOFF()"));
+    }
+
     void fullCardKeepsTheScript()
     {
         const QString file = WriteFile("kept.txt", "TorqueON()");
