@@ -2,6 +2,7 @@
 
 #include "cardtools/CharacterFile.h"
 #include "cardtools/ChooseFile.h"
+#include "cardtools/StatusLine.h"
 #include "cardtools/ToolFrame.h"
 #include "common/Common.h"
 #include "common/Localize.h"
@@ -87,14 +88,8 @@ void RoruCharWin::CreateControls()
         button->setFont(font);
         button->setAutoDefault(false);
     }
-    // Why the last Load or Save did not happen.
-    StatusLv = new QLabel(mContent);
-    StatusLv->setObjectName(QStringLiteral("StatusLv"));
-    StatusLv->setGeometry(10, 80, 404, 16);
-    StatusLv->setFont(font);
-    QPalette warning = StatusLv->palette();
-    warning.setColor(QPalette::WindowText, QColor(0xB0, 0x00, 0x00));
-    StatusLv->setPalette(warning);
+    // Why the last Load or Save did not happen; the window grows for a longer message.
+    StatusLv = new StatusLine(mContent, QStringLiteral("StatusLv"), {10, 80, 404, 16}, 200);
 
     setTabOrder(CharRb[1], CharRb[2]);
     setTabOrder(CharRb[2], CharRb[3]);
@@ -133,8 +128,7 @@ int RoruCharWin::Selection() const
 
 void RoruCharWin::ShowStatus(const QString &text)
 {
-    StatusLv->setText(text);
-    StatusLv->setToolTip(text);
+    StatusLv->Show(text);
 }
 
 // Save: into the loaded file, or into one chosen now (for this Save only).

@@ -9,6 +9,7 @@ class QButtonGroup;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class StatusLine;
 
 // The character window: chooses the robot's character and saves it to, or
 // loads it from, the robot's 8-byte character file.
@@ -46,5 +47,5 @@ private:
     QButtonGroup *CharGroup = nullptr;
     QPushButton *PushButton3 = nullptr; // Load
     QPushButton *PushButton2 = nullptr; // Save
-    QLabel *StatusLv = nullptr;
+    StatusLine *StatusLv = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "cardtools/ChooseFile.h"
 #include "cardtools/OffsetArrows.h"
 #include "cardtools/StartupTemplate.h"
+#include "cardtools/StatusLine.h"
 #include "cardtools/ToolFrame.h"
 #include "common/AtomicSave.h"
 #include "common/CardText.h"
@@ -206,12 +207,9 @@ void StartupEditor::CreateControls2()
     FqLv1 = AddLabel(QStringLiteral("FqLv1"), Localize::kInitialMotionC(), {20, 153, 100, 20});
     RbNameLv1
         = AddLabel(QStringLiteral("RbNameLv1"), QStringLiteral("STARTUP.XML"), {20, 14, 100, 20});
-    // Why Save is disabled, or why the last Load, Save or Refer failed.
-    StatusLv = AddLabel(QStringLiteral("StatusLv"), QString(), {154, 178, 603, 20});
-    StatusLv->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QPalette warning = StatusLv->palette();
-    warning.setColor(QPalette::WindowText, QColor(0xB0, 0x00, 0x00));
-    StatusLv->setPalette(warning);
+    // Why Save is disabled, or why the last Load, Save or Refer failed: up
+    // to three lines in the free band above the offset grid.
+    StatusLv = new StatusLine(mContent, QStringLiteral("StatusLv"), {154, 178, 603, 20}, 50);
 
     connect(InitFilePB, &QPushButton::clicked, this, &StartupEditor::InitFilePB_Action);
     connect(InitFileEf, &QLineEdit::textChanged, this, &StartupEditor::UpdateSave);
@@ -306,8 +304,7 @@ void StartupEditor::UpdateSave()
 
 void StartupEditor::ShowStatus(const QString &text)
 {
-    StatusLv->setText(text);
-    StatusLv->setToolTip(text);
+    StatusLv->Show(text);
 }
 
 void StartupEditor::OpenPB_Action()

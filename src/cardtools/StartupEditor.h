@@ -13,6 +13,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class StatusLine;
 
 // The start-up settings editor: shows the six settings of a card's
 // "STARTUP.XML" and writes them back into the file, leaving every other byte
@@ -91,5 +92,5 @@ private:
     QLineEdit *InitFileEf = nullptr;
     QLabel *FqLv1 = nullptr;
     QLabel *RbNameLv1 = nullptr;
-    QLabel *StatusLv = nullptr;
+    StatusLine *StatusLv = nullptr;
 };

@@ -100,6 +100,26 @@ Span Locate(const QByteArray &lowered, const Marker &marker)
     return {begin, end, usable};
 }
 
+// Whether a later copy of the element (the same start marker again) holds
+// other content than the first: the robot applies every copy in turn, so an
+// edit written into the first alone would be undone at start-up.
+bool RepeatedWithOtherContent(
+    const QByteArray &bytes, const QByteArray &lowered, const Marker &marker, const Span &first)
+{
+    const QByteArray open = marker.open.toLower();
+    const QByteArray close = marker.close.toLower();
+    const QByteArrayView content
+        = QByteArrayView(bytes).sliced(first.begin, first.end - first.begin);
+    for (qsizetype at = lowered.indexOf(open, first.end); at >= 0;
+         at = lowered.indexOf(open, at + open.size())) {
+        const qsizetype begin = at + open.size();
+        const qsizetype end = lowered.indexOf(close, begin);
+        if (end < 0 || QByteArrayView(bytes).sliced(begin, end - begin) != content)
+            return true;
+    }
+    return false;
+}
+
 // Byte ranges of the comma fields of a motor block.
 std::vector<std::pair<qsizetype, qsizetype>> CommaFields(QByteArrayView content)
 {
@@ -216,6 +236,12 @@ Parsed Parse(const QByteArray &bytes)
         if (!parsed.spans[element].usable)
             parsed.reading.missing.append(
                 QStringLiteral("STARTUP.XML has no usable %1 element.").arg(ElementName(element)));
+        else if (RepeatedWithOtherContent(
+                     bytes, parsed.lowered, MarkerOf(element), parsed.spans[element]))
+            parsed.reading.missing.append(
+                QStringLiteral("STARTUP.XML holds the %1 element more than once with different "
+                               "values; Save cannot write them back as one.")
+                    .arg(ElementName(element)));
     }
     return parsed;
 }

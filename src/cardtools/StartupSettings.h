@@ -35,7 +35,9 @@ struct Reading
 {
     Fields fields;
     // One line per edited element that is missing or that Save could not
-    // write back; empty when the file holds all 24.
+    // write back (one that stands more than once with different contents
+    // among them); empty when the file holds all 24, each once or in
+    // identical copies.
     QStringList missing;
     // The bytes the card encoding cannot read ("80 at offset 12, ..."); empty
     // when there are none. Save keeps them as they are.

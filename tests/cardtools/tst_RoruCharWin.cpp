@@ -1,5 +1,6 @@
 #include "cardtools/RoruCharWin.h"
 
+#include "FullCard.h"
 #include "Screenshot.h"
 #include "app/TestFiles.h"
 #include "cardtools/FileDialogAnswer.h"
@@ -25,6 +26,7 @@ private slots:
     void notSetFileSelectsNotSet();
     void otherFileIsNeitherReadNorRemembered();
     void reopenedWindowStartsAgain();
+    void fullCardKeepsTheFileAndShowsTheWholeReason();
 
 private:
     QRadioButton *Radio(int i) const
@@ -37,7 +39,7 @@ private:
     }
     QString Status() const
     {
-        return mWindow->findChild<QLabel *>(QStringLiteral("StatusLv"))->text();
+        return mWindow->findChild<QLabel *>(QStringLiteral("StatusLv"))->toolTip();
     }
     void Click(const char *button, const QString &answer);
 
@@ -160,6 +162,32 @@ void tst_RoruCharWin::reopenedWindowStartsAgain()
     QVERIFY(Radio(0)->isChecked());
     Click("PushButton2", path); // no remembered file
     QCOMPARE(ReadBack(path), QByteArray(8, '\0'));
+}
+
+void tst_RoruCharWin::fullCardKeepsTheFileAndShowsTheWholeReason()
+{
+    const QString path = WriteTestFile(mCard,
+        QStringLiteral("a card folder with a long name/and another one below it/CHAR.LOG"),
+        Hex("01 01 00 00 00 00 00 00"));
+    mWindow = RoruCharWin::Get();
+    QVERIFY(QTest::qWaitForWindowExposed(mWindow));
+    Click("PushButton3", path);
+    QTest::mouseClick(Radio(3), Qt::LeftButton);
+    {
+        FullCard full(4);
+        QVERIFY2(full.holds(), "the file-size limit could not be lowered");
+        QTest::mouseClick(Button("PushButton2"), Qt::LeftButton);
+    }
+    QCOMPARE(Status(), QStringLiteral("Cannot write %1: %2").arg(path, FullCard::Reason()));
+    QCOMPARE(ReadBack(path), Hex("01 01 00 00 00 00 00 00"));
+    QCOMPARE(FullCard::Entries(QFileInfo(path).absolutePath()), QStringList {"CHAR.LOG"});
+    // Every line of the message lies inside the window.
+    auto *line = mWindow->findChild<QLabel *>(QStringLiteral("StatusLv"));
+    auto *content = mWindow->findChild<QWidget *>(QStringLiteral("mContent"));
+    QVERIFY(line->height() >= line->heightForWidth(line->width()));
+    QVERIFY(line->height() > 16);
+    QTRY_VERIFY(line->geometry().bottom() < content->height());
+    QVERIFY(SaveScreenshot(mWindow, QStringLiteral("RoruCharWin-full-card.png")));
 }
 
 QTEST_MAIN(tst_RoruCharWin)

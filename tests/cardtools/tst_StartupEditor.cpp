@@ -1,5 +1,6 @@
 #include "cardtools/StartupEditor.h"
 
+#include "FullCard.h"
 #include "Screenshot.h"
 #include "app/TestFiles.h"
 #include "cardtools/FileDialogAnswer.h"
@@ -34,6 +35,8 @@ private slots:
     void failedLoadKeepsTheFileBefore();
     void defaultFillsTheBuiltInSettings();
     void referMakesThePathRelative();
+    void fullCardKeepsTheFileAndShowsTheWholeReason();
+    void repeatedSettingWithOtherValueDisablesSave();
 
 private:
     StartupEditor *Open();
@@ -47,7 +50,7 @@ private:
     }
     QLineEdit *Field(const QString &name) const { return Control<QLineEdit>(name); }
     QPushButton *Button(const QString &name) const { return Control<QPushButton>(name); }
-    QString Status() const { return Control<QLabel>(QStringLiteral("StatusLv"))->text(); }
+    QString Status() const { return Control<QLabel>(QStringLiteral("StatusLv"))->toolTip(); }
     void Load(const QString &path);
     void Type(const QString &field, const QString &text);
 
@@ -357,6 +360,51 @@ void tst_StartupEditor::referMakesThePathRelative()
     QTest::mouseClick(Button(QStringLiteral("InitFilePB")), Qt::LeftButton);
     QVERIFY(seen->shown);
     QCOMPARE(Field(QStringLiteral("InitFileEf"))->text(), QStringLiteral("MOTION/walk.DO4"));
+}
+
+void tst_StartupEditor::fullCardKeepsTheFileAndShowsTheWholeReason()
+{
+    const QString path = WriteTestFile(mCard,
+        QStringLiteral("a card folder with a rather long name/and another one below it/"
+                       "and a third folder to make the path run past one line/STARTUP.XML"),
+        TemplateBytes());
+    Open();
+    QVERIFY(QTest::qWaitForWindowExposed(mWindow));
+    const QSize size = mWindow->size();
+    Load(path);
+    Type(QStringLiteral("FqEf"), QStringLiteral("8000"));
+    {
+        FullCard full(4096);
+        QVERIFY2(full.holds(), "the file-size limit could not be lowered");
+        QTest::mouseClick(Button(QStringLiteral("SavePB")), Qt::LeftButton);
+    }
+    QCOMPARE(Status(), QStringLiteral("Cannot write %1: %2").arg(path, FullCard::Reason()));
+    QCOMPARE(ReadBack(path), TemplateBytes());
+    QCOMPARE(FullCard::Entries(QFileInfo(path).absolutePath()), QStringList {"STARTUP.XML"});
+    QVERIFY(Button(QStringLiteral("SavePB"))->isEnabled());
+    // The whole message shows above the offset grid, the window keeping its size.
+    auto *line = Control<QLabel>(QStringLiteral("StatusLv"));
+    QVERIFY(line->height() >= line->heightForWidth(line->width()));
+    QVERIFY(line->height() > 20);
+    QVERIFY(line->geometry().bottom() < Control<QWidget>(QStringLiteral("SvEf(12)"))->y());
+    QCOMPARE(mWindow->size(), size);
+    QVERIFY(SaveScreenshot(mWindow, QStringLiteral("StartupEditor-full-card.png")));
+}
+
+void tst_StartupEditor::repeatedSettingWithOtherValueDisablesSave()
+{
+    QFile fixture(QStringLiteral(RORU_CARDTOOLS_FIXTURES "/repeated_offset.XML"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    const QByteArray original = fixture.readAll();
+    const QString path = WriteTestFile(mCard, QStringLiteral("g/STARTUP.XML"), original);
+    Open();
+    Load(path);
+    QCOMPARE(Field(QStringLiteral("SvEf(1)"))->text(), QStringLiteral("25"));
+    Type(QStringLiteral("SvEf(1)"), QStringLiteral("100"));
+    QVERIFY(!Button(QStringLiteral("SavePB"))->isEnabled());
+    QVERIFY2(Status().contains(QLatin1String("servo ID 2 element more than once")),
+        qPrintable(Status()));
+    QVERIFY(SaveScreenshot(mWindow, QStringLiteral("StartupEditor-repeated.png")));
 }
 
 QTEST_MAIN(tst_StartupEditor)

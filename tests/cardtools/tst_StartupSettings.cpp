@@ -24,6 +24,8 @@ private slots:
     void nameBytes_data();
     void nameBytes();
     void repeatedElementIsWrittenEverywhere();
+    void repeatedElementWithOtherValueRefusesSave_data();
+    void repeatedElementWithOtherValueRefusesSave();
     void unreadableBytesAreReportedAndKept();
     void readNumber_data();
     void readNumber();
@@ -284,6 +286,39 @@ void tst_StartupSettings::repeatedElementIsWrittenEverywhere()
     const Written written = Write(original, fields);
     QCOMPARE(written.bytes.count(">8000<"), 2);
     QCOMPARE(written.bytes.count(">16667<"), 0);
+}
+
+void tst_StartupSettings::repeatedElementWithOtherValueRefusesSave_data()
+{
+    QTest::addColumn<QByteArray>("original");
+    QTest::addColumn<QString>("element");
+    QTest::newRow("second motor block of ID 2 undid the offset edit")
+        << Fixture("repeated_offset.XML") << "motor block of servo ID 2";
+    const QByteArray cycle("<mem_w size=\"4\" adr=\"0x0040\">16667</mem_w>");
+    QTest::newRow("second cycle with another value undid the cycle edit") << Replaced(Template(),
+        cycle, cycle + "\r<mem_w size=\"4\" adr=\"0x0040\">8000</mem_w>") << "control cycle";
+    QTest::newRow("second cycle left open")
+        << Replaced(Template(), cycle, cycle + "\r<mem_w size=\"4\" adr=\"0x0040\">8000")
+        << "control cycle";
+}
+
+void tst_StartupSettings::repeatedElementWithOtherValueRefusesSave()
+{
+    QFETCH(QByteArray, original);
+    QFETCH(QString, element);
+    const Reading reading = Read(original);
+    QCOMPARE(reading.missing.size(), 1);
+    QVERIFY2(reading.missing.first().contains(element + " element more than once"),
+        qPrintable(reading.missing.first()));
+    // The first copy is what the fields show.
+    QCOMPARE(reading.fields.offsets[1], QStringLiteral("25"));
+    QCOMPARE(reading.fields.cycle, QStringLiteral("16667"));
+    Fields fields = reading.fields;
+    fields.offsets[1] = QStringLiteral("100");
+    fields.cycle = QStringLiteral("9000");
+    const Written written = Write(original, fields);
+    QCOMPARE(written.problem, reading.missing.first());
+    QVERIFY(written.bytes.isEmpty());
 }
 
 void tst_StartupSettings::unreadableBytesAreReportedAndKept()

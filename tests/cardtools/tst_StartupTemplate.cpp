@@ -2,6 +2,7 @@
 #include "cardtools/StartupTemplate.h"
 #include "common/CardText.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -12,6 +13,7 @@ class tst_StartupTemplate : public QObject
 
 private slots:
     void shape();
+    void wholeTextAsWrittenOut();
     void everyAddressIsLowerCaseAndEditedElementsOccurOnce();
     void motorBlocks();
     void readsTheDefaultSettings();
@@ -26,6 +28,20 @@ void tst_StartupTemplate::shape()
     QCOMPARE(text.toUtf8().size(), 22807);
     for (QChar c : text)
         QVERIFY2(c.isPrint() || c == u'\r' || c == u'\t', qPrintable(QString::number(c.unicode())));
+}
+
+// The expected text is written out in full from the format description, so
+// a changed interpolation entry, LED word or motor word shows as a difference.
+void tst_StartupTemplate::wholeTextAsWrittenOut()
+{
+    QFile fixture(QStringLiteral(RORU_CARDTOOLS_FIXTURES "/startup_template.txt"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    const QList<QByteArray> expected = fixture.readAll().split('\r');
+    const QList<QByteArray> actual = StartupTemplate().toUtf8().split('\r');
+    for (qsizetype line = 0; line < std::min(expected.size(), actual.size()); ++line)
+        QVERIFY2(actual.at(line) == expected.at(line),
+            qPrintable(QStringLiteral("line %1: %2").arg(line + 1).arg(actual.at(line))));
+    QCOMPARE(actual.size(), expected.size());
 }
 
 void tst_StartupTemplate::everyAddressIsLowerCaseAndEditedElementsOccurOnce()
