@@ -5,7 +5,13 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +41,45 @@ QFileInfoList Children(const QString &folder)
     return QDir(folder).entryInfoList(
         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks,
         QDir::Name | QDir::IgnoreCase);
+}
+
+QString SystemReason()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Reads a program whole, or says why not. Only a regular file is read: a
+// pipe would block the window in open() and a device could be read without
+// end, so the type is checked before opening, and again on what was opened
+// (without blocking) in case the name was swapped in between.
+QString ReadProgram(const QString &path, QByteArray &program)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat status
+    {
+    };
+    if (::stat(native.constData(), &status) != 0)
+        return SystemReason();
+    if (!S_ISREG(status.st_mode))
+        return QStringLiteral("it is not a regular file");
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return SystemReason();
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return QStringLiteral("it is not a regular file");
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return file.errorString();
+    }
+    program = file.read(kProgramLimit + 1);
+    if (file.error() != QFileDevice::NoError)
+        return file.errorString();
+    if (program.size() > kProgramLimit)
+        return QStringLiteral("larger than a program can be");
+    return QString();
 }
 
 } // namespace
@@ -109,18 +154,8 @@ bool EndBlockSearch::Tick()
     const QString path = mFndFile.takeFirst();
     ++mTtlCnt;
     const QString name = QFileInfo(path).fileName();
-    QFile file(path);
     QByteArray program;
-    QString problem;
-    if (!file.open(QIODevice::ReadOnly))
-        problem = file.errorString();
-    else if (file.size() > kProgramLimit)
-        problem = QStringLiteral("larger than a program can be");
-    else {
-        program = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            problem = file.errorString();
-    }
+    const QString problem = ReadProgram(path, program);
     if (!problem.isEmpty()) {
         mFndRes += QStringLiteral("%1: cannot be read (%2)\n").arg(name, problem);
     } else if (!HasEndBlock(program)) {

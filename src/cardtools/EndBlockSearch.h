@@ -8,7 +8,8 @@
 // queues every file whose name ends in ".DO4", then each tick reads one queued
 // program and lists it by name when it lacks the END block's header. The walk
 // is iterative, follows no links and enters no folder twice; a program that
-// cannot be read is reported and passed over.
+// cannot be read (a pipe, device or socket by that name among them) is
+// reported and passed over.
 class EndBlockSearch
 {
 public:

@@ -7,6 +7,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 // The search for programs without an END block, on a temporary card tree.
 class tst_EndBlockSearch : public QObject
 {
@@ -22,6 +27,8 @@ private slots:
     void stopTakesEffectAtTheNextTick();
     void startAgainResetsEverything();
     void vanishedProgramIsReportedAndPassedOver();
+    void oddFileIsListedAsNotReadable_data();
+    void oddFileIsListedAsNotReadable();
 
 private:
     void Write(const QString &relative, const QByteArray &bytes)
@@ -143,6 +150,51 @@ void tst_EndBlockSearch::vanishedProgramIsReportedAndPassedOver()
         lines.at(1).startsWith(QLatin1String("a.DO4: cannot be read")), qPrintable(lines.at(1)));
     QCOMPARE(lines.at(2), QStringLiteral("d.DO4"));
     QCOMPARE(lines.at(3), QStringLiteral("2/5"));
+}
+
+void tst_EndBlockSearch::oddFileIsListedAsNotReadable_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("pipe blocked the window in open") << "pipe";
+    QTest::newRow("socket") << "socket";
+    QTest::newRow("device read without end") << "device";
+}
+
+void tst_EndBlockSearch::oddFileIsListedAsNotReadable()
+{
+    QFETCH(QString, kind);
+    const QString odd = Path(QStringLiteral("B/c.do4"));
+    QVERIFY(QFile::remove(odd));
+    const QByteArray native = QFile::encodeName(odd);
+    int listening = -1;
+    if (kind == "pipe") {
+        QCOMPARE(mkfifo(native.constData(), 0600), 0);
+    } else if (kind == "socket") {
+        listening = socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(listening >= 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(native.size()) < sizeof(address.sun_path));
+        std::copy(native.begin(), native.end(), address.sun_path);
+        QCOMPARE(bind(listening, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    }
+    EndBlockSearch search;
+    if (kind == "device") {
+        // The walk follows no links, but a card root may be a program's own
+        // name; this one names an endless device.
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), odd));
+        search.Start(odd);
+    } else {
+        search.Start(mCard->path());
+    }
+    while (search.Tick()) { }
+    if (listening >= 0)
+        close(listening);
+    const QStringList lines = search.ResultText().split(u'\n');
+    QVERIFY2(lines.contains(QStringLiteral("c.do4: cannot be read (it is not a regular file)")),
+        qPrintable(search.ResultText()));
+    if (kind != "device") // the search went on past it
+        QCOMPARE(lines.last(), QStringLiteral("3/5"));
 }
 
 QTEST_GUILESS_MAIN(tst_EndBlockSearch)
