@@ -123,11 +123,32 @@ QString Hex32Text(qint64 value, const QString &prefix);
 QString Hex16Text(qint64 value, const QString &prefix);
 QString HexU16Text(qint64 value, const QString &prefix);
 QString Int64Text(qint64 value); // "-18", "0", no separators
-// The one reading of numbers in texts. The number at the start of `text`,
-// after blanks and tabs: hexadecimal digits after "&h" (either case), else an
-// optionally signed decimal number whose fraction is dropped; 0 when there is
-// none. Values beyond 64 bits saturate.
-qint64 LeadingNumber(QStringView text);
+// What a text's leading number may hold besides an optionally signed run of
+// decimal digits. Each reader of numbers in texts names its own.
+struct NumberSyntax
+{
+    bool hex = false; // "&h" (either case) and hexadecimal digits, unsigned
+    bool fraction = false; // "." and decimal digits, with or without digits before it
+    bool exponent = false; // after the digits: "e" (either case), a sign, decimal digits
+};
+// Card and DO4 texts: whole numbers and "&h" hex.
+inline constexpr NumberSyntax kCardNumber {.hex = true};
+
+struct LeadingNumberValue
+{
+    bool found = false; // the text begins with a number of the syntax
+    // The digits before any fraction or exponent, sign applied, saturating
+    // beyond 64 bits; 0 when none is found.
+    qint64 whole = 0;
+    // The whole number with its fraction and exponent; plus or minus infinity
+    // when a double cannot hold it; 0 when none is found.
+    double value = 0;
+};
+
+// The one reading of numbers in texts: the number at the start of `text`,
+// after blanks and tabs, as `syntax` allows; a "." or "e" the syntax does not
+// allow ends the number like any other character.
+LeadingNumberValue LeadingNumber(QStringView text, NumberSyntax syntax = kCardNumber);
 // The hexadecimal digits at the start of `digits` (either case), saturating
 // beyond 63 bits; 0 when there are none.
 qint64 HexDigitsValue(QStringView digits);

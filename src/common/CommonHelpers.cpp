@@ -1,5 +1,6 @@
 #include "common/Common.h"
 
+#include <cmath>
 #include <limits>
 
 namespace Common {
@@ -132,22 +133,38 @@ qint64 HexDigitsValue(QStringView digits)
     return qint64(value);
 }
 
-qint64 LeadingNumber(QStringView text)
+namespace {
+
+bool IsDecimalDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+qsizetype DecimalDigitsEnd(QStringView text, qsizetype i)
+{
+    while (i < text.size() && IsDecimalDigit(text[i]))
+        ++i;
+    return i;
+}
+
+// "&h" and hex digits; the double grows past any limit into infinity.
+LeadingNumberValue HexNumber(QStringView digits)
+{
+    LeadingNumberValue number;
+    number.whole = HexDigitsValue(digits);
+    for (qsizetype i = 0; i < digits.size() && HexValue(digits[i]) >= 0; ++i) {
+        number.found = true;
+        number.value = number.value * 16 + HexValue(digits[i]);
+    }
+    return number;
+}
+
+qint64 SaturatedWhole(QStringView digits, bool negative)
 {
     constexpr quint64 kLimit = quint64(std::numeric_limits<qint64>::max());
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
-        ++i;
-    if (i + 1 < text.size() && text[i] == u'&' && (text[i + 1] == u'h' || text[i + 1] == u'H'))
-        return HexDigitsValue(text.mid(i + 2));
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
     quint64 value = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        const quint64 digit = text[i].unicode() - u'0';
+    for (const QChar c : digits) {
+        const quint64 digit = c.unicode() - u'0';
         if (value > (kLimit - digit) / 10)
             return negative ? std::numeric_limits<qint64>::min()
                             : std::numeric_limits<qint64>::max();
@@ -156,11 +173,54 @@ qint64 LeadingNumber(QStringView text)
     return negative ? -qint64(value) : qint64(value);
 }
 
+} // namespace
+
+LeadingNumberValue LeadingNumber(QStringView text, NumberSyntax syntax)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    if (syntax.hex && i + 1 < text.size() && text[i] == u'&'
+        && (text[i + 1] == u'h' || text[i + 1] == u'H'))
+        return HexNumber(text.mid(i + 2));
+
+    const qsizetype start = i;
+    const bool negative = i < text.size() && text[i] == u'-';
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        ++i;
+    const qsizetype digits = i;
+    i = DecimalDigitsEnd(text, i);
+    LeadingNumberValue number;
+    number.found = i > digits;
+    number.whole = SaturatedWhole(text.sliced(digits, i - digits), negative);
+    if (syntax.fraction && i < text.size() && text[i] == u'.') {
+        const qsizetype fraction = i + 1;
+        i = DecimalDigitsEnd(text, fraction);
+        number.found = number.found || i > fraction;
+    }
+    if (!number.found)
+        return {};
+    if (syntax.exponent && i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+        qsizetype power = i + 1;
+        if (power < text.size() && (text[power] == u'-' || text[power] == u'+'))
+            ++power;
+        const qsizetype end = DecimalDigitsEnd(text, power);
+        if (end > power)
+            i = end;
+    }
+    bool ok = false;
+    number.value = text.sliced(start, i - start).toDouble(&ok);
+    if (!ok || !std::isfinite(number.value))
+        number.value = negative ? -std::numeric_limits<double>::infinity()
+                                : std::numeric_limits<double>::infinity();
+    return number;
+}
+
 qint32 TextToInt(const QString &text)
 {
     if (text.startsWith(QLatin1Char(' ')) || text.startsWith(QLatin1Char('\t')))
         return 0;
-    const qint64 value = LeadingNumber(text);
+    const qint64 value = LeadingNumber(text).whole;
     if (text.startsWith(QLatin1String("&h"), Qt::CaseInsensitive))
         return qint32(quint32(quint64(value))); // eight digits read as a 32-bit two's complement
     return qint32(qBound(qint64(std::numeric_limits<qint32>::min()), value,

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -294,7 +295,7 @@ QList<int> ParseIdList(const QString &text)
 {
     QList<int> ids {0};
     for (const QString &field : text.split(QLatin1Char(' ')))
-        ids.append(LeadingNumber(field));
+        ids.append(TypedNumber(field));
     return ids;
 }
 
@@ -302,33 +303,14 @@ int SelectedIdOf(const QString &text)
 {
     if (text.contains(QLatin1Char(' ')))
         return 0;
-    return qMax(1, LeadingNumber(text));
+    return qMax(1, TypedNumber(text));
 }
 
-int LeadingNumber(const QString &text)
+int TypedNumber(const QString &text)
 {
-    qsizetype i = 0;
-    while (i < text.size() && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
-        negative = text.at(i) == QLatin1Char('-');
-        ++i;
-    }
-    qint64 value = 0;
-    while (i < text.size() && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9')) {
-        value = value * 10 + (text.at(i).unicode() - '0');
-        if (value > std::numeric_limits<int>::max())
-            value = qint64(std::numeric_limits<int>::max()) + 1;
-        ++i;
-    }
-    if (negative)
-        value = -value;
-    if (value > std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    if (value < std::numeric_limits<int>::min())
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
+    const qint64 whole = Common::LeadingNumber(text, {}).whole;
+    return int(std::clamp<qint64>(
+        whole, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 } // namespace ServoPacket

@@ -131,9 +131,9 @@ QList<int> ParseIdList(const QString &text);
 // otherwise its number, at least 1.
 int SelectedIdOf(const QString &text);
 
-// The decimal number a text starts with (after leading blanks, with an
-// optional sign); 0 when it starts with none. "115200 " reads as 115200.
-// Values beyond the int range saturate rather than wrap.
-int LeadingNumber(const QString &text);
+// A number typed into the tester: the whole decimal number a text starts with
+// (no "&h" hex), 0 when it starts with none; "115200 " reads as 115200. Values
+// beyond the int range saturate rather than wrap.
+int TypedNumber(const QString &text);
 
 } // namespace ServoPacket

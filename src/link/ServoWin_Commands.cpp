@@ -109,7 +109,7 @@ void ServoWin::PushButton10_Action()
 
 void ServoWin::ShortPB03_Action()
 {
-    const int newId = ServoPacket::LeadingNumber(mToIdPM->currentText());
+    const int newId = ServoPacket::TypedNumber(mToIdPM->currentText());
     if (!SendBuilt(ServoPacket::SetId(mSid, newId), OutOfRange(mSid)))
         return;
     // The text, not a row: the list has no row for IDs above 24, and the
@@ -125,7 +125,7 @@ void ServoWin::ShortPB04_Action()
 void ServoWin::ShortPB05_Action()
 {
     const int code
-        = ServoPacket::BaudCodeForRate(ServoPacket::LeadingNumber(mBaud2PM->currentText()));
+        = ServoPacket::BaudCodeForRate(ServoPacket::TypedNumber(mBaud2PM->currentText()));
     SendBuilt(ServoPacket::SetBaudCode(mSid, code), OutOfRange(mSid));
 }
 
@@ -200,12 +200,12 @@ void ServoWin::ServoIdCB_Change(int)
 
 void ServoWin::IDChangeTimer_Action()
 {
-    mSid = ServoPacket::LeadingNumber(mServoIdCB->currentText());
+    mSid = ServoPacket::TypedNumber(mServoIdCB->currentText());
     SetShortPacketButton();
 }
 
 void ServoWin::ServoIdPMx_Change(int index)
 {
     if (index >= 0)
-        mSid = ServoPacket::LeadingNumber(mServoIdPMx->itemText(index));
+        mSid = ServoPacket::TypedNumber(mServoIdPMx->itemText(index));
 }

@@ -60,7 +60,7 @@ void ServoWin::ConnectBtn_Action()
 
 void ServoWin::DoConnect()
 {
-    const int baud = ServoPacket::LeadingNumber(mBaudPM->currentText());
+    const int baud = ServoPacket::TypedNumber(mBaudPM->currentText());
     if (!mMySerial->Open(Common::G().SelectedPort, baud)) {
         mConnected = false;
         ShowMessage(QStringLiteral("Open error...\n") + mMySerial->ErrorText());

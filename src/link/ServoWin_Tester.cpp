@@ -73,7 +73,7 @@ void ServoWin::UpDwBtn_MouseDown(int index)
 {
     mUpDwBtn[index]->ShowPicture(false);
     const int n = TesterSequencer::SteppedBoardId(
-        ServoPacket::LeadingNumber(mServoIdCB->currentText()), index == 0);
+        ServoPacket::TypedNumber(mServoIdCB->currentText()), index == 0);
     mStockID = n;
     mServoIdCB->setEditText(QString::number(n));
     LEDONOFF(n);
@@ -116,7 +116,7 @@ void ServoWin::testBtn_MouseUp()
         DoCheckID();
         return;
     }
-    const int newId = ServoPacket::LeadingNumber(mServoIdCB->currentText());
+    const int newId = ServoPacket::TypedNumber(mServoIdCB->currentText());
     if (!ServoPacket::IsServoId(newId) || !mSequencer.IsIdle()) {
         LEDONOFF(mStockID);
         Refuse(QStringLiteral("ID %1 cannot be given to a servo (1 to 127, one sequence at a "
@@ -209,7 +209,7 @@ void ServoWin::DoCheckID()
     mDoCheckServo = true;
     mSid = ServoPacket::kAllServos;
     mServoIdCB->setEditText(QString::number(ServoPacket::kAllServos));
-    mSid = ServoPacket::LeadingNumber(mServoIdCB->currentText());
+    mSid = ServoPacket::TypedNumber(mServoIdCB->currentText());
     mRequestPM->setCurrentIndex(0);
     mRequest = ServoPacket::kRequestRom0To29;
 }
@@ -263,7 +263,7 @@ void ServoWin::TestTimer_Action()
         break;
     case TesterSequencer::Action::EndTest:
         SetServoID(mStockID);
-        mSid = ServoPacket::LeadingNumber(mServoIdCB->currentText());
+        mSid = ServoPacket::TypedNumber(mServoIdCB->currentText());
         break;
     default:
         break;

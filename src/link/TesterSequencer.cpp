@@ -15,7 +15,7 @@ TesterSequencer::Amplitude TesterSequencer::ParseAmplitude(const QString &row)
     amplitude.sign = row.at(0);
     if (amplitude.sign != kBoth && amplitude.sign != QLatin1Char('+'))
         amplitude.sign = QLatin1Char('-');
-    amplitude.degrees = qMax(0, ServoPacket::LeadingNumber(row.mid(1)));
+    amplitude.degrees = qMax(0, ServoPacket::TypedNumber(row.mid(1)));
     return amplitude;
 }
 

@@ -20,11 +20,6 @@ constexpr int kNeck15 = 15;
 // A slider runs 0..3000 around 1500: a servo without limits of its own.
 constexpr int kFullTravel = 1500;
 
-bool IsDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
 QString LineMessage(const QString &headline, int line, const QString &detail)
 {
     return QStringLiteral("%1\n\nLine %2: %3").arg(headline).arg(line).arg(detail);
@@ -220,37 +215,20 @@ bool IsX(const QString &field)
     return field.compare(QLatin1String("x"), Qt::CaseInsensitive) == 0;
 }
 
-std::optional<double> LeadingNumber(const QString &text)
+std::optional<double> FieldNumber(const QString &text)
 {
-    qsizetype pos = 0;
-    while (pos < text.size() && (text[pos] == QLatin1Char(' ') || text[pos] == QLatin1Char('\t')))
-        ++pos;
-    const qsizetype start = pos;
-    if (pos < text.size() && (text[pos] == QLatin1Char('-') || text[pos] == QLatin1Char('+')))
-        ++pos;
-    const qsizetype digits = pos;
-    while (pos < text.size() && IsDigit(text[pos]))
-        ++pos;
-    bool any = pos > digits;
-    if (pos < text.size() && text[pos] == QLatin1Char('.')) {
-        const qsizetype fraction = ++pos;
-        while (pos < text.size() && IsDigit(text[pos]))
-            ++pos;
-        any = any || pos > fraction;
-    }
-    if (!any)
+    const Common::LeadingNumberValue number = Common::LeadingNumber(text, {.fraction = true});
+    if (!number.found)
         return std::nullopt;
-    bool ok = false;
-    const double value = QStringView(text).mid(start, pos - start).toDouble(&ok);
     // Hundreds of digits overflow a double; such a number is simply huge.
-    if (!ok || !std::isfinite(value))
-        return text[start] == QLatin1Char('-') ? -1e300 : 1e300;
-    return value;
+    if (std::isinf(number.value))
+        return std::copysign(1e300, number.value);
+    return number.value;
 }
 
 qint64 WholeNumber(const QString &text)
 {
-    const std::optional<double> value = LeadingNumber(text);
+    const std::optional<double> value = FieldNumber(text);
     if (!value)
         return 0;
     constexpr double kLimit = 9e18;
@@ -274,8 +252,8 @@ qint64 CalcPeriod(const QStringList &fields, qint64 timeMs, std::array<QString, 
         const QString &before = last[size_t(k - 1)];
         if (IsX(field) || IsX(before))
             continue;
-        const double a = LeadingNumber(field).value_or(0);
-        const double b = LeadingNumber(before).value_or(0);
+        const double a = FieldNumber(field).value_or(0);
+        const double b = FieldNumber(before).value_or(0);
         // Held far below the 64-bit range, so 8 x F below cannot overflow.
         const double move = std::trunc(std::min(std::fabs(a - b), 1e12));
         largest = std::max(largest, qint64(move));

@@ -46,9 +46,10 @@ QString ArgumentText(const QString &line);
 QString Field(const QStringList &fields, int k);
 bool IsX(const QString &field);
 
-// The decimal number a field begins with (blanks, a sign, digits, a fraction),
-// or nothing when it begins with none.
-std::optional<double> LeadingNumber(const QString &text);
+// The decimal number a field begins with (blanks, a sign, digits, a fraction,
+// no "&h" hex), or nothing when it begins with none; beyond a double, plus or
+// minus 1e300.
+std::optional<double> FieldNumber(const QString &text);
 // The same with the fraction dropped toward zero and held to 64 bits; 0 when
 // the text begins with no number.
 qint64 WholeNumber(const QString &text);

@@ -117,7 +117,7 @@ QString PoseBlock(const QString &line, int n, const std::array<int, 24> &home)
     std::array<qint64, 24> positions {};
     for (int id = 1; id <= 24; ++id) {
         // A field that is no number ("x", empty) leaves the servo at home.
-        const auto angle = MotionScript::LeadingNumber(MotionScript::Field(fields, id));
+        const auto angle = MotionScript::FieldNumber(MotionScript::Field(fields, id));
         if (angle)
             positions[size_t(id - 1)] = qint64(std::trunc(*angle - home[size_t(id - 1)]));
     }

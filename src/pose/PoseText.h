@@ -30,9 +30,4 @@ struct Field
 // field is the move time and is not returned, fields past the 24th mean nothing.
 QList<Field> ServoFields(const QString &text);
 
-// The number at the start of a text as a number reader takes it: blanks,
-// a sign, digits with an optional fraction and exponent, or "&h" hex; 0 when
-// the text does not begin with one.
-double LeadingNumber(const QString &text);
-
 } // namespace PoseText

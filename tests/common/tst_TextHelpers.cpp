@@ -19,6 +19,8 @@ private slots:
     void int64Text();
     void textToInt_data();
     void textToInt();
+    void leadingNumberFollowsItsSyntax_data();
+    void leadingNumberFollowsItsSyntax();
     void hexHalvesReadBackAsOneSignedValue_data();
     void hexHalvesReadBackAsOneSignedValue();
     void between_data();
@@ -156,6 +158,73 @@ void tst_TextHelpers::textToInt()
     QFETCH(QString, text);
     QFETCH(int, value);
     QCOMPARE(TextToInt(text), value);
+}
+
+// Every reader of numbers in texts goes through LeadingNumber with its own
+// syntax: "w" whole decimal only, "h" with hex, "f" with a fraction, "e" with an
+// exponent.
+void tst_TextHelpers::leadingNumberFollowsItsSyntax_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("syntax");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<qint64>("whole");
+    QTest::addColumn<double>("value");
+    const qint64 max = std::numeric_limits<qint64>::max();
+    const qint64 min = std::numeric_limits<qint64>::min();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("blanks and a tab before the sign") << " \t-42x"
+                                                      << "w" << true << qint64(-42) << -42.0;
+    QTest::newRow("hex read only where allowed") << "&h1F"
+                                                 << "w" << false << qint64(0) << 0.0;
+    QTest::newRow("hex in either case") << "&H1f"
+                                        << "h" << true << qint64(31) << 31.0;
+    QTest::newRow("a sign before hex is no number") << "-&h10"
+                                                    << "h" << false << qint64(0) << 0.0;
+    QTest::newRow("a fraction the syntax forbids ends the number")
+        << "12.75"
+        << "w" << true << qint64(12) << 12.0;
+    QTest::newRow("a fraction read where allowed") << "12.75"
+                                                   << "f" << true << qint64(12) << 12.75;
+    QTest::newRow("a fraction without a whole part") << "-.5"
+                                                     << "f" << true << qint64(0) << -0.5;
+    QTest::newRow("a lone point is no number") << "."
+                                               << "f" << false << qint64(0) << 0.0;
+    QTest::newRow("an exponent read where allowed") << "15e2"
+                                                    << "fe" << true << qint64(15) << 1500.0;
+    QTest::newRow("an exponent without digits is left out") << "3e+"
+                                                            << "fe" << true << qint64(3) << 3.0;
+    QTest::newRow("an exponent the syntax forbids ends the number")
+        << "15e2"
+        << "f" << true << qint64(15) << 15.0;
+    QTest::newRow("the largest whole number is exact")
+        << "9223372036854775807"
+        << "w" << true << max << 9223372036854775807.0;
+    QTest::newRow("beyond 64 bits saturates") << "99999999999999999999"
+                                              << "w" << true << max << 1e20;
+    QTest::newRow("the smallest whole number is exact")
+        << "-9223372036854775808"
+        << "w" << true << min << -9223372036854775808.0;
+    QTest::newRow("beyond a double is infinite") << "1e999"
+                                                 << "fe" << true << qint64(1) << inf;
+    QTest::newRow("below a double is minus infinity") << "-1e999"
+                                                      << "fe" << true << qint64(-1) << -inf;
+}
+
+void tst_TextHelpers::leadingNumberFollowsItsSyntax()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, syntax);
+    QFETCH(bool, found);
+    QFETCH(qint64, whole);
+    QFETCH(double, value);
+    const NumberSyntax rules {.hex = syntax.contains('h'),
+        .fraction = syntax.contains('f'),
+        .exponent = syntax.contains('e')};
+    const LeadingNumberValue number = LeadingNumber(text, rules);
+    QCOMPARE(number.found, found);
+    QCOMPARE(number.whole, whole);
+    QCOMPARE(number.value, value);
 }
 
 void tst_TextHelpers::hexHalvesReadBackAsOneSignedValue_data()

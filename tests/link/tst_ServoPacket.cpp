@@ -209,7 +209,7 @@ private slots:
         QCOMPARE(ServoPacket::BaudCodeForRate(rate), code);
     }
 
-    void leadingNumber_data()
+    void typedNumber_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("value");
@@ -220,13 +220,16 @@ private slots:
         QTest::newRow("negative") << "-3" << -3;
         QTest::newRow("leading blanks") << "  7" << 7;
         QTest::newRow("huge saturates") << "99999999999" << 2147483647;
+        QTest::newRow("huge negative saturates") << "-99999999999" << -2147483647 - 1;
+        QTest::newRow("no hex in the tester") << "&h10" << 0;
+        QTest::newRow("a fraction ends the number") << "12.7" << 12;
     }
 
-    void leadingNumber()
+    void typedNumber()
     {
         QFETCH(QString, text);
         QFETCH(int, value);
-        QCOMPARE(ServoPacket::LeadingNumber(text), value);
+        QCOMPARE(ServoPacket::TypedNumber(text), value);
     }
 
     void freePacket_data()

@@ -103,12 +103,16 @@ private slots:
         QTest::newRow("exponent") << "1e2" << 100.0;
         QTest::newRow("e not followed by digits") << "3e" << 3.0;
         QTest::newRow("overflowing exponent") << "1e999" << 0.0;
+        QTest::newRow("hexadecimal beyond a double") << "&h" + QString(300, 'f') << 0.0;
     }
     void numbersAtTheStartOfAField()
     {
         QFETCH(QString, text);
         QFETCH(double, number);
-        QCOMPARE(PoseText::LeadingNumber(text), number);
+        const QList<PoseText::Field> fields
+            = PoseText::ServoFields(QStringLiteral("Move(") + text + QStringLiteral(",400)"));
+        QCOMPARE(fields.size(), 1);
+        QCOMPARE(fields[0].angle, number);
     }
 };
 

@@ -15,12 +15,6 @@ using T = MEditClass;
 constexpr qint64 kMaxUnits = 65535; // speed and wait words are 16 bits wide
 constexpr qint64 kMaxEnable = 65535;
 
-// The leading number of a typed text, 0 when there is none.
-qint64 LeadingNumber(const QString &text)
-{
-    return Do4Text::Number(text);
-}
-
 // A text that is a whole decimal number and nothing else (blanks around it aside).
 std::optional<qint64> WholeNumber(const QString &text)
 {
@@ -324,7 +318,7 @@ bool BlockPanelData::HeaderDiffers(const MEditClass &b) const
 
 bool BlockPanelData::PoseDiffers(const MEditClass &b) const
 {
-    if (LeadingNumber(speed) / kMsPerUnit != b.mSpeed)
+    if (Do4Text::Number(speed) / kMsPerUnit != b.mSpeed)
         return true;
     for (int r = 0; r < kPoseRows; ++r) {
         const int servo = r + kFirstPoseServo;
@@ -422,7 +416,7 @@ QString BlockPanelData::Problem(const MEditClass &b) const
             ? QString()
             : MEditClass::CheckUserText(QStringLiteral("comment"), comment);
     case T::kTypeWait:
-        if (LeadingNumber(waitTime) / kMsPerUnit == b.mWaitData)
+        if (Do4Text::Number(waitTime) / kMsPerUnit == b.mWaitData)
             return QString();
         return RangeProblem(QStringLiteral("wait time in milliseconds"), waitTime, 0,
             kMaxUnits * kMsPerUnit + kMsPerUnit - 1);
@@ -440,7 +434,7 @@ QString BlockPanelData::HeaderProblem(const MEditClass &b) const
 
 QString BlockPanelData::PoseProblem(const MEditClass &b) const
 {
-    if (LeadingNumber(speed) / kMsPerUnit != b.mSpeed) {
+    if (Do4Text::Number(speed) / kMsPerUnit != b.mSpeed) {
         const QString p = RangeProblem(QStringLiteral("speed in milliseconds"), speed, 0,
             kMaxUnits * kMsPerUnit + kMsPerUnit - 1);
         if (!p.isEmpty())
@@ -607,7 +601,7 @@ void BlockPanelData::StorePage(MEditClass &b) const
             b.mComment = comment;
         break;
     case T::kTypeWait: {
-        const qint64 w = LeadingNumber(waitTime) / kMsPerUnit;
+        const qint64 w = Do4Text::Number(waitTime) / kMsPerUnit;
         if (w != b.mWaitData)
             b.mWaitData = static_cast<qint32>(w);
         break;
@@ -619,16 +613,16 @@ void BlockPanelData::StorePage(MEditClass &b) const
 
 void BlockPanelData::StorePose(MEditClass &b) const
 {
-    const qint64 s = LeadingNumber(speed) / kMsPerUnit;
+    const qint64 s = Do4Text::Number(speed) / kMsPerUnit;
     if (s != b.mSpeed)
         b.mSpeed = static_cast<quint16>(s);
     for (int r = 0; r < kPoseRows; ++r) {
         const int servo = r + kFirstPoseServo;
         const auto &cells = servoCells[r];
         if (!SameNumber(cells[kAngle], b.mServo[servo]))
-            b.mServo[servo] = static_cast<qint16>(LeadingNumber(cells[kAngle]));
+            b.mServo[servo] = static_cast<qint16>(Do4Text::Number(cells[kAngle]));
         if (!SameNumber(cells[kPower], b.mPower[servo]))
-            b.mPower[servo] = static_cast<qint16>(LeadingNumber(cells[kPower]));
+            b.mPower[servo] = static_cast<qint16>(Do4Text::Number(cells[kPower]));
         if (!SameText(cells[kEnable], b.mEnable[servo]))
             b.mEnable[servo] = cells[kEnable].trimmed();
     }
@@ -657,9 +651,9 @@ void BlockPanelData::StoreComp(MEditClass &b) const
         if (!SameText(varTexts[i], b.mCalcVar[i]))
             b.mCalcVar[i] = varTexts[i];
     if (!SameNumber(sizeTexts[0], b.mCalcSize[0]))
-        b.mCalcSize[0] = static_cast<qint32>(LeadingNumber(sizeTexts[0]));
+        b.mCalcSize[0] = static_cast<qint32>(Do4Text::Number(sizeTexts[0]));
     if (compKind == kVariableRow && !SameNumber(sizeTexts[1], b.mCalcSize[1]))
-        b.mCalcSize[1] = static_cast<qint32>(LeadingNumber(sizeTexts[1]));
+        b.mCalcSize[1] = static_cast<qint32>(Do4Text::Number(sizeTexts[1]));
     b.mCalcType = compKind + 1;
     b.mCalcConst = b.mCalcType == 1 ? b.mCalcVar[1] : QString();
     if (operatorRow >= 0 && operatorRow != b.mCalcOpeNum) {
@@ -698,7 +692,7 @@ void BlockPanelData::StoreCalc(MEditClass &b) const
     for (int i = 0; i < 3; ++i) {
         const bool counts = i == 2 || calcKinds[i] == kVariableRow;
         if (counts && !SameNumber(sizeTexts[i], b.mCalcSize[i]))
-            b.mCalcSize[i] = static_cast<qint32>(LeadingNumber(sizeTexts[i]));
+            b.mCalcSize[i] = static_cast<qint32>(Do4Text::Number(sizeTexts[i]));
     }
     if (operatorRow >= 0 && operatorRow != b.mCalcOpeNum) {
         b.mCalcOpeNum = operatorRow;

@@ -42,7 +42,7 @@ QString AsciiLower(const QString &text);
 // The number at the start of `text` (Common::LeadingNumber).
 inline qint64 Number(QStringView text)
 {
-    return Common::LeadingNumber(text);
+    return Common::LeadingNumber(text).whole;
 }
 // The number after the first "0x" (either case) read as "&h", the way the
 // format's readers always took "0x" words; else Number(text).
