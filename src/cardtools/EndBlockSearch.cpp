@@ -55,9 +55,7 @@ QString SystemReason()
 QString ReadProgram(const QString &path, QByteArray &program)
 {
     const QByteArray native = QFile::encodeName(path);
-    struct stat status
-    {
-    };
+    struct stat status = {};
     if (::stat(native.constData(), &status) != 0)
         return SystemReason();
     if (!S_ISREG(status.st_mode))

@@ -92,9 +92,7 @@ bool AtomicSave::Add(const QString &path, const QByteArray &bytes)
     if (!ok())
         return false;
     const QString target = FinalTarget(path);
-    struct stat existing
-    {
-    };
+    struct stat existing = {};
     const bool exists = ::stat(Native(target).constData(), &existing) == 0;
     if (exists && !S_ISREG(existing.st_mode))
         return Fail(path, QStringLiteral("it is not a regular file"));

@@ -41,8 +41,11 @@ QString DocumentsFolder()
 // Empty optional when the file is missing or unreadable.
 std::optional<QByteArray> ReadFirstLine(const QString &path)
 {
+    // A pipe or a device by that name would block the start-up.
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
     QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray head = file.read(kMaxPrefsBytes);
     const auto end

@@ -190,6 +190,9 @@ void tst_StartupSettings::fieldThatCannotBeWrittenBackRefusesSave_data()
     QTest::newRow("empty cycle") << "cycle"
                                  << ""
                                  << "control cycle";
+    QTest::newRow("cycle 0 taken as a period") << "cycle"
+                                               << "0"
+                                               << "control cycle";
     QTest::newRow("negative cycle") << "cycle"
                                     << "-5"
                                     << "control cycle";

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using Angles = std::array<int, Common::kServoCount>;
 Q_DECLARE_METATYPE(Angles)
 
@@ -24,6 +26,7 @@ private slots:
     void loadHomeData();
     void initGlobalsTakesStoredHomeOverDefaults();
     void missingFilesKeepDefaults();
+    void pipesInPlaceOfTheFilesDoNotBlock();
     void loadHartFolder_data();
     void loadHartFolder();
     void saveHartFolderRoundTripAndNoOpWhenUnset();
@@ -142,6 +145,16 @@ void tst_Prefs::missingFilesKeepDefaults()
     QCOMPARE(Common::G().HomePosition, kDefaults);
     QVERIFY(Common::G().HartFolder.isEmpty());
     QVERIFY(QFileInfo(mDocs->path() + "/TAVELIN/Roru").isDir());
+}
+
+void tst_Prefs::pipesInPlaceOfTheFilesDoNotBlock()
+{
+    QDir().mkpath(mDocs->path() + "/TAVELIN/Roru");
+    for (const char *name : {"HomeData01.txt", "HartFolder01.txt"})
+        QCOMPARE(mkfifo(QFile::encodeName(PrefsPath(name)).constData(), 0600), 0);
+    Common::InitGlobals();
+    QCOMPARE(Common::G().HomePosition, kDefaults);
+    QVERIFY(Common::G().HartFolder.isEmpty());
 }
 
 void tst_Prefs::loadHartFolder_data()

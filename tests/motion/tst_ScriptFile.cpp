@@ -1,6 +1,9 @@
 #include "motion/ScriptFile.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 // Script bytes that are no UTF-8 are carried through the text and written
 // back as they were.
@@ -37,6 +40,15 @@ private slots:
         QFETCH(QString, text);
         QCOMPARE(ScriptFile::Decode(bytes), text);
         QCOMPARE(ScriptFile::Encode(text), bytes);
+    }
+
+    void pipeIsNotOpened()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("script.txt");
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QCOMPARE(ScriptFile::Read(path).error,
+            QStringLiteral("\"%1\" cannot be read: it is not a regular file").arg(path));
     }
 };
 
