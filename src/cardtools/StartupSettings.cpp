@@ -239,7 +239,7 @@ Parsed Parse(const QByteArray &bytes)
         else if (RepeatedWithOtherContent(
                      bytes, parsed.lowered, MarkerOf(element), parsed.spans[element]))
             parsed.reading.missing.append(
-                QStringLiteral("STARTUP.XML holds the %1 element more than once with different "
+                QStringLiteral("STARTUP.XML holds the %1 more than once, with different "
                                "values; Save cannot write them back as one.")
                     .arg(ElementName(element)));
     }

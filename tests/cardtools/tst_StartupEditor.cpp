@@ -402,8 +402,7 @@ void tst_StartupEditor::repeatedSettingWithOtherValueDisablesSave()
     QCOMPARE(Field(QStringLiteral("SvEf(1)"))->text(), QStringLiteral("25"));
     Type(QStringLiteral("SvEf(1)"), QStringLiteral("100"));
     QVERIFY(!Button(QStringLiteral("SavePB"))->isEnabled());
-    QVERIFY2(Status().contains(QLatin1String("servo ID 2 element more than once")),
-        qPrintable(Status()));
+    QVERIFY2(Status().contains(QLatin1String("servo ID 2 more than once")), qPrintable(Status()));
     QVERIFY(SaveScreenshot(mWindow, QStringLiteral("StartupEditor-repeated.png")));
 }
 

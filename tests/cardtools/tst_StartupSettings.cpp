@@ -311,7 +311,7 @@ void tst_StartupSettings::repeatedElementWithOtherValueRefusesSave()
     QFETCH(QString, element);
     const Reading reading = Read(original);
     QCOMPARE(reading.missing.size(), 1);
-    QVERIFY2(reading.missing.first().contains(element + " element more than once"),
+    QVERIFY2(reading.missing.first().contains(element + " more than once"),
         qPrintable(reading.missing.first()));
     // The first copy is what the fields show.
     QCOMPARE(reading.fields.offsets[1], QStringLiteral("25"));
