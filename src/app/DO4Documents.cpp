@@ -1,14 +1,15 @@
 #include "app/DO4Documents.h"
 
 #include "app/ToolWindows.h"
-#include "shell/WindowFront.h"
-#include "shell/WindowMenuItem.h"
 #include "common/Common.h"
 #include "common/FileTypes.h"
 #include "do4/editor/DO4Editor.h"
 #include "do4/model/CardRoot.h"
 #include "do4/model/Do4Document.h"
 #include "do4/model/NewDocTemplate.h"
+#include "shell/DialogFolder.h"
+#include "shell/WindowFront.h"
+#include "shell/WindowMenuItem.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -22,6 +23,21 @@ void Listen(DO4Editor *editor)
 {
     QObject::connect(editor, &DO4Editor::OpenFileRequested, editor,
         [](const QString &path) { OpenDO4File(path); });
+}
+
+// The document the user works on: the editor in front, else the one opened last.
+QString CurrentDocumentFile()
+{
+    if (auto *front = qobject_cast<DO4Editor *>(QApplication::activeWindow());
+        front && !front->mFile.isEmpty())
+        return front->mFile;
+    const QList<WindowMenuItem *> entries = WindowMenuEntries();
+    for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry) {
+        auto *editor = qobject_cast<DO4Editor *>((*entry)->Window());
+        if (editor && !editor->mFile.isEmpty())
+            return editor->mFile;
+    }
+    return {};
 }
 
 } // namespace
@@ -46,7 +62,8 @@ void OpenDO4File(const QString &path)
 {
     QString file = path;
     if (file.isEmpty()) {
-        file = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(),
+        file = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(),
+            DialogFolder::Start({CurrentDocumentFile()}),
             FileTypes::Filter(QStringLiteral("DO4FILE")));
         if (file.isEmpty())
             return;

@@ -2,9 +2,10 @@
 
 #include "app/App.h"
 #include "app/DO4Documents.h"
-#include "shell/MenuBar1.h"
 #include "app/ToolWindows.h"
 #include "common/Localize.h"
+#include "shell/MenuBar1.h"
+#include "shell/ScreenPlace.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -64,6 +65,7 @@ ToolWin::ToolWin()
         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint)
 {
     setObjectName(QStringLiteral("ToolWin"));
+    ScreenPlace::Keep(this);
     Layout();
     CreateControls();
 }

@@ -1,13 +1,14 @@
 #include "cardtools/ChooseFile.h"
 
 #include "common/FileTypes.h"
+#include "shell/DialogFolder.h"
 
 #include <QFileDialog>
 
-QString ChooseFile(
-    QWidget *parent, const QString &title, const QString &fileType, const QString &acceptCaption)
+QString ChooseFile(QWidget *parent, const QString &title, const QString &fileType,
+    const QStringList &near, const QString &acceptCaption)
 {
-    QFileDialog dialog(parent, title, QString(), FileTypes::Filter(fileType));
+    QFileDialog dialog(parent, title, DialogFolder::Start(near), FileTypes::Filter(fileType));
     dialog.setObjectName(QStringLiteral("ChooseFile"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);

@@ -136,8 +136,8 @@ void RoruCharWin::PushButton2_Action()
 {
     QString target = mCharFile;
     if (target.isEmpty())
-        target = ChooseFile(
-            this, Localize::kSelectCharactorFile(), QStringLiteral("LOGFILE"), Localize::kSaveB());
+        target = ChooseFile(this, Localize::kSelectCharactorFile(), QStringLiteral("LOGFILE"), {},
+            Localize::kSaveB());
     if (target.isEmpty())
         return;
     ShowStatus(CharacterFile::Save(target, Selection()));
@@ -147,8 +147,8 @@ void RoruCharWin::PushButton2_Action()
 // any other file changes nothing.
 void RoruCharWin::PushButton3_Action()
 {
-    const QString file
-        = ChooseFile(this, Localize::kSelectCharactorFile(), QStringLiteral("LOGFILE"));
+    const QString file = ChooseFile(
+        this, Localize::kSelectCharactorFile(), QStringLiteral("LOGFILE"), {mCharFile});
     if (file.isEmpty())
         return;
     const CharacterFile::Loaded loaded = CharacterFile::Load(file);

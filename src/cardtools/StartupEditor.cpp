@@ -309,7 +309,7 @@ void StartupEditor::ShowStatus(const QString &text)
 
 void StartupEditor::OpenPB_Action()
 {
-    const QString file = ChooseFile(this, QString(), QStringLiteral("XMLFILE"));
+    const QString file = ChooseFile(this, QString(), QStringLiteral("XMLFILE"), {mStartUpFile});
     if (file.isEmpty())
         return;
     // Read first: a file that cannot be read leaves the editor on the file it had.
@@ -347,7 +347,7 @@ void StartupEditor::DefaultPB_Action()
 
 void StartupEditor::InitFilePB_Action()
 {
-    const QString program = ChooseFile(this, QString(), QStringLiteral("DO4FILE"));
+    const QString program = ChooseFile(this, QString(), QStringLiteral("DO4FILE"), {mStartUpFile});
     if (program.isEmpty())
         return;
     const QString path = StartupSettings::InitialMotionPath(mStartUpFile, program);

@@ -1,6 +1,7 @@
 #include "cardtools/ToolFrame.h"
 
 #include "shell/MenuBar1.h"
+#include "shell/ScreenPlace.h"
 
 #include <QMenuBar>
 #include <QVBoxLayout>
@@ -11,6 +12,7 @@ namespace ToolFrame {
 QWidget *Build(QWidget *window, const QString &name, const QString &title, QSize content)
 {
     window->setObjectName(name);
+    ScreenPlace::Keep(window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(title);
     window->setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint

@@ -79,6 +79,8 @@ void LoadHartFolder();
 // Writes HartFolder to "HartFolder01.txt" atomically; does nothing while it is
 // empty or gone. False (and why) on failure.
 bool SaveHartFolder(QString *error = nullptr);
+// The user's Documents folder (as the desktop names it), or the one a test set.
+QString DocumentsFolder();
 // Points the Documents folder elsewhere (tests); an empty path restores the user's own.
 void OverrideDocumentsFolder(const QString &folder);
 

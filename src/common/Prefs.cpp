@@ -30,13 +30,6 @@ QString &DocumentsOverride()
     return folder;
 }
 
-QString DocumentsFolder()
-{
-    if (!DocumentsOverride().isEmpty())
-        return DocumentsOverride();
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-}
-
 // The first line of a preference file, whatever its line end (CR LF, CR or LF).
 // Empty optional when the file is missing or unreadable.
 std::optional<QByteArray> ReadFirstLine(const QString &path)
@@ -72,6 +65,13 @@ bool WriteLine(const QString &fileName, const QByteArray &line, QString *error)
 }
 
 } // namespace
+
+QString DocumentsFolder()
+{
+    if (!DocumentsOverride().isEmpty())
+        return DocumentsOverride();
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
 
 void OverrideDocumentsFolder(const QString &folder)
 {

@@ -7,6 +7,7 @@
 #include "link/ServoPacket.h"
 #include "link/ServoWinNeighbours.h"
 #include "link/ledcv.h"
+#include "shell/ScreenPlace.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -127,6 +128,7 @@ ServoWin::ServoWin()
             | Qt::WindowMinimizeButtonHint)
 {
     setObjectName(QStringLiteral("ServoWin"));
+    ScreenPlace::Keep(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(Localize::kServoTester());
     mClock.start();

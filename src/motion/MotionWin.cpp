@@ -4,6 +4,7 @@
 #include "common/Localize.h"
 #include "pose/PoseWin.h"
 #include "shell/MenuBar1.h"
+#include "shell/ScreenPlace.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -140,6 +141,7 @@ MotionWin::MotionWin()
     (void)gPoseHooks;
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("MotionWin"));
+    ScreenPlace::Keep(this);
     Layout();
     CreateControls();
     SetTabOrder();

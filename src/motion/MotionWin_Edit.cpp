@@ -6,6 +6,7 @@
 #include "pose/PoseMath.h"
 #include "pose/PoseText.h"
 #include "pose/PoseWin.h"
+#include "shell/DialogFolder.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -16,11 +17,12 @@
 namespace {
 
 // Opens a file dialog built by Qt itself, so it behaves alike everywhere.
-QString AskFile(
-    QWidget *parent, const QString &objectName, QFileDialog::FileMode mode, const QString &filter)
+QString AskFile(QWidget *parent, const QString &objectName, QFileDialog::FileMode mode,
+    const QString &filter, const QStringList &near)
 {
     QFileDialog dialog(parent);
     dialog.setObjectName(objectName);
+    dialog.setDirectory(DialogFolder::Start(near));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(mode);
     if (mode == QFileDialog::Directory)
@@ -66,7 +68,7 @@ void MotionWin::TorquePB_Action(int index)
 void MotionWin::SoundPB_Action()
 {
     const QString file = AskFile(this, QStringLiteral("SoundDialog"), QFileDialog::ExistingFile,
-        FileTypes::Filter(QStringLiteral("WAVEFILE")));
+        FileTypes::Filter(QStringLiteral("WAVEFILE")), {mTargetFile});
     if (file.isEmpty())
         return;
     const QString path = QDir::toNativeSeparators(file);
@@ -113,8 +115,9 @@ void MotionWin::MakeTempSdMotion()
         ShowNote(QStringLiteral("ExportRefused"), program.error);
         return;
     }
-    const QString folder
-        = AskFile(this, QStringLiteral("ExportFolderDialog"), QFileDialog::Directory, QString());
+    // The program goes to the card root, with its sounds below it.
+    const QString folder = AskFile(
+        this, QStringLiteral("ExportFolderDialog"), QFileDialog::Directory, QString(), {});
     if (folder.isEmpty())
         return;
     if (!mStepper.IsEmpty()) {

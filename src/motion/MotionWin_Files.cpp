@@ -3,6 +3,7 @@
 #include "common/FileTypes.h"
 #include "common/Localize.h"
 #include "motion/ScriptFile.h"
+#include "shell/DialogFolder.h"
 
 #include <QDropEvent>
 #include <QFileDialog>
@@ -108,6 +109,7 @@ QString MotionWin::AskScriptFile(const QString &proposed)
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(TextFileFilter());
+    dialog.setDirectory(DialogFolder::Start({mTargetFile}));
     dialog.selectFile(proposed);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
@@ -141,9 +143,10 @@ bool MotionWin::SaveRow(int row, const QString &text)
 
 void MotionWin::OpenData(const QString &file)
 {
-    const QString path = file.isEmpty() ? QFileDialog::getOpenFileName(this, QString(), QString(),
-                             TextFileFilter(), nullptr, QFileDialog::DontUseNativeDialog)
-                                        : file;
+    const QString path = file.isEmpty()
+        ? QFileDialog::getOpenFileName(this, QString(), DialogFolder::Start({mTargetFile}),
+            TextFileFilter(), nullptr, QFileDialog::DontUseNativeDialog)
+        : file;
     if (path.isEmpty())
         return;
     // A second row on the same file would overwrite the first one's edits.

@@ -12,6 +12,7 @@
 #include "pose/SaveHomeButton.h"
 #include "readout/ServoReturnWin.h"
 #include "shell/MenuBar1.h"
+#include "shell/ScreenPlace.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -162,6 +163,7 @@ PoseWin::PoseWin()
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("PoseWin"));
+    ScreenPlace::Keep(this);
     Layout();
     CreateControls();
     SetTabOrder();

@@ -1,7 +1,8 @@
 #include "readout/ServoReturnWin.h"
 
-#include "shell/MenuBar1.h"
 #include "readout/ServoReplyDecoder.h"
+#include "shell/MenuBar1.h"
+#include "shell/ScreenPlace.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -143,6 +144,7 @@ void ServoReturnWin::closeEvent(QCloseEvent *event)
 void ServoReturnWin::Layout()
 {
     setWindowTitle(QStringLiteral("Return"));
+    ScreenPlace::Keep(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
     // Labels sit at fixed places in the content area; a menu bar goes above it.

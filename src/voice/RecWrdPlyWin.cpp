@@ -3,6 +3,7 @@
 #include "common/Common.h"
 #include "common/Localize.h"
 #include "shell/MenuBar1.h"
+#include "shell/ScreenPlace.h"
 #include "voice/VoiceCategories.h"
 #include "voice/VoiceSound.h"
 
@@ -89,6 +90,7 @@ RecWrdPlyWin::RecWrdPlyWin()
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("RecWrdPlyWin"));
+    ScreenPlace::Keep(this);
     Layout();
     CreateControls();
     AddMenuHandlers();

@@ -3,6 +3,7 @@
 #include "voice/RecWrdPlyWin.h"
 
 #include "common/Common.h"
+#include "shell/DialogFolder.h"
 #include "shell/MenuBar1.h"
 #include "voice/VoiceSound.h"
 
@@ -142,8 +143,7 @@ void RecWrdPlyWin::FolderBB_Action()
         mFolderDialog->setOption(QFileDialog::ShowDirsOnly);
         connect(mFolderDialog, &QFileDialog::fileSelected, this, &RecWrdPlyWin::FolderChosen);
     }
-    if (!mCard.Root().isEmpty())
-        mFolderDialog->setDirectory(mCard.Root());
+    mFolderDialog->setDirectory(DialogFolder::Start({mCard.Root()}));
     mFolderDialog->open();
 }
 

@@ -9,8 +9,10 @@
 #include "do4/editor/ui/PickerButton.h"
 #include "do4/editor/ui/WindowSplitter.h"
 #include "do4/model/CardRoot.h"
+#include "shell/DialogFolder.h"
 #include "shell/MenuBar1.h"
 #include "shell/Pictures.h"
+#include "shell/ScreenPlace.h"
 #include "shell/WindowMenuItem.h"
 
 #include <QApplication>
@@ -37,6 +39,7 @@
 DO4Editor::DO4Editor()
 {
     setObjectName(QStringLiteral("DO4Editor"));
+    ScreenPlace::Keep(this);
     setAttribute(Qt::WA_DeleteOnClose);
     Layout();
     CreateControls();
@@ -301,8 +304,10 @@ void DO4Editor::SaveData(const QString &f)
         return;
     Do4SaveResult result = mDoc.SaveData(f);
     if (result.status == Do4SaveResult::NeedsFileChoice) {
-        const QString chosen = QFileDialog::getSaveFileName(
-            this, QString(), windowTitle(), FileTypes::Filter(QStringLiteral("DO4FILE")));
+        // A new document proposes its untitled name, a saved one its own.
+        const QString name = mFile.isEmpty() ? windowTitle() : QFileInfo(mFile).fileName();
+        const QString chosen = QFileDialog::getSaveFileName(this, QString(),
+            DialogFolder::StartFile({mFile}, name), FileTypes::Filter(QStringLiteral("DO4FILE")));
         if (chosen.isEmpty())
             return;
         result = mDoc.SaveData(chosen);

@@ -10,6 +10,7 @@
 #include "do4/editor/ui/ColorRect.h"
 #include "do4/editor/ui/PickerButton.h"
 #include "do4/model/CardPath.h"
+#include "shell/DialogFolder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -598,10 +599,8 @@ void DO4Editor::SelectPB_Action()
     default:
         return;
     }
-    const QString docRoot = mFile.isEmpty() ? QString() : CardPath::FindCardRoot(mFile);
-    const QString start = !docRoot.isEmpty() ? docRoot : Common::G().HartFolder;
-    const QString chosen
-        = QFileDialog::getOpenFileName(this, QString(), start, FileTypes::Filter(fileType));
+    const QString chosen = QFileDialog::getOpenFileName(
+        this, QString(), DialogFolder::Start({mFile}), FileTypes::Filter(fileType));
     if (chosen.isEmpty())
         return;
     SetPanelFile(chosen);

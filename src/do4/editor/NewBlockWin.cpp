@@ -1,6 +1,7 @@
 #include "do4/editor/NewBlockWin.h"
 
 #include "do4/editor/DO4Editor.h"
+#include "shell/ScreenPlace.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -23,6 +24,7 @@ NewBlockWin::NewBlockWin(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("NewBlockWin"));
+    ScreenPlace::Keep(this);
     setWindowTitle(QLatin1String(NewBlockChoices::kTitle));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(316, 145);

@@ -1,5 +1,6 @@
 #include "do4/editor/PlayWin.h"
 
+#include "shell/ScreenPlace.h"
 #include "voice/VoiceSound.h"
 
 #include <QPushButton>
@@ -18,6 +19,7 @@ PlayWin::PlayWin()
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
     setWindowTitle(QStringLiteral("Sound"));
+    ScreenPlace::Keep(this);
     resize(198, 68);
     setMinimumSize(64, 64);
     BuildControls();

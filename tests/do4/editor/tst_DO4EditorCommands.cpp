@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -129,6 +130,8 @@ private slots:
     void revertReadsTheFileAgain();
     void closeAsksForUnsavedWork();
     void showFolderOpensTheFilesFolder();
+    void saveAsStartsNearTheDocument_data();
+    void saveAsStartsNearTheDocument();
     void doubleClickFollowsJumps();
     void doubleClickOpensFilesOnTheCard();
     void doubleClickSendsThePose();
@@ -554,6 +557,53 @@ void tst_DO4EditorCommands::showFolderOpensTheFilesFolder()
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(
         catcher.mUrls, QList<QUrl>({QUrl::fromLocalFile(mDir.filePath(QStringLiteral("card")))}));
+}
+
+void tst_DO4EditorCommands::saveAsStartsNearTheDocument_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a program from the card: its own folder")
+        << QString::fromUtf8("card/motion/歩く.DO4") << "card/motion" << QString::fromUtf8("歩く.DO4");
+    QTest::newRow("a new program: the card root") << QString() << "card" << "Untitled.DO4";
+}
+
+void tst_DO4EditorCommands::saveAsStartsNearTheDocument()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    Common::G().HartFolder = mDir.filePath(QStringLiteral("card"));
+    DO4Editor *w = nullptr;
+    if (file.isEmpty()) {
+        w = new DO4Editor;
+        w->ShowData(QString(), Fixture("every_type.DO4"));
+        AddWindowMenuItem(w);
+        mWins.append(w);
+        Activate(w);
+    } else {
+        w = Open(file);
+    }
+    QString directory;
+    QString chosenName;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
+        directory = dialog->directory().absolutePath();
+        const QStringList chosen = dialog->selectedFiles();
+        chosenName = chosen.isEmpty() ? QString() : QFileInfo(chosen.first()).fileName();
+        dialog->reject();
+    });
+    poll.start(5);
+    w->FileSaveAs()->trigger();
+    QTRY_VERIFY(!poll.isActive());
+    QCOMPARE(directory, mDir.filePath(folder));
+    QCOMPARE(chosenName, name);
+    Common::G().HartFolder.clear();
 }
 
 void tst_DO4EditorCommands::doubleClickFollowsJumps()
