@@ -153,9 +153,16 @@ void RecWrdPlyWin::FolderChosen(const QString &folder)
         return;
     const QString root = QFileInfo(folder).absoluteFilePath();
     // A folder without both sound folders changes nothing, so the shown root
-    // always names the card the sounds come from.
-    if (mCard.Choose(root) != VoiceCard::Choice::Applied)
+    // always names the card the sounds come from; the user learns why.
+    const VoiceCard::Choice choice = mCard.Choose(root);
+    if (choice != VoiceCard::Choice::Applied) {
+        auto *box = new QMessageBox(QMessageBox::Information, windowTitle(),
+            VoiceCard::ChoiceProblem(choice, root), QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("FolderRefusedMessage"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
         return;
+    }
     mRecEF->setText(mCard.ShownRoot());
     Common::G().HartFolder = root;
     QString error;

@@ -41,6 +41,24 @@ VoiceCard::Choice VoiceCard::Choose(const QString &root)
     return Choice::Applied;
 }
 
+QString VoiceCard::ChoiceProblem(Choice choice, const QString &folder)
+{
+    const QString shown = QDir::toNativeSeparators(folder);
+    switch (choice) {
+    case Choice::NoVoiceFolder:
+        return QStringLiteral("\"%1\" is not taken as the card folder: it holds no \"%2\" folder. "
+                              "Choose the folder that holds STARTUP.XML, with %2/%3 below it.")
+            .arg(shown, kVoiceFolder, kRecognitionFolder);
+    case Choice::NoRecognitionFolder:
+        return QStringLiteral("\"%1\" is not taken as the card folder: its \"%2\" folder holds no "
+                              "\"%3\" folder for the recognition words.")
+            .arg(shown, kVoiceFolder, kRecognitionFolder);
+    case Choice::Applied:
+        break;
+    }
+    return {};
+}
+
 QString VoiceCard::TableFolder(int vType) const
 {
     // Every table number but 0 means the voice phrases.

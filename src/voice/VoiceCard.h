@@ -24,6 +24,8 @@ public:
     // A folder the user chose. It becomes the card root only when it holds both
     // sound folders, so the shown root always names where the sounds come from.
     Choice Choose(const QString &root);
+    // Why a chosen `folder` was not taken: what it lacks; empty for Applied.
+    static QString ChoiceProblem(Choice choice, const QString &folder);
 
     QString Root() const { return mHFolder; }
     // The native path of the root once both sound folders were found; else empty.

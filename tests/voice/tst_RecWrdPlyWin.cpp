@@ -47,6 +47,8 @@ private slots:
     void unsafePathIsNotCopied();
     void folderChoice_data();
     void folderChoice();
+    void refusedFolderSaysWhatItLacks_data();
+    void refusedFolderSaysWhatItLacks();
     void cancelledFolderChoiceChangesNothing();
     void unwritablePreferenceIsReported();
     void reachableFromTheWindowMenu();
@@ -452,6 +454,39 @@ void tst_RecWrdPlyWin::folderChoice()
     } else {
         QCOMPARE(mWin->SoundFile(), before);
     }
+}
+
+void tst_RecWrdPlyWin::refusedFolderSaysWhatItLacks_data()
+{
+    QTest::addColumn<QString>("chosen"); // below the card
+    QTest::addColumn<QString>("lacks");
+    QTest::newRow("the voice folder itself") << "voice" << "holds no \"voice\" folder";
+    QTest::newRow("a card without recognition words")
+        << "nocard" << "its \"voice\" folder holds no \"Ninshiki\" folder";
+}
+
+void tst_RecWrdPlyWin::refusedFolderSaysWhatItLacks()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, lacks);
+    WriteTestFile(mCard, "nocard/voice/670.wav", "x");
+    QVERIFY(Open(mCard.path()));
+    Click(mWin->FolderBB());
+    auto *dialog = mWin->findChild<QFileDialog *>("FolderDialog");
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    // The dialog starts on the card in use.
+    QCOMPARE(dialog->directory().absolutePath(), mCard.path());
+    dialog->selectFile(mCard.filePath(chosen));
+    QMetaObject::invokeMethod(dialog, "accept");
+
+    auto *message = mWin->findChild<QMessageBox *>("FolderRefusedMessage");
+    QVERIFY(message);
+    QTRY_VERIFY(message->isVisible());
+    QVERIFY2(message->text().contains(lacks), qPrintable(message->text()));
+    QVERIFY(message->text().contains(QDir::toNativeSeparators(mCard.filePath(chosen))));
+    message->close();
+    QCOMPARE(Common::G().HartFolder, mCard.path());
 }
 
 void tst_RecWrdPlyWin::cancelledFolderChoiceChangesNothing()

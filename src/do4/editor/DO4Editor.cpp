@@ -11,6 +11,7 @@
 #include "do4/model/CardRoot.h"
 #include "shell/DialogFolder.h"
 #include "shell/MenuBar1.h"
+#include "shell/NoticeLine.h"
 #include "shell/Pictures.h"
 #include "shell/ScreenPlace.h"
 #include "shell/WindowMenuItem.h"
@@ -60,12 +61,10 @@ void DO4Editor::Layout()
     mContent->setMinimumSize(64, 64);
     mContent->setMaximumSize(32000, 32000);
     setCentralWidget(mContent);
-    // Remarks on the loaded program stay in view below the panes.
-    mNotesLB = new QLabel(this);
-    mNotesLB->setObjectName(QStringLiteral("NotesLB"));
-    // However long the notes, they never widen the window; the tip holds them all.
-    mNotesLB->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    statusBar()->addWidget(mNotesLB, 1);
+    // Remarks on the loaded program (what a save will change) stay in view
+    // below the panes: their first lines, and the rest on demand.
+    mNotes = new NoticeLine(QStringLiteral("NotesLB"), this);
+    statusBar()->addWidget(mNotes, 1);
     statusBar()->setSizeGripEnabled(true);
     statusBar()->hide();
     mContent->resize(DO4EditorUi::kWidth, DO4EditorUi::kHeight);
@@ -275,8 +274,7 @@ QString DO4Editor::LoadNotesText() const
 void DO4Editor::ShowLoadNotes()
 {
     const QString notes = LoadNotesText();
-    mNotesLB->setText(notes);
-    mNotesLB->setToolTip(mDoc.mLoadNotes.join(QLatin1Char('\n')));
+    mNotes->SetNotes(mDoc.mLoadNotes);
     const bool wasShown = statusBar()->isVisibleTo(this);
     statusBar()->setVisible(!notes.isEmpty());
     // Before the window is first shown the notes add to it rather than take

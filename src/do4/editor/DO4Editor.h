@@ -18,6 +18,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class NoticeLine;
 class QPainter;
 
 // The window of one DO4 document: its block list, the selected block's
@@ -365,6 +366,6 @@ private:
 
     QWidget *mContent = nullptr;
     bool mSelectingRow = false; // the window itself is selecting a row
-    QLabel *mNotesLB = nullptr;
+    NoticeLine *mNotes = nullptr; // its label is "NotesLB"
     DO4EditorUi mUi;
 };

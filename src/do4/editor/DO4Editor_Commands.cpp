@@ -9,6 +9,7 @@
 #include "do4/editor/PlayWin.h"
 #include "do4/editor/ui/BlockListModel.h"
 #include "pose/PoseWin.h"
+#include "shell/FolderView.h"
 #include "shell/MenuBar1.h"
 #include "shell/WindowMenuItem.h"
 #include "voice/VoiceSound.h"
@@ -16,7 +17,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
@@ -24,7 +24,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTableView>
-#include <QUrl>
 
 void DO4Editor::AddMenuHandlers()
 {
@@ -152,7 +151,7 @@ void DO4Editor::SaveFolderBB_Action()
 {
     if (mFile.isEmpty() || !QFileInfo::exists(mFile))
         return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(mFile).absolutePath()));
+    FolderView::Show(this, QFileInfo(mFile).absolutePath());
 }
 
 void DO4Editor::lb_DoubleClick()

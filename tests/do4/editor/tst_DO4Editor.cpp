@@ -105,6 +105,7 @@ private slots:
     void fixtureRows_data();
     void fixtureRows();
     void loadNotesShowUnderThePanes();
+    void loadNotesAreReadableWithoutATooltip();
     void blockPageFollowsTheSelectedType_data();
     void blockPageFollowsTheSelectedType();
     void infoButtonsSwitchThePages();
@@ -339,6 +340,39 @@ void tst_DO4Editor::loadNotesShowUnderThePanes()
     DO4Editor clean;
     clean.ShowData(QString(), NewDocumentText());
     QVERIFY(!clean.statusBar()->isVisible());
+}
+
+void tst_DO4Editor::loadNotesAreReadableWithoutATooltip()
+{
+    // Several remarks at once: a byte-order mark, unreadable bytes and a jump
+    // to where no block starts.
+    QByteArray text = "\xEF\xBB\xBF" + Fixture("every_type.DO4");
+    text.replace("name=\"Bits\"", "name=\"B\xff\xfets\"");
+    const qsizetype at = text.indexOf("<jump adr=\"0x");
+    QVERIFY(at >= 0);
+    text.replace(at + 13, 8, "00000007");
+    DO4Editor *w = Open(text);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(w->mDoc.mLoadNotes.size() >= 3);
+    auto *notes = w->findChild<QLabel *>(QStringLiteral("NotesLB"));
+    QVERIFY(notes && notes->isVisible());
+    // At the window's normal size: at most two lines, none wider than the label.
+    const QStringList lines = notes->text().split(QLatin1Char('\n'));
+    QVERIFY2(lines.size() <= 2, qPrintable(notes->text()));
+    for (const QString &line : lines)
+        QVERIFY2(notes->fontMetrics().horizontalAdvance(line) <= notes->width(), qPrintable(line));
+    QVERIFY(notes->height() >= notes->sizeHint().height());
+    QVERIFY(SaveScreenshot(w, QStringLiteral("DO4Editor_notes.png")));
+    // The rest on demand, in the window.
+    auto *more = w->findChild<QToolButton *>(QStringLiteral("MoreBB"));
+    QVERIFY(more);
+    if (more->isVisible())
+        QTest::mouseClick(more, Qt::LeftButton);
+    const QString shown = notes->text().remove(QLatin1Char('\n')).remove(QLatin1Char(' '));
+    for (const QString &note : std::as_const(w->mDoc.mLoadNotes))
+        QVERIFY2(shown.contains(QString(note).remove(QLatin1Char(' '))), qPrintable(note));
+    QTRY_VERIFY(notes->height() >= notes->sizeHint().height());
+    QVERIFY(SaveScreenshot(w, QStringLiteral("DO4Editor_notes_open.png")));
 }
 
 void tst_DO4Editor::blockPageFollowsTheSelectedType_data()

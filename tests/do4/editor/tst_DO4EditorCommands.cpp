@@ -130,6 +130,7 @@ private slots:
     void revertReadsTheFileAgain();
     void closeAsksForUnsavedWork();
     void showFolderOpensTheFilesFolder();
+    void showFolderWithoutAFileManagerOffersThePath();
     void saveAsStartsNearTheDocument_data();
     void saveAsStartsNearTheDocument();
     void doubleClickFollowsJumps();
@@ -557,6 +558,29 @@ void tst_DO4EditorCommands::showFolderOpensTheFilesFolder()
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(
         catcher.mUrls, QList<QUrl>({QUrl::fromLocalFile(mDir.filePath(QStringLiteral("card")))}));
+}
+
+void tst_DO4EditorCommands::showFolderWithoutAFileManagerOffersThePath()
+{
+    // No program on the search path can show a folder.
+    QTemporaryDir emptyPath;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", emptyPath.path().toLocal8Bit());
+    DO4Editor *w = Open(QStringLiteral("card/prog.DO4"));
+    QTest::mouseClick(w->SaveFolderBB(), Qt::LeftButton);
+    qputenv("PATH", path);
+
+    auto *box = w->findChild<QMessageBox *>(QStringLiteral("FolderPathMessage"));
+    QVERIFY(box);
+    QTRY_VERIFY(box->isVisible());
+    const QString folder = QDir::toNativeSeparators(mDir.filePath(QStringLiteral("card")));
+    QVERIFY2(box->text().contains(folder), qPrintable(box->text()));
+    auto *copy = box->findChild<QPushButton *>(QStringLiteral("CopyPathPB"));
+    QVERIFY(copy);
+    copy->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), folder);
+    QVERIFY(box->isVisible());
+    box->close();
 }
 
 void tst_DO4EditorCommands::saveAsStartsNearTheDocument_data()
