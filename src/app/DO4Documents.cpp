@@ -4,6 +4,7 @@
 #include "common/Common.h"
 #include "common/FileTypes.h"
 #include "do4/editor/DO4Editor.h"
+#include "do4/model/CardPath.h"
 #include "do4/model/CardRoot.h"
 #include "do4/model/Do4Document.h"
 #include "do4/model/NewDocTemplate.h"
@@ -15,6 +16,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace {
 
@@ -23,6 +25,18 @@ void Listen(DO4Editor *editor)
 {
     QObject::connect(editor, &DO4Editor::OpenFileRequested, editor,
         [](const QString &path) { OpenDO4File(path); });
+}
+
+// What tells the document apart from another of the same title: its card, or
+// the folder of a file on no card.
+WindowMenuItem::Place PlaceOf(DO4Editor *editor)
+{
+    return [editor = QPointer<DO4Editor>(editor)] {
+        if (!editor || editor->mFile.isEmpty())
+            return QString();
+        const QString root = CardPath::FindCardRoot(editor->mFile);
+        return root.isEmpty() ? QFileInfo(editor->mFile).absolutePath() : root;
+    };
 }
 
 // The document the user works on: the editor in front, else the one opened last.
@@ -86,7 +100,7 @@ void OpenDO4File(const QString &path)
     auto *editor = new DO4Editor;
     Listen(editor);
     editor->ShowData(file, read.bytes);
-    AddWindowMenuItem(editor);
+    AddWindowMenuItem(editor, PlaceOf(editor));
 }
 
 DO4Editor *NewDO4File()
@@ -98,6 +112,6 @@ DO4Editor *NewDO4File()
     g.UntitledCount += 1;
     editor->setWindowTitle(
         QStringLiteral("Untitled %1.DO4").arg(g.UntitledCount, 3, 10, QLatin1Char('0')));
-    AddWindowMenuItem(editor);
+    AddWindowMenuItem(editor, PlaceOf(editor));
     return editor;
 }

@@ -173,11 +173,22 @@ void tst_App::sameCardPathOnTwoCardsIsTwoDocuments()
     const QString a = MakeFile("cardA/walk.DO4", "A");
     const QString b = MakeFile("cardB/walk.DO4", "B");
     OpenDO4File(a);
+    QCOMPARE(Titles(), QStringList({"/walk.DO4"}));
     OpenDO4File(b);
-    // Both titled alike, but they are two files: each gets its own window.
-    QCOMPARE(Titles(), QStringList({"/walk.DO4", "/walk.DO4"}));
+    // They are two files, each in its own window, and the titles and the
+    // Window menu name each one's card.
+    const QStringList apart {"/walk.DO4 (cardA)", "/walk.DO4 (cardB)"};
+    QCOMPARE(Titles(), apart);
+    QStringList entries;
+    for (WindowMenuItem *entry : WindowMenuEntries())
+        entries << entry->text();
+    QCOMPARE(entries, apart);
     QCOMPARE(Editors()[0]->mDataSJIS, QByteArray("A"));
     QCOMPARE(Editors()[1]->mDataSJIS, QByteArray("B"));
+    // Alone again, the other one has its usual title back.
+    Editors()[0]->close();
+    QTRY_COMPARE(Titles(), QStringList({"/walk.DO4"}));
+    QCOMPARE(WindowMenuEntries().constFirst()->text(), QStringLiteral("/walk.DO4"));
 }
 
 void tst_App::namesDifferingInCaseAreTwoDocuments()

@@ -303,7 +303,7 @@ void DO4Editor::SaveData(const QString &f)
     Do4SaveResult result = mDoc.SaveData(f);
     if (result.status == Do4SaveResult::NeedsFileChoice) {
         // A new document proposes its untitled name, a saved one its own.
-        const QString name = mFile.isEmpty() ? windowTitle() : QFileInfo(mFile).fileName();
+        const QString name = mFile.isEmpty() ? DocumentTitleOf(this) : QFileInfo(mFile).fileName();
         const QString chosen = QFileDialog::getSaveFileName(this, QString(),
             DialogFolder::StartFile({mFile}, name), FileTypes::Filter(QStringLiteral("DO4FILE")));
         if (chosen.isEmpty())
