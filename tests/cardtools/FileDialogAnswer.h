@@ -13,6 +13,7 @@ struct FileDialogSeen
     bool shown = false;
     QString title;
     QString acceptCaption;
+    QString directory; // the folder it opened in
 };
 
 // Answers the next modal file dialog once it is up: chooses `path`, or
@@ -31,6 +32,7 @@ inline std::shared_ptr<FileDialogSeen> AnswerFileDialog(const QString &path)
         seen->shown = true;
         seen->title = dialog->windowTitle();
         seen->acceptCaption = dialog->labelText(QFileDialog::Accept);
+        seen->directory = dialog->directory().absolutePath();
         if (path.isEmpty()) {
             dialog->reject();
             return;

@@ -27,6 +27,7 @@ private slots:
     void otherFileIsNeitherReadNorRemembered();
     void reopenedWindowStartsAgain();
     void fullCardKeepsTheFileAndShowsTheWholeReason();
+    void dialogsStartOnTheCardThenBesideTheLoadedFile();
 
 private:
     QRadioButton *Radio(int i) const
@@ -162,6 +163,23 @@ void tst_RoruCharWin::reopenedWindowStartsAgain()
     QVERIFY(Radio(0)->isChecked());
     Click("PushButton2", path); // no remembered file
     QCOMPARE(ReadBack(path), QByteArray(8, '\0'));
+}
+
+void tst_RoruCharWin::dialogsStartOnTheCardThenBesideTheLoadedFile()
+{
+    const QString path = WriteTestFile(
+        mCard, QStringLiteral("card/chars/CHAR.LOG"), Hex("01 01 00 00 00 00 00 00"));
+    Common::G().HartFolder = mCard.filePath(QStringLiteral("card"));
+    mWindow = RoruCharWin::Get();
+    auto seen = AnswerFileDialog(path);
+    QTest::mouseClick(Button("PushButton3"), Qt::LeftButton);
+    QVERIFY(seen->shown);
+    QCOMPARE(seen->directory, mCard.filePath(QStringLiteral("card")));
+    seen = AnswerFileDialog(QString());
+    QTest::mouseClick(Button("PushButton3"), Qt::LeftButton);
+    QVERIFY(seen->shown);
+    QCOMPARE(seen->directory, mCard.filePath(QStringLiteral("card/chars")));
+    Common::G().HartFolder.clear();
 }
 
 void tst_RoruCharWin::fullCardKeepsTheFileAndShowsTheWholeReason()

@@ -37,6 +37,7 @@ private slots:
     void referMakesThePathRelative();
     void fullCardKeepsTheFileAndShowsTheWholeReason();
     void repeatedSettingWithOtherValueDisablesSave();
+    void dialogsStartOnTheCardOfTheLoadedFile();
 
 private:
     StartupEditor *Open();
@@ -360,6 +361,29 @@ void tst_StartupEditor::referMakesThePathRelative()
     QTest::mouseClick(Button(QStringLiteral("InitFilePB")), Qt::LeftButton);
     QVERIFY(seen->shown);
     QCOMPARE(Field(QStringLiteral("InitFileEf"))->text(), QStringLiteral("MOTION/walk.DO4"));
+}
+
+void tst_StartupEditor::dialogsStartOnTheCardOfTheLoadedFile()
+{
+    const QString path = WriteTestFile(mCard, QStringLiteral("h/STARTUP.XML"), TemplateBytes());
+    WriteTestFile(mCard, QStringLiteral("other/STARTUP.XML"), TemplateBytes());
+    // Before any Load: the card found last.
+    Common::G().HartFolder = mCard.filePath(QStringLiteral("h"));
+    Open();
+    auto seen = AnswerFileDialog(path);
+    QTest::mouseClick(Button(QStringLiteral("OpenPB")), Qt::LeftButton);
+    QVERIFY(seen->shown);
+    QCOMPARE(seen->directory, mCard.filePath(QStringLiteral("h")));
+    // Once a file is loaded, Refer and Load start beside it, whatever card
+    // another window found since.
+    Common::G().HartFolder = mCard.filePath(QStringLiteral("other"));
+    for (const QString &button : {QStringLiteral("InitFilePB"), QStringLiteral("OpenPB")}) {
+        seen = AnswerFileDialog(QString());
+        QTest::mouseClick(Button(button), Qt::LeftButton);
+        QVERIFY(seen->shown);
+        QCOMPARE(seen->directory, mCard.filePath(QStringLiteral("h")));
+    }
+    Common::G().HartFolder.clear();
 }
 
 void tst_StartupEditor::fullCardKeepsTheFileAndShowsTheWholeReason()
