@@ -127,13 +127,19 @@ void WindowMenuItem::TellApart()
 {
     QList<WindowMenuItem *> entries;
     QStringList titles;
-    QStringList places;
+    QStringList plain;
     for (WindowMenuItem *entry : WindowMenuEntries()) {
         if (!entry->mWindow)
             continue;
         entries << entry;
         titles << entry->mDocumentTitle;
-        places << (entry->mPlace ? entry->mPlace() : QString());
+        plain << PlainTitle(entry->mDocumentTitle);
+    }
+    // Only documents that share a title need their folder looked up on disk.
+    QStringList places;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const bool shared = plain.count(plain[i]) > 1;
+        places << (shared && entries[i]->mPlace ? entries[i]->mPlace() : QString());
     }
     const QStringList shown = ApartTitles(titles, places);
     for (qsizetype i = 0; i < entries.size(); ++i) {
