@@ -1,6 +1,7 @@
 #include "Screenshot.h"
 #include "common/Common.h"
 #include "do4/editor/DO4Editor.h"
+#include "do4/editor/PanelControls.h"
 #include "do4/editor/PanelFixture.h"
 #include "do4/editor/ui/BlockListModel.h"
 #include "do4/editor/ui/ColorRect.h"
@@ -29,6 +30,7 @@
 namespace {
 
 using namespace PanelFixture;
+using PanelControls::Type;
 
 // Answers the next modal dialog of its kind: a message box with `button`, a
 // colour dialog with `colour`, a file dialog with `file`. What it showed is kept.
@@ -87,15 +89,6 @@ int RowOf(DO4Editor *w, const QString &name)
         if (w->lbModel()->BlockAt(r)->mNameUTF == name)
             return r;
     return -1;
-}
-
-void Type(QWidget *field, const QString &text)
-{
-    if (auto *line = qobject_cast<QLineEdit *>(field))
-        line->selectAll();
-    else if (auto *area = qobject_cast<QPlainTextEdit *>(field))
-        area->selectAll();
-    QTest::keyClicks(field, text);
 }
 
 // One edit made on the panel's real controls: "control=value".
