@@ -77,6 +77,11 @@ QString Localize::kPaste()
     return Lookup("Localize.kPaste", u"Paste");
 }
 
+QString Localize::kPasteOver()
+{
+    return Lookup("Localize.kPasteOver", u"Paste Over Selected Block");
+}
+
 QString Localize::kClear()
 {
     return Lookup("Localize.kClear", u"Clear");

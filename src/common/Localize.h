@@ -26,6 +26,7 @@ public:
     static QString kCut();
     static QString kCopy();
     static QString kPaste();
+    static QString kPasteOver();
     static QString kClear();
     static QString kSelectAll();
     static QString kWindow();

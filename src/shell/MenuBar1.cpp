@@ -126,6 +126,11 @@ void MenuBar1::Untitled1()
         ->setShortcuts(Keys(QKeySequence::Copy, "Ctrl+C"));
     AddItem(m, QStringLiteral("EditPaste"), Localize::kPaste())
         ->setShortcuts(Keys(QKeySequence::Paste, "Ctrl+V"));
+    // Pasting with Alt held overwrites the selected block; the desktop takes
+    // Alt with a click for itself, so the same paste has its own item and keys.
+    AddItem(m, QStringLiteral("EditPasteOver"), Localize::kPasteOver())
+        ->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Shift+V")),
+            QKeySequence(QStringLiteral("Ctrl+Alt+V"))});
     AddItem(m, QStringLiteral("EditClear"), Localize::kClear());
     AddSeparator(m, QStringLiteral("UntitledMenu0"));
     AddItem(m, QStringLiteral("EditSelectAll"), Localize::kSelectAll())

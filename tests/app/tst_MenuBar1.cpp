@@ -1,7 +1,7 @@
 #include "app/App.h"
+#include "common/Common.h"
 #include "shell/MenuBar1.h"
 #include "shell/WindowMenuItem.h"
-#include "common/Common.h"
 
 #include <QAction>
 #include <QApplication>
@@ -115,8 +115,8 @@ void tst_MenuBar1::menusInOrder()
             "FileSave", "FileSaveAs", "UntitledSeparator1", "FileExportAsTest", "UntitledSeparator",
             "FileQuit"}));
     QCOMPARE(ActionNames(bar->EditMenu()),
-        QStringList({"EditUndo", "UntitledMenu1", "EditCut", "EditCopy", "EditPaste", "EditClear",
-            "UntitledMenu0", "EditSelectAll"}));
+        QStringList({"EditUndo", "UntitledMenu1", "EditCut", "EditCopy", "EditPaste",
+            "EditPasteOver", "EditClear", "UntitledMenu0", "EditSelectAll"}));
     QCOMPARE(ActionNames(bar->WindowMenu()),
         QStringList({"WinToolItem", "WinSep0Item", "WinServoItem", "WinSep1Item", "WinPoseItem",
             "WinMotionItem", "WinSep2Item", "WinRoruCharItem", "WinStartUpItem", "WinRecWrdItem",
@@ -160,6 +160,9 @@ void tst_MenuBar1::textsAndShortcuts_data()
     QTest::newRow("paste") << "EditPaste"
                            << "Paste"
                            << "Ctrl+V";
+    QTest::newRow("paste over") << "EditPasteOver"
+                                << "Paste Over Selected Block"
+                                << "Ctrl+Shift+V";
     QTest::newRow("clear") << "EditClear"
                            << "Clear"
                            << "";

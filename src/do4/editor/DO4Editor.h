@@ -105,7 +105,9 @@ public:
     // Settles rows moved by Up, Down or a drag that still wait for the
     // row-order check (beeping when START or EOF had to be put back). Every
     // command that reads the order calls it first: save, copy, paste, find.
-    void FlushRowOrder();
+    // Settling reloads the page, so its unapplied edits are asked about
+    // first; false when the user keeps them (the order then stays pending).
+    bool FlushRowOrder();
     // Shows the list's rows again after its structure changed, with the
     // list's selected row selected.
     void ShowBlockList();
@@ -201,6 +203,7 @@ public:
     QAction *UntitledMenu0() const { return MenuItem("UntitledMenu0"); }
     QAction *EditClear() const { return MenuItem("EditClear"); }
     QAction *EditPaste() const { return MenuItem("EditPaste"); }
+    QAction *EditPasteOver() const { return MenuItem("EditPasteOver"); }
     QAction *EditCopy() const { return MenuItem("EditCopy"); }
     QAction *EditCut() const { return MenuItem("EditCut"); }
     QAction *UntitledMenu1() const { return MenuItem("UntitledMenu1"); }
@@ -252,10 +255,14 @@ private:
     bool FileRevert_Action();
     bool EditCopy_Action();
     bool EditPaste_Action();
+    bool EditPasteOver_Action();
+    // Text lines pasted over the selected block of their type where `over`
+    // (or Alt held); otherwise added as new blocks.
+    bool PasteText(bool over);
     // Asks before a save that would write jumps to missing blocks, or a data
     // file as a program; false when the user cancels.
     bool MaySave();
-    void PasteLines(const QString &text);
+    void PasteLines(const QString &text, bool over);
     QString PastePoseLine(const QString &line, bool overwrite);
     QString PasteSoundLine(const QString &line, bool overwrite);
     bool AddedNewBlock();

@@ -15,7 +15,8 @@
 
 bool DO4Editor::EditCopy_Action()
 {
-    FlushRowOrder();
+    if (!FlushRowOrder())
+        return true;
     // The shortcut may arrive while the item is off: START, END and the end
     // record are never copied.
     if (!BlockPaste::CanCopy(mTarget.get()))
@@ -27,15 +28,26 @@ bool DO4Editor::EditCopy_Action()
     return true;
 }
 
-// Clipboard text goes before a copied block.
 bool DO4Editor::EditPaste_Action()
 {
-    FlushRowOrder();
+    return PasteText(false);
+}
+
+bool DO4Editor::EditPasteOver_Action()
+{
+    return PasteText(true);
+}
+
+// Clipboard text goes before a copied block.
+bool DO4Editor::PasteText(bool over)
+{
+    if (!FlushRowOrder())
+        return true;
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     if (!data)
         return true;
     if (data->hasText()) {
-        PasteLines(data->text());
+        PasteLines(data->text(), over);
     } else if (data->hasFormat(QLatin1String(BlockPaste::kBlockMime))) {
         // The block list pastes, so the copy and the blocks around it run
         // on as the list shows them.
@@ -50,13 +62,20 @@ bool DO4Editor::EditPaste_Action()
     return true;
 }
 
-// With Alt held (read anew for every line) a line overwrites the selected
-// block of its type instead of adding one.
-void DO4Editor::PasteLines(const QString &text)
+// Pasting over (or with Alt held, read anew for every line) a line
+// overwrites the selected block of its type instead of adding one.
+void DO4Editor::PasteLines(const QString &text, bool overwrite)
 {
+    const auto altHeld
+        = [] { return bool(QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier); };
+    // Overwriting reloads the block's page: edits typed on it are asked about first.
+    const bool overwritable = mTarget
+        && (mTarget->mType == MEditClass::kTypePose || mTarget->mType == MEditClass::kTypePlay);
+    if ((overwrite || altHeld()) && overwritable && !SettlePanelEdits())
+        return;
     QStringList problems;
     for (const QString &line : BlockPaste::Lines(text)) {
-        const bool over = QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
+        const bool over = overwrite || altHeld();
         QString problem;
         if (Common::IsMoveCommand(line))
             problem

@@ -34,6 +34,8 @@ void DO4Editor::AddMenuHandlers()
     bar->AddMenuHandler(this, QStringLiteral("FileRevert"), [this] { return FileRevert_Action(); });
     bar->AddMenuHandler(this, QStringLiteral("EditCopy"), [this] { return EditCopy_Action(); });
     bar->AddMenuHandler(this, QStringLiteral("EditPaste"), [this] { return EditPaste_Action(); });
+    bar->AddMenuHandler(
+        this, QStringLiteral("EditPasteOver"), [this] { return EditPasteOver_Action(); });
     bar->SetEnableMenuItems(this, [this] { Event_EnableMenuItems(); });
     // Shortcuts see the items' states only while these are kept current.
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
@@ -53,6 +55,11 @@ void DO4Editor::Event_EnableMenuItems()
     EditPaste()->setEnabled(data
         && BlockPaste::CanPaste(
             data->hasText(), data->text(), data->hasFormat(QLatin1String(BlockPaste::kBlockMime))));
+    // Only a line of the selected block's own kind can go over it.
+    const QString text = data && data->hasText() ? data->text() : QString();
+    const int type = mTarget ? mTarget->mType : MEditClass::kTypeNone;
+    EditPasteOver()->setEnabled((type == MEditClass::kTypePose && Common::IsMoveCommand(text))
+        || (type == MEditClass::kTypePlay && Common::IsPlayCommand(text)));
 }
 
 bool DO4Editor::FileClose_Action()
@@ -63,15 +70,15 @@ bool DO4Editor::FileClose_Action()
 
 bool DO4Editor::FileSave_Action()
 {
-    FlushRowOrder();
-    SaveData(mFile);
+    if (FlushRowOrder())
+        SaveData(mFile);
     return true;
 }
 
 bool DO4Editor::FileSaveAs_Action()
 {
-    FlushRowOrder();
-    SaveData(QString());
+    if (FlushRowOrder())
+        SaveData(QString());
     return true;
 }
 
@@ -117,10 +124,9 @@ bool DO4Editor::MaySave()
 // closes; Cancel, or a save that did not happen, keeps it open.
 void DO4Editor::closeEvent(QCloseEvent *event)
 {
-    // Rows still waiting for the order check are part of the program.
-    FlushRowOrder();
-    // Edits on the property panel come first: applied, they are then saved or not.
-    if (!SettlePanelEdits()) {
+    // Rows still waiting for the order check are part of the program, and
+    // edits on the property panel come first: applied, they are then saved or not.
+    if (!FlushRowOrder() || !SettlePanelEdits()) {
         event->ignore();
         return;
     }

@@ -29,11 +29,10 @@ constexpr int kFirstPoseServo = 2;
 constexpr int kLastPoseServo = 21;
 } // namespace
 
-
 void DO4Editor::SaveBB_Action()
 {
-    FlushRowOrder();
-    SaveData(mFile);
+    if (FlushRowOrder())
+        SaveData(mFile);
 }
 
 void DO4Editor::InfoBtn_Action(int index)
@@ -55,7 +54,6 @@ void DO4Editor::ChangeInfoPanel(int page)
     mUi.InfoBtn[page]->setChecked(true);
     InfoBtn_Action(page);
 }
-
 
 void DO4Editor::InfoPP_Open()
 {
@@ -180,6 +178,3 @@ QString DO4Editor::MemAddAndCont(const QString &address) const
     const QString name = Common::MemMapName(address);
     return name.isEmpty() ? label : label + QLatin1Char(':') + name;
 }
-
-
-

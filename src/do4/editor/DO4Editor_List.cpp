@@ -146,18 +146,24 @@ void DO4Editor::ListChanged(bool armOrderCheck)
     IsDirty(true);
 }
 
-void DO4Editor::FlushRowOrder()
+bool DO4Editor::FlushRowOrder()
 {
     mUi.RowOrderCheckTimer->stop();
     if (!mList.OrderPending())
-        return;
+        return true;
+    if (!SettlePanelEdits())
+        return false;
     if (mList.FlushRowOrder())
         QApplication::beep();
     ListChanged(false);
+    return true;
 }
 
+// Kept edits leave the order pending: the next command that needs it asks again.
 void DO4Editor::RowOrderCheckTimer_Action()
 {
+    if (!SettlePanelEdits())
+        return;
     if (mList.RowOrderCheckTimer_Action())
         QApplication::beep();
     ListChanged(false);
@@ -168,18 +174,24 @@ void DO4Editor::SetForeBackStatus(int position)
     mForeBackNum = position;
 }
 
+// A command that keeps the selected block but reloads its page asks about
+// the page's unapplied edits before it changes anything.
 void DO4Editor::UpBB_Action()
 {
-    ListChanged(mList.UpBB_Action());
+    if (SettlePanelEdits())
+        ListChanged(mList.UpBB_Action());
 }
 
 void DO4Editor::DownBB_Action()
 {
-    ListChanged(mList.DownBB_Action());
+    if (SettlePanelEdits())
+        ListChanged(mList.DownBB_Action());
 }
 
 bool DO4Editor::lb_DragReorderRows(int from, int to)
 {
+    if (!SettlePanelEdits())
+        return false;
     // The list counts the drop place before the move.
     const int destination = to > from ? to + 1 : to;
     const bool moved = mList.DragRows(from, 1, destination);
@@ -211,8 +223,7 @@ void DO4Editor::ForeBB_Action()
 
 void DO4Editor::DeleteBB_Action()
 {
-    FlushRowOrder();
-    if (mNowSelect < 0)
+    if (!FlushRowOrder() || mNowSelect < 0)
         return;
     DeleteBlock(mNowSelect);
 }
@@ -246,14 +257,16 @@ void DO4Editor::DeleteBlock(int row)
 
 void DO4Editor::NewBB_Action()
 {
-    FlushRowOrder();
+    if (!FlushRowOrder())
+        return;
     NewBlockWin dialog(this);
     dialog.MyShowModal(this);
 }
 
 void DO4Editor::AddNewBlock()
 {
-    FlushRowOrder();
+    if (!FlushRowOrder())
+        return;
     const QString failed = mList.AddNewBlock(mAddType, mAddName);
     ListChanged(false);
     if (!failed.isEmpty())
@@ -269,14 +282,16 @@ int DO4Editor::NextBlockID(const Block &block) const
 
 void DO4Editor::AutoOrderBB_Action()
 {
-    FlushRowOrder();
+    if (!SettlePanelEdits() || !FlushRowOrder())
+        return;
     mList.AutoOrderBB_Action();
     ListChanged(false);
 }
 
 void DO4Editor::ReNumberBB1_Action()
 {
-    FlushRowOrder();
+    if (!SettlePanelEdits() || !FlushRowOrder())
+        return;
     mList.ReNumberBB1_Action();
     ListChanged(false);
 }

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -170,6 +171,9 @@ private slots:
     void applyThatLeavesAFallThroughKeepsTheFlow();
     void unknownBlockShowsTheRecordItRunsInto();
     void randomCommandsRunWhatTheListShowed();
+    void unappliedEditsAreAskedAboutFirst_data();
+    void unappliedEditsAreAskedAboutFirst();
+    void pasteOverFromTheKeyboardAndTheEditMenu();
 
 private:
     DO4Editor *Open(const QByteArray &program);
@@ -466,6 +470,126 @@ void tst_DO4EditorFlow::randomCommandsRunWhatTheListShowed()
         }
         SaveAndCompare(w);
     }
+}
+
+namespace {
+
+// A pose line that sets servo 2 to 10.0 degrees from its home.
+QString PoseLine()
+{
+    QStringList fields;
+    for (int id = 1; id <= 24; ++id)
+        fields.append(
+            id == 2 ? QString::number(Common::G().HomePosition[1] + 100) : QStringLiteral("x"));
+    return QStringLiteral("Move(") + fields.join(u',') + QStringLiteral(",500)");
+}
+
+} // namespace
+
+// A command that reloads the selected block's page asks about the edits
+// typed on it first: Apply stores them and the command runs, Discard drops
+// them and the command runs, Cancel keeps them on the page and the command
+// does not run.
+void tst_DO4EditorFlow::unappliedEditsAreAskedAboutFirst_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("row"); // of the edited block B afterwards
+    for (const char *answer : {"apply", "discard", "cancel"}) {
+        const bool runs = QByteArray(answer) != "cancel";
+        const auto row = [&](const char *command, int moved, int kept) {
+            QTest::addRow("%s, %s", command, answer) << command << answer << (runs ? moved : kept);
+        };
+        row("up", 1, 2);
+        row("down", 3, 2);
+        row("drag", 3, 2);
+        row("row-order check", 1, 1);
+        row("renumber", 2, 2);
+        row("auto reorder", 2, 2);
+        row("paste over", 2, 2);
+    }
+}
+
+void tst_DO4EditorFlow::unappliedEditsAreAskedAboutFirst()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, answer);
+    QFETCH(int, row);
+    DO4Editor *w = Open(
+        Program({Start(2), Pose("A", {3}), Pose("B", {4}), Pose("C", {5}), End("E"), Eof()}));
+    QVERIFY(w);
+    QGuiApplication::clipboard()->setText(PoseLine());
+    ClickRow(w, QStringLiteral("B"));
+    const Do4Document::Block b = w->mTarget;
+    bool asked = false;
+    WhenModal([&asked, answer](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box || box->objectName() != u"PanelPendingMessage")
+            return;
+        asked = true;
+        const auto button = answer == u"apply" ? QMessageBox::Apply
+            : answer == u"discard"             ? QMessageBox::Discard
+                                               : QMessageBox::Cancel;
+        box->button(button)->click();
+    });
+    // The row-order check runs 150 ms after a move: edits typed in that time.
+    if (command == u"row-order check")
+        Click(w->UpBB());
+    w->BlockNameEF()->setPlainText(QStringLiteral("Alpha"));
+    w->PoseSpeedEF()->setText(QStringLiteral("520"));
+    if (command != u"row-order check")
+        QTRY_VERIFY(w->ApplyPB()->isEnabled());
+    if (command == u"up")
+        Click(w->UpBB());
+    else if (command == u"down")
+        Click(w->DownBB());
+    else if (command == u"drag")
+        Drag(w, RowOf(w, QStringLiteral("B")), 4);
+    else if (command == u"renumber")
+        Click(w->ReNumberBB1());
+    else if (command == u"auto reorder")
+        Click(w->AutoOrderBB());
+    else if (command == u"paste over")
+        Trigger(w, w->EditPasteOver());
+    QTRY_VERIFY(asked);
+    QCOMPARE(static_cast<int>(Rows(w).indexOf(b)), row);
+    QCOMPARE(b->mNameUTF, answer == u"apply" ? QStringLiteral("Alpha") : QStringLiteral("B"));
+    // A pasted pose line brings its own move time, 500 ms.
+    const bool pasted = command == u"paste over" && answer != u"cancel";
+    QCOMPARE(b->mSpeed, pasted ? quint16(25) : answer == u"apply" ? quint16(26) : quint16(20));
+    QCOMPARE(b->mServo[2], qint16(pasted ? 100 : 0));
+    QCOMPARE(w->mTarget, b);
+    // Kept, they stay on the page, still to be applied.
+    QCOMPARE(w->BlockNameEF()->toPlainText(),
+        answer == u"cancel" ? QStringLiteral("Alpha") : b->mNameUTF);
+    QTRY_COMPARE(w->ApplyPB()->isEnabled(), answer == u"cancel");
+}
+
+void tst_DO4EditorFlow::pasteOverFromTheKeyboardAndTheEditMenu()
+{
+    DO4Editor *w = Open(Program({Start(2), Pose("A", {3}), Pose("B", {4}), End("E"), Eof()}));
+    QVERIFY(w);
+    QAction *over = w->EditPasteOver();
+    QVERIFY(w->EditMenu()->actions().contains(over));
+    QVERIFY(over->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+Shift+V"))));
+    QVERIFY(over->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+Alt+V"))));
+    QGuiApplication::clipboard()->setText(PoseLine());
+    // Only over a block of the line's kind.
+    ClickRow(w, QStringLiteral("START"));
+    QApplication::setActiveWindow(w);
+    MenuBar1::Get()->Refresh();
+    QVERIFY(!over->isEnabled());
+    ClickRow(w, QStringLiteral("B"));
+    QTRY_VERIFY(over->isEnabled());
+    const int rows = w->lbModel()->rowCount();
+    QTest::keyClick(w->lb(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_COMPARE(w->mTarget->mServo[2], qint16(100));
+    QCOMPARE(w->mTarget->mNameUTF, QStringLiteral("B"));
+    QCOMPARE(w->mTarget->mSpeed, quint16(25));
+    QCOMPARE(w->lbModel()->rowCount(), rows);
+    // Paste without Alt adds a block.
+    Trigger(w, w->EditPaste());
+    QCOMPARE(w->lbModel()->rowCount(), rows + 1);
 }
 
 QTEST_MAIN(tst_DO4EditorFlow)
