@@ -1,5 +1,7 @@
 #include "cardtools/StartupTemplate.h"
 
+#include "common/Common.h"
+
 #include <QStringList>
 
 #include <array>
@@ -7,7 +9,7 @@
 namespace {
 
 constexpr int kMotorBlocks = 64;
-constexpr int kNamedMotors = 24; // servo IDs 1 to 24
+constexpr int kNamedMotors = Common::kServoCount; // servo IDs 1 to 24
 constexpr int kCalibratedMotors = 21; // blocks 0 to 20 carry an offset
 constexpr int kWordsPerMotor = 32;
 constexpr int kWordsPerLine = 8;

@@ -279,7 +279,8 @@ QString CalcOpName(int code)
 
 bool IsMoveCommand(const QString &text)
 {
-    return IsCommand(text, QLatin1String("Move("), 24);
+    // A field for each servo and the move time.
+    return IsCommand(text, QLatin1String("Move("), kServoCount);
 }
 
 bool IsPlayCommand(const QString &text)

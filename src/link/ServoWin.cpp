@@ -227,7 +227,7 @@ void ServoWin::BuildPanel()
     const QString steps
         = QStringLiteral("Step for change setting...\n1: Change\n2: Write to ROM\n3: Restart");
     mStaticText111 = PanelLabel(page, "StaticText111", "Servo ID:  ", at(519, 93, 70, 20));
-    mServoIdCB = Popup(page, "ServoIdCB", at(591, 89, 100, 20), Numbers(1, 24), 0);
+    mServoIdCB = Popup(page, "ServoIdCB", at(591, 89, 100, 20), Numbers(1, Common::kServoCount), 0);
     mServoIdCB->setEditable(true);
     mServoIdCB->setCompleter(nullptr);
     mServoIdCB->setInsertPolicy(QComboBox::NoInsert);
@@ -291,7 +291,8 @@ void ServoWin::BuildOutside()
     SetTextSize(mStaticText11, 14, true);
     mBaudPM = Popup(mContent, "BaudPM", QRect(632, 3, 100, 20), ServoPacket::BaudRows(),
         ServoPacket::kDefaultBaudRow);
-    mServoIdPMx = Popup(mContent, "ServoIdPMx", QRect(635, -56, 64, 20), Numbers(1, 24), 0);
+    mServoIdPMx = Popup(
+        mContent, "ServoIdPMx", QRect(635, -56, 64, 20), Numbers(1, Common::kServoCount), 0);
     for (QWidget *hidden : std::initializer_list<QWidget *> {mStaticText11, mBaudPM, mServoIdPMx}) {
         hidden->setFocusPolicy(Qt::NoFocus);
         hidden->hide();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Common.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -14,7 +16,7 @@
 // steps that playback sends and the test export writes.
 namespace MotionScript {
 
-inline constexpr int kServoCount = 24;
+using Common::kServoCount;
 // A torque switch is given this long before the next step.
 inline constexpr int kTorqueDelayMs = 10;
 // The longest play time a script may ask for (a whole day, in ms).

@@ -52,7 +52,7 @@ QString Record(const QString &blockLine)
 
 // The memory-write lines of a pose: position and power words of servos 1 to
 // 24 in two rows, the zero rows, then the time word and the busy wait.
-QString PoseWords(const std::array<qint64, 24> &positions, qint64 timeWord)
+QString PoseWords(const std::array<qint64, Common::kServoCount> &positions, qint64 timeWord)
 {
     QString text = Line(QStringLiteral("<mem_w size=\"2\" adr=\"0x0a00\">"));
     for (int row = 0; row < 2; ++row) {
@@ -111,17 +111,18 @@ QString Head()
     return text;
 }
 
-QString PoseBlock(const QString &line, int n, const std::array<int, 24> &home)
+QString PoseBlock(const QString &line, int n, const std::array<int, Common::kServoCount> &home)
 {
     const QStringList fields = MotionScript::ArgumentText(line).split(QLatin1Char(','));
-    std::array<qint64, 24> positions {};
-    for (int id = 1; id <= 24; ++id) {
+    std::array<qint64, Common::kServoCount> positions {};
+    for (int id = 1; id <= Common::kServoCount; ++id) {
         // A field that is no number ("x", empty) leaves the servo at home.
         const auto angle = MotionScript::FieldNumber(MotionScript::Field(fields, id));
         if (angle)
             positions[size_t(id - 1)] = qint64(std::trunc(*angle - home[size_t(id - 1)]));
     }
-    const qint64 timeMs = MotionScript::WholeNumber(MotionScript::Field(fields, 25));
+    const qint64 timeMs
+        = MotionScript::WholeNumber(MotionScript::Field(fields, Common::kServoCount + 1));
     return Record(QStringLiteral("<block name=\"POSE %1\" type=\"0\" xpos=\"45\" ypos=\"202\" "
                                  "bluearrow=\"6\" redarrow=\"6\"/>")
                       .arg(n))
@@ -158,7 +159,8 @@ QString CheckSoundName(const QString &name)
     return {};
 }
 
-Program Build(const QList<MotionScript::Step> &steps, const std::array<int, 24> &home)
+Program Build(
+    const QList<MotionScript::Step> &steps, const std::array<int, Common::kServoCount> &home)
 {
     Program program;
     QString text = Head();

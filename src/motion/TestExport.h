@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Common.h"
 #include "motion/MotionScript.h"
 
 #include <QByteArray>
@@ -24,7 +25,7 @@ inline constexpr int kHeadBytes = 1423;
 QString Head();
 // The block of the n-th pose of the script (n from 1), from its source line;
 // positions are taken relative to the home angles (index = ID - 1).
-QString PoseBlock(const QString &line, int n, const std::array<int, 24> &home);
+QString PoseBlock(const QString &line, int n, const std::array<int, Common::kServoCount> &home);
 // The block that plays voice\<name>.
 QString SoundBlock(const QString &name);
 QString Closing();
@@ -44,7 +45,8 @@ struct Program
 
 // The program for parsed steps. Torque steps add nothing; a script with
 // neither a pose nor a sound gives no program (it would only loop on itself).
-Program Build(const QList<MotionScript::Step> &steps, const std::array<int, 24> &home);
+Program Build(
+    const QList<MotionScript::Step> &steps, const std::array<int, Common::kServoCount> &home);
 
 // Writes the program into `folder` and copies its sounds into folder/voice.
 // An existing program that may not be written is left alone and nothing is

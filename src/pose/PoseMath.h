@@ -8,7 +8,7 @@
 // Slider units, arrow steps and the fixed poses of the pose window.
 namespace PoseMath {
 
-inline constexpr int kServoCount = Common::kServoCount;
+using Common::kServoCount;
 // A slider holds 1500 + angle x direction; angles are tenths of a degree.
 inline constexpr int kSliderCenter = 1500;
 inline constexpr int kSliderMin = 0;

@@ -48,7 +48,7 @@ std::optional<qint32> JumpCellID(const QString &cell)
 }
 
 Action ForDoubleClick(const Do4Document &doc, const MEditClass &block, int column,
-    const QString &cell, const std::array<int, 24> &home)
+    const QString &cell, const std::array<int, Common::kServoCount> &home)
 {
     if (column == kNextColumn || column == kFalseColumn) {
         Action action;
@@ -69,7 +69,7 @@ Action ForDoubleClick(const Do4Document &doc, const MEditClass &block, int colum
         // Every servo the block holds, 23 and 24 included: the pose sent is the block's.
         Action action;
         action.kind = Action::SendPose;
-        for (int i = 0; i < 24; ++i)
+        for (int i = 0; i < Common::kServoCount; ++i)
             action.angle[i] = home[i] + block.mServo[i + 1];
         action.moveTime = QString::number(int(block.mSpeed) * kMsPerSpeedUnit);
         return action;

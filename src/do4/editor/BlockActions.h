@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Common.h"
 #include "do4/model/Do4Document.h"
 
 #include <QList>
@@ -24,7 +25,7 @@ struct Action
     qint32 blockID = 0; // SelectBlock: the block to select
     QString file; // OpenProgram, PlaySound: the file, canonical path
     QString title; // PlaySound: the file's name
-    std::array<int, 24> angle {}; // SendPose: servo ID i + 1, tenths of a degree
+    std::array<int, Common::kServoCount> angle {}; // SendPose: servo ID i + 1, tenths of a degree
     QString moveTime; // SendPose: ms, as the pose window's move-time box takes it
     QString problem; // why a file was not found; never shown, kept for tests and logs
 };
@@ -38,7 +39,7 @@ std::optional<qint32> JumpCellID(const QString &cell);
 // at index i). A file named by the block is looked for only below the card
 // root of the document's file, and never outside it.
 Action ForDoubleClick(const Do4Document &doc, const MEditClass &block, int column,
-    const QString &cell, const std::array<int, 24> &home);
+    const QString &cell, const std::array<int, Common::kServoCount> &home);
 
 // The question a save asks when blocks jump to IDs that no block carries;
 // empty when there are none.

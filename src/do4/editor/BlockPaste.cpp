@@ -76,7 +76,8 @@ std::optional<PoseLine> ParsePoseLine(const QString &line)
     return pose;
 }
 
-QString ApplyPoseLine(MEditClass &block, const PoseLine &pose, const std::array<int, 24> &home)
+QString ApplyPoseLine(
+    MEditClass &block, const PoseLine &pose, const std::array<int, Common::kServoCount> &home)
 {
     if (pose.timeMs < 0 || pose.timeMs / kSpeedUnitMs > std::numeric_limits<quint16>::max())
         return QStringLiteral("The move time %1 ms is outside 0 to %2 ms.")

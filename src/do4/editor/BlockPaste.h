@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Common.h"
 #include "do4/editor/BlockJumps.h"
 #include "do4/model/CardPath.h"
 
@@ -38,14 +39,15 @@ QStringList Lines(const QString &text);
 // a servo not in use, the move time in ms.
 struct PoseLine
 {
-    std::array<std::optional<qint64>, 25> angle; // index = servo ID 1..24
+    std::array<std::optional<qint64>, Common::kServoCount + 1> angle; // index = servo ID 1..24
     qint64 timeMs = 0;
 };
 std::optional<PoseLine> ParsePoseLine(const QString &line);
 // Writes the angles of servos 2 to 21 that the line sets (as offsets from
 // home) and its move time into a POSE block. Refuses, with the reason and
 // leaving the block unchanged, an offset or time the program file cannot hold.
-QString ApplyPoseLine(MEditClass &block, const PoseLine &pose, const std::array<int, 24> &home);
+QString ApplyPoseLine(
+    MEditClass &block, const PoseLine &pose, const std::array<int, Common::kServoCount> &home);
 
 // The card-relative path of the sound file a "Play(path,time)" line names, or
 // why it cannot be used: the path must be absolute, name an existing readable

@@ -192,7 +192,7 @@ void DO4Editor::lb_DoubleClick()
         PoseWin *pose = PoseWin::Get();
         pose->show();
         pose->raise();
-        for (int i = 0; i < 24; ++i)
+        for (int i = 0; i < Common::kServoCount; ++i)
             pose->SetServoValue(i + 1, action.angle[i]);
         pose->mvtEF()->setEditText(action.moveTime);
         break;

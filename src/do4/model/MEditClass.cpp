@@ -250,7 +250,7 @@ void MEditClass::ReadPose(const Folded &u)
     const auto word
         = [&words](int k) -> qint64 { return k <= words.size() ? HexNumber(words[k - 1]) : 0; };
     const bool enables = u.Has(QStringLiteral("<servoenable size=\""));
-    for (int i = 1; i <= 24; ++i) {
+    for (int i = 1; i <= Common::kServoCount; ++i) {
         mServo[i] = ToInt16(word(2 * i - 1));
         mPower[i] = ToInt16(word(2 * i));
         if (!enables)
@@ -432,9 +432,9 @@ QString MEditClass::DoWait() const
 QString MEditClass::GetServoString(int first, int last) const
 {
     QString out;
-    for (int i = std::max(first, 0); i <= std::min(last, 24); ++i) {
+    for (int i = std::max(first, 0); i <= std::min(last, Common::kServoCount); ++i) {
         out += QString::number(mServo[i]);
-        if (i < 24)
+        if (i < Common::kServoCount)
             out += u',';
     }
     return out;
@@ -557,7 +557,7 @@ QString MEditClass::PoseBody() const
     if (mWait)
         out += kBusyWait + kCrLf;
     QString enables;
-    for (int i = 1; i <= 24; ++i) {
+    for (int i = 1; i <= Common::kServoCount; ++i) {
         if (mEnable[i].isEmpty())
             continue;
         // Upper half: the servo's angle word; lower half: its enable value.

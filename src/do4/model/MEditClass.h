@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Common.h"
 #include "do4/model/Do4Text.h"
 
 #include <QByteArray>
@@ -27,7 +28,8 @@ struct MEditColor
 class MEditClass
 {
 public:
-    static constexpr int kServoSlots = 25; // index = servo ID 1..24; element 0 belongs to no servo
+    // Index = servo ID 1..24; element 0 belongs to no servo.
+    static constexpr int kServoSlots = Common::kServoCount + 1;
     static constexpr int kTypeNone = -1;
     static constexpr int kTypePose = 0;
     static constexpr int kTypeComp = 1;
