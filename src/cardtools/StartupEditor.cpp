@@ -9,6 +9,7 @@
 #include "common/AtomicSave.h"
 #include "common/CardText.h"
 #include "common/Common.h"
+#include "common/Limbs.h"
 #include "common/Localize.h"
 #include "shell/MenuBar1.h"
 
@@ -54,21 +55,21 @@ const char *const kArrowHelp[StartupSettings::kLastOffset] = {
     "＋:伸展、ー：屈曲",
 };
 
-// The grid of offset fields by body area: each row's caption, top and members.
+// The grid of offset fields by body area: each row's caption, top and limb.
 struct GridRow
 {
     QString (*caption)();
     int top;
-    std::initializer_list<int> members;
+    Common::Limb limb;
 };
 
 const GridRow kGridRows[] = {
-    {&Localize::kHead, 230, {12, 13, 14}},
-    {&Localize::kArmR, 265, {15, 16, 17}},
-    {&Localize::kArmL, 300, {18, 19, 20}},
-    {&Localize::kWaist, 335, {11}},
-    {&Localize::kLegR, 370, {1, 2, 3, 4, 5}},
-    {&Localize::kLegL, 405, {6, 7, 8, 9, 10}},
+    {&Localize::kHead, 230, Common::Limb::Head},
+    {&Localize::kArmR, 265, Common::Limb::RightArm},
+    {&Localize::kArmL, 300, Common::Limb::LeftArm},
+    {&Localize::kWaist, 335, Common::Limb::Waist},
+    {&Localize::kLegR, 370, Common::Limb::RightLeg},
+    {&Localize::kLegL, 405, Common::Limb::LeftLeg},
 };
 constexpr int kColumnStep = 140;
 
@@ -168,9 +169,9 @@ void StartupEditor::CreateControls1()
         const GridRow &r = kGridRows[row];
         AreaLv[row]
             = AddLabel(QStringLiteral("AreaLv(%1)").arg(row), r.caption(), {5, r.top, 54, 20});
-        int column = 0;
-        for (int index : r.members)
-            CreateGridMember(index, r.top, column++);
+        const Common::LimbServos servos = Common::ServosOf(r.limb);
+        for (int id = servos.firstId; id <= servos.lastId; ++id)
+            CreateGridMember(id - 1, r.top, id - servos.firstId);
     }
 }
 

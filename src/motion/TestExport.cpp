@@ -3,6 +3,7 @@
 #include "common/AtomicSave.h"
 #include "common/CardText.h"
 #include "common/Common.h"
+#include "common/Limbs.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,11 +31,6 @@ QString Word(qint64 value)
     return QStringLiteral("0x") + Common::Hex16Text(value, QString()).toUpper();
 }
 
-bool Powered(int id)
-{
-    return id >= 2 && id <= 21;
-}
-
 QString Line(const QString &text)
 {
     return text + kCrLf;
@@ -58,8 +54,8 @@ QString PoseWords(const std::array<qint64, Common::kServoCount> &positions, qint
     for (int row = 0; row < 2; ++row) {
         QString words;
         for (int id = row * 12 + 1; id <= row * 12 + 12; ++id)
-            words
-                += Word(positions[size_t(id - 1)]) + u',' + Word(Powered(id) ? kPowerOn : 0) + u',';
+            words += Word(positions[size_t(id - 1)]) + u','
+                + Word(Common::InLimb(id) ? kPowerOn : 0) + u',';
         text += TabLine(words);
     }
     const QString zeroRow = QStringLiteral("0x0000,").repeated(kZeroRowWords);

@@ -1,16 +1,30 @@
 #include "pose/MirrorMenu.h"
 
 #include "common/Common.h"
+#include "common/Limbs.h"
+
+#include <algorithm>
 
 namespace MirrorMenu {
 
 namespace {
-constexpr Pair kLegPairs[] = {{5, 10}, {6, 11}, {4, 9}, {2, 7}, {3, 8}};
-constexpr Pair kArmPairs[] = {{18, 21}, {16, 19}, {17, 20}};
+using Common::Limb;
+using Common::LimbOf;
 
-bool InRange(int id, int low, int high)
+// The right-side servos in the order their pairs are mirrored.
+constexpr int kLegOrder[] = {5, 6, 4, 2, 3};
+constexpr int kArmOrder[] = {18, 16, 17};
+static_assert(std::ranges::all_of(kLegOrder, [](int id) { return LimbOf(id) == Limb::RightLeg; }));
+static_assert(std::ranges::all_of(kArmOrder, [](int id) { return LimbOf(id) == Limb::RightArm; }));
+
+bool InLeg(int id)
 {
-    return id >= low && id <= high;
+    return LimbOf(id) == Limb::RightLeg || LimbOf(id) == Limb::LeftLeg;
+}
+
+bool InArm(int id)
+{
+    return LimbOf(id) == Limb::RightArm || LimbOf(id) == Limb::LeftArm;
 }
 
 void AddScope(QList<Entry> &entries, const QString &right, const QString &left, int scope)
@@ -23,15 +37,10 @@ void AddScope(QList<Entry> &entries, const QString &right, const QString &left, 
 
 Pair PairOf(int id)
 {
-    if (InRange(id, 2, 6))
-        return {id, id + 5};
-    if (InRange(id, 7, 11))
-        return {id - 5, id};
-    if (InRange(id, 16, 18))
-        return {id, id + 3};
-    if (InRange(id, 19, 21))
-        return {id - 3, id};
-    return {};
+    const int mirror = Common::MirrorOf(id);
+    if (mirror == 0)
+        return {};
+    return Common::OnRightSide(id) ? Pair {id, mirror} : Pair {mirror, id};
 }
 
 QList<Entry> Build(int index, const Texts &texts)
@@ -45,21 +54,20 @@ QList<Entry> Build(int index, const Texts &texts)
     if (hasPair) {
         AddScope(entries, QStringLiteral("ID") + QString::number(pair.rightId),
             QStringLiteral("ID") + QString::number(pair.leftId), 900);
-        const bool rightSide = InRange(id, 2, 6) || InRange(id, 16, 18);
-        entries.append({idHome, rightSide ? 906 : 907});
+        entries.append({idHome, Common::OnRightSide(id) ? 906 : 907});
         entries.append({QStringLiteral("-"), 0});
     }
-    if (InRange(id, 16, 21) || !hasPair) {
+    if (InArm(id) || !hasPair) {
         AddScope(entries, texts.right + texts.arm, texts.left + texts.arm, 200);
-        if (InRange(id, 16, 18))
+        if (LimbOf(id) == Limb::RightArm)
             entries.append({texts.right + texts.arm + QStringLiteral("=") + texts.home, 206});
         else
             entries.append({texts.left + texts.arm + QStringLiteral("=") + texts.home, 207});
         entries.append({QStringLiteral("-"), 0});
     }
-    if (InRange(id, 2, 11) || !hasPair) {
+    if (InLeg(id) || !hasPair) {
         AddScope(entries, texts.right + texts.legs, texts.left + texts.legs, 300);
-        if (InRange(id, 2, 6))
+        if (LimbOf(id) == Limb::RightLeg)
             entries.append({texts.right + texts.legs + QStringLiteral("=") + texts.home, 306});
         else
             entries.append({texts.left + texts.legs + QStringLiteral("=") + texts.home, 307});
@@ -78,12 +86,12 @@ QList<Step> StepsFor(int tag, int clickedIndex)
     const int scope = tag - action;
     QList<Step> steps;
     if (scope == 300 || scope == 100) {
-        for (const Pair &pair : kLegPairs)
-            steps.append({action, pair.rightId, pair.leftId});
+        for (const int id : kLegOrder)
+            steps.append({action, id, Common::MirrorOf(id)});
     }
     if (scope == 200 || scope == 100) {
-        for (const Pair &pair : kArmPairs)
-            steps.append({action, pair.rightId, pair.leftId});
+        for (const int id : kArmOrder)
+            steps.append({action, id, Common::MirrorOf(id)});
     }
     if (scope == 900) {
         const Pair pair = PairOf(clickedIndex + 1);

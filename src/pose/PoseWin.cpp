@@ -1,6 +1,7 @@
 #include "pose/PoseWin.h"
 
 #include "common/Common.h"
+#include "common/Limbs.h"
 #include "common/Localize.h"
 #include "pose/LeaderLines.h"
 #include "pose/MoveTime.h"
@@ -237,7 +238,7 @@ void PoseWin::CreateServoCB(int index)
     SetTextSize(box);
     box->setGeometry(place.cbLeft, place.cbTop, 40, 20);
     const int id = index + 1;
-    box->setChecked(id >= 2 && id <= 21);
+    box->setChecked(Common::InLimb(id));
     mServoCB[size_t(index)] = box;
 }
 

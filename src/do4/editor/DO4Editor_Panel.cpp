@@ -5,6 +5,7 @@
 
 #include "common/Common.h"
 #include "common/FileTypes.h"
+#include "common/Limbs.h"
 #include "do4/editor/ui/BlockListModel.h"
 #include "do4/editor/ui/Canvas.h"
 #include "do4/editor/ui/ColorRect.h"
@@ -67,19 +68,24 @@ void SetCellText(QTableWidget *grid, int row, int column, const QString &text)
         cell->setText(text);
 }
 
-// Servo rows in bands of the robot's limbs: ID 2..6, 7..11, 12, 13..15, 16..18, 19..21.
+// Servo rows in bands of the robot's limbs; the waist stays white.
 QColor ServoBand(int servo)
 {
-    if (servo >= 2 && servo <= 6)
+    switch (Common::LimbOf(servo)) {
+    case Common::Limb::RightLeg:
         return QColor(0xFF, 0xFD, 0xD5);
-    if (servo >= 7 && servo <= 11)
+    case Common::Limb::LeftLeg:
         return QColor(0xFF, 0xD5, 0xD5);
-    if (servo >= 13 && servo <= 15)
+    case Common::Limb::Head:
         return QColor(0xE6, 0xD5, 0xFF);
-    if (servo >= 16 && servo <= 18)
+    case Common::Limb::RightArm:
         return QColor(0xD5, 0xEF, 0xFF);
-    if (servo >= 19 && servo <= 21)
+    case Common::Limb::LeftArm:
         return QColor(0xD5, 0xFF, 0xE7);
+    case Common::Limb::Waist:
+    case Common::Limb::None:
+        break;
+    }
     return Qt::white;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/CardText.h"
 #include "common/Common.h"
+#include "common/Limbs.h"
 #include "do4/model/Do4Text.h"
 
 #include <QRandomGenerator>
@@ -363,8 +364,10 @@ MEditClass::MEditClass(const QString &name, int type, int id, int nextID)
     switch (type) {
     case kTypePose:
         mWait = true;
-        for (int i = 2; i <= 21; ++i)
-            mPower[i] = 100;
+        for (int i = 1; i <= Common::kServoCount; ++i) {
+            if (Common::InLimb(i))
+                mPower[i] = 100;
+        }
         mSpeed = 20;
         break;
     case kTypeComp:

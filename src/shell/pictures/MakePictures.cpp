@@ -2,6 +2,8 @@
 // command line. Every picture is drawn here from scratch, so the set can be
 // remade (and changed) from the sources alone.
 
+#include "common/Limbs.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFont>
@@ -183,6 +185,16 @@ QPointF J(int id)
     return {};
 }
 
+// The joint points of a limb's servos, from its first to its last.
+QList<QPointF> Joints(Common::Limb limb)
+{
+    QList<QPointF> points;
+    const Common::LimbServos servos = Common::ServosOf(limb);
+    for (int id = servos.firstId; id <= servos.lastId; ++id)
+        points.append(J(id));
+    return points;
+}
+
 void Limb(QPainter &p, const QList<QPointF> &points, qreal width)
 {
     const QColor outline(0x3a, 0x40, 0x48);
@@ -209,16 +221,16 @@ void Robot(QPainter &p)
     p.drawEllipse(QRectF(90, 715, 420, 40));
 
     // Legs and feet.
-    Limb(p, {J(2), J(3), J(4), J(5), J(6)}, 34);
-    Limb(p, {J(7), J(8), J(9), J(10), J(11)}, 34);
+    Limb(p, Joints(Common::Limb::RightLeg), 34);
+    Limb(p, Joints(Common::Limb::LeftLeg), 34);
     p.setPen(QPen(QColor(0x3a, 0x40, 0x48), 2));
     p.setBrush(QColor(0x9a, 0xa4, 0xb0));
     p.drawRoundedRect(QRectF(96, 700, 100, 28), 8, 8);
     p.drawRoundedRect(QRectF(362, 700, 100, 28), 8, 8);
 
     // Arms and hands.
-    Limb(p, {J(16), J(17), J(18), QPointF(118, 384)}, 26);
-    Limb(p, {J(19), J(20), J(21), QPointF(528, 392)}, 26);
+    Limb(p, Joints(Common::Limb::RightArm) << QPointF(118, 384), 26);
+    Limb(p, Joints(Common::Limb::LeftArm) << QPointF(528, 392), 26);
     p.setPen(QPen(QColor(0x3a, 0x40, 0x48), 2));
     p.setBrush(QColor(0x9a, 0xa4, 0xb0));
     p.drawEllipse(QPointF(114, 396), 18, 18);
