@@ -48,7 +48,27 @@ LineArbiter::Outcome LineArbiter::Admit(const QByteArray &packet, Ticket ticket)
         return {false, BusyText(mHolder)};
     if (packet.isEmpty())
         return {false, QStringLiteral("The packet is empty.")};
+    // Everything queued must fit the link's backlog when its turn comes, so a
+    // packet taken here is never refused by the link later.
+    const qint64 waiting = mLink->Backlog() + mQueuedBytes;
+    if (waiting + packet.size() > ServoLink::kMaxBacklog) {
+        return {false,
+            QStringLiteral("The serial device is not taking bytes fast enough (%1 bytes wait to "
+                           "be sent): the packet was not sent.")
+                .arg(waiting)};
+    }
     return {};
+}
+
+LineArbiter::Outcome LineArbiter::Enqueue(Item item)
+{
+    mQueuedBytes += item.bytes.size();
+    // Items reach the link in order, each whole, so this one is on the wire
+    // once the link has carried everything queued up to and including it.
+    const qint64 mark = mLink->Accepted() + mQueuedBytes;
+    mQueue.push_back(std::move(item));
+    Pump();
+    return {true, QString(), mark};
 }
 
 LineArbiter::Outcome LineArbiter::Send(const QByteArray &packet, Ticket ticket)
@@ -58,9 +78,7 @@ LineArbiter::Outcome LineArbiter::Send(const QByteArray &packet, Ticket ticket)
         return admitted;
     Item item;
     item.bytes = ServoPacket::Sealed(packet);
-    mQueue.push_back(std::move(item));
-    Pump();
-    return {};
+    return Enqueue(std::move(item));
 }
 
 LineArbiter::Outcome LineArbiter::Exchange(
@@ -76,9 +94,7 @@ LineArbiter::Outcome LineArbiter::Exchange(
     item.exchange = true;
     item.request = request;
     item.done = std::move(done);
-    mQueue.push_back(std::move(item));
-    Pump();
-    return {};
+    return Enqueue(std::move(item));
 }
 
 LineArbiter::Grant LineArbiter::Hold(const QString &holder)
@@ -106,6 +122,16 @@ qsizetype LineArbiter::Backlog() const
     return mLink->Backlog();
 }
 
+qint64 LineArbiter::WireLeftNs(qint64 wireMark) const
+{
+    return mLink->NsUntilOnWire(wireMark);
+}
+
+int LineArbiter::BaudRate() const
+{
+    return mLink->IsOpen() ? mLink->BaudRate() : 0;
+}
+
 void LineArbiter::Pump()
 {
     // A result handler may queue more while the queue is being worked off.
@@ -115,12 +141,20 @@ void LineArbiter::Pump()
     while (!mCurrent && !mQueue.empty()) {
         Item item = std::move(mQueue.front());
         mQueue.pop_front();
+        mQueuedBytes -= item.bytes.size();
         if (item.exchange) {
             StartExchange(std::move(item));
         } else if (mLink->Send(item.bytes)) {
             mEcho.append(item.bytes);
             if (mEcho.size() > kMaxEcho)
                 mEcho.remove(0, mEcho.size() - kMaxEcho);
+        } else {
+            // Admission left room for it, so only a line that failed refuses it;
+            // a lost device has already ended everything with its reason.
+            mPumping = false;
+            if (mLink->IsOpen())
+                FailAll(QStringLiteral("A packet could not be sent: %1").arg(mLink->ErrorText()));
+            return;
         }
     }
     mPumping = false;
@@ -224,6 +258,7 @@ void LineArbiter::FailAll(const QString &reason)
             handlers.push_back(std::move(item.done));
     }
     mQueue.clear();
+    mQueuedBytes = 0;
     Result result;
     result.status = Result::Status::Lost;
     result.reason = reason;

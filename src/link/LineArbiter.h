@@ -34,6 +34,8 @@ public:
     {
         bool ok = true;
         QString reason;
+        // The link's byte count once this packet is on the wire (see WireLeft).
+        qint64 wireMark = 0;
         explicit operator bool() const { return ok; }
     };
 
@@ -83,7 +85,9 @@ public:
 
     // Sends a packet (its last byte becomes the checksum) with no reply
     // awaited, after anything queued before it. Refused when not connected,
-    // or when the line is held under another ticket.
+    // when the line is held under another ticket, or when the device is so far
+    // behind that the packet cannot be queued; a packet taken is never dropped
+    // but with the line itself (LineLost says so).
     Outcome Send(const QByteArray &packet, Ticket ticket = 0);
     // Sends a return request and hands `done` exactly one result, later:
     // the reply, silence after the wait, or the line's loss. Refused (and
@@ -102,6 +106,11 @@ public:
     bool IsBusy() const { return mCurrent.has_value() || !mQueue.empty(); }
     // Bytes handed to the port and not yet written out.
     qsizetype Backlog() const;
+    // Nanoseconds until the packet whose Outcome carried `wireMark` has left
+    // for the wire, at the line's rate; 0 once it has.
+    qint64 WireLeftNs(qint64 wireMark) const;
+    // The open line's rate in bit/s (0 when closed).
+    int BaudRate() const;
 
     // The reasons, as the windows show them.
     static QString NotConnectedText();
@@ -124,6 +133,9 @@ private:
     };
 
     Outcome Admit(const QByteArray &packet, Ticket ticket) const;
+    // Queues a sealed item and starts it when the line is free; the outcome
+    // carries its wire mark.
+    Outcome Enqueue(Item item);
     void Pump();
     void StartExchange(Item item);
     void Finish(Result::Status status, const QString &reason = QString());
@@ -136,6 +148,7 @@ private:
     QTimer *mTimer = nullptr;
     ReplyReader mReader;
     std::deque<Item> mQueue;
+    qint64 mQueuedBytes = 0; // of the items in mQueue
     std::optional<Item> mCurrent;
     QByteArray mEcho;
     QString mLostReason;

@@ -4,6 +4,26 @@
 #include <QSerialPortInfo>
 #include <QTimer>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+qint64 NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
 ServoLink::ServoLink(QObject *parent)
     : QObject(parent)
     , mPort(new QSerialPort(this))
@@ -58,10 +78,16 @@ bool ServoLink::Open(const QString &portName, int baudRate)
     // Some boards reset on DTR; a pseudo-terminal refuses the call, which is harmless.
     mPort->setDataTerminalReady(false);
     mPort->clearError();
+    // The refusal must not stand in for the reason of a later failure.
+    errno = 0;
     mOpening = false;
     mLosing = false;
     mPortName = portName;
     mBaudRate = baudRate;
+    mAccepted = 0;
+    mHanded = 0;
+    mWireFreeNs = 0;
+    mPacketEnds.clear();
     return true;
 }
 
@@ -85,13 +111,17 @@ bool ServoLink::Send(const QByteArray &bytes)
         return false;
     }
     if (mPort->bytesToWrite() + bytes.size() > kMaxBacklog) {
-        mError = QStringLiteral("The serial device is not taking bytes fast enough.");
+        mError = QStringLiteral("The serial device is not taking bytes fast enough: %1 bytes "
+                                "wait to be sent.")
+                     .arg(mPort->bytesToWrite());
         return false;
     }
     if (mPort->write(bytes) != bytes.size()) {
         Lose(mPort->errorString());
         return false;
     }
+    mAccepted += bytes.size();
+    mPacketEnds.push_back(mAccepted);
     if (!mStallTimer->isActive())
         ArmStallTimer();
     return true;
@@ -100,6 +130,58 @@ bool ServoLink::Send(const QByteArray &bytes)
 qsizetype ServoLink::Backlog() const
 {
     return mPort->isOpen() ? mPort->bytesToWrite() : 0;
+}
+
+qint64 ServoLink::ByteNs() const
+{
+    // Ten bit times a byte (8N1).
+    return mBaudRate > 0 ? 10'000'000'000LL / mBaudRate : 0;
+}
+
+qint64 ServoLink::DriverQueue() const
+{
+    if (!mPort->isOpen())
+        return 0;
+    int queued = 0;
+    const int saved = errno;
+    const bool told = ::ioctl(int(mPort->handle()), TIOCOUTQ, &queued) == 0;
+    // Our own question must not leave a reason behind for the port's next failure.
+    errno = saved;
+    return told ? std::max(queued, 0) : 0;
+}
+
+qint64 ServoLink::SystemQueue() const
+{
+    const qint64 byteNs = ByteNs();
+    qint64 estimated = 0;
+    if (byteNs > 0) {
+        const qint64 leftNs = mWireFreeNs - NowNs();
+        if (leftNs > 0)
+            estimated = (leftNs + byteNs - 1) / byteNs;
+    }
+    return std::min(std::max(DriverQueue(), estimated), mHanded);
+}
+
+qint64 ServoLink::OnWire() const
+{
+    return mHanded - SystemQueue();
+}
+
+qint64 ServoLink::Unsent() const
+{
+    return mAccepted - OnWire();
+}
+
+qint64 ServoLink::NsUntilOnWire(qint64 mark) const
+{
+    const qint64 byteNs = ByteNs();
+    if (!mPort->isOpen() || byteNs <= 0 || mark <= 0)
+        return 0;
+    const qint64 now = NowNs();
+    // The last byte handed over leaves at the end of the estimate or of the driver's queue.
+    const qint64 handedOutNs = std::max(mWireFreeNs - now, DriverQueue() * byteNs);
+    const qint64 leftNs = handedOutNs + (mark - mHanded) * byteNs;
+    return std::max<qint64>(leftNs, 0);
 }
 
 int ServoLink::WireMs(qsizetype bytes) const
@@ -111,15 +193,21 @@ int ServoLink::WireMs(qsizetype bytes) const
 
 void ServoLink::ArmStallTimer()
 {
-    // Whatever is queued must leave within its wire time plus slack.
-    mStallTimer->start(WireMs(mPort->bytesToWrite()) + kWriteSlackMs);
+    // Whatever is unsent, the system's queue ahead of the backlog included,
+    // must leave within its wire time plus slack.
+    mStallQueue = DriverQueue();
+    mStallTimer->start(int(std::min<qint64>(WireMs(Unsent()), 24LL * 3600 * 1000)) + kWriteSlackMs);
 }
 
-void ServoLink::OnBytesWritten()
+void ServoLink::OnBytesWritten(qint64 bytes)
 {
     if (!mPort->isOpen())
         return;
-    if (mPort->bytesToWrite() > 0) {
+    const qint64 now = NowNs();
+    mHanded += bytes;
+    mWireFreeNs = std::max(mWireFreeNs, now) + bytes * ByteNs();
+    ForgetSentPackets();
+    if (mPort->bytesToWrite() > 0 || DriverQueue() > 0) {
         // The device takes bytes: the bound starts again for what is left.
         ArmStallTimer();
         return;
@@ -130,8 +218,36 @@ void ServoLink::OnBytesWritten()
 
 void ServoLink::OnStall()
 {
-    if (mPort->isOpen() && mPort->bytesToWrite() > 0)
-        Lose(QStringLiteral("The serial device stopped taking bytes."));
+    if (!mPort->isOpen())
+        return;
+    const qint64 queued = DriverQueue();
+    if (mPort->bytesToWrite() == 0 && queued == 0) {
+        emit Drained();
+        return;
+    }
+    if (queued < mStallQueue) {
+        // The driver still drains its queue onto the line: slow, not stalled.
+        ArmStallTimer();
+        return;
+    }
+    Lose(QStringLiteral("The serial device stopped taking bytes."));
+}
+
+void ServoLink::ForgetSentPackets()
+{
+    const qint64 onWire = OnWire();
+    while (!mPacketEnds.empty() && mPacketEnds.front() <= onWire)
+        mPacketEnds.pop_front();
+}
+
+QString ServoLink::UnsentText() const
+{
+    const qint64 onWire = OnWire();
+    const auto sent = std::upper_bound(mPacketEnds.begin(), mPacketEnds.end(), onWire);
+    const qint64 packets = qint64(mPacketEnds.end() - sent);
+    const QString what = packets == 1 ? QStringLiteral("1 packet was")
+                                      : QStringLiteral("%1 packets were").arg(packets);
+    return QStringLiteral("%1 not sent (%2 bytes).").arg(what).arg(mAccepted - onWire);
 }
 
 void ServoLink::Poll()
@@ -169,7 +285,7 @@ void ServoLink::OnError(int error)
         return;
     mLosing = true;
     // The port is in the middle of its own notification: close it once that returns.
-    const QString reason = mPort->errorString();
+    const QString reason = LossReason();
     QMetaObject::invokeMethod(
         this,
         [this, reason] {
@@ -180,12 +296,33 @@ void ServoLink::OnError(int error)
         Qt::QueuedConnection);
 }
 
+QString ServoLink::LossReason() const
+{
+    // The port's own text can be a reason left over from an earlier call (or
+    // none at all, after a read that only met the end of the line): ask the
+    // device once more, now, and take its answer.
+    const int fd = int(mPort->handle());
+    pollfd probe {fd, POLLIN, 0};
+    if (fd >= 0 && ::poll(&probe, 1, 0) == 1) {
+        if (probe.revents & POLLNVAL)
+            return QStringLiteral("The device was closed.");
+        char byte = 0;
+        errno = 0;
+        const ssize_t n = ::read(fd, &byte, 1);
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            return QString::fromLocal8Bit(strerror(errno));
+        if (n == 0 || (probe.revents & POLLHUP))
+            return QStringLiteral("The device hung up.");
+    }
+    return mPort->errorString();
+}
+
 void ServoLink::Lose(const QString &reason)
 {
-    mError = reason;
+    mError = Unsent() > 0 ? reason + QLatin1Char(' ') + UnsentText() : reason;
     mStallTimer->stop();
     mPort->clear(QSerialPort::AllDirections);
     mPort->close();
     mPort->clearError();
-    emit DeviceLost(reason);
+    emit DeviceLost(mError);
 }

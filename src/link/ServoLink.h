@@ -5,19 +5,23 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
+
 class QSerialPort;
 class QTimer;
 
 // The program's one serial port to the servo bus: 8N1, no flow control, DTR
-// off. Writes never wait: the bytes are queued and leave in the background; a
-// device that stops taking them within a bound (or disappears) closes the
-// link and is announced, never left looking connected.
+// off. Writes never wait: the bytes are queued and leave in the background. It
+// keeps count of which bytes have reached the wire, counting those the
+// system's serial driver still holds, so a slow line is told from a stalled
+// one: only a device that stops taking bytes for longer than everything ahead
+// needs on the wire (or that disappears) closes the link, and is announced.
 class ServoLink : public QObject
 {
     Q_OBJECT
 
 public:
-    // Added to the time the bytes take on the wire before a write counts as stalled.
+    // Added to the time the unsent bytes take on the wire before a write counts as stalled.
     static constexpr int kWriteSlackMs = 200;
     // Bytes that may wait to be written; beyond this a send is refused.
     static constexpr qsizetype kMaxBacklog = 64 * 1024;
@@ -43,6 +47,15 @@ public:
     bool Send(const QByteArray &bytes);
     // Bytes queued and not yet handed to the device.
     qsizetype Backlog() const;
+    // Bytes taken by Send since the link opened; a packet is on the wire once
+    // OnWire() reaches the count taken just after it.
+    qint64 Accepted() const { return mAccepted; }
+    // Of the bytes taken, those that have left for the wire.
+    qint64 OnWire() const;
+    // Bytes taken and not yet on the wire: the backlog and the system's queue.
+    qint64 Unsent() const;
+    // Nanoseconds until byte count `mark` is on the wire at the line's rate; 0 once it is.
+    qint64 NsUntilOnWire(qint64 mark) const;
     // Milliseconds `bytes` bytes take on the wire at the open rate (10 bit times each, 8N1).
     int WireMs(qsizetype bytes) const;
     // Takes in, now, whatever the device holds (announced as DataAvailable),
@@ -63,16 +76,33 @@ signals:
 
 private:
     void OnError(int error);
-    void OnBytesWritten();
+    void OnBytesWritten(qint64 bytes);
     void OnStall();
     void ArmStallTimer();
     void Lose(const QString &reason);
+    // Why the device is gone, in the system's words of this moment.
+    QString LossReason() const;
+    // What the serial driver says it still holds (0 where it cannot tell).
+    qint64 DriverQueue() const;
+    // What the system still holds: the driver's own count or, where the
+    // driver keeps bytes it does not count (a pseudo-terminal, an adapter's
+    // buffer), what the wire cannot have carried yet since they were handed over.
+    qint64 SystemQueue() const;
+    qint64 ByteNs() const;
+    // Names the packets and bytes that never reached the wire.
+    QString UnsentText() const;
+    void ForgetSentPackets();
 
     QSerialPort *mPort = nullptr;
     QTimer *mStallTimer = nullptr;
     QString mPortName;
     QString mError;
     int mBaudRate = 0;
+    qint64 mAccepted = 0;
+    qint64 mHanded = 0; // handed to the system
+    qint64 mWireFreeNs = 0; // when the handed bytes are all on the wire, at the line's rate
+    qint64 mStallQueue = 0; // the driver's count when the stall bound was set
+    std::deque<qint64> mPacketEnds; // Accepted() after each packet not yet known on the wire
     bool mOpening = false;
     bool mLosing = false;
 };

@@ -97,8 +97,8 @@ void ServoWin::testBtn_MouseDown()
         mTestBtn->SetPressTaken(true);
         return;
     }
-    QApplication::beep();
     mTestBtn->ShowPicture(true);
+    Refuse(LineArbiter::NotConnectedText());
 }
 
 void ServoWin::testBtn_MouseDrag()

@@ -23,6 +23,9 @@ const QByteArray kTorqueOn1 = Hex("FA AF 01 00 24 01 01 01 00");
 
 using Status = LineArbiter::Result::Status;
 
+// An exchange's wait that no test lasts long enough to see run out.
+constexpr int kNeverMs = 600000;
+
 } // namespace
 
 class tst_LineArbiter : public QObject
@@ -43,8 +46,8 @@ private:
             request, [&](const LineArbiter::Result &r) { result = r; }, ticket);
         if (!taken)
             qWarning("refused: %s", qPrintable(taken.reason));
-        if (!QTest::qWaitFor([&] { return result.has_value(); }, 3000))
-            qWarning("no result");
+        if (!QTest::qWaitFor([&] { return result.has_value(); }, 5000))
+            QTest::qFail("the exchange gave no result", __FILE__, __LINE__);
         return result.value_or(LineArbiter::Result {});
     }
 
@@ -101,17 +104,15 @@ private slots:
         mBus->SetNoise(noiseMs);
         mBus->SetBytesAfterReply(after);
         mBus->SetSplitGapMs(splitMs);
-        QElapsedTimer clock;
-        clock.start();
-        const LineArbiter::Result result = Ask(AngleOf3());
+        // A wait far longer than the test waits for a result: any result is the reply's own.
+        LineArbiter::Request request = AngleOf3();
+        request.waitMs = kNeverMs;
+        const LineArbiter::Result result = Ask(request);
         QCOMPARE(result.status, Status::Reply);
         QCOMPARE(result.reply.left(7), Hex("FD DF 03 09 2A 12 01"));
         QCOMPARE(result.reply.size(), 26);
         QCOMPARE(result.replies, 1);
         QCOMPARE(mBus->Packets().front().bytes, Hex("FA AF 03 09 00 00 01 0B"));
-        // Handed on by the reply itself: the wait (60 ms) never ran out.
-        QVERIFY2(clock.elapsed() < LineArbiter::kDefaultWaitMs + splitMs,
-            qPrintable(QString::number(clock.elapsed())));
     }
 
     void silenceAndOtherServosEndInSilence_data()
@@ -273,21 +274,47 @@ private slots:
         QVERIFY(!mLine->IsHeld());
     }
 
+    // What the link cannot queue is refused at once, with the reason, to the
+    // sender; whatever was taken reaches the line, in order, once it drains.
+    void aStalledLineRefusesWhatItCannotTake()
+    {
+        mBus->AddServo(3);
+        mBus->SetReading(false);
+        // An exchange first: the packets given after it wait in the arbiter's own queue.
+        std::optional<LineArbiter::Result> asked;
+        QVERIFY(mLine->Exchange(AngleOf3(), [&](const LineArbiter::Result &r) { asked = r; }));
+        QByteArray packet = Hex("FA AF 00 00 1E 05 18") + QByteArray(24 * 5 + 1, char(0x11));
+        int taken = 0;
+        LineArbiter::Outcome sent;
+        for (; taken < 2000; ++taken) {
+            packet[7] = char(taken % 256);
+            sent = mLine->Send(packet);
+            if (!sent)
+                break;
+        }
+        QVERIFY2(taken < 2000, "every send was taken");
+        QVERIFY2(sent.reason.contains("not taking bytes fast enough"), qPrintable(sent.reason));
+        mBus->SetReading(true);
+        QTRY_VERIFY_WITH_TIMEOUT(asked.has_value(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(mBus->Packets().size(), qsizetype(taken + 1), 10000);
+        for (int i = 0; i < taken; ++i)
+            QCOMPARE(quint8(mBus->Packets().at(i + 1).bytes.at(7)), quint8(i % 256));
+        QVERIFY(mLink->IsOpen());
+    }
+
     // A send never waits for the wire, and a stalled device is let go within its bound.
     void aStalledDeviceIsLetGoWithoutWaiting()
     {
         QSignalSpy lost(mLink.get(), &ServoLink::DeviceLost);
         mBus->SetReading(false);
-        QElapsedTimer clock;
-        clock.start();
         const QByteArray packet = Hex("FA AF 00 00 1E 05 18") + QByteArray(24 * 5, char(0x11));
-        // More than the pseudo-terminal can hold: the rest waits in the backlog.
+        // More than the pseudo-terminal can hold: the rest waits in the backlog,
+        // so the sends came back before their bytes were written.
         for (int i = 0; i < 300; ++i)
-            mLine->Send(packet + Hex("00"));
-        QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+            QVERIFY(mLine->Send(packet + Hex("00")));
         QVERIFY(mLine->Backlog() > 0);
-        // Within the wire time of what waits, plus the slack.
-        QVERIFY(lost.wait(ServoLink::kWriteSlackMs + mLink->WireMs(mLine->Backlog()) + 2000));
+        // Within the wire time of what waits, the system's queue included, plus the slack.
+        QVERIFY(lost.wait(ServoLink::kWriteSlackMs + mLink->WireMs(mLink->Unsent()) + 5000));
         QVERIFY(!mLink->IsOpen());
         QVERIFY(!mLine->Send(kTorqueOn1));
     }

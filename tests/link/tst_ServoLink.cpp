@@ -4,7 +4,12 @@
 #include "support/PtyPair.h"
 #include "support/ServoBusModel.h"
 
+#include <QAtomicInt>
+#include <QEventLoop>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -121,6 +126,10 @@ private slots:
         QCOMPARE(lost.count(), 1);
         QVERIFY(!mLink->IsOpen());
         QVERIFY(!mLink->ErrorText().isEmpty());
+        // The loss's own reason, not one left over from the refused DTR call at open.
+        const QString reason = lost.front().front().toString();
+        QVERIFY2(!reason.contains("Inappropriate ioctl"), qPrintable(reason));
+        QVERIFY2(!reason.contains("Unknown error"), qPrintable(reason));
         QVERIFY(!mLink->Send(Hex("FA AF 01 20 FF 00 00 DE")));
     }
 
@@ -136,9 +145,90 @@ private slots:
             ++sent;
         QVERIFY(sent < 1000);
         QVERIFY(mLink->Backlog() <= ServoLink::kMaxBacklog);
-        QVERIFY(lost.wait(10000));
+        QVERIFY(lost.wait(mLink->WireMs(mLink->Unsent()) + ServoLink::kWriteSlackMs + 5000));
         QCOMPARE(lost.count(), 1);
         QVERIFY(!mLink->IsOpen());
+        // The message says what never reached the line.
+        const QString reason = lost.front().front().toString();
+        QVERIFY2(reason.startsWith("The serial device stopped taking bytes."), qPrintable(reason));
+        QVERIFY2(reason.contains(QRegularExpression("\\d+ packets were not sent \\(\\d+ bytes\\)")),
+            qPrintable(reason));
+    }
+
+    // A line that drains at its rate behind a queue the driver does not count:
+    // a pseudo-terminal holds kilobytes and wakes its writer only once they
+    // have nearly gone, so the few bytes waiting behind them are taken only
+    // after the queue's whole wire time. Slow is not stalled: the link stays
+    // open and every packet arrives, in order.
+    void aSlowLineIsNotTakenForAStalledOne()
+    {
+        constexpr int kBaud = 115200;
+        // The reader works on a thread of its own, so nothing but the line
+        // itself wakes this one while it waits.
+        mBus.reset();
+        QThread thread;
+        thread.start();
+        QObject context;
+        context.moveToThread(&thread);
+        ServoBusModel *bus = nullptr;
+        QAtomicInt arrived = 0;
+        QAtomicInt expected = -1;
+        QObject waiter;
+        QEventLoop loop;
+        QMetaObject::invokeMethod(
+            &context,
+            [&] {
+                bus = new ServoBusModel(*mPty);
+                bus->SetReading(false);
+                connect(bus, &ServoBusModel::PacketReceived, bus, [&](const QByteArray &packet) {
+                    if (quint8(packet[7]) == arrived.loadRelaxed() % 256)
+                        arrived.ref();
+                    if (arrived.loadRelaxed() == expected.loadRelaxed())
+                        QMetaObject::invokeMethod(&waiter, [&] { loop.quit(); });
+                });
+            },
+            Qt::BlockingQueuedConnection);
+        // Fill the system's queue while nobody reads, until a little waits behind it.
+        int sent = 0;
+        const auto send = [&] {
+            // A long write of 24 records; its first record's ID byte counts the packets.
+            QByteArray packet = Hex("FA AF 00 00 1E 05 18") + QByteArray(24 * 5, char(0x01));
+            packet[7] = char(sent % 256);
+            packet.append(char(0));
+            ++sent;
+            return mLink->Send(packet);
+        };
+        while (sent < 2000) {
+            QVERIFY(send());
+            // The port writes from the event loop; what it cannot hand over stays behind.
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            if (mLink->Backlog() > 0)
+                break;
+        }
+        QVERIFY(mLink->Backlog() > 0);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(send());
+        QSignalSpy lost(mLink.get(), &ServoLink::DeviceLost);
+        connect(mLink.get(), &ServoLink::DeviceLost, &loop, &QEventLoop::quit);
+        expected.storeRelaxed(sent);
+        QMetaObject::invokeMethod(
+            &context, [&] { bus->SetPacedReading(kBaud); }, Qt::BlockingQueuedConnection);
+        QTimer::singleShot(mLink->WireMs(mLink->Unsent()) * 3 + 5000, &loop, &QEventLoop::quit);
+        if (arrived.loadRelaxed() < sent)
+            loop.exec();
+        QMetaObject::invokeMethod(
+            &context,
+            [&] {
+                delete bus;
+                context.moveToThread(thread.thread());
+            },
+            Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+        QVERIFY2(lost.isEmpty(), lost.isEmpty() ? "" : qPrintable(lost.front().front().toString()));
+        QCOMPARE(arrived.loadRelaxed(), sent);
+        QVERIFY(mLink->IsOpen());
     }
 
     void theBusAppliesLongWritesAndIgnoresDamagedPackets()

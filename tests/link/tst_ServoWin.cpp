@@ -117,10 +117,13 @@ private slots:
         QCOMPARE(h.Messages(), QStringList {QStringLiteral("The servo tester is not connected.")});
 
         QVERIFY(h.bus->Packets().isEmpty());
-        // TEST/SET is refused while the link is down.
+        // TEST/SET is refused while the link is down, and says why as Check ID does.
+        h.CloseMessages();
         h.Press(h.win->testBtn());
         h.Release(h.win->testBtn());
         QVERIFY(h.win->Sequencer().IsIdle());
+        QCOMPARE(h.Messages(), QStringList {QStringLiteral("The servo tester is not connected.")});
+        QVERIFY(h.bus->Packets().isEmpty());
     }
 
     void upAndDownStayOnTheBoard_data()

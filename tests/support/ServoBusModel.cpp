@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <chrono>
 #include <unistd.h>
 
 namespace {
@@ -65,6 +66,28 @@ ServoBusModel::ServoBusModel(PtyPair &pty, QObject *parent)
 }
 
 ServoBusModel::~ServoBusModel() = default;
+
+qint64 ServoBusModel::NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void ServoBusModel::Take(const char *bytes, qsizetype count)
+{
+    mInput.append(bytes, count);
+    mChunks.emplace_back(mInputOffset + mInput.size(), NowNs());
+}
+
+qint64 ServoBusModel::ReadNs(qint64 offset) const
+{
+    for (const auto &[end, ns] : mChunks) {
+        if (offset < end)
+            return ns;
+    }
+    return mChunks.empty() ? 0 : mChunks.back().second;
+}
 
 void ServoBusModel::FactorySettings(Servo &servo, int id)
 {
@@ -186,7 +209,7 @@ void ServoBusModel::ReadPaced()
         return;
     }
     mPaceTaken += double(n);
-    mInput.append(chunk, n);
+    Take(chunk, n);
     Parse();
 }
 
@@ -237,23 +260,29 @@ void ServoBusModel::OnReadable()
         const ssize_t n = ::read(mPty.masterFd(), chunk, sizeof chunk);
         if (n <= 0)
             break;
-        mInput.append(chunk, n);
+        Take(chunk, n);
     }
     Parse();
 }
 
 void ServoBusModel::Parse()
 {
+    const auto drop = [this](qsizetype count) {
+        mInput.remove(0, count);
+        mInputOffset += count;
+        while (!mChunks.empty() && mChunks.front().first <= mInputOffset)
+            mChunks.pop_front();
+    };
     for (;;) {
         const qsizetype start = mInput.indexOf(QByteArray("\xFA\xAF", 2));
         if (start < 0) {
             const bool keep = !mInput.isEmpty() && At(mInput, mInput.size() - 1) == 0xFA;
             mStray += mInput.size() - (keep ? 1 : 0);
-            mInput = keep ? mInput.right(1) : QByteArray();
+            drop(mInput.size() - (keep ? 1 : 0));
             return;
         }
         mStray += start;
-        mInput.remove(0, start);
+        drop(start);
         if (mInput.size() < 7)
             return;
         const int id = At(mInput, 2);
@@ -266,9 +295,11 @@ void ServoBusModel::Parse()
         if (mInput.size() < total)
             return;
         const QByteArray packet = mInput.left(total);
-        mInput.remove(0, total);
+        const qint64 firstNs = ReadNs(mInputOffset);
+        const qint64 lastNs = ReadNs(mInputOffset + total - 1);
+        drop(total);
         const bool ok = Xor(packet, 2, total - 1) == At(packet, total - 1);
-        mPackets.append({packet, ok, mClock.elapsed()});
+        mPackets.append({packet, ok, mClock.elapsed(), firstNs, lastNs});
         if (mEcho)
             WriteRaw(packet);
         if (ok)

@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <array>
+#include <deque>
 #include <map>
 
 class QSocketNotifier;
@@ -47,13 +48,18 @@ public:
         bool silent = false;
     };
 
-    // Every packet read off the line, in order, with its time since the model started.
+    // Every packet read off the line, in order, with its time since the model
+    // started, and when its first and its last byte were read (steady clock, ns).
     struct Packet
     {
         QByteArray bytes;
         bool checksumOk = false;
         qint64 atMs = 0;
+        qint64 firstNs = 0;
+        qint64 lastNs = 0;
     };
+    // The steady clock the byte times are taken on, in ns.
+    static qint64 NowNs();
 
     explicit ServoBusModel(PtyPair &pty, QObject *parent = nullptr);
     ~ServoBusModel() override;
@@ -85,8 +91,8 @@ public:
     void Reset();
     // A stalled device: it stops taking bytes off the line (or starts again).
     void SetReading(bool on);
-    // Takes bytes off the line no faster than a wire at `baud` bit/s (8N1)
-    // carries them, so a writer meets the line's real pace; 0 reads at once.
+    // Takes bytes off the line at the fixed rate of a wire at `baud` bit/s
+    // (8N1), so a writer meets the line's real pace; 0 reads at once.
     void SetPacedReading(int baud);
     // The device disappears: the master end closes.
     void Vanish();
@@ -109,6 +115,9 @@ signals:
 private:
     void OnReadable();
     void ReadPaced();
+    void Take(const char *bytes, qsizetype count);
+    // When the byte at `offset` of everything read was read.
+    qint64 ReadNs(qint64 offset) const;
     void Parse();
     void Apply(const QByteArray &packet);
     void ApplyWrite(Servo &servo, int address, const QByteArray &data);
@@ -125,6 +134,9 @@ private:
     std::map<int, Servo> mServos; // keyed by the order of adding
     int mNextKey = 0;
     QByteArray mInput;
+    qint64 mInputOffset = 0; // of mInput's first byte in everything read
+    // Each chunk read: the offset just past it and when it was read.
+    std::deque<std::pair<qint64, qint64>> mChunks;
     QList<Packet> mPackets;
     QElapsedTimer mClock;
     bool mEcho = false;
