@@ -121,6 +121,13 @@ std::optional<QByteArray> LongWrite(quint8 address, const std::vector<Record> &r
     return bytes;
 }
 
+QByteArray EmptyLongWrite(quint8 address, quint8 recordLength)
+{
+    QByteArray bytes = Header(0x00, kFlagWrite, address, recordLength, 0);
+    bytes.append(static_cast<char>(kPlaceholder));
+    return bytes;
+}
+
 std::optional<QByteArray> Torque(int id, bool on)
 {
     return ShortWrite(id, kAddressTorque, QByteArray(1, on ? 0x01 : 0x00));

@@ -73,6 +73,9 @@ struct Move
 std::optional<QByteArray> ShortWrite(int id, quint8 address, const QByteArray &data);
 // Long memory write; every record carries the same number of data bytes.
 std::optional<QByteArray> LongWrite(quint8 address, const std::vector<Record> &records);
+// A long write with no record (count 0) that no servo takes: what a motion
+// line sends when every one of its fields is "x".
+QByteArray EmptyLongWrite(quint8 address, quint8 recordLength);
 
 std::optional<QByteArray> Torque(int id, bool on);
 // mode: 0 off, 1 on (the pose and motion windows pass the mode byte).

@@ -16,13 +16,54 @@ namespace MotionScript {
 namespace {
 
 constexpr int kNeck14 = 14;
+// The length of one record of a torque and a move packet (the ID byte and the
+// data bytes), which a packet that drives no servo still gives.
+constexpr quint8 kTorqueRecordLength = 2;
+constexpr quint8 kMoveRecordLength = 5;
 constexpr int kNeck15 = 15;
 // A slider runs 0..3000 around 1500: a servo without limits of its own.
 constexpr int kFullTravel = 1500;
 
+// Control characters of a line (a NUL above all) shown as their visible
+// symbols, so a message quoting the line is neither cut nor garbled.
+QString Visible(const QString &text)
+{
+    QString shown = text;
+    for (QChar &c : shown) {
+        if (c.unicode() < 0x20)
+            c = QChar(0x2400 + c.unicode());
+        else if (c.unicode() == 0x7F)
+            c = QChar(0x2421);
+    }
+    return shown;
+}
+
+// A field's text as written, for a message: long ones are cut with an ellipsis.
+QString Quoted(const QString &field)
+{
+    constexpr qsizetype kLongest = 60;
+    return field.size() > kLongest ? field.left(kLongest) + QChar(0x2026) : field;
+}
+
 QString LineMessage(const QString &headline, int line, const QString &detail)
 {
-    return QStringLiteral("%1\n\nLine %2: %3").arg(headline).arg(line).arg(detail);
+    return QStringLiteral("%1\n\nLine %2: %3").arg(headline).arg(line).arg(Visible(detail));
+}
+
+// Whether the argument text of a line ends at a second "(" instead of its ")":
+// the fields after it would be lost and their servos driven to 0.
+bool ArgumentCutShort(const QString &line)
+{
+    const qsizetype open = line.indexOf(QLatin1Char('('));
+    if (open < 0)
+        return false;
+    for (qsizetype i = open + 1; i < line.size(); ++i) {
+        if (line[i] == QLatin1Char(')'))
+            return false;
+        if (line[i] == QLatin1Char('('))
+            return true;
+    }
+    return false;
 }
 
 // The angles a move line gives, index = ID - 1; nothing for an "x" field.
@@ -41,7 +82,7 @@ Angles AnglesOf(const QStringList &fields)
 
 // Why a move line cannot be sent as written ("" when it can). `angle15`
 // carries ID 15's last angle for a line that leaves ID 15 alone.
-QString CheckMove(const Angles &angles, qint64 timeMs, int &angle15)
+QString CheckMove(const QStringList &fields, const Angles &angles, qint64 timeMs, int &angle15)
 {
     if (const auto a15 = angles[kNeck15 - 1])
         angle15 = int(std::clamp<qint64>(*a15, -kFullTravel, kFullTravel));
@@ -53,16 +94,17 @@ QString CheckMove(const Angles &angles, qint64 timeMs, int &angle15)
         if (*angle < range.lowest || *angle > range.highest) {
             return QStringLiteral("servo %1 is given the angle %2, outside its range %3 to %4.")
                 .arg(id)
-                .arg(*angle)
+                .arg(Quoted(Field(fields, id).trimmed()))
                 .arg(range.lowest)
                 .arg(range.highest);
         }
     }
+    const QString time = Quoted(Field(fields, kServoCount + 1).trimmed());
     if (timeMs < 0)
-        return QStringLiteral("the move time %1 ms is negative.").arg(timeMs);
+        return QStringLiteral("the move time %1 ms is negative.").arg(time);
     if (timeMs > ServoPacket::kMaxMoveTimeMs) {
         return QStringLiteral("the move time %1 ms is longer than the servos take (%2 ms).")
-            .arg(timeMs)
+            .arg(time)
             .arg(ServoPacket::kMaxMoveTimeMs);
     }
     return {};
@@ -113,7 +155,7 @@ struct Parser
     {
         const QStringList fields = ArgumentText(step.data).split(QLatin1Char(','));
         const qint64 time = WholeNumber(Field(fields, kServoCount + 1));
-        const QString problem = CheckMove(AnglesOf(fields), time, angle15);
+        const QString problem = CheckMove(fields, AnglesOf(fields), time, angle15);
         if (!problem.isEmpty())
             return Fail(step.line, CommandErrorText(), problem);
         step.periodMs = int(CalcPeriod(fields, time, last));
@@ -146,6 +188,11 @@ struct Parser
         step.data = text;
         step.type = CommandWord(text);
         step.command = CommandOf(step.type);
+        if (step.command != Command::Play && step.command != Command::Unknown
+            && ArgumentCutShort(text)) {
+            return Fail(number, CommandErrorText(),
+                QStringLiteral("a second \"(\" comes before the \")\" that closes the fields."));
+        }
         switch (step.command) {
         case Command::TorqueOn:
         case Command::TorqueOff:
@@ -275,6 +322,9 @@ QByteArray TorquePacket(const QString &line, quint8 value)
         if (!IsX(Field(fields, k)))
             ids.append(k);
     }
+    // A line of nothing but "x" still goes out, as a write that no servo takes.
+    if (ids.isEmpty())
+        return ServoPacket::EmptyLongWrite(ServoPacket::kAddressTorque, kTorqueRecordLength);
     return ServoPacket::TorqueList(ids, value).value_or(QByteArray());
 }
 
@@ -291,6 +341,8 @@ QByteArray MovePacket(const QString &line, int delayMs)
             return {};
         moves.push_back({k, int(angle)});
     }
+    if (moves.empty())
+        return ServoPacket::EmptyLongWrite(ServoPacket::kAddressGoalPosition, kMoveRecordLength);
     return ServoPacket::MoveList(moves, delayMs).value_or(QByteArray());
 }
 

@@ -70,8 +70,8 @@ AngleRange SliderRangeOf(int id, int angle15);
 // (24 texts, index = ID - 1), which are then replaced by this move's.
 qint64 CalcPeriod(const QStringList &fields, qint64 timeMs, std::array<QString, kServoCount> &last);
 
-// Long packets of a step, with the checksum's place still open; empty when no
-// servo is driven by the line (a packet for nobody is not sent).
+// Long packets of a step, with the checksum's place still open. A line whose
+// every field is "x" gives the 8-byte packet with no record.
 QByteArray TorquePacket(const QString &line, quint8 value);
 QByteArray MovePacket(const QString &line, int delayMs);
 

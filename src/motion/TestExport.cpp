@@ -107,6 +107,14 @@ QString Head()
     return text;
 }
 
+// The move time in the controller's 20 ms units, rounded up: a line's time
+// is what the move may take at the least, and a cut-off unit would make the
+// robot move faster than the line says (410 ms is 21 units, 420 ms).
+qint64 PoseTimeUnits(qint64 timeMs)
+{
+    return timeMs > 0 ? (timeMs + kPoseTimeUnitMs - 1) / kPoseTimeUnitMs : timeMs / kPoseTimeUnitMs;
+}
+
 QString PoseBlock(const QString &line, int n, const std::array<int, Common::kServoCount> &home)
 {
     const QStringList fields = MotionScript::ArgumentText(line).split(QLatin1Char(','));
@@ -122,7 +130,7 @@ QString PoseBlock(const QString &line, int n, const std::array<int, Common::kSer
     return Record(QStringLiteral("<block name=\"POSE %1\" type=\"0\" xpos=\"45\" ypos=\"202\" "
                                  "bluearrow=\"6\" redarrow=\"6\"/>")
                       .arg(n))
-        + PoseWords(positions, timeMs / kPoseTimeUnitMs) + kCrLf + kCrLf;
+        + PoseWords(positions, PoseTimeUnits(timeMs)) + kCrLf + kCrLf;
 }
 
 QString SoundBlock(const QString &name)

@@ -122,9 +122,21 @@ private slots:
             << "servo 15 is given the angle -221";
         QTest::newRow("free servo beyond the slider travel")
             << Pose({{1, 1501}}, "400") << 1 << command << "outside its range -1500 to 1500";
+        // Reported as written, not as the number it was held to.
         QTest::newRow("huge angle")
             << Pose({{2, 0}}, "400").replace("Move(x,0", "Move(x,1" + QString(400, u'0')) << 1
-            << command << "servo 2";
+            << command << "servo 2 is given the angle 1" + QString(50, u'0');
+        QTest::newRow("huge move time") << Pose({{2, 0}}, "1" + QString(30, u'0')) << 1 << command
+                                        << "the move time 1" + QString(30, u'0') + " ms is longer";
+        // Fields behind a second "(" would be lost and their servos driven to 0.
+        QTest::newRow("second ( cuts a move's fields")
+            << QStringLiteral("Move(10,20(30,40)") << 1 << command << "a second \"(\" comes before";
+        QTest::newRow("second ( cuts a torque line's fields")
+            << move + "\n" + QStringLiteral("TorqueON(1,1(1,1)") << 2 << command
+            << "a second \"(\" comes before";
+        QTest::newRow("NUL in the command word")
+            << QStringLiteral("Wa") + QChar(0) + QStringLiteral("lk(1)") << 1 << command
+            << QStringLiteral("\"Wa") + QChar(0x2400) + QStringLiteral("lk\" is not a command");
         QTest::newRow("negative move time") << Pose({{2, 0}}, "-10") << 1 << command << "negative";
         QTest::newRow("move time beyond the wire")
             << Pose({{2, 0}}, "327680") << 1 << command << "longer than the servos take";
@@ -151,6 +163,8 @@ private slots:
         QVERIFY2(result.error.startsWith(headline + QStringLiteral("\n\nLine %1: ").arg(line)),
             qPrintable(result.error));
         QVERIFY2(result.error.contains(detail), qPrintable(result.error));
+        // A message box would end the text at a NUL.
+        QVERIFY(!result.error.contains(QChar(0)));
         // Nothing of a script that fails is played or exported.
         QVERIFY(result.steps.isEmpty());
     }
@@ -206,9 +220,11 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QList<QByteArray>>("packets");
         QTest::addColumn<QList<int>>("delays");
-        QTest::newRow("all x: nothing to send")
+        // Such lines still give a packet, one with no record, that no servo takes.
+        QTest::newRow("all x: a packet without records")
             << QStringLiteral("Move(%1,400)\nTorqueON(%1)").arg(QStringList(24, "x").join(u','))
-            << QList<QByteArray> {{}, {}} << QList<int> {400, 10};
+            << QList<QByteArray> {Hex("faaf00001e050000"), Hex("faaf000024020000")}
+            << QList<int> {400, 10};
         QTest::newRow("angle -250 for 400 ms")
             << Pose({{2, -250}}, "400") << QList<QByteArray> {Hex("faaf00001e05010206ff280000")}
             << QList<int> {400};

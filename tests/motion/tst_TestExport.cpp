@@ -134,6 +134,39 @@ private slots:
             block.contains("\t0x0000,0x0000," + word + ",0x0064,"), qPrintable(block.left(400)));
     }
 
+    // The controller counts 20 ms units; a unit cut off would run the move faster than written.
+    void timeWords_data()
+    {
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("400 ms is 20 units") << "400"
+                                            << "0x0014";
+        QTest::newRow("410 ms is not cut to 400") << "410"
+                                                  << "0x0015";
+        QTest::newRow("419 ms is not cut to 400") << "419"
+                                                  << "0x0015";
+        QTest::newRow("401 ms is not cut to 400") << "401"
+                                                  << "0x0015";
+        QTest::newRow("1000 ms is 50 units") << "1000"
+                                             << "0x0032";
+        QTest::newRow("0 ms stays 0") << "0"
+                                      << "0x0000";
+    }
+
+    void timeWords()
+    {
+        QFETCH(QString, time);
+        QFETCH(QString, word);
+        const QString block
+            = TestExport::PoseBlock(QStringLiteral("Move(0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,"
+                                                   "0,0,0,0,%1)")
+                                        .arg(time),
+                1, kHome);
+        const QString line
+            = QStringLiteral("<mem_w size=\"2\" adr=\"0x0b00\">%1</mem_w>\r\n").arg(word);
+        QVERIFY2(block.contains(line), qPrintable(block.right(120)));
+    }
+
     void nothingToExport()
     {
         const TestExport::Program program = Export("TorqueON()\n\nTorqueOFF()");
