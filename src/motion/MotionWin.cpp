@@ -119,6 +119,22 @@ QTimer *MakeTimer(QObject *owner, const QString &name, int ms)
     return timer;
 }
 
+// Far beyond any script line (a pose line is some 150 characters), yet short
+// enough that the text area wraps it without a noticeable wait: wrapping a
+// line costs it time that grows with the square of the line's length.
+constexpr qsizetype kLongestWrappedLine = 10000;
+
+bool HasLineLongerThan(const QString &text, qsizetype longest)
+{
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = (c == QLatin1Char('\n') || c == QLatin1Char('\r')) ? 0 : run + 1;
+        if (run > longest)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 MotionWin *MotionWin::Get()
@@ -364,4 +380,13 @@ void MotionWin::ShowNote(const QString &objectName, const QString &text)
     box->setObjectName(objectName);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
+}
+
+void MotionWin::ShowScript(const QString &text)
+{
+    const bool unwrapped = HasLineLongerThan(text, kLongestWrappedLine);
+    mEditField->setLineWrapMode(unwrapped ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+    mEditField->setHorizontalScrollBarPolicy(
+        unwrapped ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    mEditField->setPlainText(text);
 }

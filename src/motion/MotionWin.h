@@ -121,6 +121,8 @@ private:
     bool FileExportAsTest_Action();
 
     void PlaceControls();
+    // Puts a script into the text area, unwrapped when a line is longer than any script's.
+    void ShowScript(const QString &text);
     // Highlights a step's line and scrolls it to the sixth visible line.
     void ShowLine(int line, int length);
     void ArmStepTimer(QTimer *timer);

@@ -91,7 +91,7 @@ void MotionWin::ChangeData(int row)
     QListWidgetItem *shown = mFlb->item(row);
     mTargetFile = shown ? shown->data(kFileRole).toString() : QString();
     mFilenamelv->setText(shown ? shown->text() : QString());
-    mEditField->setPlainText(shown ? shown->data(kKeptRole).toString() : QString());
+    ShowScript(shown ? shown->data(kKeptRole).toString() : QString());
     // With no script shown, typed text would belong to none and be lost.
     mEditField->setReadOnly(!shown);
 }

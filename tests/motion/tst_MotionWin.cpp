@@ -303,6 +303,21 @@ private slots:
         QVERIFY(!mWin->HasUnsavedWork());
     }
 
+    // A line far longer than any script's is shown unwrapped: wrapping it
+    // would hold the window for a minute. Scripts keep their wrapping.
+    void longLinesOpenUnwrapped()
+    {
+        const QString longLine = WriteFile("long.txt", "Move(" + QByteArray(1000000, '0') + ")");
+        const QString script = WriteFile("script.txt", "TorqueON()\r\nMove(0)");
+        mWin->OpenData(longLine);
+        QCOMPARE(mWin->mEF()->toPlainText().size(), 1000006);
+        QCOMPARE(mWin->mEF()->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(mWin->mEF()->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        mWin->OpenData(script);
+        QCOMPARE(mWin->mEF()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QCOMPARE(mWin->mEF()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    }
+
     void saveButtonAndNoSelection()
     {
         TypeScript(mWin, "TorqueON()");
