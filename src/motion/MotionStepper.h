@@ -8,7 +8,9 @@
 
 // The schedule of one playback: the steps in script order and when each is
 // due, in ms after Execute. Due times add up from the start, so a late timer
-// tick does not push every later step back. A test steps it without waiting.
+// tick does not push every later step back; only a step that the line held
+// back (its start given later than due) moves the steps after it, so each
+// keeps its whole delay. A test steps it without waiting.
 class MotionStepper
 {
 public:
@@ -28,8 +30,9 @@ public:
 
     // When the next step is due, ms after Execute.
     qint64 NextDueMs() const { return mNextDueMs; }
-    // Takes the front step; the one after it falls due one step delay later.
-    std::optional<MotionScript::Step> TakeStep();
+    // Takes the front step, started at `startMs` (when it was due, or later);
+    // the one after it falls due one step delay after that.
+    std::optional<MotionScript::Step> TakeStep(qint64 startMs = 0);
     // The step timer's period: the delay of the step taken last.
     int PeriodMs() const { return mPeriodMs; }
     // Drops the rest of the queue (Stop); the period carries over.

@@ -125,9 +125,15 @@ private:
     void ShowScript(const QString &text);
     // Highlights a step's line and scrolls it to the sixth visible line.
     void ShowLine(int line, int length);
-    void ArmStepTimer(QTimer *timer);
-    // Spins out the last moment before the next step is due (a millisecond or two).
-    void WaitUntilDue();
+    // Arms a step timer for `targetNs` on the run's clock.
+    void ArmStepTimer(QTimer *timer, qint64 targetNs);
+    // Spins out the last moment before `targetNs` (a millisecond or two).
+    void WaitUntil(qint64 targetNs) const;
+    // When, on the run's clock, the run's last packet has left for the wire
+    // (now or earlier when it has).
+    qint64 WireFreeNs() const;
+    // Says once a run that the line is too slow for the script's times.
+    void NoteLate(int line);
     void EndPlayback();
     // The one way a step reaches the line: through the arbiter, under the run's hold.
     LineArbiter::Outcome SendStep(const MotionScript::Step &step);
@@ -171,6 +177,9 @@ private:
     QElapsedTimer mClock;
     // The run's hold on the line; 0 while none is held.
     LineArbiter::Ticket mTicket = 0;
+    // The wire mark of the run's last packet; 0 before the first.
+    qint64 mWireMark = 0;
+    bool mToldLate = false;
     // One sound per play step, in script order, loaded when the script is read.
     QList<std::shared_ptr<QSoundEffect>> mSound;
     qsizetype mSoundsTaken = 0;

@@ -2,6 +2,7 @@
 
 #include "link/ServoWin.h"
 
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -18,6 +19,9 @@ constexpr qint64 kNsPerMs = 1000000;
 // A timer fires late, never early: armed this much before a step falls due,
 // its tick waits out the rest, so the step leaves on time.
 constexpr int kEarlyMs = 1;
+// A step held back by the line longer than this means the script's times
+// cannot be kept at the line's rate.
+constexpr int kLateMs = 1;
 
 } // namespace
 
@@ -69,6 +73,8 @@ void MotionWin::StartPB_Action()
         mTicket = grant.ticket;
     }
     mStopPB->setEnabled(true);
+    mWireMark = 0;
+    mToldLate = false;
     mClock.start();
     mStepper.Begin();
     mTimer1->start(MotionStepper::kStartDelayMs);
@@ -76,31 +82,71 @@ void MotionWin::StartPB_Action()
 
 void MotionWin::Timer1_Action()
 {
-    ArmStepTimer(mTimer2);
+    ArmStepTimer(mTimer2, mStepper.NextDueMs() * kNsPerMs);
 }
 
-void MotionWin::ArmStepTimer(QTimer *timer)
+void MotionWin::ArmStepTimer(QTimer *timer, qint64 targetNs)
 {
-    const qint64 waitMs = (mStepper.NextDueMs() * kNsPerMs - mClock.nsecsElapsed()) / kNsPerMs;
+    const qint64 waitMs = (targetNs - mClock.nsecsElapsed()) / kNsPerMs;
     timer->start(int(std::clamp<qint64>(waitMs - kEarlyMs, 0, MotionScript::kMaxPlayMs)));
 }
 
-void MotionWin::WaitUntilDue()
+void MotionWin::WaitUntil(qint64 targetNs) const
 {
-    const qint64 dueNs = mStepper.NextDueMs() * kNsPerMs;
     const qint64 longestNs = 2 * kEarlyMs * kNsPerMs;
-    for (qint64 left = dueNs - mClock.nsecsElapsed(); left > 0 && left <= longestNs;
-         left = dueNs - mClock.nsecsElapsed()) { }
+    for (qint64 left = targetNs - mClock.nsecsElapsed(); left > 0 && left <= longestNs;
+         left = targetNs - mClock.nsecsElapsed()) { }
+}
+
+qint64 MotionWin::WireFreeNs() const
+{
+    ServoWin *link = ServoWin::IfOpen();
+    if (mWireMark == 0 || !link)
+        return 0;
+    const qint64 leftNs = link->Line()->WireLeftNs(mWireMark);
+    return leftNs > 0 ? mClock.nsecsElapsed() + leftNs : 0;
+}
+
+void MotionWin::NoteLate(int line)
+{
+    if (mToldLate)
+        return;
+    mToldLate = true;
+    const ServoWin *link = ServoWin::IfOpen();
+    // Not modal: Stop must stay within reach while the run goes on.
+    auto *box = new QMessageBox(QMessageBox::Information, windowTitle(),
+        QStringLiteral("The script's steps follow one another faster than the line at %1 bit/s "
+                       "carries their packets, so from line %2 on the playback runs late. Every "
+                       "step is still sent, in order, each after the one before it has left.")
+            .arg(link ? link->Line()->BaudRate() : 0)
+            .arg(line),
+        QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("LineTooSlow"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
 }
 
 void MotionWin::Timer2_Action()
 {
-    WaitUntilDue();
-    const std::optional<MotionScript::Step> step = mStepper.TakeStep();
+    // A step goes when it is due and the packet before it has left for the
+    // wire: a line slower than the script delays the steps, never piles them
+    // up behind one another, and the run ends once its last packet is out.
+    const qint64 dueNs = mStepper.NextDueMs() * kNsPerMs;
+    const qint64 wireNs = WireFreeNs();
+    const qint64 startNs = std::max(dueNs, wireNs);
+    if (startNs - mClock.nsecsElapsed() > 2 * kEarlyMs * kNsPerMs) {
+        ArmStepTimer(mTimer2, startNs);
+        return;
+    }
+    WaitUntil(startNs);
+    const std::optional<MotionScript::Step> step = mStepper.TakeStep(startNs / kNsPerMs);
     if (!step) {
         EndPlayback();
         return;
     }
+    if (wireNs > dueNs + kLateMs * kNsPerMs)
+        NoteLate(step->line);
     // The packet leaves first: the line's highlight must not delay it.
     const LineArbiter::Outcome sent = SendStep(*step);
     if (!sent) {
@@ -112,7 +158,9 @@ void MotionWin::Timer2_Action()
                 .arg(sent.reason));
         return;
     }
-    ArmStepTimer(mTimer2);
+    if (sent.wireMark > 0)
+        mWireMark = sent.wireMark;
+    ArmStepTimer(mTimer2, mStepper.NextDueMs() * kNsPerMs);
     // The port writes the bytes once the event loop runs again; the line's
     // highlight waits until then.
     QMetaObject::invokeMethod(

@@ -3,6 +3,7 @@
 #include "common/Common.h"
 #include "link/ServoPacket.h"
 #include "link/ServoWin.h"
+#include "motion/MotionScript.h"
 #include "pose/PoseWin.h"
 #include "readout/ServoReturnWin.h"
 #include "shell/MenuBar1.h"
@@ -11,6 +12,7 @@
 #include "support/ServoBusModel.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -20,6 +22,10 @@
 using namespace MotionTestKit;
 
 namespace {
+
+constexpr int kRow9600 = 0;
+constexpr int kRow115200 = 6;
+constexpr qint64 kNsPerMs = 1000000;
 
 QString Line(const char *word, std::initializer_list<std::pair<int, const char *>> fields,
     const char *time = nullptr)
@@ -91,6 +97,19 @@ class tst_MotionBus : public QObject
         return sent;
     }
 
+    // Connects again at the rate of BaudPM's row `row` (0: 9600 bit/s, 6: 115200 bit/s).
+    void Reconnect(int row)
+    {
+        ServoWin *link = ServoWin::Get();
+        if (link->BaudPM()->currentIndex() == row && link->IsConnected())
+            return;
+        link->DoDisconnect();
+        QTRY_VERIFY_WITH_TIMEOUT(!link->IsConnected(), 5000);
+        link->BaudPM()->setCurrentIndex(row);
+        link->DoConnect();
+        QTRY_VERIFY_WITH_TIMEOUT(link->IsConnected(), 5000);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -117,6 +136,8 @@ private slots:
     void init()
     {
         mModel->SetReplyDelayMs(0);
+        mModel->SetPacedReading(0);
+        Reconnect(kRow115200);
         mWin = MotionWin::Get();
         QVERIFY(QTest::qWaitForWindowExposed(mWin));
         SentUntilNow();
@@ -210,6 +231,77 @@ private slots:
         // Stop gave the line back.
         QTest::mouseClick(pose->TorquePB(1), Qt::LeftButton);
         QCOMPARE(SentUntilNow().size(), 1);
+    }
+
+    // A script whose steps are shorter than their packets' wire time, played
+    // on a line drained at 9600 bit/s: the link stays, every packet arrives in
+    // order, none before the one ahead of it has left and none sooner than its
+    // delay after the one before; the run ends once its last packet is out,
+    // and the window says once that the script runs late.
+    void aScriptFasterThanTheLineRunsLateButWhole_data()
+    {
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("servos");
+        QTest::newRow("60 steps shorter than their wire time") << 60 << 2;
+        QTest::newRow("900 moves ahead of the line") << 900 << 1;
+    }
+
+    void aScriptFasterThanTheLineRunsLateButWhole()
+    {
+        QFETCH(int, steps);
+        QFETCH(int, servos);
+        Reconnect(kRow9600);
+        mModel->SetPacedReading(9600);
+        QStringList lines;
+        for (int k = 0; k < steps; ++k) {
+            QStringList fields(24, QStringLiteral("x"));
+            for (int s = 0; s < servos; ++s)
+                fields[1 + s] = QString::number(k % 100);
+            lines << QStringLiteral("Move(%1,10)").arg(fields.join(u','));
+        }
+        mWin->mEF()->setPlainText(lines.join(u'\n'));
+        const MotionScript::ParseResult parsed = MotionScript::Parse(lines.join(u'\n'));
+        QVERIFY(parsed.ok());
+        const qint64 wireMs = qint64(steps) * (8 + 5 * servos) * 10 * 1000 / 9600;
+        QTest::mouseClick(mWin->StartPB(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!mWin->IsPlaying(), int(2 * wireMs + 10000));
+        // The run ended with its last packet out: at most that one is still being read.
+        QVERIFY2(mModel->Packets().size() >= steps - 1,
+            qPrintable(QString::number(mModel->Packets().size())));
+        QTRY_COMPARE_WITH_TIMEOUT(mModel->Packets().size(), qsizetype(steps), 5000);
+        QVERIFY(ServoWin::Get()->IsConnected());
+        const QList<ServoBusModel::Packet> packets = mModel->Packets();
+        for (int k = 0; k < steps; ++k) {
+            const QByteArray &bytes = packets[k].bytes;
+            QVERIFY(packets[k].checksumOk);
+            QCOMPARE(bytes.size(), 8 + 5 * servos);
+            // Servo 2's goal position: the step's own angle, so the order shows.
+            QCOMPARE(quint8(bytes[7]), quint8(2));
+            QCOMPARE(quint8(bytes[8]), quint8(k % 100));
+            if (k > 0) {
+                QVERIFY2(
+                    packets[k].firstNs >= packets[k - 1].lastNs, qPrintable(QString::number(k)));
+            }
+        }
+        // No step was cut short: from the first step to the last, each had its
+        // delay or its packet's wire time, whichever is longer. (The model reads
+        // on this thread, so single gaps can show its pauses; the span cannot.)
+        qint64 leastNs = 0;
+        for (int k = 0; k + 1 < steps; ++k) {
+            const qint64 wireNs = qint64(packets[k].bytes.size()) * 10 * 1000 * kNsPerMs / 9600;
+            leastNs += std::max(parsed.steps[k].periodMs * kNsPerMs, wireNs);
+        }
+        const qint64 spanNs = packets.constLast().firstNs - packets.constFirst().firstNs;
+        QVERIFY2(spanNs >= leastNs - 5 * kNsPerMs,
+            qPrintable(QStringLiteral("%1 ns for at least %2 ns").arg(spanNs).arg(leastNs)));
+        QVERIFY(Note("LineTooSlow"));
+        int notes = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            notes += w->objectName() == QLatin1String("LineTooSlow") && w->isVisible();
+        QCOMPARE(notes, 1);
+        CloseNotes();
+        mModel->SetPacedReading(0);
+        mModel->ClearPackets();
     }
 
     void noPlaybackDuringReadBack()

@@ -315,6 +315,23 @@ private slots:
         stepper.Begin();
         QCOMPARE(stepper.NextDueMs(), qint64(1200));
     }
+
+    // A step the line held back keeps its whole delay: the steps after it move
+    // with it, and a step on time moves nothing.
+    void stepperLateStart()
+    {
+        MotionStepper stepper;
+        stepper.Load(Parse(
+            Pose({{2, 0}}, "400") + "\n" + Pose({{2, 0}}, "200") + "\n" + Pose({{2, 0}}, "100"))
+                         .steps);
+        stepper.Begin();
+        QCOMPARE(stepper.TakeStep(1300)->line, 1);
+        QCOMPARE(stepper.NextDueMs(), qint64(1700));
+        QCOMPARE(stepper.TakeStep(1750)->line, 2);
+        QCOMPARE(stepper.NextDueMs(), qint64(1950));
+        QCOMPARE(stepper.TakeStep(1000)->line, 3);
+        QCOMPARE(stepper.NextDueMs(), qint64(2050));
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_MotionScript)
