@@ -3,10 +3,12 @@
 #include "common/AtomicSave.h"
 #include "common/CardText.h"
 #include "common/Common.h"
-#include "common/Limbs.h"
+#include "do4/model/Do4Document.h"
+#include "do4/model/Do4Text.h"
+#include "do4/model/MEditClass.h"
+#include "do4/model/NewDocTemplate.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
@@ -15,64 +17,112 @@ namespace TestExport {
 
 namespace {
 
+using Block = Do4Document::Block;
+
 const QString kCrLf = QStringLiteral("\r\n");
-const QString kTab = QStringLiteral("\t");
-constexpr int kPowerOn = 100;
 // The home pose of the head moves in 50 units of 20 ms.
 constexpr int kHomeTimeUnits = 50;
 constexpr int kPoseTimeUnitMs = 20;
-// Word rows after the 24 position and power pairs: three of 24 words, one of 8.
-constexpr int kZeroRowWords = 24;
-constexpr int kLastRowWords = 8;
+// Block IDs: the header record is 0, the head's blocks 1 to 3 (the home pose
+// 2), and the steps follow.
+constexpr int kHomePoseId = 2;
+constexpr int kFirstStepId = 4;
 
-// "0x" and four upper-case hex digits of the low 16 bits.
-QString Word(qint64 value)
+// A block at its place in the drawing, with none of the jumps, waits and
+// returns that a new block of its type starts with: in the test program the
+// step blocks follow one another and only the home pose jumps.
+Block NewBlock(
+    const QString &name, int type, int id, int x, int y, int blueArrow = 6, int redArrow = 6)
 {
-    return QStringLiteral("0x") + Common::Hex16Text(value, QString()).toUpper();
+    auto block = std::make_shared<MEditClass>(name, type, id, -1);
+    block->SetPlace(x, y, blueArrow, redArrow);
+    block->mJump.clear();
+    block->mJumpID.clear();
+    block->mWait = false;
+    block->mReturn = false;
+    return block;
 }
 
-QString Line(const QString &text)
+// A pose waits for the controller, and its words are written in upper case.
+// Its powers are those of a new pose block: on for the limb servos, whatever
+// the script line holds.
+Block Pose(const QString &name, int id, int x, int y, qint64 timeUnits)
 {
-    return text + kCrLf;
+    Block block = NewBlock(name, MEditClass::kTypePose, id, x, y);
+    block->mSpeed = Do4Text::ToUInt16(timeUnits);
+    block->mWait = true;
+    block->mUpperCaseWords = true;
+    return block;
 }
 
-QString TabLine(const QString &text)
+// START, the home pose "POSE 0" and END. No run reaches END: the home pose
+// jumps past it to the first step, or, with none, to the closing line, which
+// then stands where the first step would.
+QList<Block> HeadBlocks()
 {
-    return kTab + text + kCrLf;
+    Block start = NewBlock(QString(), MEditClass::kTypeStart, 1, 50, 10, 6, 0);
+    Block home = Pose(QStringLiteral("POSE 0"), kHomePoseId, 44, 69, kHomeTimeUnits);
+    home->mJump = {kHeadBytes};
+    home->mJumpID = {kFirstStepId};
+    Block end = NewBlock(QStringLiteral("   END   "), MEditClass::kTypeEnd, 3, 50, 600, 16, 46);
+    end->mReturn = true;
+    return {start, home, end};
 }
 
-QString Record(const QString &blockLine)
+// The program's records as the DO4 model lays them out: the header record of
+// a new document, the head, then the steps, each record followed by two empty
+// lines.
+Do4Document Layout(const QList<Block> &steps)
 {
-    return Line(QStringLiteral("<medit>")) + TabLine(blockLine) + Line(QStringLiteral("</medit>"));
+    Do4Document doc;
+    doc.ExtractDO4Data(NewDocumentText());
+    doc.mBlock.resize(1);
+    doc.mBlock += HeadBlocks();
+    doc.mBlock += steps;
+    doc.ApplyBlockPos();
+    return doc;
 }
 
-// The memory-write lines of a pose: position and power words of servos 1 to
-// 24 in two rows, the zero rows, then the time word and the busy wait.
-QString PoseWords(const std::array<qint64, Common::kServoCount> &positions, qint64 timeWord)
+// A step block's text with the empty lines after it, as it follows the head.
+QString StepText(const Block &step)
 {
-    QString text = Line(QStringLiteral("<mem_w size=\"2\" adr=\"0x0a00\">"));
-    for (int row = 0; row < 2; ++row) {
-        QString words;
-        for (int id = row * 12 + 1; id <= row * 12 + 12; ++id)
-            words += Word(positions[size_t(id - 1)]) + u','
-                + Word(Common::InLimb(id) ? kPowerOn : 0) + u',';
-        text += TabLine(words);
+    const Do4Document doc = Layout({step});
+    // All before the step is the ASCII head, so its byte offset is its place in the text.
+    return doc.mDataNowUTF.sliced(step->mPos);
+}
+
+// The move time in the controller's 20 ms units, rounded up: a line's time
+// is what the move may take at the least, and a cut-off unit would make the
+// robot move faster than the line says (410 ms is 21 units, 420 ms).
+qint64 PoseTimeUnits(qint64 timeMs)
+{
+    return timeMs > 0 ? (timeMs + kPoseTimeUnitMs - 1) / kPoseTimeUnitMs : timeMs / kPoseTimeUnitMs;
+}
+
+// The pose of a script line; positions are taken relative to the home angles.
+Block PoseStep(const QString &line, int n, int id, const std::array<int, Common::kServoCount> &home)
+{
+    const QStringList fields = MotionScript::ArgumentText(line).split(QLatin1Char(','));
+    const qint64 timeMs
+        = MotionScript::WholeNumber(MotionScript::Field(fields, Common::kServoCount + 1));
+    Block block = Pose(QStringLiteral("POSE %1").arg(n), id, 45, 202, PoseTimeUnits(timeMs));
+    for (int servo = 1; servo <= Common::kServoCount; ++servo) {
+        // A field that is no number ("x", empty) leaves the servo at home.
+        const auto angle = MotionScript::FieldNumber(MotionScript::Field(fields, servo));
+        if (angle)
+            block->mServo[size_t(servo)]
+                = Do4Text::ToInt16(qint64(std::trunc(*angle - home[size_t(servo - 1)])));
     }
-    const QString zeroRow = QStringLiteral("0x0000,").repeated(kZeroRowWords);
-    text += TabLine(zeroRow) + TabLine(zeroRow) + TabLine(zeroRow);
-    text += TabLine(
-        QStringLiteral("0x0000,").repeated(kLastRowWords - 1) + QStringLiteral("0x0000"));
-    text += Line(QStringLiteral("</mem_w>"));
-    text += Line(QStringLiteral("<mem_w size=\"2\" adr=\"0x0b00\">") + Word(timeWord)
-        + QStringLiteral("</mem_w>"));
-    text += Line(QStringLiteral("<wait size=\"1\" adr=\"0x0b43\"/>"));
-    return text;
+    return block;
 }
 
-QString JumpLine()
+Block SoundStep(const QString &name, int id)
 {
-    return Line(QStringLiteral("<jump adr=\"") + Common::Hex32Text(kHeadBytes, QStringLiteral("0x"))
-        + QStringLiteral("\"/>"));
+    Block block
+        = NewBlock(QStringLiteral("<<     SOUND    >>"), MEditClass::kTypePlay, id, 46, 495);
+    // The voice folder beside the program; the card's separator is the yen sign.
+    block->mExecFile = QStringLiteral("voice") + QChar(0x00A5) + name;
+    return block;
 }
 
 // A sound longer than this is no voice for the robot; reading it whole would only stall.
@@ -94,55 +144,22 @@ bool StageSound(AtomicSave &save, const QString &source, const QString &voiceFol
 
 QString Head()
 {
-    QString text = Record(QStringLiteral("<format data=\"1\"/>")) + kCrLf + kCrLf;
-    text += Record(QStringLiteral("<block name=\"\" type=\"3\" xpos=\"50\" ypos=\"10\" "
-                                  "bluearrow=\"6\" redarrow=\"0\"/>"))
-        + kCrLf + kCrLf;
-    text += Record(QStringLiteral("<block name=\"POSE 0\" type=\"0\" xpos=\"44\" ypos=\"69\" "
-                                  "bluearrow=\"6\" redarrow=\"6\"/>"));
-    text += PoseWords({}, kHomeTimeUnits) + JumpLine() + kCrLf + kCrLf;
-    text += Record(QStringLiteral("<block name=\"   END   \" type=\"4\" xpos=\"50\" ypos=\"600\" "
-                                  "bluearrow=\"16\" redarrow=\"46\"/>"));
-    text += Line(QStringLiteral("<return/>")) + kCrLf + kCrLf;
-    return text;
-}
-
-// The move time in the controller's 20 ms units, rounded up: a line's time
-// is what the move may take at the least, and a cut-off unit would make the
-// robot move faster than the line says (410 ms is 21 units, 420 ms).
-qint64 PoseTimeUnits(qint64 timeMs)
-{
-    return timeMs > 0 ? (timeMs + kPoseTimeUnitMs - 1) / kPoseTimeUnitMs : timeMs / kPoseTimeUnitMs;
+    return Layout({}).mDataNowUTF;
 }
 
 QString PoseBlock(const QString &line, int n, const std::array<int, Common::kServoCount> &home)
 {
-    const QStringList fields = MotionScript::ArgumentText(line).split(QLatin1Char(','));
-    std::array<qint64, Common::kServoCount> positions {};
-    for (int id = 1; id <= Common::kServoCount; ++id) {
-        // A field that is no number ("x", empty) leaves the servo at home.
-        const auto angle = MotionScript::FieldNumber(MotionScript::Field(fields, id));
-        if (angle)
-            positions[size_t(id - 1)] = qint64(std::trunc(*angle - home[size_t(id - 1)]));
-    }
-    const qint64 timeMs
-        = MotionScript::WholeNumber(MotionScript::Field(fields, Common::kServoCount + 1));
-    return Record(QStringLiteral("<block name=\"POSE %1\" type=\"0\" xpos=\"45\" ypos=\"202\" "
-                                 "bluearrow=\"6\" redarrow=\"6\"/>")
-                      .arg(n))
-        + PoseWords(positions, PoseTimeUnits(timeMs)) + kCrLf + kCrLf;
+    return StepText(PoseStep(line, n, kFirstStepId, home));
 }
 
 QString SoundBlock(const QString &name)
 {
-    return Record(QStringLiteral("<block name=\"<<     SOUND    >>\" type=\"6\" xpos=\"46\" "
-                                 "ypos=\"495\" bluearrow=\"6\" redarrow=\"6\"/>"))
-        + Line(QStringLiteral("<play filename=\"voice\\%1\"/>").arg(name)) + kCrLf + kCrLf;
+    return StepText(SoundStep(name, kFirstStepId));
 }
 
 QString Closing()
 {
-    return JumpLine() + kCrLf;
+    return MEditClass::JumpText(kHeadBytes) + kCrLf;
 }
 
 QString CheckSoundName(const QString &name)
@@ -167,33 +184,34 @@ Program Build(
     const QList<MotionScript::Step> &steps, const std::array<int, Common::kServoCount> &home)
 {
     Program program;
-    QString text = Head();
+    QList<Block> blocks;
     int poses = 0;
     for (const MotionScript::Step &step : steps) {
+        const int id = kFirstStepId + int(blocks.size());
         if (step.command == MotionScript::Command::Move) {
-            text += PoseBlock(step.data, ++poses, home);
+            blocks.append(PoseStep(step.data, ++poses, id, home));
         } else if (step.command == MotionScript::Command::Play) {
             const QString name = QFileInfo(step.soundFile).fileName();
             program.error = CheckSoundName(name);
             if (!program.ok())
                 return program;
-            text += SoundBlock(name);
+            blocks.append(SoundStep(name, id));
             if (!program.sounds.contains(step.soundFile))
                 program.sounds.append(step.soundFile);
         }
     }
-    if (poses == 0 && program.sounds.isEmpty()) {
+    if (blocks.isEmpty()) {
         program.error = QStringLiteral("The script holds no pose and no sound, so there is no "
                                        "test program to write.");
         return program;
     }
-    text += Closing();
-    const CardText::Encoded encoded = CardText::Encode(text);
-    if (!encoded.ok()) {
-        program.error = encoded.error;
+    const Do4Document doc = Layout(blocks);
+    // The closing line and the home pose jump to the first step.
+    Q_ASSERT(blocks.first()->mPos == kHeadBytes);
+    program.error = doc.WriteProblem();
+    if (!program.ok())
         return program;
-    }
-    program.bytes = encoded.bytes;
+    program.bytes = doc.mDataNowSJIS + CardText::Encode(Closing()).bytes;
     return program;
 }
 

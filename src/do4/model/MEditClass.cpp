@@ -43,29 +43,36 @@ int Clamp8(qint64 v)
     return static_cast<int>(std::clamp<qint64>(v, 0, 255));
 }
 
-// "0x" and the value's low `digits` hex digits in lower case, zero-filled.
-// Written by hand: every block line carries several of these words, and the
-// general number formatting costs more than the rest of the line.
-void AppendHex(QString &out, quint32 value, int digits)
+const char16_t kLowerHex[] = u"0123456789abcdef";
+const char16_t kUpperHex[] = u"0123456789ABCDEF";
+
+// "0x" and the value's low `digits` hex digits, zero-filled, lower case unless
+// `hexDigits` says otherwise. Written by hand: every block line carries several
+// of these words, and the general number formatting costs more than the rest
+// of the line.
+void AppendHex(QString &out, quint32 value, int digits, const char16_t *hexDigits = kLowerHex)
 {
-    static const char16_t hexDigits[] = u"0123456789abcdef";
     char16_t text[10] = {u'0', u'x'};
     for (int i = 0; i < digits; ++i)
         text[2 + i] = hexDigits[(value >> (4 * (digits - 1 - i))) & 15];
     out.append(reinterpret_cast<const QChar *>(text), 2 + digits);
 }
 
-// One tab-indented line of memory words, each "0x" and the four lower-case hex
-// digits of its low 16 bits followed by ",". Built in place and appended at
-// once: a pose record holds over a hundred of them.
+// One tab-indented line of memory words, each "0x" and the four hex digits
+// of its low 16 bits followed by ",". Built in place and appended at once: a
+// pose record holds over a hundred of them.
 class WordLine
 {
 public:
     static constexpr int kMaxWords = 24;
 
+    explicit WordLine(const char16_t *hexDigits)
+        : mHexDigits(hexDigits)
+    { }
+
     void Add(qint64 value)
     {
-        static const char16_t hexDigits[] = u"0123456789abcdef";
+        const char16_t *hexDigits = mHexDigits;
         Q_ASSERT(mSize + kWordChars + 2 <= qsizetype(mText.size()));
         const auto w = static_cast<quint16>(static_cast<quint64>(value));
         char16_t *p = mText.data() + mSize;
@@ -87,6 +94,7 @@ public:
 
 private:
     static constexpr int kWordChars = 7;
+    const char16_t *mHexDigits;
     std::array<char16_t, 1 + kMaxWords * kWordChars + 2> mText {u'\t'};
     qsizetype mSize = 1;
 };
@@ -354,11 +362,7 @@ MEditClass::MEditClass(const QString &name, int type, int id, int nextID)
     mID = id;
     const int x = QRandomGenerator::global()->bounded(800) + 20;
     const int y = QRandomGenerator::global()->bounded(800) + 20;
-    mTypeXYpos
-        = QStringLiteral("\" type=\"%1\" xpos=\"%2\" ypos=\"%3\" bluearrow=\"6\" redarrow=\"6\"/>")
-              .arg(type)
-              .arg(x)
-              .arg(y);
+    SetPlace(x, y);
     mJump = {0};
     mJumpID = {nextID};
     switch (type) {
@@ -416,6 +420,22 @@ MEditClass::MEditClass(const QString &name, int type, int id, int nextID)
     default:
         break;
     }
+}
+
+void MEditClass::SetPlace(int x, int y, int blueArrow, int redArrow)
+{
+    mTypeXYpos = QStringLiteral("\" type=\"%1\" xpos=\"%2\" ypos=\"%3\" bluearrow=\"%4\" "
+                                "redarrow=\"%5\"/>")
+                     .arg(mType)
+                     .arg(x)
+                     .arg(y)
+                     .arg(blueArrow)
+                     .arg(redArrow);
+}
+
+QString MEditClass::JumpText(qint32 address)
+{
+    return JumpLine(address, false);
 }
 
 QString MEditClass::GetType() const
@@ -531,7 +551,8 @@ QString MEditClass::PoseBody() const
     QString out;
     out.reserve(1200);
     out += QStringLiteral("</medit>\r\n<mem_w size=\"2\" adr=\"0x0a00\">\r\n");
-    WordLine line;
+    const char16_t *hexDigits = mUpperCaseWords ? kUpperHex : kLowerHex;
+    WordLine line(hexDigits);
     for (int half = 0; half < 2; ++half) {
         for (int i = 1 + 12 * half; i <= 12 + 12 * half; ++i) {
             line.Add(mServo[i]);
@@ -555,7 +576,7 @@ QString MEditClass::PoseBody() const
     out += QStringLiteral(
         "\t0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,0x0000\r\n</mem_w>\r\n");
     out += QStringLiteral("<mem_w size=\"2\" adr=\"0x0b00\">");
-    AppendHex(out, mSpeed, 4);
+    AppendHex(out, mSpeed, 4, hexDigits);
     out += QStringLiteral("</mem_w>\r\n");
     if (mWait)
         out += kBusyWait + kCrLf;

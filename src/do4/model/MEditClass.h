@@ -57,6 +57,12 @@ public:
     QString GetServoString(int first, int last) const;
     QString MakeBlockData() const;
     QString GetCalcOpeBlockStr() const;
+    // The block line's tail after the name, for the block's type: where the
+    // block stands and its two arrow numbers, which are kept but used for nothing.
+    void SetPlace(int x, int y, int blueArrow = 6, int redArrow = 6);
+    // The unindented line that jumps to the record at `address`, as a block's
+    // jump line reads.
+    static QString JumpText(qint32 address);
     QString GetCompOpeBlockStr() const;
     // A copy of every field, as a block of its own: it gets a new identity.
     std::shared_ptr<MEditClass> Duplicate() const;
@@ -115,6 +121,10 @@ public:
     // mBlockSJISx is known to be the card form of mBlockUTFx, so a layout that
     // regenerates the same text need not convert it again.
     bool mTextEncoded = false;
+    // A pose record's memory words in upper-case hex digits, the form of the
+    // test program the motion window exports; the editor writes lower case.
+    // Either reads the same.
+    bool mUpperCaseWords = false;
     // Who the block is while this run lasts: no other block carries the same
     // token. It stays with the block through moves and renumbering; a block
     // read again (revert, reopening) or duplicated is another block. IDs are
