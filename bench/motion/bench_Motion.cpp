@@ -1,7 +1,10 @@
-// Motion playback over a pseudo-terminal at 115200 bit/s with the servo-bus
-// model reading the line: a 60-step script is played from the Execute button,
-// and each step's packet is timed where the model reads it, against the
-// script's own schedule (start delay, then the sum of the step delays).
+// Motion playback over a pseudo-terminal with the servo-bus model draining
+// the line at the line's own rate (9600 or 115200 bit/s): a 60-step script is
+// played from the Execute button, and each step's first byte is timed where
+// the model reads it, against the later of its scheduled time and the moment
+// the previous step's last byte was read. The schedule is the script's own
+// (start delay, then each step's delay after the step before it started).
+#include "BenchApplication.h"
 #include "common/Common.h"
 #include "link/ServoWin.h"
 #include "motion/MotionScript.h"
@@ -11,12 +14,11 @@
 #include "support/PtyPair.h"
 #include "support/RunUntil.h"
 #include "support/ServoBusModel.h"
-#include "BenchApplication.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QMutex>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -35,18 +37,45 @@ constexpr int kSteps = 60;
 
 ServoBusModel *gModel = nullptr;
 
-// 60 moves of a hip and a knee, 30 to 110 ms each, none raised by the speed limit.
-QString Script()
+// 60 moves, 30 to 110 ms each, none raised by the speed limit: of a hip and a
+// knee, or of all 24 servos (a packet of 128 bytes, longer on a 9600 bit/s
+// wire than any of the steps).
+QString Script(int servos)
 {
     QStringList lines;
     for (int k = 0; k < kSteps; ++k) {
         QStringList fields(24, QStringLiteral("x"));
-        fields[1] = QString::number(k % 2 ? 50 : 0);
-        fields[2] = QString::number(k % 2 ? -50 : 0);
+        // Servos 2 and 3, or every one.
+        const int first = servos >= 24 ? 0 : 1;
+        for (int s = first; s < first + servos; ++s)
+            fields[s] = QString::number(k % 2 ? (s % 2 ? 50 : -50) : 0);
         fields << QString::number(30 + (k % 5) * 20);
         lines << QStringLiteral("Move(%1)").arg(fields.join(u','));
     }
     return lines.join(u'\n');
+}
+
+// Connects at `baud` and has the model drain the line at that rate.
+bool UseRate(int baud)
+{
+    ServoWin *link = ServoWin::Get();
+    const int row = link->BaudPM()->findText(QString::number(baud), Qt::MatchStartsWith);
+    if (row < 0)
+        return false;
+    if (link->IsConnected() && link->BaudPM()->currentIndex() != row) {
+        link->DoDisconnect();
+        if (!RunUntil([link] { return !link->IsConnected(); }, 5000))
+            return false;
+    }
+    link->BaudPM()->setCurrentIndex(row);
+    if (!link->IsConnected()) {
+        link->DoConnect();
+        if (!RunUntil([link] { return link->IsConnected(); }, 5000))
+            return false;
+    }
+    QMetaObject::invokeMethod(
+        gModel, [baud] { gModel->SetPacedReading(baud); }, Qt::BlockingQueuedConnection);
+    return true;
 }
 
 struct Fit
@@ -70,51 +99,48 @@ Fit LinearFit(const QList<double> &errors)
 
 void PlaybackSchedule(benchmark::State &state)
 {
+    const int baud = int(state.range(0));
+    const int servos = int(state.range(1));
+    if (!UseRate(baud)) {
+        state.SkipWithError("the link did not connect at the rate");
+        return;
+    }
     MotionWin *win = MotionWin::Get();
-    win->mEF()->setPlainText(Script());
-    const MotionScript::ParseResult parsed = MotionScript::Parse(Script());
-    int carriedPeriod = MotionStepper::kFirstPeriodMs;
+    win->mEF()->setPlainText(Script(servos));
+    const MotionScript::ParseResult parsed = MotionScript::Parse(Script(servos));
+    int carriedPeriod = win->Stepper().PeriodMs();
     QList<double> all;
-    QList<double> sendErrors;
     QList<double> firstTen;
     QList<double> lastTen;
     double worst = 0;
     double slopeSum = 0;
     for (auto _ : state) {
-        QElapsedTimer clock;
-        QMutex lock;
-        QList<double> arrivals;
-        // Taken on the model's own thread, the moment it reads the packet.
-        const auto conn = QObject::connect(
-            gModel, &ServoBusModel::PacketReceived, gModel,
-            [&](const QByteArray &p) {
-                if (p.size() > 7 && quint8(p[4]) == 0x1E) {
-                    const QMutexLocker locked(&lock);
-                    arrivals << clock.nsecsElapsed() / 1e6;
-                }
-            },
-            Qt::DirectConnection);
-        const auto arrived = [&] {
-            const QMutexLocker locked(&lock);
-            return arrivals.size();
+        QMetaObject::invokeMethod(
+            gModel, [] { gModel->ClearPackets(); }, Qt::BlockingQueuedConnection);
+        const auto count = [] {
+            qsizetype n = 0;
+            QMetaObject::invokeMethod(
+                gModel, [&n] { n = gModel->Packets().size(); }, Qt::BlockingQueuedConnection);
+            return n;
         };
-        QList<double> sends;
-        const auto sent = QObject::connect(
-            win, &MotionWin::StepSent, [&] { sends << clock.nsecsElapsed() / 1e6; });
-        clock.start();
+        const qint64 executeNs = ServoBusModel::NowNs();
         win->StartPB()->click();
-        if (!RunUntil([&] { return arrived() >= kSteps; }, 20000)) {
+        if (!RunUntil([&] { return count() >= kSteps; }, 60000)) {
             state.SkipWithError("the playback did not reach the model");
             break;
         }
-        QObject::disconnect(conn);
-        QObject::disconnect(sent);
+        QList<ServoBusModel::Packet> packets;
+        QMetaObject::invokeMethod(
+            gModel, [&packets] { packets = gModel->Packets(); }, Qt::BlockingQueuedConnection);
         QList<double> errors;
-        double due = MotionStepper::kStartDelayMs + carriedPeriod;
+        double dueMs = MotionStepper::kStartDelayMs + carriedPeriod;
         for (int k = 0; k < kSteps; ++k) {
-            errors << arrivals[k] - due;
-            sendErrors << sends.value(k) - due;
-            due += parsed.steps[k].periodMs;
+            const double firstMs = double(packets[k].firstNs - executeNs) / 1e6;
+            const double previousOutMs
+                = k > 0 ? double(packets[k - 1].lastNs - executeNs) / 1e6 : 0.0;
+            const double startMs = std::max(dueMs, previousOutMs);
+            errors << firstMs - startMs;
+            dueMs = startMs + parsed.steps[k].periodMs;
         }
         carriedPeriod = parsed.steps.constLast().periodMs;
         for (int k = 0; k < kSteps; ++k) {
@@ -126,8 +152,8 @@ void PlaybackSchedule(benchmark::State &state)
                 lastTen << errors[k];
         }
         slopeSum += LinearFit(errors).slope;
-        state.SetIterationTime(arrivals.constLast() / 1000);
-        RunUntil([&] { return !win->IsPlaying(); }, 2000);
+        state.SetIterationTime(double(packets.constLast().lastNs - executeNs) / 1e9);
+        RunUntil([&] { return !win->IsPlaying(); }, 5000);
     }
     const auto mean = [](const QList<double> &v) {
         double s = 0;
@@ -136,9 +162,6 @@ void PlaybackSchedule(benchmark::State &state)
         return v.isEmpty() ? 0 : s / double(v.size());
     };
     state.counters["mean_err_ms"] = mean(all);
-    // When the window had handed the step to the line, for telling the
-    // window's timing from the line's.
-    state.counters["mean_send_err_ms"] = mean(sendErrors);
     state.counters["max_abs_err_ms"] = worst;
     state.counters["first10_err_ms"] = mean(firstTen);
     state.counters["last10_err_ms"] = mean(lastTen);
@@ -181,7 +204,11 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the link did not connect\n");
             return 1;
         }
+        // Arguments: the line's rate, the servos each move drives.
         benchmark::RegisterBenchmark("PlaybackSchedule/60steps", PlaybackSchedule)
+            ->Args({115200, 2})
+            ->Args({9600, 2})
+            ->Args({9600, 24})
             ->UseManualTime()
             ->Iterations(3)
             ->Unit(benchmark::kMillisecond);
