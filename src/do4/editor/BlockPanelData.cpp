@@ -1,5 +1,6 @@
 #include "do4/editor/BlockPanelData.h"
 
+#include "common/CardFieldText.h"
 #include "common/Common.h"
 #include "do4/model/Do4Text.h"
 
@@ -412,9 +413,8 @@ QString BlockPanelData::Problem(const MEditClass &b) const
     case T::kTypeWrite:
         return FileProblem(b);
     case T::kTypeRem:
-        return SameText(comment, b.mComment)
-            ? QString()
-            : MEditClass::CheckUserText(QStringLiteral("comment"), comment);
+        return SameText(comment, b.mComment) ? QString()
+                                             : CardFieldText::Problem(CardField::Comment, comment);
     case T::kTypeWait:
         if (Do4Text::Number(waitTime) / kMsPerUnit == b.mWaitData)
             return QString();
@@ -429,7 +429,7 @@ QString BlockPanelData::HeaderProblem(const MEditClass &b) const
 {
     if (SameText(name, b.mNameUTF))
         return QString();
-    return MEditClass::CheckUserText(QStringLiteral("block name"), name);
+    return CardFieldText::Problem(CardField::BlockName, name);
 }
 
 QString BlockPanelData::PoseProblem(const MEditClass &b) const
@@ -520,7 +520,7 @@ QString BlockPanelData::FileProblem(const MEditClass &b) const
     if (!SameText(file, b.mExecFile)) {
         if (file.trimmed().isEmpty())
             return QStringLiteral("The file name must not be empty.");
-        const QString p = MEditClass::CheckUserText(QStringLiteral("file name"), file);
+        const QString p = CardFieldText::Problem(CardField::FileName, file);
         if (!p.isEmpty())
             return p;
     }

@@ -1,5 +1,6 @@
 #include "do4/editor/NewBlockChoices.h"
 
+#include "common/CardFieldText.h"
 #include "do4/model/MEditClass.h"
 
 const std::array<const char *, NewBlockChoices::kEntries> NewBlockChoices::kEntryText = {
@@ -46,9 +47,5 @@ void NewBlockChoices::ChooseType(int index)
 
 QString NewBlockChoices::NameProblem(const QString &name)
 {
-    // Angle brackets are harmless inside the quoted name (the Play block's own
-    // default name holds them); quotes, control characters and characters the
-    // card cannot encode are not.
-    return MEditClass::CheckUserText(
-        QStringLiteral("block name"), QString(name).remove(u'<').remove(u'>'));
+    return CardFieldText::Problem(CardField::BlockName, name);
 }

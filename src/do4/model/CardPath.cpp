@@ -1,5 +1,6 @@
 #include "do4/model/CardPath.h"
 
+#include "common/CardFieldText.h"
 #include "common/CardText.h"
 #include "do4/model/MEditClass.h"
 
@@ -42,7 +43,7 @@ Result RelativePath(const QString &file)
         if (part.contains(u'\\') || part.contains(QChar(kYen)))
             return {QString(),
                 QStringLiteral("The name \"%1\" holds a path separator of the card.").arg(part)};
-        const QString problem = MEditClass::CheckUserText(QStringLiteral("file name"), part);
+        const QString problem = CardFieldText::Problem(CardField::FileName, part);
         if (!problem.isEmpty())
             return {QString(), problem};
     }

@@ -386,12 +386,15 @@ QString Do4Document::BackupPath(const QString &file)
 
 QString Do4Document::WriteProblem() const
 {
+    // The layout's own encoding failure names the offset of the block.
+    if (!mEncodeError.isEmpty())
+        return mEncodeError;
     for (qsizetype i = 1; i < mBlock.size(); ++i) {
         const QString problem = mBlock[i]->CheckFields();
         if (!problem.isEmpty())
             return problem;
     }
-    return mEncodeError;
+    return QString();
 }
 
 void Do4Document::StageBackup(AtomicSave &save, const QString &file)

@@ -1,5 +1,6 @@
 #include "do4/model/MEditClass.h"
 
+#include "common/CardFieldText.h"
 #include "common/CardText.h"
 #include "common/Common.h"
 #include "common/Limbs.h"
@@ -736,29 +737,18 @@ QString MEditClass::CheckFields() const
             .arg(mID)
             .arg(what);
     };
-    if (bad(mNameUTF))
-        return problem(QStringLiteral("name"));
-    if (bad(mComment) && mType == kTypeRem)
-        return problem(QStringLiteral("comment"));
-    if (bad(mExecFile) && mType >= kTypeCall && mType <= kTypeWrite)
-        return problem(QStringLiteral("file name"));
+    // The texts the user types follow the one rule of the card's fields.
+    QString text = CardFieldText::Problem(CardField::BlockName, mNameUTF);
+    if (text.isEmpty() && mType == kTypeRem)
+        text = CardFieldText::Problem(CardField::Comment, mComment);
+    if (text.isEmpty() && mType >= kTypeCall && mType <= kTypeWrite)
+        text = CardFieldText::Problem(CardField::FileName, mExecFile);
+    if (!text.isEmpty())
+        return QStringLiteral("Block %1: %2").arg(mID).arg(text);
     if ((mType == kTypeComp || mType == kTypeCalc || mType == kTypeRead || mType == kTypeWrite)
         && std::any_of(mCalcVar.begin(), mCalcVar.end(), bad))
         return problem(QStringLiteral("operand"));
     if (mType == kTypePose && std::any_of(mEnable.begin(), mEnable.end(), bad))
         return problem(QStringLiteral("servo enable value"));
     return QString();
-}
-
-QString MEditClass::CheckUserText(const QString &what, const QString &text)
-{
-    for (const QChar c : text) {
-        if (c == u'"' || c == u'<' || c == u'>' || c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return QStringLiteral("The %1 must not hold the character %2.")
-                .arg(what,
-                    c.unicode() < 0x20 ? QStringLiteral("code %1").arg(c.unicode())
-                                       : QStringLiteral("\"%1\"").arg(c));
-    }
-    const CardText::Encoded bytes = CardText::Encode(text);
-    return bytes.ok() ? QString() : bytes.error;
 }

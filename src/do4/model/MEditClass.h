@@ -76,11 +76,6 @@ public:
     // can): a double quote or a line break ends the attribute or the line that
     // holds it, and would move every later block on the card.
     QString CheckFields() const;
-    // Why a name, comment, file name or operand typed by the user cannot be
-    // stored ("" when it can): quotes, angle brackets and control characters
-    // would break or forge elements of the record, and the card encoding must
-    // hold every character.
-    static QString CheckUserText(const QString &what, const QString &text);
 
     QByteArray mBlockSJIS;
     qint32 mPos = 0;

@@ -317,8 +317,8 @@ void tst_BlockPanelData::invalidInputIsRefused_data()
                                    << "mouth";
     QTest::newRow("name with a quote") << pose << "name=a\" type=\"5"
                                        << "block name";
-    QTest::newRow("name with angle bracket") << pose << "name=<jump>"
-                                             << "block name";
+    QTest::newRow("name with a tag the reader would take for its own") << pose << "name=<return/>"
+                                                                       << "block name";
     QTest::newRow("name the card cannot hold") << pose << QString::fromUtf8("name=walk 😀") << "";
     QTest::newRow("Comp size 3") << "Bits"
                                  << "size0=3"

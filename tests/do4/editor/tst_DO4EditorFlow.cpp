@@ -174,6 +174,8 @@ private slots:
     void unappliedEditsAreAskedAboutFirst_data();
     void unappliedEditsAreAskedAboutFirst();
     void pasteOverFromTheKeyboardAndTheEditMenu();
+    void oneRuleForBlockNames_data();
+    void oneRuleForBlockNames();
 
 private:
     DO4Editor *Open(const QByteArray &program);
@@ -590,6 +592,71 @@ void tst_DO4EditorFlow::pasteOverFromTheKeyboardAndTheEditMenu()
     // Paste without Alt adds a block.
     Trigger(w, w->EditPaste());
     QCOMPARE(w->lbModel()->rowCount(), rows + 1);
+}
+
+// The page, the add dialog and the save follow one rule: the Play block's
+// default name passes everywhere; a tag the reader would take for its own
+// (here a return, which would end the block's flow) passes nowhere.
+void tst_DO4EditorFlow::oneRuleForBlockNames_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("taken");
+    for (const char *how : {"page", "add dialog"}) {
+        QTest::addRow("%s: sound name", how) << how << " <<  SOUND  >> " << true;
+        QTest::addRow("%s: forged return", how) << how << "S<return/>" << false;
+    }
+}
+
+void tst_DO4EditorFlow::oneRuleForBlockNames()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, name);
+    QFETCH(bool, taken);
+    DO4Editor *w = Open(Program(
+        {Start(2), Shape(MEditClass::kTypePlay, "S", {3}), Pose("A", {4}), End("E"), Eof()}));
+    QVERIFY(w);
+    QString refusal;
+    ClickRow(w, QStringLiteral("S"));
+    if (how == u"page") {
+        WhenModal([&refusal](QWidget *modal) {
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                refusal = box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        w->BlockNameEF()->setPlainText(name);
+        QTRY_VERIFY(w->ApplyPB()->isEnabled());
+        Click(w->ApplyPB());
+        QTRY_VERIFY(taken || !refusal.isEmpty());
+        QCOMPARE(RowOf(w, name) >= 0, taken);
+        // Refused, the name stays on the page to be mended.
+        QCOMPARE(w->BlockNameEF()->toPlainText(), name);
+        if (!taken) {
+            w->BlockNameEF()->setPlainText(QStringLiteral("S"));
+            QTRY_VERIFY(!w->ApplyPB()->isEnabled());
+        }
+    } else {
+        // The dialog says why next to the name and keeps Add off.
+        WhenModal([&refusal, name](QWidget *modal) {
+            auto *dialog = qobject_cast<NewBlockWin *>(modal);
+            if (!dialog)
+                return;
+            dialog->BlockPM->setCurrentIndex(MEditClass::kTypePlay);
+            dialog->NameEF->setText(name);
+            refusal = dialog->NameEF->toolTip();
+            Click(dialog->AddPB->isEnabled() ? dialog->AddPB : dialog->CancelPB);
+        });
+        Click(w->NewBB());
+        QCOMPARE(RowOf(w, name) >= 0, taken);
+    }
+    QCOMPARE(refusal.isEmpty(), taken);
+    if (!taken)
+        QVERIFY2(refusal.contains(QLatin1String("<return/>")), qPrintable(refusal));
+    SaveAndCompare(w);
+    QFile saved(w->mFile);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(SavedFlow::Names(saved.readAll()).contains(name), taken);
 }
 
 QTEST_MAIN(tst_DO4EditorFlow)

@@ -88,8 +88,6 @@ private slots:
     void newBlockDefaults();
     void duplicateIsIndependent();
     void listTexts();
-    void refusesTextThatBreaksRecords_data();
-    void refusesTextThatBreaksRecords();
 };
 
 void tst_MEditClass::writesBlockBodies_data()
@@ -646,28 +644,6 @@ void tst_MEditClass::listTexts()
     QCOMPARE(b.GetServoString(23, 24), QString("130,140"));
     QCOMPARE(b.GetServoString(5, 4), QString());
     QCOMPARE(b.GetServoString(1, 22).count(','), 22);
-}
-
-void tst_MEditClass::refusesTextThatBreaksRecords_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("refused");
-    QTest::newRow("plain") << "Walk 1" << false;
-    QTest::newRow("japanese") << QString::fromUtf8("\u6b69\u304f") << false;
-    QTest::newRow("yen separator") << QString::fromUtf8("voice\u00a5a.wav") << false;
-    QTest::newRow("quote") << "say \"hi\"" << true;
-    QTest::newRow("line feed") << "a\nb" << true;
-    QTest::newRow("carriage return") << "a\rb" << true;
-    QTest::newRow("tab") << "a\tb" << true;
-    QTest::newRow("forged element") << "x<return/>" << true;
-    QTest::newRow("not in the card encoding") << QString::fromUtf8("\U0001F600") << true;
-}
-
-void tst_MEditClass::refusesTextThatBreaksRecords()
-{
-    QFETCH(QString, text);
-    QFETCH(bool, refused);
-    QCOMPARE(!MEditClass::CheckUserText("name", text).isEmpty(), refused);
 }
 
 QTEST_GUILESS_MAIN(tst_MEditClass)

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// The kinds of text the user types for a file on the robot's card. Each
+// stands inside a quoted attribute, an element or a line of that file, and
+// the card encoding must hold every character of it.
+enum class CardField {
+    BlockName, // a DO4 block's name, in the quoted name of its block line
+    Comment, // a REM block's comment, in a quoted attribute
+    FileName, // the card path a Call, Play, Read or Write block names ("¥" separates folders)
+    SoundFileName, // a sound's file name in a program the motion window writes (no folders)
+    SoundPath, // the computer's path of a sound in a PLAY line on the clipboard
+    StartupText, // the initial motion, the text of an element of STARTUP.XML
+    RobotName, // the robot's name in STARTUP.XML
+};
+
+// One rule for the characters each kind may hold. Whether a text may be empty
+// is its caller's business.
+namespace CardFieldText {
+
+// Why `text` cannot stand in a field of that kind, said for the user; "" when it can.
+QString Problem(CardField field, const QString &text);
+
+} // namespace CardFieldText
