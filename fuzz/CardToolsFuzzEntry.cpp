@@ -4,6 +4,7 @@
 #include "cardtools/StartupSettings.h"
 
 #include <QByteArray>
+#include <QHashSeed>
 
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +65,8 @@ void CheckCharacter(const QByteArray &bytes)
 
 int CardToolsFuzzOneInput(const uint8_t *data, size_t size)
 {
+    // The same hash order for every input, so a kept input repeats its failure.
+    QHashSeed::setDeterministicGlobalSeed();
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     CheckStartup(bytes);
     CheckCharacter(bytes);

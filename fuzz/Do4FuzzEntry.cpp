@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHashSeed>
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +50,10 @@ void CheckLayout(const Do4Document &doc)
 
 int Do4FuzzOneInput(const uint8_t *data, size_t size)
 {
+    // Each input runs as if it ran alone, so a kept input repeats its failure:
+    // the same hash order and the same places for the block it adds.
+    QHashSeed::setDeterministicGlobalSeed();
+    MEditClass::SeedNewBlockPlaces(1);
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     Do4Document doc;
     doc.ShowData(QString(), bytes);

@@ -5,6 +5,7 @@
 #include "motion/TestExport.h"
 
 #include <QByteArray>
+#include <QHashSeed>
 #include <QString>
 
 #include <cstdio>
@@ -96,6 +97,8 @@ void CheckStep(const Step &step, const QStringList &lines, int &angle15)
 
 int MotionFuzzOneInput(const uint8_t *data, size_t size)
 {
+    // The same hash order for every input, so a kept input repeats its failure.
+    QHashSeed::setDeterministicGlobalSeed();
     static const bool tables = [] {
         Common::InitLimitTables();
         return true;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <optional>
 
 using namespace Do4Text;
 using Common::CalcOpName;
@@ -356,13 +357,36 @@ void MEditClass::ReadCalc(const Folded &u)
     }
 }
 
+namespace {
+
+std::optional<QRandomGenerator> &SeededPlaces()
+{
+    static std::optional<QRandomGenerator> generator;
+    return generator;
+}
+
+// 20 to 819 pixels, as the editor has always placed a new block.
+int RandomPlace()
+{
+    std::optional<QRandomGenerator> &seeded = SeededPlaces();
+    QRandomGenerator *generator = seeded ? &*seeded : QRandomGenerator::global();
+    return generator->bounded(800) + 20;
+}
+
+} // namespace
+
+void MEditClass::SeedNewBlockPlaces(quint32 seed)
+{
+    SeededPlaces().emplace(seed);
+}
+
 MEditClass::MEditClass(const QString &name, int type, int id, int nextID)
 {
     mNameUTF = name;
     mType = type;
     mID = id;
-    const int x = QRandomGenerator::global()->bounded(800) + 20;
-    const int y = QRandomGenerator::global()->bounded(800) + 20;
+    const int x = RandomPlace();
+    const int y = RandomPlace();
     SetPlace(x, y);
     mJump = {0};
     mJumpID = {nextID};

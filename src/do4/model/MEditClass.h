@@ -50,7 +50,11 @@ public:
     // record's text ends in fileText.
     MEditClass(const QByteArray &blockText, int id, const QByteArray &fileText, int startPos);
     // A new block of the type's defaults; its texts stay empty until laid out.
+    // It takes a random place on the editor's canvas.
     MEditClass(const QString &name, int type, int id, int nextID);
+    // From here on new blocks take their places from a generator with this
+    // seed, so a run that adds blocks repeats byte for byte (fuzzing).
+    static void SeedNewBlockPlaces(quint32 seed);
 
     QString GetType() const;
     QString DoWait() const;

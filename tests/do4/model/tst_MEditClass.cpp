@@ -86,6 +86,7 @@ private slots:
     void keepsUnknownBlocksAsRead();
     void operatorTags();
     void newBlockDefaults();
+    void seededNewBlocksRepeatTheirPlaces();
     void duplicateIsIndependent();
     void listTexts();
 };
@@ -606,6 +607,21 @@ void tst_MEditClass::newBlockDefaults()
         QVERIFY(m.captured(2).toInt() >= 20 && m.captured(2).toInt() <= 819);
         QVERIFY(!odd.mWait && odd.mExecFile.isEmpty() && odd.mComment.isEmpty());
     }
+}
+
+// A fuzz input that adds blocks must write the same bytes each time it runs.
+void tst_MEditClass::seededNewBlocksRepeatTheirPlaces()
+{
+    const auto places = [] {
+        MEditClass::SeedNewBlockPlaces(1);
+        QStringList texts;
+        for (int n = 0; n < 20; ++n)
+            texts.append(MEditClass("", MEditClass::kTypeWait, n, 0).mTypeXYpos);
+        return texts;
+    };
+    const QStringList first = places();
+    QCOMPARE(places(), first);
+    QVERIFY(first.count(first.front()) < first.size()); // still spread over the canvas
 }
 
 void tst_MEditClass::duplicateIsIndependent()
