@@ -228,6 +228,9 @@ void DO4Editor::resizeEvent(QResizeEvent *event)
 void DO4Editor::Event_Resized()
 {
     SetForeBackPos();
+    // A window made smaller moves the divider with its bottom edge: it keeps
+    // the panes above it their minimum height, as a drag does.
+    mUi.wspBlock->KeepMinimumAreas();
 }
 
 void DO4Editor::Event_Resizing()
@@ -346,7 +349,14 @@ void DO4Editor::SetForeBackPos()
 {
     QToolButton *back = mUi.BackBB;
     QToolButton *fore = mUi.ForeBB;
-    const int left = std::max(0, (mContent->width() - fore->width() - back->width()) / 2);
+    // Centred, but left of Up and, where the window leaves room, right of the
+    // buttons at the left, so that none of them covers another.
+    constexpr int kGap = 3;
+    const int pair = back->width() + fore->width();
+    const int leftmost = mUi.ReNumberBB1->geometry().right() + 1 + kGap;
+    const int rightmost = mUi.UpBB->x() - kGap - pair;
+    const int centred = (mContent->width() - pair) / 2;
+    const int left = std::max(0, std::min(std::max(centred, leftmost), rightmost));
     mUi.anchors->SetPlace(back, QRect(QPoint(left, back->y()), back->size()));
     mUi.anchors->SetPlace(fore, QRect(QPoint(left + back->width(), fore->y()), fore->size()));
 }

@@ -37,6 +37,8 @@ void DO4Editor::SaveBB_Action()
 
 void DO4Editor::InfoBtn_Action(int index)
 {
+    // The buttons choose one page: a click on the pressed one keeps it pressed.
+    mUi.InfoBtn[index]->setChecked(true);
     mUi.InfoPP->setCurrentIndex(index);
     for (int i = 0; i < 3; ++i)
         if (i != index)

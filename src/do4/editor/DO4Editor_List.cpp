@@ -87,10 +87,18 @@ void DO4Editor::ShowBlockList()
 
 bool DO4Editor::lb_CellBackgroundPaint(QPainter &g, int row, int column, const QRect &cell)
 {
-    // The selected row keeps the view's highlight.
-    if (mUi.lb->selectionModel()->isRowSelected(row, QModelIndex()))
-        return false;
     const MEditColor c = mList.CellBackground(row, column);
+    // The selected row keeps the view's highlight, except a POSE row's LED
+    // cells: they hold no text and show the LED colours.
+    if (mUi.lb->selectionModel()->isRowSelected(row, QModelIndex())) {
+        const Block b = mList.BlockAt(row);
+        const bool led = b && b->mType == MEditClass::kTypePose && column >= BlockListRow::kColLedL
+            && column <= BlockListRow::kColLedM;
+        if (!led)
+            return false;
+        g.fillRect(cell, QColor(c.red, c.green, c.blue));
+        return true;
+    }
     g.fillRect(cell, QColor(c.red, c.green, c.blue));
     return false;
 }

@@ -1,3 +1,4 @@
+#include "ProgramFixture.h"
 #include "Screenshot.h"
 #include "common/Common.h"
 #include "do4/editor/DO4Editor.h"
@@ -56,7 +57,7 @@ const char *const kControls[] = {"CloseTimer", "wspBlock", "NewBB", "BackBB", "F
     "FindTimer", "FindingTimer", "RowOrderCheckTimer", "DebugUpBB", "blockSameCB", "ReturnCB",
     "CheckPanelTimer", "blockSameCB1", "SaveFolderBB", "AutoOrderBB", "ReNumberBB1"};
 
-QByteArray Fixture(const char *name)
+QByteArray FixtureText(const char *name)
 {
     QFile f(QDir(QStringLiteral(RORU_DO4_FIXTURES)).filePath(QLatin1String(name)));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -112,6 +113,10 @@ private slots:
     void splitterKeepsItsMinimumAreas();
     void resizeKeepsTheAnchors();
     void tinyWindowHidesButBreaksNothing();
+    void backAndForeStayClearOfUp_data();
+    void backAndForeStayClearOfUp();
+    void selectedPoseRowShowsItsLeds();
+    void falsePopupShowsItsWholeText();
     void editsArmTheirTimers();
     void draggedRowMovesAndArmsTheOrderCheck();
     void pickersListTheMemoryMap();
@@ -298,7 +303,7 @@ void tst_DO4Editor::fixtureRows()
 {
     QFETCH(int, row);
     QFETCH(QStringList, cells);
-    DO4Editor *w = Open(Fixture("every_type.DO4"));
+    DO4Editor *w = Open(FixtureText("every_type.DO4"));
     QVERIFY(w->lbModel()->rowCount() > row);
     QCOMPARE(Cell(w, row, 0), cells[0]);
     QCOMPARE(Cell(w, row, 1), cells[1]);
@@ -315,7 +320,7 @@ void tst_DO4Editor::fixtureRows()
 void tst_DO4Editor::loadNotesShowUnderThePanes()
 {
     // A jump to an address where no block starts is kept, and the window says so.
-    QByteArray text = Fixture("every_type.DO4");
+    QByteArray text = FixtureText("every_type.DO4");
     const qsizetype at = text.indexOf("<jump adr=\"0x");
     QVERIFY(at >= 0);
     text.replace(at + 13, 8, "00000007");
@@ -325,7 +330,7 @@ void tst_DO4Editor::loadNotesShowUnderThePanes()
     QVERIFY(notes && notes->isVisible());
     QVERIFY(notes->text().contains(QStringLiteral("name no block")));
     // Bytes the card encoding cannot read are named too, with the rest.
-    QByteArray unreadable = Fixture("every_type.DO4");
+    QByteArray unreadable = FixtureText("every_type.DO4");
     unreadable.replace("name=\"Bits\"", "name=\"B\xff\xfets\"");
     DO4Editor other;
     other.ShowData(QString(), unreadable);
@@ -346,7 +351,7 @@ void tst_DO4Editor::loadNotesAreReadableWithoutATooltip()
 {
     // Several remarks at once: a byte-order mark, unreadable bytes and a jump
     // to where no block starts.
-    QByteArray text = "\xEF\xBB\xBF" + Fixture("every_type.DO4");
+    QByteArray text = "\xEF\xBB\xBF" + FixtureText("every_type.DO4");
     text.replace("name=\"Bits\"", "name=\"B\xff\xfets\"");
     const qsizetype at = text.indexOf("<jump adr=\"0x");
     QVERIFY(at >= 0);
@@ -394,7 +399,7 @@ void tst_DO4Editor::blockPageFollowsTheSelectedType()
 {
     QFETCH(int, type);
     QFETCH(int, page);
-    DO4Editor *w = Open(Fixture("every_type.DO4"));
+    DO4Editor *w = Open(FixtureText("every_type.DO4"));
     const int row = RowOfType(w, type);
     QVERIFY(row >= 0);
     SelectRow(w, row);
@@ -420,6 +425,10 @@ void tst_DO4Editor::infoButtonsSwitchThePages()
     QTest::mouseClick(w->InfoBtn(1), Qt::LeftButton);
     QCOMPARE(w->InfoPP()->currentIndex(), 1);
     QVERIFY(w->InfoBtn(1)->isChecked() && !w->InfoBtn(2)->isChecked());
+    // The pressed button stays pressed when clicked again: one page is always chosen.
+    QTest::mouseClick(w->InfoBtn(1), Qt::LeftButton);
+    QCOMPARE(w->InfoPP()->currentIndex(), 1);
+    QVERIFY(w->InfoBtn(1)->isChecked() && !w->InfoBtn(2)->isChecked());
     // The clear button empties the find field and brings back the block text.
     QTest::mouseClick(w->InfoBtn(2), Qt::LeftButton);
     w->SearchEF()->setText(QStringLiteral("medit"));
@@ -431,7 +440,7 @@ void tst_DO4Editor::infoButtonsSwitchThePages()
 
 void tst_DO4Editor::splitterKeepsItsMinimumAreas()
 {
-    DO4Editor *w = Open(Fixture("every_type.DO4"));
+    DO4Editor *w = Open(FixtureText("every_type.DO4"));
     WindowSplitter *divider = w->wspBlock();
     // Dragged up by the mouse: the panes above end at it, the pane below starts under it.
     QTest::mousePress(divider, Qt::LeftButton, {}, QPoint(400, 5));
@@ -458,11 +467,90 @@ void tst_DO4Editor::splitterKeepsItsMinimumAreas()
     QTRY_COMPARE(w->centralWidget()->height(), 720);
     QCOMPARE(divider->y(), 500);
     QCOMPARE(w->InfoPP()->y(), 513);
+    // Dragged up as far as it goes, then the window made lower: the divider
+    // still keeps the panes above it their 35 pixels, and the info pane stays
+    // below it, off the toolbar and the list.
+    divider->MoveTo(0);
+    w->resize(w->width(), w->height() - w->centralWidget()->height() + 460);
+    QTRY_COMPARE(w->centralWidget()->height(), 460);
+    QCOMPARE(divider->y(), 137 + 35);
+    QVERIFY(w->InfoPP()->y() > divider->geometry().bottom());
+    QVERIFY(w->ListPP()->height() >= 35);
+    // Taller again, the divider goes back to where it was put.
+    w->resize(w->width(), w->height() - w->centralWidget()->height() + 720);
+    QTRY_COMPARE(w->centralWidget()->height(), 720);
+    QCOMPARE(divider->y(), 137 + 35);
+    QCOMPARE(w->InfoPP()->geometry().bottom(), 596 + 100);
+}
+
+// Back and Fore are centred in the toolbar, but never under the buttons
+// anchored to the right edge, however narrow the window.
+void tst_DO4Editor::backAndForeStayClearOfUp_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("designed width") << 950;
+    QTest::newRow("just below the width where they met") << 690;
+    QTest::newRow("narrow") << 600;
+}
+
+void tst_DO4Editor::backAndForeStayClearOfUp()
+{
+    QFETCH(int, width);
+    DO4Editor *w = Open(FixtureText("every_type.DO4"));
+    w->resize(width, w->height());
+    QTRY_COMPARE(w->centralWidget()->width(), width);
+    const QRect pair = w->BackBB()->geometry().united(w->ForeBB()->geometry());
+    for (QToolButton *right : {w->UpBB(), w->DownBB(), w->DeleteBB()})
+        QVERIFY2(!pair.intersects(right->geometry()), qPrintable(right->objectName()));
+    QVERIFY(pair.right() < w->UpBB()->x());
+    if (width == 950)
+        QCOMPARE(w->BackBB()->x(), (950 - 80) / 2);
+}
+
+// A selected POSE row keeps its eye and mouth colours in its L, R and M cells.
+void tst_DO4Editor::selectedPoseRowShowsItsLeds()
+{
+    using namespace Fixture;
+    QByteArray program = Program({Start(2), Pose(QStringLiteral("P"), {3}), End(), Eof()});
+    DO4Editor *w = Open(program);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const Do4Document::Block pose = w->lbModel()->BlockAt(1);
+    pose->mLEDEyeLC = {255, 0, 0};
+    pose->mLEDEyeRC = {0, 0, 255};
+    pose->mLEDMouthCx = {0, 255, 0};
+    SelectRow(w, 1);
+    QTableView *list = w->lb();
+    const QImage shot = list->viewport()->grab().toImage();
+    const QColor expected[] = {Qt::red, Qt::blue, Qt::green};
+    for (int led = 0; led < 3; ++led) {
+        const QRect cell = list->visualRect(w->lbModel()->index(1, BlockListRow::kColLedL + led));
+        QCOMPARE(shot.pixelColor(cell.center() * shot.devicePixelRatio()), expected[led]);
+    }
+    // The other cells of the row show the selection.
+    const QRect name = list->visualRect(w->lbModel()->index(1, BlockListRow::kColName));
+    QCOMPARE(shot.pixelColor(QPoint(name.left() + 2, name.center().y())),
+        list->palette().color(QPalette::Active, QPalette::Highlight));
+}
+
+// The Compare page's False popup shows a target that no row holds with its
+// words "(as is)" in full.
+void tst_DO4Editor::falsePopupShowsItsWholeText()
+{
+    using namespace Fixture;
+    // D's False is its ID + 1, 1234, which no block has.
+    DO4Editor *w = Open(Program({Start(2), End(), Comp(QStringLiteral("D"), {2})}));
+    w->lbModel()->BlockAt(2)->mID = 1233;
+    SelectRow(w, 2);
+    QComboBox *popup = w->FalsePM();
+    QCOMPARE(popup->currentText(), QStringLiteral("1234 (as is)"));
+    const QFontMetrics metrics(popup->font());
+    QVERIFY(metrics.horizontalAdvance(popup->currentText()) <= popup->width() - 24);
 }
 
 void tst_DO4Editor::resizeKeepsTheAnchors()
 {
-    DO4Editor *w = Open(Fixture("every_type.DO4"));
+    DO4Editor *w = Open(FixtureText("every_type.DO4"));
     const int lbData = w->lb()->columnWidth(5);
     w->resize(1000, w->height());
     QTRY_COMPARE(w->centralWidget()->width(), 1000);
@@ -489,7 +577,7 @@ void tst_DO4Editor::resizeKeepsTheAnchors()
 
 void tst_DO4Editor::tinyWindowHidesButBreaksNothing()
 {
-    DO4Editor *w = Open(Fixture("every_type.DO4"));
+    DO4Editor *w = Open(FixtureText("every_type.DO4"));
     w->resize(64, 64);
     QTRY_VERIFY(w->centralWidget()->width() <= 64);
     for (QWidget *c : w->centralWidget()->findChildren<QWidget *>()) {
@@ -507,7 +595,7 @@ void tst_DO4Editor::tinyWindowHidesButBreaksNothing()
 
 void tst_DO4Editor::editsArmTheirTimers()
 {
-    DO4Editor *w = Open(Fixture("every_type.DO4"));
+    DO4Editor *w = Open(FixtureText("every_type.DO4"));
     QTest::keyClicks(w->SearchEF(), QStringLiteral("me"));
     QVERIFY(w->FindTimer()->isActive());
     QVERIFY(!w->CheckPanelTimer()->isActive());
@@ -526,7 +614,7 @@ void tst_DO4Editor::editsArmTheirTimers()
 
 void tst_DO4Editor::draggedRowMovesAndArmsTheOrderCheck()
 {
-    DO4Editor *w = Open(Fixture("every_type.DO4"));
+    DO4Editor *w = Open(FixtureText("every_type.DO4"));
     BlockListModel *model = w->lbModel();
     const auto moved = model->BlockAt(2);
     std::unique_ptr<QMimeData> data(model->mimeData({model->index(2, 0)}));
@@ -567,9 +655,9 @@ void tst_DO4Editor::saveErrorIsShown()
     const QString file = dir.filePath(QStringLiteral("walk.DO4"));
     QFile out(file);
     QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(Fixture("every_type.DO4"));
+    out.write(FixtureText("every_type.DO4"));
     out.close();
-    DO4Editor *w = Open(Fixture("every_type.DO4"), file);
+    DO4Editor *w = Open(FixtureText("every_type.DO4"), file);
     QVERIFY(w->SaveFolderBB()->isEnabled());
     QVERIFY(!w->SaveBB()->isEnabled());
     // A folder where the file should go: the save fails, and the window says why.
@@ -625,7 +713,7 @@ void tst_DO4Editor::pagesShowNoClippedOrOverlappingControl()
 {
     QFETCH(int, type);
     QFETCH(QString, shot);
-    DO4Editor *w = Open(Fixture("every_type.DO4"));
+    DO4Editor *w = Open(FixtureText("every_type.DO4"));
     SelectRow(w, RowOfType(w, type));
     QVERIFY(w->BlockPP()->currentIndex() > 0);
     QVERIFY(QTest::qWaitForWindowExposed(w));

@@ -302,7 +302,7 @@ void DO4EditorUi::CreateControls0(DO4EditorMaker &m)
 
     BlockPP = m.Panel(QStringLiteral("BlockPP"), 8, {730, 137, 220, 313}, T | R | B);
     FalsePM
-        = m.OnPage(m.Popup({}), QStringLiteral("FalsePM"), BlockPP, 2, {824, 139, 60, 20}, T | R);
+        = m.OnPage(m.Popup({}), QStringLiteral("FalsePM"), BlockPP, 2, {824, 139, 113, 20}, T | R);
     BlockPanelLB[1] = m.OnPage(m.Label(QStringLiteral("False"), Qt::AlignRight),
         Member("BlockPanelLB", 1), BlockPP, 2, {785, 139, 30, 20}, L | T);
     FileNameEF = m.OnPage(m.TextArea(true, false), QStringLiteral("FileNameEF"), BlockPP, 5,

@@ -31,6 +31,16 @@ QList<QPair<QWidget *, bool>> WindowSplitter::Controls() const
 
 void WindowSplitter::MoveTo(int top)
 {
+    Place(top, true);
+}
+
+void WindowSplitter::KeepMinimumAreas()
+{
+    Place(y(), false);
+}
+
+void WindowSplitter::Place(int top, bool remember)
+{
     int lowest = INT_MIN;
     int highest = INT_MAX;
     for (const auto &pane : std::as_const(mPanes)) {
@@ -51,16 +61,17 @@ void WindowSplitter::MoveTo(int top)
         if (!w)
             continue;
         QRect g = w->geometry();
+        // In a window too small for both areas a pane shrinks to nothing, never below.
         if (pane.second)
-            g.setBottom(g.bottom() + dy);
+            g.setBottom(std::max(g.bottom() + dy, g.top() - 1));
         else
-            g.setTop(g.top() + dy);
+            g.setTop(std::min(g.top() + dy, g.bottom() + 1));
         w->setGeometry(g);
-        if (mAnchors)
+        if (mAnchors && remember)
             mAnchors->Remember(w);
     }
     move(x(), top);
-    if (mAnchors)
+    if (mAnchors && remember)
         mAnchors->Remember(this);
 }
 

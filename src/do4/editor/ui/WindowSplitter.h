@@ -29,6 +29,10 @@ public:
 
     // Moves the divider's top edge to `top`, as near as the minimum areas allow.
     void MoveTo(int top);
+    // After the window's own resize has laid the panes out: the minimum areas
+    // for this size only, so that a larger size brings back where the user
+    // put the divider.
+    void KeepMinimumAreas();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -36,6 +40,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
+    void Place(int top, bool remember);
     QList<QPair<QPointer<QWidget>, bool>> mPanes;
     QPointer<Anchors> mAnchors;
     int mGrab = 0;
