@@ -3,7 +3,11 @@ RORU_PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-serialport-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev
     fonts-noto-cjk xvfb xauth
+    libsndfile1-dev
 )
+# Only ./test installs these: the sound suites start their own audio server
+# and record it. ./run leaves the desktop's own sound server alone.
+RORU_TEST_PACKAGES=(pulseaudio pulseaudio-utils)
 
 roru_install_missing() {
     local missing=()

@@ -4,9 +4,6 @@
 #include "link/ServoPacket.h"
 #include "pose/PoseLimits.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -344,24 +341,6 @@ QByteArray MovePacket(const QString &line, int delayMs)
     if (moves.empty())
         return ServoPacket::EmptyLongWrite(ServoPacket::kAddressGoalPosition, kMoveRecordLength);
     return ServoPacket::MoveList(moves, delayMs).value_or(QByteArray());
-}
-
-QString CheckWaveFile(const QString &path)
-{
-    if (path.isEmpty())
-        return QStringLiteral("the line names no file.");
-    const QFileInfo info(path);
-    if (!info.exists())
-        return QStringLiteral("\"%1\" does not exist.").arg(path);
-    if (!info.isFile())
-        return QStringLiteral("\"%1\" is not a file.").arg(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("\"%1\" cannot be read: %2").arg(path, file.errorString());
-    const QByteArray head = file.read(12);
-    if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
-        return QStringLiteral("\"%1\" is not a WAV sound file.").arg(path);
-    return {};
 }
 
 QStringList Lines(const QString &text)

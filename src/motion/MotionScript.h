@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Common.h"
+#include "voice/SoundFile.h"
 
 #include <QByteArray>
 #include <QList>
@@ -95,17 +96,16 @@ struct ParseResult
     bool ok() const { return error.isEmpty(); }
 };
 
-// Why a file cannot be played as a sound ("" when it can).
+// Why a file cannot be played as a sound ("" when it can); by default the
+// check of the sound player itself, so a line passes only with a file it plays.
 using SoundCheck = std::function<QString(const QString &path)>;
-// The file exists, is a file, and begins as a RIFF WAVE file does.
-QString CheckWaveFile(const QString &path);
 
 // Reads a whole script. Lines end in CR LF, CR or LF. An empty line is no step
 // but counts in the numbering; any other line that is not one of the four
 // commands, a move that drives a servo outside its range, a move time the
 // servos cannot be given, or a negative play time stops the parse with a
 // message naming the line; so does a sound `check` refuses.
-ParseResult Parse(const QString &text, const SoundCheck &check = CheckWaveFile);
+ParseResult Parse(const QString &text, const SoundCheck &check = SoundFile::Check);
 
 // The lines of a text as the parser numbers them.
 QStringList Lines(const QString &text);

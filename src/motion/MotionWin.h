@@ -15,9 +15,9 @@ class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
-class QSoundEffect;
 class QTimer;
 class QToolButton;
+class SoundPlayer;
 
 // The motion script window: a list of open scripts, the script being edited,
 // buttons that insert pose, torque and sound lines, playback on the robot and
@@ -181,7 +181,7 @@ private:
     qint64 mWireMark = 0;
     bool mToldLate = false;
     // One sound per play step, in script order, loaded when the script is read.
-    QList<std::shared_ptr<QSoundEffect>> mSound;
+    QList<std::shared_ptr<SoundPlayer>> mSound;
     qsizetype mSoundsTaken = 0;
     // Set while the window closes, so the partner's close does not come back.
     bool mClosing = false;

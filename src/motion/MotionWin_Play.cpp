@@ -1,15 +1,14 @@
 #include "motion/MotionWin.h"
 
 #include "link/ServoWin.h"
+#include "voice/SoundPlayer.h"
 
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSoundEffect>
 #include <QTextBlock>
 #include <QTimer>
-#include <QUrl>
 
 namespace {
 
@@ -22,6 +21,7 @@ constexpr int kEarlyMs = 1;
 // A step held back by the line longer than this means the script's times
 // cannot be kept at the line's rate.
 constexpr int kLateMs = 1;
+constexpr int kFullVolume = 100;
 
 } // namespace
 
@@ -207,38 +207,23 @@ LineArbiter::Outcome MotionWin::SendStep(const MotionScript::Step &step)
 void MotionWin::PrepareSounds(const QList<MotionScript::Step> &steps)
 {
     // Sounds still playing from an earlier run play on.
-    QList<std::shared_ptr<QSoundEffect>> playing;
+    QList<std::shared_ptr<SoundPlayer>> playing;
     for (const auto &sound : std::as_const(mSound)) {
-        if (sound->isPlaying())
+        if (sound->IsPlaying())
             playing.append(sound);
     }
     mSound = playing;
     mSoundsTaken = playing.size();
     for (const MotionScript::Step &step : steps) {
-        if (step.command != MotionScript::Command::Play)
-            continue;
-        auto sound = std::make_shared<QSoundEffect>();
-        sound->setSource(QUrl::fromLocalFile(step.soundFile));
-        mSound.append(sound);
+        if (step.command == MotionScript::Command::Play)
+            mSound.append(std::make_shared<SoundPlayer>(step.soundFile));
     }
 }
 
 void MotionWin::PlaySound(qsizetype index)
 {
-    if (index < 0 || index >= mSound.size())
-        return;
-    QSoundEffect *sound = mSound[index].get();
-    if (sound->status() == QSoundEffect::Ready) {
-        sound->play();
-        return;
-    }
-    // Still loading: it starts as soon as it can, as a late sound would.
-    connect(sound, &QSoundEffect::statusChanged, this, [this, sound] {
-        if (sound->status() == QSoundEffect::Ready) {
-            sound->disconnect(this);
-            sound->play();
-        }
-    });
+    if (index >= 0 && index < mSound.size())
+        mSound[index]->Play(kFullVolume);
 }
 
 void MotionWin::ShowLine(int line, int length)

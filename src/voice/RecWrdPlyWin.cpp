@@ -4,8 +4,8 @@
 #include "common/Localize.h"
 #include "shell/MenuBar1.h"
 #include "shell/ScreenPlace.h"
+#include "voice/SoundPlayer.h"
 #include "voice/VoiceCategories.h"
-#include "voice/VoiceSound.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -261,6 +261,10 @@ void RecWrdPlyWin::CreateControls1()
     mCopyBB = MakeButton(c, QStringLiteral("CopyBB"), Localize::kCopy(), QRect(366, 578, 70, 22));
     mCopyBB->setEnabled(false);
     connect(mCopyBB, &QPushButton::clicked, this, &RecWrdPlyWin::CopyBB_Action);
+
+    // Below the columns: a sound that cannot be played says why here.
+    mNoteLB
+        = MakeLabel(c, QStringLiteral("NoteLB"), QString(), QRect(10, 602, 430, 16), Qt::AlignLeft);
 }
 
 void RecWrdPlyWin::Event_Open()

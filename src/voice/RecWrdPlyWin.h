@@ -19,7 +19,7 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class QTimer;
-class VoiceSound;
+class SoundPlayer;
 
 // The voice player: browses the built-in recognition words and voice phrases
 // by category, plays the matching WAV file from the robot's card and puts a
@@ -58,6 +58,8 @@ public:
     QTimer *PlayTimer() const { return mPlayTimer; }
     QLabel *VolLB() const { return mVolLB; }
     QPushButton *CopyBB() const { return mCopyBB; }
+    // The line under the controls that says why a sound does not play.
+    QLabel *NoteLB() const { return mNoteLB; }
 
     // The loaded tables, the selected category and table, the volume.
     const VoiceTables::TextGrid &NData() const { return mNData; }
@@ -68,7 +70,7 @@ public:
     // The file found for the selected row (what Copy names); empty for none.
     QString SoundFile() const { return mSFile; }
     // The sound opened from it; null for none.
-    VoiceSound *Sound() const { return mSnd.get(); }
+    SoundPlayer *Sound() const { return mSnd.get(); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -128,9 +130,10 @@ private:
     std::array<QRadioButton *, kTableButtonCount> mVoiceTypeRB {};
     QButtonGroup *mVoiceTypeGroup = nullptr;
     QPushButton *mCopyBB = nullptr;
+    QLabel *mNoteLB = nullptr;
     QFileDialog *mFolderDialog = nullptr;
 
-    std::unique_ptr<VoiceSound> mSnd;
+    std::unique_ptr<SoundPlayer> mSnd;
     VoiceCard mCard; // the card root and its two sound folders
     int mType = 0;
     VoiceTables::TextGrid mNData;

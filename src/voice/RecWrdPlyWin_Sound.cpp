@@ -5,7 +5,7 @@
 #include "common/Common.h"
 #include "shell/DialogFolder.h"
 #include "shell/MenuBar1.h"
-#include "voice/VoiceSound.h"
+#include "voice/SoundPlayer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,6 +61,7 @@ void RecWrdPlyWin::DropSound()
     if (mSnd && mSnd->IsPlaying())
         mSnd->Stop();
     mSnd.reset();
+    mNoteLB->clear();
 }
 
 void RecWrdPlyWin::SetSoundFile()
@@ -83,8 +84,10 @@ void RecWrdPlyWin::SetSoundFile()
         return;
     }
     mSFile = file;
-    mSnd = std::make_unique<VoiceSound>(file);
+    mSnd = std::make_unique<SoundPlayer>(file);
     mSnd->SetVolume(mVol);
+    // Play stays disabled for a file that cannot be played; the line says why.
+    mNoteLB->setText(mSnd->Problem());
     if (!mSnd->IsOpen())
         mSnd.reset();
     SetCopyEnabled(VoiceCard::CanPlayLine(QFileInfo(file).absoluteFilePath()));
@@ -94,16 +97,16 @@ void RecWrdPlyWin::PlayBB_Action()
 {
     if (!mSnd)
         return;
-    if (mPlayBB->text().compare(kStop, Qt::CaseInsensitive) == 0)
+    if (mPlayBB->text().compare(kStop, Qt::CaseInsensitive) == 0) {
         mSnd->Stop();
-    else
-        mSnd->Play(mVol);
+        return;
+    }
+    mSnd->Play(mVol);
+    mNoteLB->setText(mSnd->Problem());
 }
 
 void RecWrdPlyWin::PlayTimer_Action()
 {
-    if (mSnd && !mSnd->IsOpen())
-        mSnd.reset(); // decoding failed after opening
     if (!mSnd) {
         if (mPlayBB->isEnabled())
             mPlayBB->setEnabled(false);

@@ -1,6 +1,7 @@
 #include "common/Common.h"
 #include "motion/MotionScript.h"
 #include "motion/MotionStepper.h"
+#include "voice/VoiceTestKit.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -60,8 +61,17 @@ private slots:
         mWave = mDir.filePath(QStringLiteral("001a.wav"));
         QFile wave(mWave);
         QVERIFY(wave.open(QIODevice::WriteOnly));
-        wave.write(QByteArray("RIFF\x24\x00\x00\x00WAVEfmt ", 16));
+        wave.write(VoiceTestKit::ToneWav(20));
         wave.close();
+        QFile text(mDir.filePath(QStringLiteral("text.wav")));
+        QVERIFY(text.open(QIODevice::WriteOnly) && text.write("not a sound") == 11);
+        text.close();
+        // A WAV header naming a codec no decoder knows.
+        QByteArray odd = VoiceTestKit::ToneWav(20);
+        odd[20] = char(0x7F);
+        odd[21] = char(0x4A);
+        QFile unknown(mDir.filePath(QStringLiteral("odd.wav")));
+        QVERIFY(unknown.open(QIODevice::WriteOnly) && unknown.write(odd) == odd.size());
     }
 
     void lines_data()
@@ -147,8 +157,14 @@ private slots:
             << SoundNotFoundText() << "does not exist";
         QTest::newRow("not a wave file") << QStringLiteral("PLAY(%1,1000)").arg(mDir.path()) << 1
                                          << SoundNotFoundText() << "is not a file";
+        QTest::newRow("text named as a sound")
+            << QStringLiteral("PLAY(%1,1000)").arg(mDir.filePath("text.wav")) << 1
+            << SoundNotFoundText() << "is not a WAV sound file";
+        QTest::newRow("samples no decoder reads")
+            << QStringLiteral("PLAY(%1,1000)").arg(mDir.filePath("odd.wav")) << 1
+            << SoundNotFoundText() << "cannot be decoded";
         QTest::newRow("play without a path")
-            << QStringLiteral("PLAY") << 1 << SoundNotFoundText() << "names no file";
+            << QStringLiteral("PLAY") << 1 << SoundNotFoundText() << "no file is named";
     }
 
     void errors()

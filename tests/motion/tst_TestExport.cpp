@@ -5,6 +5,7 @@
 #include "do4/model/Do4Document.h"
 #include "motion/MotionScript.h"
 #include "motion/TestExport.h"
+#include "voice/VoiceTestKit.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -46,7 +47,8 @@ class tst_TestExport : public QObject
 
     QTemporaryDir mDir;
     QString mWave;
-    const QByteArray mWaveBytes = QByteArray("RIFF\x24\x00\x00\x00WAVEfmt data", 20);
+    // A sound the player decodes: a PLAY line names only such a file.
+    const QByteArray mWaveBytes = VoiceTestKit::ToneWav(10);
 
     TestExport::Program Export(const QString &script)
     {

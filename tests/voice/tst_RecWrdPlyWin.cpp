@@ -7,7 +7,11 @@
 #include "app/ToolWindows.h"
 #include "common/Common.h"
 #include "shell/MenuBar1.h"
-#include "voice/VoiceSound.h"
+#include "support/AudioRecorder.h"
+#include "support/AudioServer.h"
+#include "support/ReplayCheck.h"
+#include "support/ToneFiles.h"
+#include "voice/SoundPlayer.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -24,8 +28,13 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <memory>
+
+using ToneFiles::Form;
+Q_DECLARE_METATYPE(ToneFiles::Form)
+
 // The voice player window driven through its own controls, on card trees made
-// for each test.
+// for each test, playing on a private audio server whose output is recorded.
 class tst_RecWrdPlyWin : public QObject
 {
     Q_OBJECT
@@ -43,6 +52,12 @@ private slots:
     void rowsWithoutAPlayableFile_data();
     void rowsWithoutAPlayableFile();
     void clearingTheSelectionDropsTheSound();
+    void refillStopsThePlayingSound();
+    void tonesHeardWhole_data();
+    void tonesHeardWhole();
+    void replaysHeardWhole();
+    void formsPlayedOrRefused_data();
+    void formsPlayedOrRefused();
     void missingTableFolderClearsTheLastFile();
     void unsafePathIsNotCopied();
     void folderChoice_data();
@@ -58,7 +73,13 @@ private:
     void Click(QAbstractButton *button);
     void SelectTag(const QString &tag);
     QString SelectedTag() const;
+    // A card whose first recognition word (NF23.wav) is `form` of a 1 kHz
+    // tone; the window open on it with that row selected.
+    bool OpenOnTone(Form form, const ToneFiles::Tone &tone);
 
+    AudioServer mServer;
+    std::unique_ptr<AudioRecorder> mRecorder;
+    QTemporaryDir mToneCard;
     QTemporaryDir mDocuments;
     QTemporaryDir mCard; // voice/Ninshiki and voice with a few files
     RecWrdPlyWin *mWin = nullptr;
@@ -66,6 +87,11 @@ private:
 
 void tst_RecWrdPlyWin::initTestCase()
 {
+    // Before anything opens an audio device.
+    QVERIFY2(mServer.Start(), qPrintable(mServer.Error()));
+    mRecorder = std::make_unique<AudioRecorder>(mServer);
+    QVERIFY2(mRecorder->Start(), qPrintable(mRecorder->Error()));
+    QVERIFY(mToneCard.isValid());
     QStandardPaths::setTestModeEnabled(true);
     QApplication::setQuitOnLastWindowClosed(false);
     QVERIFY(mDocuments.isValid());
@@ -120,6 +146,17 @@ void tst_RecWrdPlyWin::SelectTag(const QString &tag)
         }
     }
     QFAIL(qPrintable("no row with the tag " + tag));
+}
+
+bool tst_RecWrdPlyWin::OpenOnTone(Form form, const ToneFiles::Tone &tone)
+{
+    const QDir card(mToneCard.path());
+    if (!card.mkpath("voice/Ninshiki")
+        || !ToneFiles::Write(card.filePath("voice/Ninshiki/NF23.wav"), form, tone)
+        || !Open(card.path()))
+        return false;
+    SelectTag("NF23.wav");
+    return !QTest::currentTestFailed();
 }
 
 QString tst_RecWrdPlyWin::SelectedTag() const
@@ -284,13 +321,7 @@ void tst_RecWrdPlyWin::wordOnTheCard()
 
     Click(mWin->PlayBB());
     QCOMPARE(mWin->Sound()->Volume(), 73);
-    if (!VoiceSound::HasAudioOutput()) {
-        qInfo("no audio output on this machine: Play must leave the button at \"Play\"");
-        QTest::qWait(3 * RecWrdPlyWin::kPlayTimerMs);
-        QVERIFY(!mWin->Sound()->IsPlaying());
-        QCOMPARE(mWin->PlayBB()->text(), QStringLiteral("Play"));
-        return;
-    }
+    QVERIFY(mWin->NoteLB()->text().isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(mWin->PlayBB()->text(), QStringLiteral("Stop"), 1000);
     QTRY_COMPARE_WITH_TIMEOUT(mWin->PlayBB()->text(), QStringLiteral("Play"), 3000);
 
@@ -347,6 +378,8 @@ void tst_RecWrdPlyWin::rowsWithoutAPlayableFile()
     QTRY_VERIFY_WITH_TIMEOUT(!mWin->PlayBB()->isEnabled(), 1000);
     QVERIFY(MenuBar1::Get()->Dispatch(QStringLiteral("EditCopy")));
     QCOMPARE(QApplication::clipboard()->text().isEmpty(), !copy);
+    // A file that is there but cannot be played says why; a missing one needs no word.
+    QCOMPARE(mWin->NoteLB()->text().contains("is not a WAV sound file"), copy);
 }
 
 void tst_RecWrdPlyWin::clearingTheSelectionDropsTheSound()
@@ -371,6 +404,103 @@ void tst_RecWrdPlyWin::clearingTheSelectionDropsTheSound()
     Click(mWin->WrdTypRB(1));
     QVERIFY(mWin->wlb()->selectedItems().isEmpty());
     QVERIFY(mWin->CopyBB()->isEnabled());
+}
+
+void tst_RecWrdPlyWin::refillStopsThePlayingSound()
+{
+    QVERIFY(OpenOnTone(Form::Pcm16, {3000}));
+    QTRY_VERIFY_WITH_TIMEOUT(mWin->PlayBB()->isEnabled(), 1000);
+    const qint64 from = AudioRecorder::NowNs();
+    Click(mWin->PlayBB());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        mRecorder->HeardBetween(from, AudioRecorder::NowNs(), 1000).ms > 200, 3000);
+    // Another category refills the list: no row is selected, so the sound goes.
+    Click(mWin->WrdTypRB(1));
+    const qint64 refilled = AudioRecorder::NowNs();
+    QVERIFY(mWin->wlb()->selectedItems().isEmpty());
+    QVERIFY(!mWin->Sound());
+    QTRY_VERIFY_WITH_TIMEOUT(!mWin->PlayBB()->isEnabled(), 1000);
+    const qint64 later = refilled + 1000 * ReplayCheck::kMsNs;
+    QVERIFY(mRecorder->WaitUntilRecorded(later));
+    QCOMPARE(mRecorder->HeardBetween(refilled + 100 * ReplayCheck::kMsNs, later, 1000).ms, 0.0);
+}
+
+void tst_RecWrdPlyWin::tonesHeardWhole_data()
+{
+    QTest::addColumn<int>("ms");
+    for (const int ms : {150, 300, 1000, 3000})
+        QTest::addRow("%d ms", ms) << ms;
+}
+
+void tst_RecWrdPlyWin::tonesHeardWhole()
+{
+    QFETCH(int, ms);
+    QVERIFY(OpenOnTone(Form::Pcm16, {ms}));
+    QTRY_VERIFY_WITH_TIMEOUT(mWin->PlayBB()->isEnabled(), 1000);
+    const qint64 from = AudioRecorder::NowNs();
+    Click(mWin->PlayBB());
+    QVERIFY(mWin->Sound()->IsPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(!mWin->Sound()->IsPlaying(), ms + SoundPlayer::kStallMs + 2000);
+    const qint64 to = AudioRecorder::NowNs() + 100 * ReplayCheck::kMsNs;
+    QVERIFY(mRecorder->WaitUntilRecorded(to));
+    const AudioRecorder::Heard heard = mRecorder->HeardBetween(from, to, 1000);
+    qInfo("voice player: %.0f of %d ms heard at 1 kHz", heard.ms, ms);
+    QVERIFY2(heard.ms >= 0.95 * ms, qPrintable(QString::number(heard.ms)));
+    QVERIFY2(heard.ms <= ms + 5, "the tone was heard more than once");
+    // At the volume of 50 the tone is heard at half its level.
+    QVERIFY(std::abs(heard.peak - 8192) < 8192 / 10);
+}
+
+void tst_RecWrdPlyWin::replaysHeardWhole()
+{
+    QVERIFY(OpenOnTone(Form::Pcm16, {1000}));
+    QTRY_VERIFY_WITH_TIMEOUT(mWin->PlayBB()->isEnabled(), 1000);
+    ReplayCheck::Check(
+        *mRecorder, mWin->PlayBB(), mWin->PlayTimer(), 1000, 8, [this] { Click(mWin->PlayBB()); });
+}
+
+void tst_RecWrdPlyWin::formsPlayedOrRefused_data()
+{
+    QTest::addColumn<Form>("form");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<QString>("problem"); // empty when the file plays
+    QTest::newRow("8-bit") << Form::Pcm8 << 8000 << QString();
+    QTest::newRow("24-bit") << Form::Pcm24 << 44100 << QString();
+    QTest::newRow("32-bit") << Form::Pcm32 << 16000 << QString();
+    QTest::newRow("32-bit float") << Form::Float32 << 22050 << QString();
+    QTest::newRow("extensible header") << Form::Extensible16 << 11025 << QString();
+    QTest::newRow("IMA ADPCM") << Form::ImaAdpcm << 8000 << QString();
+    QTest::newRow("MS ADPCM") << Form::MsAdpcm << 8000 << QString();
+    QTest::newRow("mu-law") << Form::MuLaw << 8000 << QString();
+    QTest::newRow("A-law") << Form::ALaw << 8000 << QString();
+    QTest::newRow("codec no decoder knows")
+        << Form::UnknownCodec << 8000 << "holds samples that cannot be decoded";
+    QTest::newRow("no samples") << Form::NoSamples << 8000 << "holds no samples";
+}
+
+void tst_RecWrdPlyWin::formsPlayedOrRefused()
+{
+    QFETCH(Form, form);
+    QFETCH(int, rate);
+    QFETCH(QString, problem);
+    QVERIFY(OpenOnTone(form, {300, 1000, rate}));
+    QVERIFY(mWin->CopyBB()->isEnabled());
+    if (!problem.isEmpty()) {
+        QVERIFY(!mWin->Sound());
+        QTRY_VERIFY_WITH_TIMEOUT(!mWin->PlayBB()->isEnabled(), 1000);
+        QVERIFY2(mWin->NoteLB()->text().contains(problem), qPrintable(mWin->NoteLB()->text()));
+        QVERIFY(SaveScreenshot(mWin, QStringLiteral("RecWrdPlyWin-refused.png")));
+        return;
+    }
+    QVERIFY(mWin->NoteLB()->text().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(mWin->PlayBB()->isEnabled(), 1000);
+    const qint64 from = AudioRecorder::NowNs();
+    Click(mWin->PlayBB());
+    QTRY_VERIFY_WITH_TIMEOUT(!mWin->Sound()->IsPlaying(), 300 + SoundPlayer::kStallMs + 2000);
+    const qint64 to = AudioRecorder::NowNs() + 100 * ReplayCheck::kMsNs;
+    QVERIFY(mRecorder->WaitUntilRecorded(to));
+    const AudioRecorder::Heard heard = mRecorder->HeardBetween(from, to, 1000);
+    QVERIFY2(heard.ms >= 0.95 * 300, qPrintable(QString::number(heard.ms)));
 }
 
 void tst_RecWrdPlyWin::missingTableFolderClearsTheLastFile()

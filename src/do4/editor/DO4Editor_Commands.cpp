@@ -12,7 +12,7 @@
 #include "shell/FolderView.h"
 #include "shell/MenuBar1.h"
 #include "shell/WindowMenuItem.h"
-#include "voice/VoiceSound.h"
+#include "voice/SoundPlayer.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -180,9 +180,12 @@ void DO4Editor::lb_DoubleClick()
         emit OpenFileRequested(action.file);
         break;
     case BlockActions::Action::PlaySound: {
-        auto *sound = new VoiceSound(action.file);
+        auto *sound = new SoundPlayer(action.file);
         if (!sound->IsOpen()) {
+            const QString problem = sound->Problem();
             delete sound;
+            ShowMessage(
+                QStringLiteral("The sound \"%1\" cannot be played. %2").arg(action.title, problem));
             break;
         }
         (new PlayWin)->DoSound(sound, action.title);

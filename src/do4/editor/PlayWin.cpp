@@ -1,8 +1,9 @@
 #include "do4/editor/PlayWin.h"
 
 #include "shell/ScreenPlace.h"
-#include "voice/VoiceSound.h"
+#include "voice/SoundPlayer.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
@@ -40,18 +41,26 @@ void PlayWin::BuildControls()
     mPushButton1->setFont(font);
     mPushButton1->setGeometry(59, 24, 80, 20);
     mPushButton1->setAutoDefault(false);
+    mNoteLB = new QLabel(this);
+    mNoteLB->setObjectName(QStringLiteral("NoteLB"));
+    mNoteLB->setFont(font);
+    mNoteLB->setGeometry(4, 46, 190, 18);
+    mNoteLB->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     mTimer1 = new QTimer(this);
     mTimer1->setObjectName(QStringLiteral("Timer1"));
     mTimer1->setInterval(kTimerMs);
 }
 
-void PlayWin::DoSound(VoiceSound *snd, const QString &title)
+void PlayWin::DoSound(SoundPlayer *snd, const QString &title)
 {
     setWindowTitle(title);
     delete mSnd;
     mSnd = snd;
     if (mSnd) {
         mSnd->setParent(this);
+        // A play that cannot start, or breaks off, says why under the button.
+        connect(mSnd, &SoundPlayer::StateChanged, this,
+            [this, snd = mSnd] { mNoteLB->setText(snd->Problem()); });
         mSnd->Play(kFullVolume);
     }
     show();

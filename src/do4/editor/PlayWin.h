@@ -2,13 +2,15 @@
 
 #include <QWidget>
 
+class QLabel;
 class QPushButton;
 class QTimer;
-class VoiceSound;
+class SoundPlayer;
 
 // A small window that plays one sound file, with one button to stop it or
 // play it again. Every Play block double-clicked gets a window of its own, so
-// several sounds can play at once; closing the window ends its sound.
+// several sounds can play at once; closing the window ends its sound. A play
+// that cannot start (no audio output) says so under the button.
 class PlayWin : public QWidget
 {
     Q_OBJECT
@@ -20,18 +22,20 @@ public:
     ~PlayWin() override;
 
     // Takes snd (an opened sound), titles the window, plays the sound and shows the window.
-    void DoSound(VoiceSound *snd, const QString &title);
+    void DoSound(SoundPlayer *snd, const QString &title);
 
     QPushButton *PushButton1() const { return mPushButton1; }
     QTimer *Timer1() const { return mTimer1; }
-    VoiceSound *Sound() const { return mSnd; }
+    QLabel *NoteLB() const { return mNoteLB; }
+    SoundPlayer *Sound() const { return mSnd; }
 
 private:
     void BuildControls();
     void PushButton1_Action();
     void Timer1_Action();
 
-    VoiceSound *mSnd = nullptr;
+    SoundPlayer *mSnd = nullptr;
     QPushButton *mPushButton1 = nullptr;
+    QLabel *mNoteLB = nullptr;
     QTimer *mTimer1 = nullptr;
 };

@@ -135,6 +135,8 @@ private slots:
     void saveAsStartsNearTheDocument();
     void doubleClickFollowsJumps();
     void doubleClickOpensFilesOnTheCard();
+    void doubleClickOnAnUnplayableSoundSaysWhy_data();
+    void doubleClickOnAnUnplayableSoundSaysWhy();
     void doubleClickSendsThePose();
 
 private:
@@ -682,6 +684,34 @@ void tst_DO4EditorCommands::doubleClickOpensFilesOnTheCard()
     w->lbModel()->BlockAt(read)->mExecFile = QString::fromUtf8("..¥prog.DO4");
     DoubleClick(list, read, 5);
     QCOMPARE(open.size(), 1);
+}
+
+void tst_DO4EditorCommands::doubleClickOnAnUnplayableSoundSaysWhy_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("problem");
+    QByteArray unknown = VoiceTestKit::ToneWav(50);
+    unknown[20] = char(0x7F); // a codec no decoder knows
+    unknown[21] = char(0x4A);
+    QTest::newRow("codec no decoder knows") << unknown << "holds samples that cannot be decoded";
+    QTest::newRow("not a sound") << QByteArray("text") << "is not a WAV sound file";
+}
+
+void tst_DO4EditorCommands::doubleClickOnAnUnplayableSoundSaysWhy()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, problem);
+    Write(mDir.filePath(QStringLiteral("card/voice/bad.wav")), bytes);
+    DO4Editor *w = Open(QStringLiteral("card/prog.DO4"));
+    const int play = RowOfType(w, MEditClass::kTypePlay);
+    w->lbModel()->BlockAt(play)->mExecFile = QString::fromUtf8("voice¥bad.wav");
+    QString text;
+    AnswerNextBox(QMessageBox::AcceptRole, &text);
+    DoubleClick(w->lb(), play, 2);
+    QVERIFY2(text.contains(QStringLiteral("\"bad.wav\" cannot be played")), qPrintable(text));
+    QVERIFY2(text.contains(problem), qPrintable(text));
+    for (QWidget *top : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<PlayWin *>(top));
 }
 
 void tst_DO4EditorCommands::doubleClickSendsThePose()

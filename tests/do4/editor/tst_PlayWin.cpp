@@ -1,10 +1,15 @@
 #include "do4/editor/PlayWin.h"
 
 #include "Screenshot.h"
-#include "voice/VoiceSound.h"
+#include "support/AudioRecorder.h"
+#include "support/AudioServer.h"
+#include "support/ReplayCheck.h"
+#include "support/ToneFiles.h"
+#include "voice/SoundPlayer.h"
 #include "voice/VoiceTestKit.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -12,12 +17,49 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+
+using ToneFiles::Form;
+Q_DECLARE_METATYPE(ToneFiles::Form)
+
+// The sound window on a private audio server whose output is recorded.
 class tst_PlayWin : public QObject
 {
     Q_OBJECT
 
 private:
     QTemporaryDir mDir;
+    AudioServer mServer;
+    std::unique_ptr<AudioRecorder> mRecorder;
+
+    QString Tone(const QString &name, Form form, const ToneFiles::Tone &tone)
+    {
+        const QString path = mDir.filePath(name);
+        if (!ToneFiles::Write(path, form, tone))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    // Opens a window on the file, as the editor does, and waits until its
+    // sound has ended: what was heard of the 1 kHz tone.
+    AudioRecorder::Heard PlayInWindow(const QString &path)
+    {
+        PlayWin win;
+        win.setAttribute(Qt::WA_DeleteOnClose, false);
+        auto *sound = new SoundPlayer(path);
+        if (!sound->IsOpen()) {
+            delete sound;
+            return {};
+        }
+        const qint64 from = AudioRecorder::NowNs();
+        win.DoSound(sound, QFileInfo(path).fileName());
+        if (!QTest::qWaitFor([&] { return !sound->IsPlaying(); },
+                int(sound->DurationMs()) + SoundPlayer::kStallMs + 2000))
+            return {};
+        const qint64 to = AudioRecorder::NowNs() + 100 * ReplayCheck::kMsNs;
+        mRecorder->WaitUntilRecorded(to);
+        return mRecorder->HeardBetween(from, to, 1000);
+    }
 
     QString Wav(const QString &name, int ms)
     {
@@ -34,6 +76,14 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(mDir.isValid());
+        QVERIFY2(mServer.Start(), qPrintable(mServer.Error()));
+        mRecorder = std::make_unique<AudioRecorder>(mServer);
+        QVERIFY2(mRecorder->Start(), qPrintable(mRecorder->Error()));
+    }
+
     void createdStoppedWithoutSound()
     {
         auto *win = new PlayWin;
@@ -56,18 +106,18 @@ private slots:
     {
         PlayWin win;
         win.setAttribute(Qt::WA_DeleteOnClose, false);
-        auto *sound = new VoiceSound(Wav(QStringLiteral("001a.wav"), 150));
+        auto *sound = new SoundPlayer(Wav(QStringLiteral("001a.wav"), 150));
         QVERIFY(sound->IsOpen());
         win.DoSound(sound, QStringLiteral("001a.wav"));
         QCOMPARE(win.windowTitle(), QStringLiteral("001a.wav"));
         QVERIFY(win.isVisible());
         QCOMPARE(win.Sound(), sound);
         QVERIFY(SaveScreenshot(&win, QStringLiteral("PlayWin.png")));
-        // A short tone ends (or, with no audio output, never starts): "Play".
+        // A short tone ends: "Play".
         QTRY_COMPARE_WITH_TIMEOUT(Button(&win)->text(), QStringLiteral("Play"), 3000);
+        QVERIFY(win.NoteLB()->text().isEmpty());
         QTest::mouseClick(Button(&win), Qt::LeftButton);
-        if (VoiceSound::HasAudioOutput())
-            QTRY_COMPARE(Button(&win)->text(), QStringLiteral("Stop"));
+        QTRY_COMPARE(Button(&win)->text(), QStringLiteral("Stop"));
         // "Stop" stops whatever plays; the caption follows at the next tick.
         Button(&win)->setText(QStringLiteral("STOP"));
         QTest::mouseClick(Button(&win), Qt::LeftButton);
@@ -79,8 +129,8 @@ private slots:
     {
         auto *first = new PlayWin;
         auto *second = new PlayWin;
-        QPointer<VoiceSound> one = new VoiceSound(Wav(QStringLiteral("a.wav"), 100));
-        QPointer<VoiceSound> two = new VoiceSound(Wav(QStringLiteral("b.wav"), 100));
+        QPointer<SoundPlayer> one = new SoundPlayer(Wav(QStringLiteral("a.wav"), 100));
+        QPointer<SoundPlayer> two = new SoundPlayer(Wav(QStringLiteral("b.wav"), 100));
         first->DoSound(one, QStringLiteral("a.wav"));
         second->DoSound(two, QStringLiteral("b.wav"));
         QCOMPARE(first->windowTitle(), QStringLiteral("a.wav"));
@@ -91,6 +141,57 @@ private slots:
         QVERIFY(!two.isNull());
         second->close();
         QTRY_VERIFY(two.isNull());
+    }
+
+    void tonesHeardWhole_data()
+    {
+        QTest::addColumn<int>("ms");
+        for (const int ms : {150, 300, 1000, 3000})
+            QTest::addRow("%d ms", ms) << ms;
+    }
+
+    void tonesHeardWhole()
+    {
+        QFETCH(int, ms);
+        const QString path = Tone(QStringLiteral("tone%1.wav").arg(ms), Form::Pcm16, {ms});
+        const AudioRecorder::Heard heard = PlayInWindow(path);
+        qInfo("sound window: %.0f of %d ms heard at 1 kHz", heard.ms, ms);
+        QVERIFY2(heard.ms >= 0.95 * ms, qPrintable(QString::number(heard.ms)));
+        QVERIFY2(heard.ms <= ms + 5, "the tone was heard more than once");
+    }
+
+    void replaysHeardWhole()
+    {
+        PlayWin win;
+        win.setAttribute(Qt::WA_DeleteOnClose, false);
+        auto *sound = new SoundPlayer(Tone(QStringLiteral("again.wav"), Form::Pcm16, {1000}));
+        win.DoSound(sound, QStringLiteral("again.wav"));
+        ReplayCheck::Check(*mRecorder, Button(&win), win.Timer1(), 1000, 8,
+            [&] { QTest::mouseClick(Button(&win), Qt::LeftButton); });
+    }
+
+    void formsHeardWhole_data()
+    {
+        QTest::addColumn<Form>("form");
+        QTest::addColumn<int>("rate");
+        QTest::newRow("8-bit") << Form::Pcm8 << 11025;
+        QTest::newRow("24-bit") << Form::Pcm24 << 44100;
+        QTest::newRow("32-bit float") << Form::Float32 << 22050;
+        QTest::newRow("extensible header") << Form::Extensible16 << 8000;
+        QTest::newRow("IMA ADPCM") << Form::ImaAdpcm << 8000;
+        QTest::newRow("MS ADPCM") << Form::MsAdpcm << 8000;
+        QTest::newRow("mu-law") << Form::MuLaw << 8000;
+        QTest::newRow("A-law") << Form::ALaw << 8000;
+    }
+
+    void formsHeardWhole()
+    {
+        QFETCH(Form, form);
+        QFETCH(int, rate);
+        const QString path
+            = Tone(QStringLiteral("%1.wav").arg(QTest::currentDataTag()), form, {300, 1000, rate});
+        const AudioRecorder::Heard heard = PlayInWindow(path);
+        QVERIFY2(heard.ms >= 0.95 * 300, qPrintable(QString::number(heard.ms)));
     }
 
     void buttonKeepsItsPlaceOnResize()

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QAudioFormat>
+#include <QByteArray>
+#include <QString>
+
+// A WAV file read into 16-bit samples for the audio output, or the reason it
+// cannot be: the one check that every window makes before it offers to play a
+// file. Plain, float, extensible, ADPCM and G.711 WAV files are decoded; a WAV
+// whose samples no decoder here knows is refused with the decoder's reason.
+namespace SoundFile {
+
+struct Pcm
+{
+    // 16-bit samples at the file's rate; one or two channels (more are mixed to one).
+    QAudioFormat format;
+    QByteArray samples;
+    // Why the file cannot be played, as a clause that follows the file's name
+    // ("does not exist"); empty when it can.
+    QString problem;
+
+    bool ok() const { return problem.isEmpty(); }
+    qint64 DurationUs() const;
+};
+
+// Reads and decodes the whole file; nothing of it is kept elsewhere, so a file
+// that failed once is read afresh the next time.
+Pcm Load(const QString &path);
+
+// The whole reason a file cannot be played, naming the file ("" when it can).
+QString Check(const QString &path);
+
+} // namespace SoundFile

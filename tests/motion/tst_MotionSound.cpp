@@ -1,0 +1,151 @@
+#include "motion/MotionTestKit.h"
+
+#include "common/Common.h"
+#include "link/ServoWin.h"
+#include "support/AudioRecorder.h"
+#include "support/AudioServer.h"
+#include "support/ToneFiles.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace MotionTestKit;
+using ToneFiles::Form;
+Q_DECLARE_METATYPE(ToneFiles::Form)
+
+namespace {
+
+constexpr qint64 kMsNs = 1000000;
+
+} // namespace
+
+// PLAY lines of the motion window on a private audio server whose output is
+// recorded: the sound is heard whole, or the script stops before it starts.
+class tst_MotionSound : public QObject
+{
+    Q_OBJECT
+
+    AudioServer mServer;
+    std::unique_ptr<AudioRecorder> mRecorder;
+    QTemporaryDir mDocuments;
+    QTemporaryDir mFiles;
+    MotionWin *mWin = nullptr;
+
+    QString Tone(Form form, const ToneFiles::Tone &tone)
+    {
+        const QString path = mFiles.filePath(QStringLiteral("%1.wav").arg(QTest::currentDataTag()));
+        return ToneFiles::Write(path, form, tone) ? path : QString();
+    }
+
+    // Runs a script of one PLAY line for the file; what was heard of the 1 kHz tone.
+    AudioRecorder::Heard Run(const QString &path, int ms)
+    {
+        TypeScript(mWin, QStringLiteral("PLAY(%1,%2)").arg(path).arg(ms));
+        const qint64 from = AudioRecorder::NowNs();
+        QTest::mouseClick(mWin->StartPB(), Qt::LeftButton);
+        if (!QTest::qWaitFor([this] { return !mWin->IsPlaying(); }, ms + 10000))
+            return {};
+        // The run ends as the sound does, give or take the output's start.
+        const qint64 to = AudioRecorder::NowNs() + 500 * kMsNs;
+        mRecorder->WaitUntilRecorded(to);
+        return mRecorder->HeardBetween(from, to, 1000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(mServer.Start(), qPrintable(mServer.Error()));
+        mRecorder = std::make_unique<AudioRecorder>(mServer);
+        QVERIFY2(mRecorder->Start(), qPrintable(mRecorder->Error()));
+        QVERIFY(mDocuments.isValid());
+        QVERIFY(mFiles.isValid());
+        Common::ResetGlobals();
+        Common::OverrideDocumentsFolder(mDocuments.path());
+        Common::InitGlobals();
+        Common::G().HomePosition = PoseTestKit::kHome;
+    }
+
+    void init()
+    {
+        mWin = MotionWin::Get();
+        QVERIFY(QTest::qWaitForWindowExposed(mWin));
+    }
+
+    void cleanup()
+    {
+        CloseMotionWindow();
+        if (PoseWin *p = PoseWin::IfOpen())
+            p->close();
+        if (ServoWin *s = ServoWin::IfOpen())
+            s->close();
+    }
+
+    void tonesHeardWhole_data()
+    {
+        QTest::addColumn<int>("ms");
+        for (const int ms : {150, 300, 1000, 3000})
+            QTest::addRow("%d ms", ms) << ms;
+    }
+
+    void tonesHeardWhole()
+    {
+        QFETCH(int, ms);
+        const QString path = Tone(Form::Pcm16, {ms});
+        QVERIFY(!path.isEmpty());
+        const AudioRecorder::Heard heard = Run(path, ms);
+        qInfo("motion PLAY line: %.0f of %d ms heard at 1 kHz", heard.ms, ms);
+        QVERIFY2(heard.ms >= 0.95 * ms, qPrintable(QString::number(heard.ms)));
+        QVERIFY2(heard.ms <= ms + 5, "the tone was heard more than once");
+    }
+
+    void formsPlayedOrRefused_data()
+    {
+        QTest::addColumn<Form>("form");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<QString>("problem"); // empty when the file plays
+        QTest::newRow("8-bit") << Form::Pcm8 << 22050 << QString();
+        QTest::newRow("24-bit") << Form::Pcm24 << 8000 << QString();
+        QTest::newRow("64-bit float") << Form::Float64 << 11025 << QString();
+        QTest::newRow("extensible header") << Form::Extensible16 << 44100 << QString();
+        QTest::newRow("IMA ADPCM") << Form::ImaAdpcm << 22050 << QString();
+        QTest::newRow("MS ADPCM") << Form::MsAdpcm << 8000 << QString();
+        QTest::newRow("mu-law") << Form::MuLaw << 8000 << QString();
+        QTest::newRow("A-law") << Form::ALaw << 8000 << QString();
+        QTest::newRow("codec no decoder knows")
+            << Form::UnknownCodec << 8000 << "holds samples that cannot be decoded";
+        QTest::newRow("no samples") << Form::NoSamples << 8000 << "holds no samples";
+    }
+
+    void formsPlayedOrRefused()
+    {
+        QFETCH(Form, form);
+        QFETCH(int, rate);
+        QFETCH(QString, problem);
+        const QString path = Tone(form, {300, 1000, rate});
+        QVERIFY(!path.isEmpty());
+        if (problem.isEmpty()) {
+            const AudioRecorder::Heard heard = Run(path, 300);
+            QVERIFY2(heard.ms >= 0.95 * 300, qPrintable(QString::number(heard.ms)));
+            return;
+        }
+        const qint64 from = AudioRecorder::NowNs();
+        TypeScript(mWin, QStringLiteral("PLAY(%1,300)").arg(path));
+        QTest::mouseClick(mWin->StartPB(), Qt::LeftButton);
+        QMessageBox *note = Note(QStringLiteral("ScriptError"));
+        QVERIFY(note);
+        QVERIFY2(note->text().startsWith(QStringLiteral("Sound file is not found...")),
+            qPrintable(note->text()));
+        QVERIFY2(note->text().contains(problem), qPrintable(note->text()));
+        QVERIFY(!mWin->IsPlaying());
+        // Nothing is played.
+        const qint64 to = AudioRecorder::NowNs() + 2000 * kMsNs;
+        QVERIFY(mRecorder->WaitUntilRecorded(to));
+        const AudioRecorder::Heard heard = mRecorder->HeardBetween(from, to, 1000);
+        QCOMPARE(heard.ms + heard.otherMs, 0.0);
+    }
+};
+
+QTEST_MAIN(tst_MotionSound)
+#include "tst_MotionSound.moc"

@@ -1,0 +1,58 @@
+#include "support/ToneAnalysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace ToneAnalysis {
+
+namespace {
+
+void Measure(const QList<qint16> &samples, Run &run, int rate)
+{
+    int crossings = 0;
+    for (qint64 i = run.first + 1; i < run.end; ++i) {
+        if ((samples[i - 1] < 0) != (samples[i] < 0))
+            ++crossings;
+        run.peak = std::max(run.peak, std::abs(int(samples[i])));
+    }
+    const double seconds = double(run.end - run.first) / rate;
+    run.hz = seconds > 0 ? crossings / (2.0 * seconds) : 0;
+}
+
+} // namespace
+
+QList<Run> Runs(const QList<qint16> &samples, qint64 from, qint64 to, int rate)
+{
+    const qint64 step = rate / 1000;
+    from = std::clamp<qint64>(from, 0, samples.size());
+    to = std::clamp<qint64>(to, from, samples.size());
+    QList<Run> runs;
+    bool inRun = false;
+    for (qint64 at = from; at < to; at += step) {
+        const qint64 end = std::min(at + step, to);
+        bool sounds = false;
+        for (qint64 i = at; i < end && !sounds; ++i)
+            sounds = std::abs(int(samples[i])) > kThreshold;
+        if (sounds && !inRun)
+            runs.append(Run {at, end});
+        if (sounds)
+            runs.last().end = end;
+        inRun = sounds;
+    }
+    for (Run &run : runs)
+        Measure(samples, run, rate);
+    return runs;
+}
+
+double HeardMs(const QList<Run> &runs, double hz, int rate)
+{
+    double ms = 0;
+    for (const Run &run : runs) {
+        if (std::abs(run.hz - hz) <= 0.03 * hz)
+            ms += run.Ms(rate);
+    }
+    return ms;
+}
+
+} // namespace ToneAnalysis

@@ -1,0 +1,84 @@
+#include "voice/RecWrdPlyWin.h"
+
+#include "VoiceTestKit.h"
+#include "app/App.h"
+#include "app/TestFiles.h"
+#include "common/Common.h"
+#include "do4/editor/PlayWin.h"
+#include "support/AudioServer.h"
+#include "voice/SoundPlayer.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+// A machine without any audio output: Play says so in the window that was
+// asked to play, and nothing claims to be playing.
+class tst_NoAudioOutput : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mDir;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(mDir.isValid());
+        // Before anything opens an audio device.
+        AudioServer::PointAtNoServer(mDir.path());
+        QStandardPaths::setTestModeEnabled(true);
+        QApplication::setQuitOnLastWindowClosed(false);
+        Common::ResetGlobals();
+        Common::OverrideDocumentsFolder(mDir.filePath("documents"));
+        App::Get();
+        QVERIFY(!SoundPlayer::HasAudioOutput());
+    }
+
+    void voicePlayerSaysSo()
+    {
+        WriteTestFile(mDir, "card/voice/Ninshiki/NF23.wav", VoiceTestKit::ToneWav(1000));
+        Common::G().HartFolder = mDir.filePath("card");
+        RecWrdPlyWin *win = RecWrdPlyWin::Get();
+        QVERIFY(QTest::qWaitForWindowExposed(win));
+        QListWidget *list = win->wlb();
+        QListWidgetItem *row = nullptr;
+        for (int i = 0; i < list->count() && !row; ++i)
+            if (list->item(i)->data(Qt::UserRole).toString() == "NF23.wav")
+                row = list->item(i);
+        QVERIFY(row);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
+        QTRY_VERIFY_WITH_TIMEOUT(win->PlayBB()->isEnabled(), 1000);
+        QVERIFY(win->NoteLB()->text().isEmpty());
+        QTest::mouseClick(win->PlayBB(), Qt::LeftButton);
+        QCOMPARE(win->NoteLB()->text(), SoundPlayer::NoOutputText());
+        QVERIFY(win->NoteLB()->isVisible());
+        QVERIFY(!win->Sound()->IsPlaying());
+        QSignalSpy tick(win->PlayTimer(), &QTimer::timeout);
+        QVERIFY(tick.wait(1000));
+        QCOMPARE(win->PlayBB()->text(), QStringLiteral("Play"));
+        win->close();
+    }
+
+    void soundWindowSaysSo()
+    {
+        const QString path = WriteTestFile(mDir, "a.wav", VoiceTestKit::ToneWav(1000));
+        PlayWin win;
+        win.setAttribute(Qt::WA_DeleteOnClose, false);
+        auto *sound = new SoundPlayer(path);
+        QVERIFY(sound->IsOpen());
+        win.DoSound(sound, QStringLiteral("a.wav"));
+        QCOMPARE(win.NoteLB()->text(), SoundPlayer::NoOutputText());
+        QVERIFY(win.NoteLB()->isVisible());
+        QVERIFY(!sound->IsPlaying());
+        QTRY_COMPARE(win.PushButton1()->text(), QStringLiteral("Play"));
+        // Asking again says it again.
+        win.NoteLB()->clear();
+        QTest::mouseClick(win.PushButton1(), Qt::LeftButton);
+        QCOMPARE(win.NoteLB()->text(), SoundPlayer::NoOutputText());
+    }
+};
+
+QTEST_MAIN(tst_NoAudioOutput)
+#include "tst_NoAudioOutput.moc"
