@@ -99,7 +99,8 @@ void tst_RecWrdPlyWin::initTestCase()
     Common::ResetGlobals();
     Common::OverrideDocumentsFolder(mDocuments.path());
     App::Get(); // the Window menu's entries
-    const QByteArray tone = VoiceTestKit::ToneWav(300);
+    // Long enough for the caption's 200 ms tick to see it play.
+    const QByteArray tone = VoiceTestKit::ToneWav(1000);
     WriteTestFile(mCard, "voice/Ninshiki/NF23.wav", tone);
     WriteTestFile(mCard, "voice/Ninshiki/nf24.WAV", tone); // stored in another case
     WriteTestFile(mCard, "voice/english/roru_selif_05.wav", tone);

@@ -106,15 +106,17 @@ private slots:
     {
         PlayWin win;
         win.setAttribute(Qt::WA_DeleteOnClose, false);
-        auto *sound = new SoundPlayer(Wav(QStringLiteral("001a.wav"), 150));
+        // Long enough for the caption's 200 ms tick to see it play.
+        auto *sound = new SoundPlayer(Wav(QStringLiteral("001a.wav"), 1000));
         QVERIFY(sound->IsOpen());
         win.DoSound(sound, QStringLiteral("001a.wav"));
         QCOMPARE(win.windowTitle(), QStringLiteral("001a.wav"));
         QVERIFY(win.isVisible());
         QCOMPARE(win.Sound(), sound);
         QVERIFY(SaveScreenshot(&win, QStringLiteral("PlayWin.png")));
-        // A short tone ends: "Play".
-        QTRY_COMPARE_WITH_TIMEOUT(Button(&win)->text(), QStringLiteral("Play"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(Button(&win)->text(), QStringLiteral("Stop"), 1000);
+        // The tone ends: "Play".
+        QTRY_COMPARE_WITH_TIMEOUT(Button(&win)->text(), QStringLiteral("Play"), 5000);
         QVERIFY(win.NoteLB()->text().isEmpty());
         QTest::mouseClick(Button(&win), Qt::LeftButton);
         QTRY_COMPARE(Button(&win)->text(), QStringLiteral("Stop"));
