@@ -4,6 +4,7 @@
 #include "link/ServoWin.h"
 #include "support/AudioRecorder.h"
 #include "support/AudioServer.h"
+#include "support/SoundRows.h"
 #include "support/ToneFiles.h"
 
 #include <QPushButton>
@@ -13,7 +14,6 @@
 
 using namespace MotionTestKit;
 using ToneFiles::Form;
-Q_DECLARE_METATYPE(ToneFiles::Form)
 
 namespace {
 
@@ -82,12 +82,7 @@ private slots:
             s->close();
     }
 
-    void tonesHeardWhole_data()
-    {
-        QTest::addColumn<int>("ms");
-        for (const int ms : {150, 300, 1000, 3000})
-            QTest::addRow("%d ms", ms) << ms;
-    }
+    void tonesHeardWhole_data() { SoundRows::ToneLengths(); }
 
     void tonesHeardWhole()
     {
@@ -100,23 +95,7 @@ private slots:
         QVERIFY2(heard.ms <= ms + 5, "the tone was heard more than once");
     }
 
-    void formsPlayedOrRefused_data()
-    {
-        QTest::addColumn<Form>("form");
-        QTest::addColumn<int>("rate");
-        QTest::addColumn<QString>("problem"); // empty when the file plays
-        QTest::newRow("8-bit") << Form::Pcm8 << 22050 << QString();
-        QTest::newRow("24-bit") << Form::Pcm24 << 8000 << QString();
-        QTest::newRow("64-bit float") << Form::Float64 << 11025 << QString();
-        QTest::newRow("extensible header") << Form::Extensible16 << 44100 << QString();
-        QTest::newRow("IMA ADPCM") << Form::ImaAdpcm << 22050 << QString();
-        QTest::newRow("MS ADPCM") << Form::MsAdpcm << 8000 << QString();
-        QTest::newRow("mu-law") << Form::MuLaw << 8000 << QString();
-        QTest::newRow("A-law") << Form::ALaw << 8000 << QString();
-        QTest::newRow("codec no decoder knows")
-            << Form::UnknownCodec << 8000 << "holds samples that cannot be decoded";
-        QTest::newRow("no samples") << Form::NoSamples << 8000 << "holds no samples";
-    }
+    void formsPlayedOrRefused_data() { SoundRows::Forms(true); }
 
     void formsPlayedOrRefused()
     {

@@ -10,6 +10,7 @@
 #include "support/AudioRecorder.h"
 #include "support/AudioServer.h"
 #include "support/ReplayCheck.h"
+#include "support/SoundRows.h"
 #include "support/ToneFiles.h"
 #include "voice/SoundPlayer.h"
 
@@ -31,7 +32,6 @@
 #include <memory>
 
 using ToneFiles::Form;
-Q_DECLARE_METATYPE(ToneFiles::Form)
 
 // The voice player window driven through its own controls, on card trees made
 // for each test, playing on a private audio server whose output is recorded.
@@ -428,9 +428,7 @@ void tst_RecWrdPlyWin::refillStopsThePlayingSound()
 
 void tst_RecWrdPlyWin::tonesHeardWhole_data()
 {
-    QTest::addColumn<int>("ms");
-    for (const int ms : {150, 300, 1000, 3000})
-        QTest::addRow("%d ms", ms) << ms;
+    SoundRows::ToneLengths();
 }
 
 void tst_RecWrdPlyWin::tonesHeardWhole()
@@ -462,21 +460,7 @@ void tst_RecWrdPlyWin::replaysHeardWhole()
 
 void tst_RecWrdPlyWin::formsPlayedOrRefused_data()
 {
-    QTest::addColumn<Form>("form");
-    QTest::addColumn<int>("rate");
-    QTest::addColumn<QString>("problem"); // empty when the file plays
-    QTest::newRow("8-bit") << Form::Pcm8 << 8000 << QString();
-    QTest::newRow("24-bit") << Form::Pcm24 << 44100 << QString();
-    QTest::newRow("32-bit") << Form::Pcm32 << 16000 << QString();
-    QTest::newRow("32-bit float") << Form::Float32 << 22050 << QString();
-    QTest::newRow("extensible header") << Form::Extensible16 << 11025 << QString();
-    QTest::newRow("IMA ADPCM") << Form::ImaAdpcm << 8000 << QString();
-    QTest::newRow("MS ADPCM") << Form::MsAdpcm << 8000 << QString();
-    QTest::newRow("mu-law") << Form::MuLaw << 8000 << QString();
-    QTest::newRow("A-law") << Form::ALaw << 8000 << QString();
-    QTest::newRow("codec no decoder knows")
-        << Form::UnknownCodec << 8000 << "holds samples that cannot be decoded";
-    QTest::newRow("no samples") << Form::NoSamples << 8000 << "holds no samples";
+    SoundRows::Forms(true);
 }
 
 void tst_RecWrdPlyWin::formsPlayedOrRefused()
@@ -591,9 +575,11 @@ void tst_RecWrdPlyWin::refusedFolderSaysWhatItLacks_data()
 {
     QTest::addColumn<QString>("chosen"); // below the card
     QTest::addColumn<QString>("lacks");
-    QTest::newRow("the voice folder itself") << "voice" << "holds no \"voice\" folder";
+    QTest::newRow("the voice folder itself") << "voice"
+                                             << "holds no \"voice\" folder";
     QTest::newRow("a card without recognition words")
-        << "nocard" << "its \"voice\" folder holds no \"Ninshiki\" folder";
+        << "nocard"
+        << "its \"voice\" folder holds no \"Ninshiki\" folder";
 }
 
 void tst_RecWrdPlyWin::refusedFolderSaysWhatItLacks()

@@ -4,6 +4,7 @@
 #include "support/AudioRecorder.h"
 #include "support/AudioServer.h"
 #include "support/ReplayCheck.h"
+#include "support/SoundRows.h"
 #include "support/ToneFiles.h"
 #include "voice/SoundPlayer.h"
 #include "voice/VoiceTestKit.h"
@@ -20,7 +21,6 @@
 #include <memory>
 
 using ToneFiles::Form;
-Q_DECLARE_METATYPE(ToneFiles::Form)
 
 // The sound window on a private audio server whose output is recorded.
 class tst_PlayWin : public QObject
@@ -145,12 +145,7 @@ private slots:
         QTRY_VERIFY(two.isNull());
     }
 
-    void tonesHeardWhole_data()
-    {
-        QTest::addColumn<int>("ms");
-        for (const int ms : {150, 300, 1000, 3000})
-            QTest::addRow("%d ms", ms) << ms;
-    }
+    void tonesHeardWhole_data() { SoundRows::ToneLengths(); }
 
     void tonesHeardWhole()
     {
@@ -172,19 +167,7 @@ private slots:
             [&] { QTest::mouseClick(Button(&win), Qt::LeftButton); });
     }
 
-    void formsHeardWhole_data()
-    {
-        QTest::addColumn<Form>("form");
-        QTest::addColumn<int>("rate");
-        QTest::newRow("8-bit") << Form::Pcm8 << 11025;
-        QTest::newRow("24-bit") << Form::Pcm24 << 44100;
-        QTest::newRow("32-bit float") << Form::Float32 << 22050;
-        QTest::newRow("extensible header") << Form::Extensible16 << 8000;
-        QTest::newRow("IMA ADPCM") << Form::ImaAdpcm << 8000;
-        QTest::newRow("MS ADPCM") << Form::MsAdpcm << 8000;
-        QTest::newRow("mu-law") << Form::MuLaw << 8000;
-        QTest::newRow("A-law") << Form::ALaw << 8000;
-    }
+    void formsHeardWhole_data() { SoundRows::Forms(false); }
 
     void formsHeardWhole()
     {
