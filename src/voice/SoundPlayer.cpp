@@ -80,6 +80,7 @@ bool SoundPlayer::Play(int volume)
     source->setParent(mSink);
     source->open(QIODevice::ReadOnly);
     mSink->setVolume(OutputVolume(mVolume));
+    mSink->setBufferSize(mPcm.format.bytesForDuration(qint64(kBufferMs) * 1000));
     mSink->start(source);
     if (mSink->state() == QAudio::StoppedState) {
         Release();

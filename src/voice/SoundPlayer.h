@@ -23,6 +23,9 @@ class SoundPlayer : public QObject
 public:
     // How often the output's clock is read while the sound plays.
     static constexpr int kPollMs = 5;
+    // Samples the output holds ahead: enough to ride out a busy moment of the
+    // event loop that feeds it, little enough for a volume change to be heard soon.
+    static constexpr int kBufferMs = 300;
     // An output whose clock stands still this long past the sound's end is given up.
     static constexpr int kStallMs = 3000;
 

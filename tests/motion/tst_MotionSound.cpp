@@ -91,7 +91,7 @@ private slots:
         QVERIFY(!path.isEmpty());
         const AudioRecorder::Heard heard = Run(path, ms);
         qInfo("motion PLAY line: %.0f of %d ms heard at 1 kHz", heard.ms, ms);
-        QVERIFY2(heard.ms >= 0.95 * ms, qPrintable(QString::number(heard.ms)));
+        QVERIFY2(heard.ms >= 0.95 * ms, heard.Text().constData());
         QVERIFY2(heard.ms <= ms + 5, "the tone was heard more than once");
     }
 
@@ -106,7 +106,7 @@ private slots:
         QVERIFY(!path.isEmpty());
         if (problem.isEmpty()) {
             const AudioRecorder::Heard heard = Run(path, 300);
-            QVERIFY2(heard.ms >= 0.95 * 300, qPrintable(QString::number(heard.ms)));
+            QVERIFY2(heard.ms >= 0.95 * 300, heard.Text().constData());
             return;
         }
         const qint64 from = AudioRecorder::NowNs();

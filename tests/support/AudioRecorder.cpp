@@ -133,7 +133,14 @@ AudioRecorder::Heard AudioRecorder::HeardBetween(qint64 fromNs, qint64 toNs, dou
             heard.firstNs = TimeOfNs(run.first);
         heard.endNs = TimeOfNs(run.end);
         heard.ms += run.Ms(AudioServer::kRate);
+        ++heard.runs;
         heard.peak = std::max(heard.peak, run.peak);
     }
     return heard;
+}
+
+QByteArray AudioRecorder::Heard::Text() const
+{
+    return QByteArray::number(ms) + " ms heard in " + QByteArray::number(runs) + " pieces, "
+        + QByteArray::number(otherMs) + " ms at other pitches";
 }

@@ -40,6 +40,10 @@ public:
         qint64 endNs = 0; // where the last of it ended
         int peak = 0;
         double otherMs = 0; // of sound at any other pitch
+        int runs = 0; // stretches at the pitch: more than one means gaps
+
+        // For a failure message.
+        QByteArray Text() const;
     };
     // What sounded at `hz` between two times of the test clock.
     Heard HeardBetween(qint64 fromNs, qint64 toNs, double hz) const;

@@ -36,8 +36,7 @@ inline void Check(AudioRecorder &recorder, QAbstractButton *button, QTimer *time
         QVERIFY(recorder.WaitUntilRecorded(captionPlay + 50 * kMsNs));
         const AudioRecorder::Heard heard
             = recorder.HeardBetween(from, captionPlay + 50 * kMsNs, 1000);
-        QVERIFY2(heard.ms >= 0.95 * toneMs,
-            qPrintable(which + QByteArray::number(heard.ms) + " ms heard"));
+        QVERIFY2(heard.ms >= 0.95 * toneMs, qPrintable(which + heard.Text()));
         const qint64 lateMs = (captionPlay - heard.endNs) / kMsNs;
         QVERIFY2(lateMs <= kCaptionLateMs,
             qPrintable(

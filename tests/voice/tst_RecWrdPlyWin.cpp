@@ -444,7 +444,7 @@ void tst_RecWrdPlyWin::tonesHeardWhole()
     QVERIFY(mRecorder->WaitUntilRecorded(to));
     const AudioRecorder::Heard heard = mRecorder->HeardBetween(from, to, 1000);
     qInfo("voice player: %.0f of %d ms heard at 1 kHz", heard.ms, ms);
-    QVERIFY2(heard.ms >= 0.95 * ms, qPrintable(QString::number(heard.ms)));
+    QVERIFY2(heard.ms >= 0.95 * ms, heard.Text().constData());
     QVERIFY2(heard.ms <= ms + 5, "the tone was heard more than once");
     // At the volume of 50 the tone is heard at half its level.
     QVERIFY(std::abs(heard.peak - 8192) < 8192 / 10);
@@ -485,7 +485,7 @@ void tst_RecWrdPlyWin::formsPlayedOrRefused()
     const qint64 to = AudioRecorder::NowNs() + 100 * ReplayCheck::kMsNs;
     QVERIFY(mRecorder->WaitUntilRecorded(to));
     const AudioRecorder::Heard heard = mRecorder->HeardBetween(from, to, 1000);
-    QVERIFY2(heard.ms >= 0.95 * 300, qPrintable(QString::number(heard.ms)));
+    QVERIFY2(heard.ms >= 0.95 * 300, heard.Text().constData());
 }
 
 void tst_RecWrdPlyWin::missingTableFolderClearsTheLastFile()

@@ -91,7 +91,7 @@ void tst_SoundPlayer::playsAFileFoundOnTheCard()
     QSignalSpy changes(&sound, &SoundPlayer::StateChanged);
     const AudioRecorder::Heard heard = PlayThrough(sound, 100);
     QCOMPARE(sound.Volume(), 100);
-    QVERIFY2(heard.ms >= 0.95 * 300, qPrintable(QString::number(heard.ms)));
+    QVERIFY2(heard.ms >= 0.95 * 300, heard.Text().constData());
     QCOMPARE(changes.count(), 2); // started, ended
     QVERIFY(sound.Problem().isEmpty());
 }
@@ -129,7 +129,7 @@ void tst_SoundPlayer::forms()
     const AudioRecorder::Heard heard = PlayThrough(sound, 100);
     qInfo("%s: %.0f of 300 ms heard at 1 kHz, peak %d", QTest::currentDataTag(), heard.ms,
         heard.peak);
-    QVERIFY2(heard.ms >= 0.95 * 300, qPrintable(QString::number(heard.ms)));
+    QVERIFY2(heard.ms >= 0.95 * 300, heard.Text().constData());
     QVERIFY2(heard.otherMs < 5, qPrintable(QString::number(heard.otherMs)));
     // Lossy codecs overshoot a little; a misread sample width would be far off.
     QVERIFY(std::abs(heard.peak - kFullPeak) < kFullPeak / 5);
@@ -200,7 +200,7 @@ void tst_SoundPlayer::playingExactlyWhileItSounds()
     QTRY_VERIFY_WITH_TIMEOUT(endedNs != 0, 1000 + SoundPlayer::kStallMs + 2000);
     QVERIFY(mRecorder->WaitUntilRecorded(endedNs + 100 * kMsNs));
     const AudioRecorder::Heard heard = mRecorder->HeardBetween(from, endedNs + 100 * kMsNs, 1000);
-    QVERIFY2(heard.ms >= 950, qPrintable(QString::number(heard.ms)));
+    QVERIFY2(heard.ms >= 950, heard.Text().constData());
     // The end is reported once the last sample was heard, and soon after.
     const qint64 lateMs = (endedNs - heard.endNs) / kMsNs;
     qInfo("the end was reported %lld ms after the last sample was heard", lateMs);

@@ -153,7 +153,7 @@ private slots:
         const QString path = Tone(QStringLiteral("tone%1.wav").arg(ms), Form::Pcm16, {ms});
         const AudioRecorder::Heard heard = PlayInWindow(path);
         qInfo("sound window: %.0f of %d ms heard at 1 kHz", heard.ms, ms);
-        QVERIFY2(heard.ms >= 0.95 * ms, qPrintable(QString::number(heard.ms)));
+        QVERIFY2(heard.ms >= 0.95 * ms, heard.Text().constData());
         QVERIFY2(heard.ms <= ms + 5, "the tone was heard more than once");
     }
 
@@ -176,7 +176,7 @@ private slots:
         const QString path
             = Tone(QStringLiteral("%1.wav").arg(QTest::currentDataTag()), form, {300, 1000, rate});
         const AudioRecorder::Heard heard = PlayInWindow(path);
-        QVERIFY2(heard.ms >= 0.95 * 300, qPrintable(QString::number(heard.ms)));
+        QVERIFY2(heard.ms >= 0.95 * 300, heard.Text().constData());
     }
 
     void buttonKeepsItsPlaceOnResize()
