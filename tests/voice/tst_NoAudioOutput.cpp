@@ -1,5 +1,6 @@
 #include "voice/RecWrdPlyWin.h"
 
+#include "Screenshot.h"
 #include "VoiceTestKit.h"
 #include "app/App.h"
 #include "app/TestFiles.h"
@@ -54,6 +55,7 @@ private slots:
         QTest::mouseClick(win->PlayBB(), Qt::LeftButton);
         QCOMPARE(win->NoteLB()->text(), SoundPlayer::NoOutputText());
         QVERIFY(win->NoteLB()->isVisible());
+        QVERIFY(SaveScreenshot(win, QStringLiteral("RecWrdPlyWin-no-audio.png")));
         QVERIFY(!win->Sound()->IsPlaying());
         QSignalSpy tick(win->PlayTimer(), &QTimer::timeout);
         QVERIFY(tick.wait(1000));
@@ -71,6 +73,7 @@ private slots:
         win.DoSound(sound, QStringLiteral("a.wav"));
         QCOMPARE(win.NoteLB()->text(), SoundPlayer::NoOutputText());
         QVERIFY(win.NoteLB()->isVisible());
+        QVERIFY(SaveScreenshot(&win, QStringLiteral("PlayWin-no-audio.png")));
         QVERIFY(!sound->IsPlaying());
         QTRY_COMPARE(win.PushButton1()->text(), QStringLiteral("Play"));
         // Asking again says it again.
