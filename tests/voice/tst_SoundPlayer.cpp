@@ -103,6 +103,7 @@ void tst_SoundPlayer::forms_data()
     QTest::addColumn<int>("channels");
     QTest::newRow("8-bit unsigned") << Form::Pcm8 << 8000 << 1;
     QTest::newRow("16-bit stereo at 44.1 kHz") << Form::Pcm16 << 44100 << 2;
+    QTest::newRow("four channels mixed to one") << Form::Pcm16 << 8000 << 4;
     QTest::newRow("24-bit at 22.05 kHz") << Form::Pcm24 << 22050 << 1;
     QTest::newRow("32-bit integer") << Form::Pcm32 << 16000 << 1;
     QTest::newRow("32-bit float") << Form::Float32 << 11025 << 1;
