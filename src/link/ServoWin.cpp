@@ -419,5 +419,6 @@ void ServoWin::PaintBoard()
 
 int ServoWin::Ticks() const
 {
-    return static_cast<int>(mClock.elapsed() * 60 / 1000);
+    const qint64 nowMs = mNowMs ? mNowMs() : mClock.elapsed();
+    return static_cast<int>(nowMs * 60 / 1000);
 }

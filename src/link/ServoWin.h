@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -93,6 +94,9 @@ public:
     QList<int> IDs() const { return mIDs; }
     // A long press has lasted long enough to set the ID on release.
     bool SetIDArmed() const { return mSetID; }
+    // The clock long presses and the LED flashing are timed by: milliseconds
+    // since the window opened. Tests put in one they move on themselves.
+    void SetClock(std::function<qint64()> nowMs) { mNowMs = std::move(nowMs); }
 
     // Controls, by the names their object names carry.
     QLabel *StaticText1() const { return mStaticText1; }
@@ -324,4 +328,5 @@ private:
     int mCheckRun = 0;
     TesterSequencer mSequencer;
     QElapsedTimer mClock;
+    std::function<qint64()> mNowMs; // empty: mClock
 };

@@ -115,6 +115,33 @@ public:
         Click(win->UpDwBtn(0));
     }
 
+    // The window's clock for long presses, moved on by the test instead of
+    // waited for (milliseconds).
+    qint64 nowMs = 0;
+    void UseOwnClock()
+    {
+        win->SetClock([this] { return nowMs; });
+    }
+
+    // Presses the button and holds it for `ms` on the window's clock (see
+    // UseOwnClock); true once the button has said it is held at that time.
+    bool PressFor(PictureButton *button, qint64 ms)
+    {
+        Press(button);
+        return HoldFor(button, ms);
+    }
+    bool HoldFor(PictureButton *button, qint64 ms)
+    {
+        nowMs += ms;
+        // Heard after the window's own handler, which has then seen the new time.
+        QSignalSpy held(button, &PictureButton::Held);
+        return held.wait();
+    }
+    // A press of exactly 120 ticks of 1/60 s, and one just long enough to set
+    // the ID on release.
+    static constexpr qint64 kLongPressLimitMs = ServoWin::kLongPressTicks * 1000 / 60;
+    static constexpr qint64 kLongPressMs = (ServoWin::kLongPressTicks + 1) * 1000 / 60 + 1;
+
     static void Press(PictureButton *button)
     {
         QTest::mousePress(button, Qt::LeftButton, {}, QPoint(10, 10));

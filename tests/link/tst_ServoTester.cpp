@@ -38,6 +38,7 @@ private slots:
     {
         QVERIFY2(h.Start(), "no pseudo-terminal for the servo bus");
         QVERIFY(h.Connect());
+        h.UseOwnClock();
     }
 
     void cleanupTestCase() { QVERIFY(h.Stop()); }
@@ -105,8 +106,8 @@ private slots:
         h.bus->AddServo(1);
         h.bus->AddServo(2);
         h.StoreId(5);
-        h.Press(h.win->testBtn());
-        QTRY_VERIFY_WITH_TIMEOUT(h.win->SetIDArmed(), 5000);
+        QVERIFY(h.PressFor(h.win->testBtn(), h.kLongPressMs));
+        QVERIFY(h.win->SetIDArmed());
         h.Release(h.win->testBtn());
         QTRY_VERIFY_WITH_TIMEOUT(h.win->Sequencer().IsIdle(), 5000);
         QCOMPARE(h.Messages().size(), 1);
@@ -122,8 +123,8 @@ private slots:
         h.bus->AddServo(1);
         h.StoreId(4);
         h.win->ServoIdCB()->setEditText(QStringLiteral("300"));
-        h.Press(h.win->testBtn());
-        QTRY_VERIFY_WITH_TIMEOUT(h.win->SetIDArmed(), 5000);
+        QVERIFY(h.PressFor(h.win->testBtn(), h.kLongPressMs));
+        QVERIFY(h.win->SetIDArmed());
         h.Release(h.win->testBtn());
         QCOMPARE(h.Messages().size(), 1);
         QCOMPARE(h.LitLeds(), QStringLiteral("4"));
@@ -141,8 +142,8 @@ private slots:
             if (quint8(p.at(3)) == 0x00 && other == 0)
                 other = h.win->Line()->Hold(QStringLiteral("motion playback")).ticket;
         });
-        h.Press(h.win->testBtn());
-        QTRY_VERIFY_WITH_TIMEOUT(h.win->SetIDArmed(), 5000);
+        QVERIFY(h.PressFor(h.win->testBtn(), h.kLongPressMs));
+        QVERIFY(h.win->SetIDArmed());
         h.Release(h.win->testBtn());
         QTRY_VERIFY_WITH_TIMEOUT(h.win->Sequencer().IsIdle(), 5000);
         disconnect(h.bus.get(), nullptr, this, nullptr);
@@ -205,6 +206,19 @@ private slots:
             QCOMPARE(quint8(packet.bytes.at(2)), quint8(7));
     }
 
+    // Only a press longer than 120 ticks arms the ID set; then the ID check finds no servo.
+    void aPressArmsTheIdSetOnlyPastItsLength()
+    {
+        QVERIFY(h.PressFor(h.win->testBtn(), h.kLongPressLimitMs));
+        QVERIFY(!h.win->SetIDArmed());
+        QVERIFY(h.HoldFor(h.win->testBtn(), 1000 / 60 + 1));
+        QVERIFY(h.win->SetIDArmed());
+        h.Release(h.win->testBtn());
+        QTRY_VERIFY_WITH_TIMEOUT(h.win->Sequencer().IsIdle(), 5000);
+        QCOMPARE(h.Messages().size(), 1);
+        QCOMPARE(h.WaitForPackets(1), QList<QByteArray>({Hex("FA AF FF 03 00 00 01 FD")}));
+    }
+
     void longPressGivesTheShownIdToTheServo()
     {
         h.bus->AddServo(1);
@@ -213,8 +227,8 @@ private slots:
             h.Release(h.win->UpDwBtn(0));
         }
         QCOMPARE(h.LitLeds(), QStringLiteral("5"));
-        h.Press(h.win->testBtn());
-        QTRY_VERIFY_WITH_TIMEOUT(h.win->SetIDArmed(), 5000);
+        QVERIFY(h.PressFor(h.win->testBtn(), h.kLongPressMs));
+        QVERIFY(h.win->SetIDArmed());
         h.Release(h.win->testBtn());
         QCOMPARE(h.LitLeds(), QStringLiteral("10 20 1 2 3 4 5 6 7 8 9"));
         // The ID check's own request first: exactly one servo must be listening.
