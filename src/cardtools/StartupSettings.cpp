@@ -1,5 +1,6 @@
 #include "cardtools/StartupSettings.h"
 
+#include "common/CardFieldText.h"
 #include "common/CardText.h"
 #include "common/Common.h"
 
@@ -268,11 +269,12 @@ void CheckName(const Parsed &parsed, const Fields &fields, Check &check)
         check.problems.append(QStringLiteral("The robot name is empty."));
         return;
     }
-    const CardText::Encoded encoded = CardText::Encode(fields.name);
-    if (!encoded.ok()) {
-        check.problems.append(QStringLiteral("Robot name: ") + encoded.error);
+    const QString problem = CardFieldText::Problem(CardField::RobotName, fields.name);
+    if (!problem.isEmpty()) {
+        check.problems.append(problem);
         return;
     }
+    const CardText::Encoded encoded = CardText::Encode(fields.name);
     if (encoded.bytes.size() > kNameBytesMax) {
         check.problems.append(
             QStringLiteral("The robot name is longer than %1 bytes.").arg(kNameBytesMax));
@@ -320,20 +322,12 @@ void CheckMotion(const Parsed &parsed, const Fields &fields, Check &check)
         check.problems.append(QStringLiteral("The initial motion is empty."));
         return;
     }
-    // These would end the element early or break the file for the robot's reader.
-    for (QChar c : {u'"', u'<', u'>', u'&', u'\r', u'\n', u'\t'}) {
-        if (fields.initialMotion.contains(c)) {
-            check.problems.append(QStringLiteral(
-                "The initial motion may not hold quotes, <, >, &, tabs or line ends."));
-            return;
-        }
-    }
-    const CardText::Encoded encoded = CardText::Encode(fields.initialMotion);
-    if (!encoded.ok()) {
-        check.problems.append(QStringLiteral("Initial motion: ") + encoded.error);
+    const QString problem = CardFieldText::Problem(CardField::StartupText, fields.initialMotion);
+    if (!problem.isEmpty()) {
+        check.problems.append(problem);
         return;
     }
-    check.edits.push_back({kMotion, encoded.bytes});
+    check.edits.push_back({kMotion, CardText::Encode(fields.initialMotion).bytes});
 }
 
 void CheckOffset(

@@ -19,14 +19,18 @@ QString What(CardField field)
         return QStringLiteral("comment");
     case CardField::FileName:
         return QStringLiteral("file name");
-    case CardField::SoundFileName:
-        return QStringLiteral("sound file name");
+    case CardField::EntryName:
+        return QStringLiteral("name on the card");
     case CardField::SoundPath:
         return QStringLiteral("sound path");
     case CardField::StartupText:
         return QStringLiteral("initial motion");
     case CardField::RobotName:
         return QStringLiteral("robot name");
+    case CardField::Operand:
+        return QStringLiteral("operand");
+    case CardField::EnableValue:
+        return QStringLiteral("servo enable value");
     }
     return QString();
 }
@@ -48,13 +52,17 @@ QString Refused(CardField field)
     switch (field) {
     case CardField::BlockName:
     case CardField::Comment:
+    case CardField::Operand:
+    case CardField::EnableValue:
         return QStringLiteral("\"");
     case CardField::FileName:
         return QStringLiteral("\"<>");
-    case CardField::SoundFileName:
+    case CardField::EntryName:
         return QStringLiteral("\"<>\\") + QChar(kYen);
     case CardField::SoundPath:
-        return QStringLiteral(",()");
+        // A PLAY line's path runs from its first "(" to the next ",": brackets
+        // after the word are part of the path, a comma ends it.
+        return QStringLiteral(",");
     case CardField::StartupText:
         return QStringLiteral("\"<>&");
     case CardField::RobotName:
@@ -74,31 +82,61 @@ bool MarkupChecked(CardField field)
     return field == CardField::BlockName || field == CardField::Comment;
 }
 
+// The robot name is written as a list of byte values, so no character of it can
+// break its element; a name read back can even end in a zero byte, which an
+// edit must keep.
+bool ControlsRefused(CardField field)
+{
+    return field != CardField::RobotName;
+}
+
+bool IsLineBreak(QChar c)
+{
+    return c == u'\r' || c == u'\n' || c == QChar(0x0085) || c.category() == QChar::Separator_Line
+        || c.category() == QChar::Separator_Paragraph;
+}
+
+QString Capitalized(const QString &text)
+{
+    return text.left(1).toUpper() + text.mid(1);
+}
+
+QString CharacterProblem(CardField field, QChar c)
+{
+    if (IsLineBreak(c))
+        return QStringLiteral("The %1 may not hold a line break.").arg(What(field));
+    if (c == u'\t')
+        return QStringLiteral("The %1 may not hold a tab.").arg(What(field));
+    if (c.category() == QChar::Other_Control)
+        return QStringLiteral("The %1 may not hold the control character U+%2.")
+            .arg(What(field), QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0'));
+    if (c == u'\\' || c == QChar(kYen))
+        return QStringLiteral("The %1 may not hold \"%2\": it separates the card's folders.")
+            .arg(What(field), c);
+    return QStringLiteral("The %1 may not hold the character \"%2\".").arg(What(field), c);
+}
+
 } // namespace
 
 QString Problem(CardField field, const QString &text)
 {
     const QString refused = Refused(field);
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        const QChar c = text[at];
-        if (c.category() == QChar::Other_Control)
-            return QStringLiteral("The %1 must not hold the control character %2.")
-                .arg(What(field))
-                .arg(c.unicode());
-        if (refused.contains(c))
-            return QStringLiteral("The %1 must not hold the character \"%2\".").arg(What(field), c);
+    for (const QChar c : text) {
+        const bool control = c.category() == QChar::Other_Control || IsLineBreak(c);
+        if ((control && ControlsRefused(field)) || refused.contains(c))
+            return CharacterProblem(field, c);
     }
     if (MarkupChecked(field)) {
         const QRegularExpressionMatch tag = ForgedTag(text);
         if (tag.hasMatch())
-            return QStringLiteral("The %1 must not hold \"%2\": the program would read it as "
+            return QStringLiteral("The %1 may not hold \"%2\": the program would read it as "
                                   "one of its own tags.")
                 .arg(What(field), tag.captured(0));
     }
     if (!Encoded(field))
         return QString();
     const CardText::Encoded bytes = CardText::Encode(text);
-    return bytes.ok() ? QString() : bytes.error;
+    return bytes.ok() ? QString() : Capitalized(What(field)) + QStringLiteral(": ") + bytes.error;
 }
 
 } // namespace CardFieldText

@@ -9,14 +9,17 @@ enum class CardField {
     BlockName, // a DO4 block's name, in the quoted name of its block line
     Comment, // a REM block's comment, in a quoted attribute
     FileName, // the card path a Call, Play, Read or Write block names ("¥" separates folders)
-    SoundFileName, // a sound's file name in a program the motion window writes (no folders)
-    SoundPath, // the computer's path of a sound in a PLAY line on the clipboard
+    EntryName, // one file or folder name on the card, as a sound the test export copies (no
+               // folders)
+    SoundPath, // the computer's path of a sound in a PLAY line of a motion script
     StartupText, // the initial motion, the text of an element of STARTUP.XML
-    RobotName, // the robot's name in STARTUP.XML
+    RobotName, // the robot's name in STARTUP.XML, written as a list of byte values
+    Operand, // a Comp, Calc, Read or Write block's operand or address, in a quoted attribute
+    EnableValue, // a pose's servo enable value, in a quoted attribute
 };
 
-// One rule for the characters each kind may hold. Whether a text may be empty
-// is its caller's business.
+// One rule for the characters each kind may hold. Whether a text may be empty,
+// or how long it may be, is its caller's business.
 namespace CardFieldText {
 
 // Why `text` cannot stand in a field of that kind, said for the user; "" when it can.

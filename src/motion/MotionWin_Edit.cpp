@@ -1,5 +1,6 @@
 #include "motion/MotionWin.h"
 
+#include "common/CardFieldText.h"
 #include "common/Common.h"
 #include "common/FileTypes.h"
 #include "motion/TestExport.h"
@@ -72,13 +73,12 @@ void MotionWin::SoundPB_Action()
     if (file.isEmpty())
         return;
     const QString path = QDir::toNativeSeparators(file);
-    // The line ends its path at the first "," and its word at the first "(".
-    if (path.contains(QLatin1Char(',')) || path.contains(QLatin1Char('('))
-        || path.contains(QLatin1Char('\n'))) {
+    const QString problem = CardFieldText::Problem(CardField::SoundPath, path);
+    if (!problem.isEmpty()) {
         ShowNote(QStringLiteral("SoundPathRefused"),
-            QStringLiteral("The path \"%1\" holds a \",\", \"(\" or a line break, so a script "
-                           "line cannot name it. Rename the file or its folder.")
-                .arg(path));
+            QStringLiteral("A script line cannot name the sound \"%1\". %2 Rename the file or "
+                           "its folder.")
+                .arg(path, problem));
         return;
     }
     DoReadPose(QStringLiteral("PLAY(") + path + QStringLiteral(",1000)"));

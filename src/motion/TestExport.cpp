@@ -1,6 +1,7 @@
 #include "motion/TestExport.h"
 
 #include "common/AtomicSave.h"
+#include "common/CardFieldText.h"
 #include "common/CardText.h"
 #include "common/Common.h"
 #include "do4/model/Do4Document.h"
@@ -164,20 +165,11 @@ QString Closing()
 
 QString CheckSoundName(const QString &name)
 {
-    for (const QChar c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == u'"' || c == u'<' || c == u'>'
-            || c == u'\\' || c == QChar(0x00A5)) {
-            return QStringLiteral("The sound file name \"%1\" holds a character that cannot "
-                                  "stand in a program on the card (quotes, < >, \\, ¥ or a "
-                                  "control character).")
-                .arg(name);
-        }
-    }
-    const CardText::Encoded encoded = CardText::Encode(name);
-    if (!encoded.ok())
-        return QStringLiteral("The sound file name \"%1\" cannot be written on the card: %2")
-            .arg(name, encoded.error);
-    return {};
+    const QString problem = CardFieldText::Problem(CardField::EntryName, name);
+    if (problem.isEmpty())
+        return {};
+    return QStringLiteral("The sound file \"%1\" cannot go into a program on the card. %2")
+        .arg(name, problem);
 }
 
 Program Build(

@@ -31,8 +31,8 @@ QString SoundBlock(const QString &name);
 QString Closing();
 
 // Why a sound file name cannot stand in a play record on the card ("" when it
-// can): quotes, angle brackets, path separators and control characters would
-// break the record, and the card encoding must hold every character.
+// can), by the rule for one name on the card: the record names it below the
+// voice folder, so it holds no folder of its own.
 QString CheckSoundName(const QString &name);
 
 struct Program

@@ -1,5 +1,7 @@
 #include "voice/VoiceCard.h"
 
+#include "common/CardFieldText.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -104,12 +106,5 @@ QString VoiceCard::PlayLine(const QString &path)
 
 bool VoiceCard::CanPlayLine(const QString &path)
 {
-    if (path.isEmpty())
-        return false;
-    for (const QChar c : path) {
-        if (c == QLatin1Char(',') || c == QLatin1Char('(') || c == QLatin1Char(')')
-            || c.category() == QChar::Other_Control)
-            return false;
-    }
-    return true;
+    return !path.isEmpty() && CardFieldText::Problem(CardField::SoundPath, path).isEmpty();
 }

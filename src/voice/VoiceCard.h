@@ -44,8 +44,8 @@ public:
 
     // "PLAY(" + native path + ",1000)", the motion-script sound line.
     static QString PlayLine(const QString &path);
-    // False for a path that would break the line: a comma or bracket would split
-    // its fields, a line end or other control character would start a new line.
+    // False for an empty path and for one the line cannot hold (a comma ends
+    // the path, a line break would start a new line).
     static bool CanPlayLine(const QString &path);
 
     static inline const QString kVoiceFolder = QStringLiteral("voice");

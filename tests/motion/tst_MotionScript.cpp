@@ -304,11 +304,24 @@ private slots:
         QCOMPARE(result.steps[0].periodMs, 0);
     }
 
+    void playStepNamesItsSound_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain name") << "001a.wav";
+        // The Sound button and the voice player write such paths: the path runs
+        // from the first "(" to the next ",".
+        QTest::newRow("brackets in the folder and the name") << "copy (2)/a(1).wav";
+    }
+
     void playStepNamesItsSound()
     {
-        const ParseResult result = Parse(QStringLiteral("PLAY(%1,1000)").arg(mWave));
-        QVERIFY(result.ok());
-        QCOMPARE(result.steps[0].soundFile, mWave);
+        QFETCH(QString, name);
+        const QString wave = mDir.filePath(name);
+        QVERIFY(QDir().mkpath(QFileInfo(wave).path()));
+        QVERIFY(wave == mWave || QFile::copy(mWave, wave));
+        const ParseResult result = Parse(QStringLiteral("PLAY(%1,1000)").arg(wave));
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QCOMPARE(result.steps[0].soundFile, wave);
         QCOMPARE(result.steps[0].command, Command::Play);
         QCOMPARE(result.steps[0].periodMs, 1000);
     }

@@ -421,6 +421,12 @@ private slots:
         AnswerFileDialog("SoundDialog", QString());
         Click(mWin->SoundPB());
         QCOMPARE(mWin->mEF()->toPlainText(), "PLAY(" + wave + ",1000)\n");
+        // Brackets after the line's word are part of its path.
+        QDir(mFiles.path()).mkpath("copy (2)");
+        const QString brackets = WriteTestFile(mFiles, "copy (2)/x.wav", "RIFF....WAVE");
+        AnswerFileDialog("SoundDialog", brackets);
+        Click(mWin->SoundPB());
+        QVERIFY(mWin->mEF()->toPlainText().contains("PLAY(" + brackets + ",1000)\n"));
     }
 
     void scriptErrorNamesTheLine()

@@ -191,11 +191,15 @@ void tst_VoiceCard::canPlayLine_data()
     QTest::newRow("plain") << "/card/voice/670.wav" << true;
     QTest::newRow("blank and Japanese") << "/カード 1/voice/670.wav" << true;
     QTest::newRow("comma") << "/card,2/voice/670.wav" << false;
-    QTest::newRow("closing bracket") << "/card)/voice/670.wav" << false;
-    QTest::newRow("opening bracket") << "/card(2/voice/670.wav" << false;
+    // The line's path runs from its first "(" to the next ",": brackets after
+    // the word are read as part of the path.
+    QTest::newRow("closing bracket is read as part of the path") << "/card)/voice/670.wav" << true;
+    QTest::newRow("opening bracket is read as part of the path") << "/card(2/voice/670.wav" << true;
+    QTest::newRow("folder of a copy") << "/Sounds (2)/voice/670.wav" << true;
     QTest::newRow("line feed") << "/card\nTorqueOFF(/670.wav" << false;
     QTest::newRow("carriage return") << "/card\r/670.wav" << false;
     QTest::newRow("tab") << "/card\t/670.wav" << false;
+    QTest::newRow("line separator") << QString::fromUtf8("/card\u2028/670.wav") << false;
     QTest::newRow("empty") << "" << false;
 }
 

@@ -39,13 +39,11 @@ Result RelativePath(const QString &file)
     const QStringList parts
         = QDir(root).relativeFilePath(QFileInfo(file).absoluteFilePath()).split(u'/');
     for (const QString &part : parts) {
-        // Both would become the card's path separator.
-        if (part.contains(u'\\') || part.contains(QChar(kYen)))
-            return {QString(),
-                QStringLiteral("The name \"%1\" holds a path separator of the card.").arg(part)};
-        const QString problem = CardFieldText::Problem(CardField::FileName, part);
+        const QString problem = CardFieldText::Problem(CardField::EntryName, part);
         if (!problem.isEmpty())
-            return {QString(), problem};
+            return {QString(),
+                QStringLiteral("The name \"%1\" cannot stand in a card path. %2")
+                    .arg(part, problem)};
     }
     return {parts.join(QChar(kYen)), QString()};
 }

@@ -753,26 +753,21 @@ QString MEditClass::CheckFields() const
 {
     if (!IsKnownType(mType) || mType == kTypeEOF || mKeepText)
         return QString();
-    const auto bad = [](const QString &text) {
-        return text.contains(u'"') || text.contains(u'\r') || text.contains(u'\n');
-    };
-    const auto problem = [this](const QString &what) {
-        return QStringLiteral("Block %1: the %2 must not hold a double quote or a line break.")
-            .arg(mID)
-            .arg(what);
-    };
-    // The texts the user types follow the one rule of the card's fields.
+    // Every text written into a quoted attribute follows the one rule of the card's fields.
     QString text = CardFieldText::Problem(CardField::BlockName, mNameUTF);
     if (text.isEmpty() && mType == kTypeRem)
         text = CardFieldText::Problem(CardField::Comment, mComment);
     if (text.isEmpty() && mType >= kTypeCall && mType <= kTypeWrite)
         text = CardFieldText::Problem(CardField::FileName, mExecFile);
-    if (!text.isEmpty())
-        return QStringLiteral("Block %1: %2").arg(mID).arg(text);
-    if ((mType == kTypeComp || mType == kTypeCalc || mType == kTypeRead || mType == kTypeWrite)
-        && std::any_of(mCalcVar.begin(), mCalcVar.end(), bad))
-        return problem(QStringLiteral("operand"));
-    if (mType == kTypePose && std::any_of(mEnable.begin(), mEnable.end(), bad))
-        return problem(QStringLiteral("servo enable value"));
-    return QString();
+    if (mType == kTypeComp || mType == kTypeCalc || mType == kTypeRead || mType == kTypeWrite) {
+        for (const QString &operand : mCalcVar)
+            if (text.isEmpty())
+                text = CardFieldText::Problem(CardField::Operand, operand);
+    }
+    if (mType == kTypePose) {
+        for (const QString &enable : mEnable)
+            if (text.isEmpty())
+                text = CardFieldText::Problem(CardField::EnableValue, enable);
+    }
+    return text.isEmpty() ? QString() : QStringLiteral("Block %1: %2").arg(mID).arg(text);
 }
