@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -146,6 +147,15 @@ void Drag(DO4Editor *w, int fromRow, int dropRow)
     model->dropMimeData(data.get(), Qt::MoveAction, dropRow, 0, QModelIndex());
 }
 
+// Lets a pending row-order check run, returning as soon as it has.
+void WaitForOrderCheck(DO4Editor *w)
+{
+    if (!w->RowOrderCheckTimer()->isActive())
+        return;
+    QSignalSpy ran(w->RowOrderCheckTimer(), &QTimer::timeout);
+    QVERIFY(ran.wait());
+}
+
 // A menu item of the window, as the user chooses it while the window is in front.
 void Trigger(DO4Editor *w, QAction *item)
 {
@@ -221,8 +231,8 @@ DO4Editor *tst_DO4EditorFlow::Open(const QByteArray &program)
 
 void tst_DO4EditorFlow::SaveAndCompare(DO4Editor *w)
 {
-    // Moved rows are settled first (START and EOF put back).
-    QTRY_VERIFY(!w->RowOrderCheckTimer()->isActive());
+    // Moved rows are settled first (START and EOF put back), as Save does.
+    QVERIFY(w->FlushRowOrder());
     // A jump to a block that is gone shows an ID no row has; saving would ask.
     QVERIFY(w->mDoc.DanglingJumpBlocks().isEmpty());
     const QStringList shown = Shown(w);
@@ -434,12 +444,13 @@ void tst_DO4EditorFlow::randomCommandsRunWhatTheListShowed()
                     QStringLiteral("N%1").arg(++added));
                 break;
             case 5:
+                // Copy now, paste some commands later: the copy's targets may
+                // have moved, been renumbered or deleted in between.
                 QApplication::setActiveWindow(w);
                 MenuBar1::Get()->Refresh();
-                if (w->EditCopy()->isEnabled())
+                if (rng.bounded(2) && w->EditCopy()->isEnabled())
                     w->EditCopy()->trigger();
-                MenuBar1::Get()->Refresh();
-                if (w->EditPaste()->isEnabled())
+                else if (w->EditPaste()->isEnabled())
                     w->EditPaste()->trigger();
                 break;
             case 6:
@@ -452,15 +463,22 @@ void tst_DO4EditorFlow::randomCommandsRunWhatTheListShowed()
                     Click(w->ReturnCB());
                 QComboBox *popup
                     = rng.bounded(2) && w->FalsePM()->isVisible() ? w->FalsePM() : w->NextPM();
-                if (popup->isVisible() && popup->isEnabled() && popup->count() > 0)
-                    popup->setCurrentIndex(rng.bounded(popup->count()));
+                // Often the block's own ID + 1 or the entry kept as it is:
+                // the choices that leave it falling through.
+                if (popup->isVisible() && popup->isEnabled() && popup->count() > 0) {
+                    const int own = popup->findText(QString::number(w->mTarget->mID + 1));
+                    const int pick = rng.bounded(3);
+                    popup->setCurrentIndex(pick == 0 && own >= 0 ? own
+                            : pick == 1                          ? 0
+                                                                 : rng.bounded(popup->count()));
+                }
                 w->CompBlockPanel();
                 if (w->ApplyPB()->isEnabled())
                     Click(w->ApplyPB());
                 break;
             }
             default:
-                QTRY_VERIFY(!w->RowOrderCheckTimer()->isActive());
+                WaitForOrderCheck(w);
                 break;
             }
             if (c % 5 == 4)
@@ -539,8 +557,11 @@ void tst_DO4EditorFlow::unappliedEditsAreAskedAboutFirst()
         Click(w->UpBB());
     w->BlockNameEF()->setPlainText(QStringLiteral("Alpha"));
     w->PoseSpeedEF()->setText(QStringLiteral("520"));
-    if (command != u"row-order check")
-        QTRY_VERIFY(w->ApplyPB()->isEnabled());
+    // The change check as its timer runs it.
+    if (command != u"row-order check") {
+        w->CompBlockPanel();
+        QVERIFY(w->ApplyPB()->isEnabled());
+    }
     if (command == u"up")
         Click(w->UpBB());
     else if (command == u"down")
