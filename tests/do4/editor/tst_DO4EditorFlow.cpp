@@ -1,6 +1,7 @@
 // The editor window driven through its controls, each scenario ending in a
 // save whose bytes are read back without the program's reader: every block of
 // the saved program must run the blocks the list showed.
+#include "EditorRows.h"
 #include "ProgramFixture.h"
 #include "SavedFlow.h"
 #include "common/Common.h"
@@ -34,28 +35,13 @@
 #include <memory>
 
 using namespace Fixture;
+using namespace EditorRows;
 
 namespace {
 
 BlockShape Shape(int type, const char *name, QList<qint32> jumps = {}, bool returns = false)
 {
     return {type, QLatin1String(name), jumps, returns};
-}
-
-QList<Do4Document::Block> Rows(DO4Editor *w)
-{
-    QList<Do4Document::Block> rows;
-    for (int r = 0; r < w->lbModel()->rowCount(); ++r)
-        rows.append(w->lbModel()->BlockAt(r));
-    return rows;
-}
-
-QStringList Names(DO4Editor *w)
-{
-    QStringList names;
-    for (const auto &b : Rows(w))
-        names.append(Key(*b));
-    return names;
 }
 
 // One entry a row: "next|false" as the row's tags show them, each the row
@@ -77,31 +63,6 @@ QStringList Shown(DO4Editor *w)
     for (int r = 0; r < rows.size(); ++r)
         out.append(target(r, BlockListRow::kColNext) + u'|' + target(r, BlockListRow::kColFalse));
     return out;
-}
-
-int RowOf(DO4Editor *w, const QString &name)
-{
-    return static_cast<int>(Names(w).indexOf(name));
-}
-
-void Click(QWidget *button)
-{
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-void ClickRow(DO4Editor *w, int row)
-{
-    QTableView *list = w->lb();
-    list->scrollTo(w->lbModel()->index(row, 0));
-    const QRect cell = list->visualRect(w->lbModel()->index(row, 1));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
-}
-
-void ClickRow(DO4Editor *w, const QString &name)
-{
-    const int row = RowOf(w, name);
-    QVERIFY2(row >= 0, qPrintable(name));
-    ClickRow(w, row);
 }
 
 // Runs `answer` on the next modal window once it is shown; gives up after a

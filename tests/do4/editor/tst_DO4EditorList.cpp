@@ -1,3 +1,4 @@
+#include "EditorRows.h"
 #include "ProgramFixture.h"
 #include "Screenshot.h"
 #include "common/Common.h"
@@ -25,6 +26,7 @@
 #include <memory>
 
 using namespace Fixture;
+using namespace EditorRows;
 
 namespace {
 
@@ -35,22 +37,6 @@ QByteArray Walk()
     return Program({Start(), Pose(QStringLiteral("A")), Comp(QStringLiteral("C"), {5, 4}),
         Pose(QStringLiteral("B"), {6}), Pose(QStringLiteral("D")), End(),
         Pose(QStringLiteral("E"), {2}), End(QStringLiteral("END2")), Eof()});
-}
-
-QList<Do4Document::Block> Rows(DO4Editor *w)
-{
-    QList<Do4Document::Block> rows;
-    for (int r = 0; r < w->lbModel()->rowCount(); ++r)
-        rows.append(w->lbModel()->BlockAt(r));
-    return rows;
-}
-
-QStringList Names(DO4Editor *w)
-{
-    QStringList names;
-    for (const auto &b : Rows(w))
-        names.append(Key(*b));
-    return names;
 }
 
 // Block name -> "next|false" as the window's list shows them, read from the
@@ -69,26 +55,6 @@ Successors Shown(DO4Editor *w)
         out.insert(Key(*rows[r]),
             target(r, BlockListRow::kColNext) + u'|' + target(r, BlockListRow::kColFalse));
     return out;
-}
-
-int RowOf(DO4Editor *w, const QString &name)
-{
-    return static_cast<int>(Names(w).indexOf(name));
-}
-
-void Click(QWidget *button)
-{
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-void ClickRow(DO4Editor *w, const QString &name)
-{
-    const int row = RowOf(w, name);
-    QVERIFY2(row >= 0, qPrintable(name));
-    QTableView *list = w->lb();
-    list->scrollTo(w->lbModel()->index(row, 0));
-    const QRect cell = list->visualRect(w->lbModel()->index(row, 1));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
 // Runs `answer` on the modal window the next step opens.
