@@ -483,14 +483,15 @@ void tst_DO4Editor::splitterKeepsItsMinimumAreas()
     QCOMPARE(w->InfoPP()->geometry().bottom(), 596 + 100);
 }
 
-// Back and Fore are centred in the toolbar, but never under the buttons
-// anchored to the right edge, however narrow the window.
+// Back and Fore are centred in the toolbar, but never under Up and the
+// buttons right of it; they leave the buttons at the left free as long as the
+// window leaves room for all.
 void tst_DO4Editor::backAndForeStayClearOfUp_data()
 {
     QTest::addColumn<int>("width");
     QTest::newRow("designed width") << 950;
     QTest::newRow("just below the width where they met") << 690;
-    QTest::newRow("narrow") << 600;
+    QTest::newRow("narrowest that holds every toolbar button") << 650;
 }
 
 void tst_DO4Editor::backAndForeStayClearOfUp()
@@ -500,11 +501,13 @@ void tst_DO4Editor::backAndForeStayClearOfUp()
     w->resize(width, w->height());
     QTRY_COMPARE(w->centralWidget()->width(), width);
     const QRect pair = w->BackBB()->geometry().united(w->ForeBB()->geometry());
-    for (QToolButton *right : {w->UpBB(), w->DownBB(), w->DeleteBB()})
+    for (QToolButton *right : {w->UpBB(), w->DownBB(), w->DeleteBB(), w->ReNumberBB1()})
         QVERIFY2(!pair.intersects(right->geometry()), qPrintable(right->objectName()));
     QVERIFY(pair.right() < w->UpBB()->x());
     if (width == 950)
         QCOMPARE(w->BackBB()->x(), (950 - 80) / 2);
+    if (width == 650)
+        QVERIFY(SaveScreenshot(w, QStringLiteral("DO4Editor_narrow.png")));
 }
 
 // A selected POSE row keeps its eye and mouth colours in its L, R and M cells.
@@ -520,6 +523,7 @@ void tst_DO4Editor::selectedPoseRowShowsItsLeds()
     pose->mLEDEyeRC = {0, 0, 255};
     pose->mLEDMouthCx = {0, 255, 0};
     SelectRow(w, 1);
+    QVERIFY(SaveScreenshot(w, QStringLiteral("DO4Editor_selectedPose.png")));
     QTableView *list = w->lb();
     const QImage shot = list->viewport()->grab().toImage();
     const QColor expected[] = {Qt::red, Qt::blue, Qt::green};
