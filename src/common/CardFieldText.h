@@ -2,9 +2,10 @@
 
 #include <QString>
 
-// The kinds of text the user types for a file on the robot's card. Each
-// stands inside a quoted attribute, an element or a line of that file, and
-// the card encoding must hold every character of it.
+// The kinds of text the user types for a file on the robot's card or a line
+// that names one. Each stands inside a quoted attribute, an element or a line,
+// and the card encoding must hold every character of it (but for the sound
+// path, which names a file of the computer).
 enum class CardField {
     BlockName, // a DO4 block's name, in the quoted name of its block line
     Comment, // a REM block's comment, in a quoted attribute
