@@ -36,6 +36,17 @@ public:
         return 0;
     }
 
+    // The tick before the one at `ns`; 0 for none.
+    qint64 Before(qint64 ns) const
+    {
+        qint64 before = 0;
+        for (const Tick &tick : mTicks) {
+            if (tick.ns < ns)
+                before = tick.ns;
+        }
+        return before;
+    }
+
     // The first tick in [from, to) that did not show `caption`; 0 for none.
     qint64 OtherBetween(qint64 from, qint64 to, const QString &caption) const
     {

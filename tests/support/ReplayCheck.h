@@ -38,9 +38,11 @@ inline void Check(AudioRecorder &recorder, QAbstractButton *button, QTimer *time
             = recorder.HeardBetween(from, captionPlay + 50 * kMsNs, 1000);
         QVERIFY2(heard.ms >= 0.95 * toneMs, qPrintable(which + heard.Text()));
         const qint64 lateMs = (captionPlay - heard.endNs) / kMsNs;
+        // A tick far more than 200 ms after the one before means the event loop stood still.
+        const qint64 tickGapMs = (captionPlay - log.Before(captionPlay)) / kMsNs;
         QVERIFY2(lateMs <= kCaptionLateMs,
-            qPrintable(
-                which + "\"Play\" came " + QByteArray::number(lateMs) + " ms after the end"));
+            qPrintable(which + "\"Play\" came " + QByteArray::number(lateMs) + " ms after the end, "
+                + QByteArray::number(tickGapMs) + " ms after the tick before it"));
         QVERIFY2(log.OtherBetween(heard.firstNs + 200 * kMsNs, heard.endNs, "Stop") == 0,
             qPrintable(which + "the caption read \"Play\" while the sound played"));
         qInfo("%s%.0f of %d ms heard, \"Play\" %lld ms after the end", which.constData(), heard.ms,
