@@ -32,10 +32,10 @@ void Listen(DO4Editor *editor)
 WindowMenuItem::Place PlaceOf(DO4Editor *editor)
 {
     return [editor = QPointer<DO4Editor>(editor)] {
-        if (!editor || editor->mFile.isEmpty())
+        if (!editor || editor->File().isEmpty())
             return QString();
-        const QString root = CardPath::FindCardRoot(editor->mFile);
-        return root.isEmpty() ? QFileInfo(editor->mFile).absolutePath() : root;
+        const QString root = CardPath::FindCardRoot(editor->File());
+        return root.isEmpty() ? QFileInfo(editor->File()).absolutePath() : root;
     };
 }
 
@@ -43,13 +43,13 @@ WindowMenuItem::Place PlaceOf(DO4Editor *editor)
 QString CurrentDocumentFile()
 {
     if (auto *front = qobject_cast<DO4Editor *>(QApplication::activeWindow());
-        front && !front->mFile.isEmpty())
-        return front->mFile;
+        front && !front->File().isEmpty())
+        return front->File();
     const QList<WindowMenuItem *> entries = WindowMenuEntries();
     for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry) {
         auto *editor = qobject_cast<DO4Editor *>((*entry)->Window());
-        if (editor && !editor->mFile.isEmpty())
-            return editor->mFile;
+        if (editor && !editor->File().isEmpty())
+            return editor->File();
     }
     return {};
 }
@@ -66,7 +66,7 @@ DO4Editor *OpenDO4Window(const QString &path)
     const QString identity = DocumentIdentity(path);
     for (WindowMenuItem *entry : WindowMenuEntries()) {
         auto *editor = qobject_cast<DO4Editor *>(entry->Window());
-        if (editor && !editor->mFile.isEmpty() && DocumentIdentity(editor->mFile) == identity)
+        if (editor && !editor->File().isEmpty() && DocumentIdentity(editor->File()) == identity)
             return editor;
     }
     return nullptr;

@@ -159,11 +159,11 @@ void tst_App::reopeningKeepsUnsavedText()
     const QString path = MakeFile("card1/walk.DO4", "first");
     App::Get()->Event_OpenDocument(path);
     QCOMPARE(Editors().size(), 1);
-    Editors()[0]->mDataSJIS = "edited, not saved";
+    Editors()[0]->Doc().mDataSJIS = "edited, not saved";
     OpenDO4File(path);
     App::Get()->Event_OpenDocument(path);
     QCOMPARE(Editors().size(), 1);
-    QCOMPARE(Editors()[0]->mDataSJIS, QByteArray("edited, not saved"));
+    QCOMPARE(Editors()[0]->Doc().mDataSJIS, QByteArray("edited, not saved"));
 }
 
 void tst_App::sameCardPathOnTwoCardsIsTwoDocuments()
@@ -183,8 +183,8 @@ void tst_App::sameCardPathOnTwoCardsIsTwoDocuments()
     for (WindowMenuItem *entry : WindowMenuEntries())
         entries << entry->text();
     QCOMPARE(entries, apart);
-    QCOMPARE(Editors()[0]->mDataSJIS, QByteArray("A"));
-    QCOMPARE(Editors()[1]->mDataSJIS, QByteArray("B"));
+    QCOMPARE(Editors()[0]->Doc().mDataSJIS, QByteArray("A"));
+    QCOMPARE(Editors()[1]->Doc().mDataSJIS, QByteArray("B"));
     // Alone again, the other one has its usual title back.
     Editors()[0]->close();
     QTRY_COMPARE(Titles(), QStringList({"/walk.DO4"}));
@@ -225,8 +225,8 @@ void tst_App::fileBytesAreTakenAsTheyAre()
     // Shift_JIS "歩く" and a lone CR: nothing converted, nothing normalised.
     const QByteArray bytes("\x95\xe0\x82\xad\r<medit>\n\r\n", 13);
     OpenDO4File(MakeFile("raw/walk.DO4", bytes));
-    QCOMPARE(Editors()[0]->mDataSJIS, bytes);
-    QVERIFY(Editors()[0]->mDataUTF.startsWith(QString::fromUtf8("歩く")));
+    QCOMPARE(Editors()[0]->Doc().mDataSJIS, bytes);
+    QVERIFY(Editors()[0]->Doc().mDataUTF.startsWith(QString::fromUtf8("歩く")));
 }
 
 void tst_App::missingFileOpensNothing()

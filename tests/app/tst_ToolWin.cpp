@@ -226,8 +226,8 @@ void tst_ToolWin::newDocumentsAreNumbered()
     QTest::mouseClick(palette->BevelButton10, Qt::LeftButton);
     QCOMPARE(DocumentTitles(), QStringList({"Untitled 001.DO4", "Untitled 002.DO4"}));
     QVERIFY(Editors()[0]->isVisible());
-    QVERIFY(Editors()[0]->mFile.isEmpty());
-    QCOMPARE(Editors()[0]->mDataSJIS.size(), 1451);
+    QVERIFY(Editors()[0]->File().isEmpty());
+    QCOMPARE(Editors()[0]->Doc().mDataSJIS.size(), 1451);
 
     // Numbers are not reused after a close.
     Editors()[0]->close();
@@ -272,7 +272,7 @@ void tst_ToolWin::dropOnOpenButton()
     DropOn(ToolWin::Get()->BevelButton5, Files(paths));
     QStringList names;
     for (DO4Editor *e : Editors())
-        names << QFileInfo(e->mFile).fileName();
+        names << QFileInfo(e->File()).fileName();
     QCOMPARE(names, opened);
 }
 

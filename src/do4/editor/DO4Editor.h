@@ -33,40 +33,28 @@ public:
     DO4Editor();
     ~DO4Editor() override;
 
-    // The document. The document properties below are its fields, under the
-    // names the editor's behaviour knows them by.
-    Do4Document mDoc;
-    QString &mFile = mDoc.mFile; // absolute path; empty for a document never saved
-    QByteArray &mDataSJIS = mDoc.mDataSJIS; // the text as the card holds it
-    QString &mDataUTF = mDoc.mDataUTF; // the same text decoded
-    QList<Block> &mBlock = mDoc.mBlock; // element 0 the header; row r shows element r + 1
-    QString &mDataNowUTF = mDoc.mDataNowUTF;
-    QByteArray &mDataNowSJIS = mDoc.mDataNowSJIS;
-    QString &mDataSavedUTF = mDoc.mDataSavedUTF;
-    // The block list's behaviour over the document: its rows, the selection
-    // with its history, and the commands that change the program's structure.
-    BlockList mList {mDoc};
+    // The document; its text, blocks and file are its fields.
+    Do4Document &Doc() { return mDoc; }
+    const Do4Document &Doc() const { return mDoc; }
+    // Absolute path; empty for a document never saved.
+    const QString &File() const { return mDoc.mFile; }
 
-    // The editor's own state.
-    qint32 mFormat = 0;
-    QList<qint32> mForeBackList; // selected block IDs, for Back and Fore
-    qint32 mForeBackNum = -1;
-    qint32 mNowSelect = -1; // selected row of lb
-    qint32 mNowSelID = 0;
-    qint32 mNowSelJp1 = 0;
-    qint32 mNowSelJp2 = 0;
-    Block mTarget; // the selected block
-    qint32 mType = 0;
-    QColor mLEDEyeLC = Qt::black; // the POSE page's working colours
-    QColor mLEDEyeRC = Qt::black;
-    QColor mLEDMouthC = Qt::black;
-    QColor mLEDMouthCx = Qt::black;
-    std::unique_ptr<Do4Find> mFinder; // the find under way
-    // The program text as last shown by ShowData: closing asks to save only
-    // after it has changed.
-    QString mShownText;
-    qint32 mAddType = 0; // what the next AddNewBlock adds
-    QString mAddName;
+    // The editor's state, as the behaviour reads it.
+    qint32 NowSelect() const { return mNowSelect; } // selected row of lb
+    qint32 NowSelID() const { return mNowSelID; }
+    qint32 NowSelJp1() const { return mNowSelJp1; }
+    qint32 NowSelJp2() const { return mNowSelJp2; }
+    const Block &Target() const { return mTarget; } // the selected block
+    qint32 Type() const { return mType; }
+    const QList<qint32> &ForeBackList() const { return mForeBackList; }
+    qint32 ForeBackNum() const { return mForeBackNum; }
+    QColor LEDEyeLC() const { return mLEDEyeLC; } // the POSE page's working colours
+    QColor LEDEyeRC() const { return mLEDEyeRC; }
+    QColor LEDMouthC() const { return mLEDMouthC; }
+    QColor LEDMouthCx() const { return mLEDMouthCx; }
+    // What the last added block was asked to be.
+    qint32 AddType() const { return mAddType; }
+    const QString &AddName() const { return mAddName; }
 
     // Document operations.
     void ShowData(const QString &f, const QByteArray &text);
@@ -100,7 +88,9 @@ public:
     void MakeDebugList() { }
     void UpdateBlockOrder();
     void DeleteBlock(int row);
-    void AddNewBlock();
+    // The add-block dialog's Add: a new block of this type and name after
+    // the selected one.
+    void AddBlockOfType(int type, const QString &name);
     int NextBlockID(const Block &block) const;
     // Settles rows moved by Up, Down or a drag that still wait for the
     // row-order check (beeping when START or EOF had to be put back). Every
@@ -232,6 +222,41 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The document, and its fields under the names the editor's behaviour
+    // knows them by.
+    Do4Document mDoc;
+    QString &mFile = mDoc.mFile; // absolute path; empty for a document never saved
+    QByteArray &mDataSJIS = mDoc.mDataSJIS; // the text as the card holds it
+    QString &mDataUTF = mDoc.mDataUTF; // the same text decoded
+    QList<Block> &mBlock = mDoc.mBlock; // element 0 the header; row r shows element r + 1
+    QString &mDataNowUTF = mDoc.mDataNowUTF;
+    QByteArray &mDataNowSJIS = mDoc.mDataNowSJIS;
+    QString &mDataSavedUTF = mDoc.mDataSavedUTF;
+    // The block list's behaviour over the document: its rows, the selection
+    // with its history, and the commands that change the program's structure.
+    BlockList mList {mDoc};
+
+    // The editor's own state.
+    qint32 mFormat = 0;
+    QList<qint32> mForeBackList; // selected block IDs, for Back and Fore
+    qint32 mForeBackNum = -1;
+    qint32 mNowSelect = -1; // selected row of lb
+    qint32 mNowSelID = 0;
+    qint32 mNowSelJp1 = 0;
+    qint32 mNowSelJp2 = 0;
+    Block mTarget; // the selected block
+    qint32 mType = 0;
+    QColor mLEDEyeLC = Qt::black; // the POSE page's working colours
+    QColor mLEDEyeRC = Qt::black;
+    QColor mLEDMouthC = Qt::black;
+    QColor mLEDMouthCx = Qt::black;
+    std::unique_ptr<Do4Find> mFinder; // the find under way
+    // The program text as last shown by ShowData: closing asks to save only
+    // after it has changed.
+    QString mShownText;
+    qint32 mAddType = 0; // what the next AddNewBlock adds
+    QString mAddName;
+
     template <typename W, std::size_t N>
     static W *At(const std::array<W *, N> &members, int index)
     {
@@ -265,6 +290,8 @@ private:
     void PasteLines(const QString &text, bool over);
     QString PastePoseLine(const QString &line, bool overwrite);
     QString PasteSoundLine(const QString &line, bool overwrite);
+    // Adds a block of mAddType named mAddName after the selected one.
+    void AddNewBlock();
     bool AddedNewBlock();
     void RefreshTarget();
     void ShowLoadNotes();

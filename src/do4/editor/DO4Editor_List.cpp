@@ -281,6 +281,13 @@ void DO4Editor::AddNewBlock()
         ShowMessage(failed);
 }
 
+void DO4Editor::AddBlockOfType(int type, const QString &name)
+{
+    mAddType = type;
+    mAddName = name;
+    AddNewBlock();
+}
+
 int DO4Editor::NextBlockID(const Block &block) const
 {
     const int row = mList.RowOfID(block ? block->mID : -1);

@@ -64,8 +64,6 @@ bool NewBlockWin::MyShowModal(DO4Editor *win)
 {
     mWin = win;
     mOK = false;
-    mWin->mAddType = 0;
-    mWin->mAddName = NameEF->text();
     exec();
     return mOK;
 }
@@ -77,18 +75,12 @@ void NewBlockWin::BlockPM_Change()
         const QSignalBlocker quiet(NameEF);
         NameEF->setText(mChoices.mAddName);
     }
-    if (mWin) {
-        mWin->mAddType = mChoices.mAddType;
-        mWin->mAddName = mChoices.mAddName;
-    }
     EnableAdd();
 }
 
 void NewBlockWin::NameEF_TextChange()
 {
     mChoices.SetName(NameEF->text());
-    if (mWin)
-        mWin->mAddName = mChoices.mAddName;
     EnableAdd();
 }
 
@@ -104,7 +96,7 @@ void NewBlockWin::AddPB_Action()
         return;
     mOK = true;
     if (mWin)
-        mWin->AddNewBlock();
+        mWin->AddBlockOfType(mChoices.mAddType, mChoices.mAddName);
     done(QDialog::Accepted);
 }
 

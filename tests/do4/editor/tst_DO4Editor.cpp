@@ -159,19 +159,19 @@ void tst_DO4Editor::builtWindowBeforeItsProgram()
     QVERIFY(!w->isVisible());
     QCOMPARE(w->windowTitle(), QStringLiteral("DO4Editor"));
     QCOMPARE(w->centralWidget()->size(), QSize(950, 620));
-    QVERIFY(w->mBlock.isEmpty());
-    QVERIFY(w->mForeBackList.isEmpty());
-    QCOMPARE(w->mForeBackNum, -1);
-    QCOMPARE(w->mNowSelect, -1);
-    QCOMPARE(w->mNowSelID, 0);
-    QCOMPARE(w->mNowSelJp1, 0);
-    QCOMPARE(w->mNowSelJp2, 0);
-    QCOMPARE(w->mType, 0);
-    QCOMPARE(w->mAddType, 0);
-    QVERIFY(w->mFile.isEmpty() && w->mDataUTF.isEmpty() && w->mAddName.isEmpty());
-    QVERIFY(!w->mTarget);
-    QCOMPARE(w->mLEDEyeLC, QColor(Qt::black));
-    QCOMPARE(w->mLEDMouthCx, QColor(Qt::black));
+    QVERIFY(w->Doc().mBlock.isEmpty());
+    QVERIFY(w->ForeBackList().isEmpty());
+    QCOMPARE(w->ForeBackNum(), -1);
+    QCOMPARE(w->NowSelect(), -1);
+    QCOMPARE(w->NowSelID(), 0);
+    QCOMPARE(w->NowSelJp1(), 0);
+    QCOMPARE(w->NowSelJp2(), 0);
+    QCOMPARE(w->Type(), 0);
+    QCOMPARE(w->AddType(), 0);
+    QVERIFY(w->File().isEmpty() && w->Doc().mDataUTF.isEmpty() && w->AddName().isEmpty());
+    QVERIFY(!w->Target());
+    QCOMPARE(w->LEDEyeLC(), QColor(Qt::black));
+    QCOMPARE(w->LEDMouthCx(), QColor(Qt::black));
     // The splitter holds the list and the block panel above it, the info pane below.
     const QList<QPair<QWidget *, bool>> panes = w->wspBlock()->Controls();
     QCOMPARE(panes.size(), 3);
@@ -285,7 +285,7 @@ void tst_DO4Editor::templateRows()
     QCOMPARE(Cell(w, 0, 1), QStringLiteral("START"));
     QCOMPARE(Cell(w, 0, 0), QStringLiteral("%1").arg(model.mBlock[1]->mID, 3, 10, QChar('0')));
     // The model's blocks themselves are listed, not copies.
-    QCOMPARE(w->lbModel()->BlockAt(0).get(), w->mBlock[1].get());
+    QCOMPARE(w->lbModel()->BlockAt(0).get(), w->Doc().mBlock[1].get());
 }
 
 void tst_DO4Editor::fixtureRows_data()
@@ -325,7 +325,7 @@ void tst_DO4Editor::loadNotesShowUnderThePanes()
     QVERIFY(at >= 0);
     text.replace(at + 13, 8, "00000007");
     DO4Editor *w = Open(text);
-    QVERIFY(!w->mDoc.mLoadNotes.isEmpty());
+    QVERIFY(!w->Doc().mLoadNotes.isEmpty());
     auto *notes = w->findChild<QLabel *>(QStringLiteral("NotesLB"));
     QVERIFY(notes && notes->isVisible());
     QVERIFY(notes->text().contains(QStringLiteral("name no block")));
@@ -337,7 +337,7 @@ void tst_DO4Editor::loadNotesShowUnderThePanes()
     auto *otherNotes = other.findChild<QLabel *>(QStringLiteral("NotesLB"));
     QVERIFY2(otherNotes->toolTip().contains(QStringLiteral("cannot read")),
         qPrintable(otherNotes->toolTip()));
-    QCOMPARE(otherNotes->toolTip().count(u'\n'), other.mDoc.mLoadNotes.size() - 1);
+    QCOMPARE(otherNotes->toolTip().count(u'\n'), other.Doc().mLoadNotes.size() - 1);
     QCOMPARE(other.centralWidget()->size(), QSize(950, 620));
     // The notes take no room from the panes.
     QCOMPARE(w->centralWidget()->size(), QSize(950, 620));
@@ -358,7 +358,7 @@ void tst_DO4Editor::loadNotesAreReadableWithoutATooltip()
     text.replace(at + 13, 8, "00000007");
     DO4Editor *w = Open(text);
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    QVERIFY(w->mDoc.mLoadNotes.size() >= 3);
+    QVERIFY(w->Doc().mLoadNotes.size() >= 3);
     auto *notes = w->findChild<QLabel *>(QStringLiteral("NotesLB"));
     QVERIFY(notes && notes->isVisible());
     // At the window's normal size: at most two lines, none wider than the label.
@@ -374,7 +374,7 @@ void tst_DO4Editor::loadNotesAreReadableWithoutATooltip()
     if (more->isVisible())
         QTest::mouseClick(more, Qt::LeftButton);
     const QString shown = notes->text().remove(QLatin1Char('\n')).remove(QLatin1Char(' '));
-    for (const QString &note : std::as_const(w->mDoc.mLoadNotes))
+    for (const QString &note : std::as_const(w->Doc().mLoadNotes))
         QVERIFY2(shown.contains(QString(note).remove(QLatin1Char(' '))), qPrintable(note));
     QTRY_VERIFY(notes->height() >= notes->sizeHint().height());
     QVERIFY(SaveScreenshot(w, QStringLiteral("DO4Editor_notes_open.png")));
@@ -403,16 +403,16 @@ void tst_DO4Editor::blockPageFollowsTheSelectedType()
     const int row = RowOfType(w, type);
     QVERIFY(row >= 0);
     SelectRow(w, row);
-    QCOMPARE(w->mNowSelect, row);
-    QCOMPARE(w->mType, type);
+    QCOMPARE(w->NowSelect(), row);
+    QCOMPARE(w->Type(), type);
     QCOMPARE(w->BlockPP()->currentIndex(), page);
     QCOMPARE(w->TypeLB()->text(), Common::BlockTypeName(type));
     QVERIFY(w->IDNumLB()->isVisible() && w->BlockNameEF()->isVisible());
-    QCOMPARE(w->blockEF()->toPlainText(), QString(w->mTarget->mBlockUTF).replace("\r\n", "\n"));
+    QCOMPARE(w->blockEF()->toPlainText(), QString(w->Target()->mBlockUTF).replace("\r\n", "\n"));
     w->lb()->clearSelection();
-    QCOMPARE(w->mNowSelect, -1);
-    QVERIFY(!w->mTarget);
-    QCOMPARE(w->mNowSelJp2, -2);
+    QCOMPARE(w->NowSelect(), -1);
+    QVERIFY(!w->Target());
+    QCOMPARE(w->NowSelJp2(), -2);
 }
 
 void tst_DO4Editor::infoButtonsSwitchThePages()
@@ -625,7 +625,7 @@ void tst_DO4Editor::draggedRowMovesAndArmsTheOrderCheck()
     // Dropped between rows 5 and 6: the row stands at 5 afterwards.
     model->dropMimeData(data.get(), Qt::MoveAction, 6, 0, QModelIndex());
     QCOMPARE(model->BlockAt(5), moved);
-    QCOMPARE(model->rowCount(), w->mBlock.size() - 1);
+    QCOMPARE(model->rowCount(), w->Doc().mBlock.size() - 1);
     QVERIFY(w->RowOrderCheckTimer()->isActive());
     // A drop onto a row is never taken: rows are not overwritten.
     QVERIFY(!(model->flags(model->index(3, 0)) & Qt::ItemIsDropEnabled));
@@ -676,9 +676,9 @@ void tst_DO4Editor::saveErrorIsShown()
     QVERIFY(QDir().mkpath(blocked));
     w->SaveData(blocked);
     QVERIFY2(shown.contains(QStringLiteral("folder.DO4")), qPrintable(shown));
-    QCOMPARE(w->mFile, file);
+    QCOMPARE(w->File(), file);
     // Saved to its own file: the backup is made and the document is clean.
-    w->SaveData(w->mFile);
+    w->SaveData(w->File());
     QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("walkx.DO4"))));
     QVERIFY(!w->IsDirty(false));
 }

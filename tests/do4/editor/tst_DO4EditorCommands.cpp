@@ -206,13 +206,13 @@ void tst_DO4EditorCommands::findListsEveryMatchWithItsBlock()
     const int bits = RowNamed(w, QStringLiteral("Bits"));
     QCOMPARE(w->flb()->item(0, 2)->text(), QString::number(bits + 1));
     QCOMPARE(w->flb()->item(0, 1)->text(), QStringLiteral("9"));
-    QCOMPARE(w->mNowSelect, bits);
+    QCOMPARE(w->NowSelect(), bits);
     QCOMPARE(w->FindResEF()->textCursor().selectedText(), QStringLiteral("name=\"Bits\""));
     // Every "<medit>" line, one row each, in text order.
     w->SearchEF()->setText(QStringLiteral("<MEDIT>"));
     QTRY_VERIFY(!w->FindTimer()->isActive() && !w->FindingTimer()->isActive()
         && !w->flb()->selectedItems().isEmpty());
-    QCOMPARE(w->flb()->rowCount(), int(w->mDataNowUTF.count(QStringLiteral("<medit>"))));
+    QCOMPARE(w->flb()->rowCount(), int(w->Doc().mDataNowUTF.count(QStringLiteral("<medit>"))));
     int previous = 0;
     for (int r = 0; r < w->flb()->rowCount(); ++r) {
         QCOMPARE(w->flb()->item(r, 3)->text(), QStringLiteral("<medit>"));
@@ -228,13 +228,13 @@ void tst_DO4EditorCommands::findAfterAnEditFollowsTheProgram()
 {
     DO4Editor *w = Open(QStringLiteral("card/prog.DO4"));
     const int stand = RowNamed(w, QString::fromUtf8("立つ"));
-    w->mBlock[stand + 1]->mNameUTF = QString::fromUtf8("立つ立つ立つ立つ立つ立つ立つ立つ");
+    w->Doc().mBlock[stand + 1]->mNameUTF = QString::fromUtf8("立つ立つ立つ立つ立つ立つ立つ立つ");
     w->ApplyBlockPos();
     w->SearchEF()->setText(QStringLiteral("name=\"Write\""));
     QTRY_COMPARE(w->flb()->selectedItems().size(), 4);
     const int write = RowNamed(w, QStringLiteral("Write"));
     QCOMPARE(w->flb()->item(0, 2)->text(), QString::number(write + 1));
-    QCOMPARE(w->mNowSelect, write);
+    QCOMPARE(w->NowSelect(), write);
     QCOMPARE(w->FindResEF()->textCursor().selectedText(), QStringLiteral("name=\"Write\""));
     QVERIFY(w->FindResEF()->toPlainText().contains(QString::fromUtf8("立つ立つ立つ立つ")));
 }
@@ -267,7 +267,7 @@ void tst_DO4EditorCommands::copyAndPasteBetweenWindows()
     QVERIFY(b->EditPaste()->isEnabled());
     const int rows = b->lbModel()->rowCount();
     qint32 top = 0;
-    for (const auto &block : std::as_const(b->mBlock))
+    for (const auto &block : std::as_const(b->Doc().mBlock))
         top = std::max(top, block->mID);
     b->EditPaste()->trigger();
     b->EditPaste()->trigger();
@@ -275,7 +275,7 @@ void tst_DO4EditorCommands::copyAndPasteBetweenWindows()
     // Pasted above the end record, selected, with new IDs; its jumps lead
     // to this program's END, not into its unrelated blocks.
     const auto pasted = b->lbModel()->BlockAt(rows);
-    QCOMPARE(b->mNowSelect, rows);
+    QCOMPARE(b->NowSelect(), rows);
     QCOMPARE(pasted->mID, top + 2);
     QCOMPARE(b->lbModel()->BlockAt(rows - 1)->mID, top + 1);
     QCOMPARE(pasted->mNameUTF, a->lbModel()->BlockAt(comp)->mNameUTF);
@@ -368,7 +368,7 @@ void tst_DO4EditorCommands::pastePoseLinesAddsBlocks()
     QVERIFY(w->EditPaste()->isEnabled());
     const int rows = w->lbModel()->rowCount();
     w->EditPaste()->trigger();
-    QCOMPARE(w->mAddType, int(MEditClass::kTypePose));
+    QCOMPARE(w->AddType(), int(MEditClass::kTypePose));
     QVERIFY(kept->mServo == servos);
     QCOMPARE(kept->mSpeed, speed);
     QCOMPARE(w->lbModel()->rowCount(), rows + 2);
@@ -382,7 +382,7 @@ void tst_DO4EditorCommands::pastePoseLinesAddsBlocks()
     QCOMPARE(one->mSpeed, quint16(25));
     QCOMPARE(two->mServo[21], qint16(-21));
     QCOMPARE(two->mSpeed, quint16(50));
-    QCOMPARE(w->mTarget, two);
+    QCOMPARE(w->Target(), two);
     // A text ending in a line end is not offered, as a whole.
     QGuiApplication::clipboard()->setText(text + "\r\n");
     MenuBar1::Get()->Refresh();
@@ -397,12 +397,12 @@ void tst_DO4EditorCommands::pasteSoundLine()
     const int rows = w->lbModel()->rowCount();
     Activate(w);
     w->EditPaste()->trigger();
-    QCOMPARE(w->mAddType, int(MEditClass::kTypePlay));
-    QCOMPARE(w->mAddName, QStringLiteral(" <<  SOUND  %1  >>").arg(rows, 3, 10, QChar('0')));
+    QCOMPARE(w->AddType(), int(MEditClass::kTypePlay));
+    QCOMPARE(w->AddName(), QStringLiteral(" <<  SOUND  %1  >>").arg(rows, 3, 10, QChar('0')));
     QCOMPARE(w->lbModel()->rowCount(), rows + 1);
-    QVERIFY(w->mTarget);
-    QCOMPARE(w->mTarget->mType, MEditClass::kTypePlay);
-    QCOMPARE(w->mTarget->mExecFile, QString::fromUtf8("voice¥001a.wav"));
+    QVERIFY(w->Target());
+    QCOMPARE(w->Target()->mType, MEditClass::kTypePlay);
+    QCOMPARE(w->Target()->mExecFile, QString::fromUtf8("voice¥001a.wav"));
 }
 
 void tst_DO4EditorCommands::pasteWithAltOverwritesTheSelectedBlock()
@@ -431,8 +431,8 @@ void tst_DO4EditorCommands::pasteWithAltOverwritesTheSelectedBlock()
     QCOMPARE(pose->mServo[4], qint16(-40));
     QVERIFY(servo4 != -40);
     QCOMPARE(pose->mSpeed, quint16(50));
-    QCOMPARE(w->mTarget, pose);
-    QVERIFY(w->mDataNowUTF.contains(QStringLiteral("0xffd8"))); // -40 in the program text
+    QCOMPARE(w->Target(), pose);
+    QVERIFY(w->Doc().mDataNowUTF.contains(QStringLiteral("0xffd8"))); // -40 in the program text
 
     // A sound line over the selected Play block.
     const int play = RowOfType(w, MEditClass::kTypePlay);
@@ -456,11 +456,11 @@ void tst_DO4EditorCommands::saveWarnsOfJumpsToDeletedBlocks()
     const int wait = RowOfType(w, MEditClass::kTypeWait);
     const qint32 gone = w->lbModel()->BlockAt(wait)->mID;
     QStringList referrers;
-    for (const auto &block : std::as_const(w->mBlock))
+    for (const auto &block : std::as_const(w->Doc().mBlock))
         if (block->mJumpID.contains(gone))
             referrers.append(QString::number(block->mID));
     QVERIFY(!referrers.isEmpty());
-    w->mBlock.removeAt(wait + 1);
+    w->Doc().mBlock.removeAt(wait + 1);
     w->lbModel()->RemoveBlock(wait);
     w->ApplyBlockPos();
     w->IsDirty(true);
@@ -470,7 +470,7 @@ void tst_DO4EditorCommands::saveWarnsOfJumpsToDeletedBlocks()
     QVERIFY(w->FileSave()->isEnabled());
     w->FileSave()->trigger();
     QVERIFY(asked.startsWith(QStringLiteral("Block(s) %1 jump").arg(referrers.join(", "))));
-    QFile file(w->mFile);
+    QFile file(w->File());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
     file.close();
@@ -490,20 +490,20 @@ void tst_DO4EditorCommands::revertReadsTheFileAgain()
     QVERIFY(w->FileRevert()->isEnabled());
     const int rows = w->lbModel()->rowCount();
     w->lb()->selectRow(3);
-    w->mBlock[4]->mNameUTF = QStringLiteral("edited");
+    w->Doc().mBlock[4]->mNameUTF = QStringLiteral("edited");
     w->ApplyBlockPos();
     QVERIFY(w->IsDirty(false));
     w->FileRevert()->trigger();
     QCOMPARE(w->lbModel()->rowCount(), rows);
     QVERIFY(!w->IsDirty(false));
-    QCOMPARE(w->mNowSelect, 3);
+    QCOMPARE(w->NowSelect(), 3);
     QVERIFY(w->lbModel()->BlockAt(3)->mNameUTF != QStringLiteral("edited"));
     // A file that shrank outside the editor: the selection goes.
     w->lb()->selectRow(rows - 1);
-    Write(w->mFile, Fixture("japanese_no_end.DO4"));
+    Write(w->File(), Fixture("japanese_no_end.DO4"));
     w->FileRevert()->trigger();
     QVERIFY(w->lbModel()->rowCount() < rows);
-    QCOMPARE(w->mNowSelect, -1);
+    QCOMPARE(w->NowSelect(), -1);
     // An untitled document has nothing to revert to.
     auto *untitled = new DO4Editor;
     mWins.append(untitled);
@@ -523,7 +523,7 @@ void tst_DO4EditorCommands::closeAsksForUnsavedWork()
     QTRY_VERIFY(cleanGuard.isNull());
 
     Activate(w);
-    w->mBlock[3]->mNameUTF = QStringLiteral("edited");
+    w->Doc().mBlock[3]->mNameUTF = QStringLiteral("edited");
     w->ApplyBlockPos();
     AnswerNextBox(QMessageBox::RejectRole); // Cancel
     Activate(w);
@@ -539,7 +539,7 @@ void tst_DO4EditorCommands::closeAsksForUnsavedWork()
 
     DO4Editor *discard = Open(QStringLiteral("card/other.DO4"));
     QPointer<DO4Editor> discardGuard(discard);
-    discard->mBlock[3]->mNameUTF = QStringLiteral("dropped");
+    discard->Doc().mBlock[3]->mNameUTF = QStringLiteral("dropped");
     discard->ApplyBlockPos();
     AnswerNextBox(QMessageBox::DestructiveRole); // Discard
     Activate(discard);
@@ -648,14 +648,14 @@ void tst_DO4EditorCommands::doubleClickFollowsJumps()
         QVERIFY(id);
         list->selectRow(comp);
         DoubleClick(list, comp, column);
-        QVERIFY(w->mTarget);
-        QCOMPARE(w->mTarget->mID, *id);
+        QVERIFY(w->Target());
+        QCOMPARE(w->Target()->mID, *id);
     }
     // END's empty Next cell: nothing happens.
     const int end = RowOfType(w, MEditClass::kTypeEnd);
     list->selectRow(end);
     DoubleClick(list, end, 3);
-    QCOMPARE(w->mNowSelect, end);
+    QCOMPARE(w->NowSelect(), end);
 }
 
 void tst_DO4EditorCommands::doubleClickOpensFilesOnTheCard()

@@ -195,13 +195,13 @@ void tst_DO4EditorFlow::SaveAndCompare(DO4Editor *w)
     // Moved rows are settled first (START and EOF put back), as Save does.
     QVERIFY(w->FlushRowOrder());
     // A jump to a block that is gone shows an ID no row has; saving would ask.
-    QVERIFY(w->mDoc.DanglingJumpBlocks().isEmpty());
+    QVERIFY(w->Doc().DanglingJumpBlocks().isEmpty());
     const QStringList shown = Shown(w);
     const QStringList names = Names(w);
     if (w->SaveBB()->isEnabled())
         Click(w->SaveBB());
     QVERIFY(!w->SaveBB()->isEnabled());
-    QFile saved(w->mFile);
+    QFile saved(w->File());
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const QByteArray file = saved.readAll();
     QCOMPARE(SavedFlow::Names(file), names);
@@ -271,7 +271,7 @@ void tst_DO4EditorFlow::pastedCopyGoesToTheBlocksItWentTo()
         }
     }
     // The copy was pasted last and is selected.
-    const int copy = w->mNowSelect;
+    const int copy = w->NowSelect();
     QCOMPARE(copy, w->lbModel()->rowCount() - 2);
     QCOMPARE(Shown(w)[copy].section(u'|', 0, 0), QString::number(RowOf(w, pasted)));
     SaveAndCompare(w);
@@ -299,7 +299,7 @@ void tst_DO4EditorFlow::applyThatLeavesAFallThroughKeepsTheFlow()
         Comp("D", {2, 3}), End("END"), Pose("R", {}, true), End("END2"), Eof()}));
     QVERIFY(w);
     ClickRow(w, block);
-    const qint32 id = w->mTarget->mID;
+    const qint32 id = w->Target()->mID;
     Click(w->UpBB());
     QTRY_VERIFY(!w->RowOrderCheckTimer()->isActive());
     Click(w->UpBB());
@@ -315,8 +315,8 @@ void tst_DO4EditorFlow::applyThatLeavesAFallThroughKeepsTheFlow()
     QTRY_VERIFY(w->ApplyPB()->isEnabled());
     Click(w->ApplyPB());
     const QStringList shown = Shown(w);
-    const QString slot = edit == u"return" ? shown[w->mNowSelect].section(u'|', 0, 0)
-                                           : shown[w->mNowSelect].section(u'|', 1, 1);
+    const QString slot = edit == u"return" ? shown[w->NowSelect()].section(u'|', 0, 0)
+                                           : shown[w->NowSelect()].section(u'|', 1, 1);
     QCOMPARE(slot, QString::number(RowOf(w, edit == u"return" ? "END2" : "END")));
     SaveAndCompare(w);
 }
@@ -392,7 +392,7 @@ void tst_DO4EditorFlow::randomCommandsRunWhatTheListShowed()
                     Click(w->DownBB());
                 break;
             case 2:
-                Drag(w, w->mNowSelect, rng.bounded(rows + 1));
+                Drag(w, w->NowSelect(), rng.bounded(rows + 1));
                 break;
             case 3:
                 if (w->DeleteBB()->isEnabled()) {
@@ -427,7 +427,7 @@ void tst_DO4EditorFlow::randomCommandsRunWhatTheListShowed()
                 // Often the block's own ID + 1 or the entry kept as it is:
                 // the choices that leave it falling through.
                 if (popup->isVisible() && popup->isEnabled() && popup->count() > 0) {
-                    const int own = popup->findText(QString::number(w->mTarget->mID + 1));
+                    const int own = popup->findText(QString::number(w->Target()->mID + 1));
                     const int pick = rng.bounded(3);
                     popup->setCurrentIndex(pick == 0 && own >= 0 ? own
                             : pick == 1                          ? 0
@@ -501,7 +501,7 @@ void tst_DO4EditorFlow::unappliedEditsAreAskedAboutFirst()
     QVERIFY(w);
     QGuiApplication::clipboard()->setText(PoseLine());
     ClickRow(w, QStringLiteral("B"));
-    const Do4Document::Block b = w->mTarget;
+    const Do4Document::Block b = w->Target();
     bool asked = false;
     WhenModal([&asked, answer](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
@@ -542,7 +542,7 @@ void tst_DO4EditorFlow::unappliedEditsAreAskedAboutFirst()
     const bool pasted = command == u"paste over" && answer != u"cancel";
     QCOMPARE(b->mSpeed, pasted ? quint16(25) : answer == u"apply" ? quint16(26) : quint16(20));
     QCOMPARE(b->mServo[2], qint16(pasted ? 100 : 0));
-    QCOMPARE(w->mTarget, b);
+    QCOMPARE(w->Target(), b);
     // Kept, they stay on the page, still to be applied.
     QCOMPARE(w->BlockNameEF()->toPlainText(),
         answer == u"cancel" ? QStringLiteral("Alpha") : b->mNameUTF);
@@ -567,9 +567,9 @@ void tst_DO4EditorFlow::pasteOverFromTheKeyboardAndTheEditMenu()
     QTRY_VERIFY(over->isEnabled());
     const int rows = w->lbModel()->rowCount();
     QTest::keyClick(w->lb(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
-    QTRY_COMPARE(w->mTarget->mServo[2], qint16(100));
-    QCOMPARE(w->mTarget->mNameUTF, QStringLiteral("B"));
-    QCOMPARE(w->mTarget->mSpeed, quint16(25));
+    QTRY_COMPARE(w->Target()->mServo[2], qint16(100));
+    QCOMPARE(w->Target()->mNameUTF, QStringLiteral("B"));
+    QCOMPARE(w->Target()->mSpeed, quint16(25));
     QCOMPARE(w->lbModel()->rowCount(), rows);
     // Paste without Alt adds a block.
     Trigger(w, w->EditPaste());
@@ -636,7 +636,7 @@ void tst_DO4EditorFlow::oneRuleForBlockNames()
     if (!taken)
         QVERIFY2(refusal.contains(QLatin1String("<return/>")), qPrintable(refusal));
     SaveAndCompare(w);
-    QFile saved(w->mFile);
+    QFile saved(w->File());
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(SavedFlow::Names(saved.readAll()).contains(name), taken);
 }

@@ -171,15 +171,15 @@ void tst_DO4EditorList::toolbarFollowsTheSelection()
     QVERIFY(w);
     QVERIFY(!w->UpBB()->isEnabled() && !w->DownBB()->isEnabled() && !w->DeleteBB()->isEnabled());
     ClickRow(w, name);
-    QCOMPARE(w->mNowSelect, RowOf(w, name));
-    QCOMPARE(Key(*w->mTarget), name);
+    QCOMPARE(w->NowSelect(), RowOf(w, name));
+    QCOMPARE(Key(*w->Target()), name);
     QCOMPARE(w->UpBB()->isEnabled(), enabled[0]);
     QCOMPARE(w->DownBB()->isEnabled(), enabled[1]);
     QCOMPARE(w->DeleteBB()->isEnabled(), enabled[2]);
     // The selection's jumps are highlighted: C's Next is D, its False B.
     ClickRow(w, QStringLiteral("C"));
-    QCOMPARE(w->mNowSelJp1, w->lbModel()->BlockAt(RowOf(w, QStringLiteral("D")))->mID);
-    QCOMPARE(w->mNowSelJp2, w->lbModel()->BlockAt(RowOf(w, QStringLiteral("B")))->mID);
+    QCOMPARE(w->NowSelJp1(), w->lbModel()->BlockAt(RowOf(w, QStringLiteral("D")))->mID);
+    QCOMPARE(w->NowSelJp2(), w->lbModel()->BlockAt(RowOf(w, QStringLiteral("B")))->mID);
     QVERIFY(SaveScreenshot(w, QStringLiteral("DO4EditorList.png")));
 }
 
@@ -193,20 +193,20 @@ void tst_DO4EditorList::backAndForeWalkTheSelections()
     QVERIFY(!w->ForeBB()->isEnabled());
     Click(w->BackBB());
     Click(w->BackBB());
-    QCOMPARE(Key(*w->mTarget), QStringLiteral("A"));
+    QCOMPARE(Key(*w->Target()), QStringLiteral("A"));
     QCOMPARE(w->lb()->selectionModel()->selectedRows().value(0).row(), RowOf(w, "A"));
     QVERIFY(!w->BackBB()->isEnabled());
     Click(w->ForeBB());
-    QCOMPARE(Key(*w->mTarget), QStringLiteral("C"));
+    QCOMPARE(Key(*w->Target()), QStringLiteral("C"));
     // Renumbering keeps the history on the same blocks.
     Click(w->DownBB());
     QTRY_VERIFY(!w->RowOrderCheckTimer()->isActive());
     Click(w->ReNumberBB1());
     Click(w->BackBB());
-    QCOMPARE(Key(*w->mTarget), QStringLiteral("A"));
+    QCOMPARE(Key(*w->Target()), QStringLiteral("A"));
     Click(w->ForeBB());
     Click(w->ForeBB());
-    QCOMPARE(Key(*w->mTarget), QStringLiteral("B"));
+    QCOMPARE(Key(*w->Target()), QStringLiteral("B"));
 }
 
 // Steps: "NAME" clicks a row; "up", "down", "delete", "auto", "renumber";
@@ -260,7 +260,7 @@ void tst_DO4EditorList::savedProgramRunsWhatTheListShowed()
         else if (part[0] == u"new")
             AddThroughDialog(this, w, part[1].toInt(), part[2]);
         else if (part[0] == u"drag")
-            Drag(w, Key(*w->mTarget), part[1].toInt());
+            Drag(w, Key(*w->Target()), part[1].toInt());
         else
             ClickRow(w, step);
     }
@@ -270,13 +270,13 @@ void tst_DO4EditorList::savedProgramRunsWhatTheListShowed()
     QVERIFY(w->SaveBB()->isEnabled());
     Click(w->SaveBB());
     QVERIFY(!w->SaveBB()->isEnabled());
-    QFile saved(w->mFile);
+    QFile saved(w->File());
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const QByteArray file = saved.readAll();
     QCOMPARE(RunSuccessors(file), shown);
     QCOMPARE(Shown(w), shown);
     // Reloaded, the list shows the same successors.
-    w->ShowData(w->mFile, file);
+    w->ShowData(w->File(), file);
     QCOMPARE(Shown(w), shown);
 }
 
@@ -288,12 +288,12 @@ void tst_DO4EditorList::orderCheckPutsStartAndEofBack()
     QVERIFY(w->RowOrderCheckTimer()->isActive());
     QCOMPARE(RowOf(w, QStringLiteral("START")), 2);
     QTRY_COMPARE(RowOf(w, QStringLiteral("START")), 0);
-    QCOMPARE(Key(*w->mTarget), QStringLiteral("START"));
+    QCOMPARE(Key(*w->Target()), QStringLiteral("START"));
     ClickRow(w, QStringLiteral("EOF"));
     Drag(w, QStringLiteral("EOF"), 2);
     QTRY_COMPARE(RowOf(w, QStringLiteral("EOF")), w->lbModel()->rowCount() - 1);
     QCOMPARE(Names(w), QStringList({"START", "A", "C", "B", "D", "END", "E", "END2", "EOF"}));
-    QCOMPARE(RunSuccessors(w->mDataNowSJIS), Shown(w));
+    QCOMPARE(RunSuccessors(w->Doc().mDataNowSJIS), Shown(w));
 }
 
 void tst_DO4EditorList::pendingMoveIsSettledBeforeSaving()
@@ -309,8 +309,8 @@ void tst_DO4EditorList::pendingMoveIsSettledBeforeSaving()
     const Successors shown = Shown(w);
     Click(w->SaveBB());
     QVERIFY(!w->RowOrderCheckTimer()->isActive());
-    QCOMPARE(Key(*w->mTarget), QStringLiteral("D"));
-    QFile saved(w->mFile);
+    QCOMPARE(Key(*w->Target()), QStringLiteral("D"));
+    QFile saved(w->File());
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(RunSuccessors(saved.readAll()), shown);
 }
@@ -329,9 +329,9 @@ void tst_DO4EditorList::pastedBlockKeepsTheFallThroughAboveIt()
     MenuBar1::Get()->Refresh();
     w->EditPaste()->trigger();
     QCOMPARE(Names(w), QStringList({"START", "A", "END", "X", "A", "EOF"}));
-    QCOMPARE(w->mNowSelect, 4);
+    QCOMPARE(w->NowSelect(), 4);
     QCOMPARE(Shown(w).value(QStringLiteral("X")), QStringLiteral("EOF|-"));
-    QCOMPARE(RunSuccessors(w->mDataNowSJIS), Shown(w));
+    QCOMPARE(RunSuccessors(w->Doc().mDataNowSJIS), Shown(w));
 }
 
 void tst_DO4EditorList::cancelledDeleteChangesNothing()
@@ -386,8 +386,8 @@ void tst_DO4EditorList::addDialogOffersTheTypesAndTheirNames()
     AddThroughDialog(this, w, 9, QString());
     QCOMPARE(Names(w).size(), 10);
     QCOMPARE(Names(w).at(8), QStringLiteral("//COMMENT//"));
-    QCOMPARE(w->mNowSelect, 8);
-    QCOMPARE(RunSuccessors(w->mDataNowSJIS), Shown(w));
+    QCOMPARE(w->NowSelect(), 8);
+    QCOMPARE(RunSuccessors(w->Doc().mDataNowSJIS), Shown(w));
 }
 
 QTEST_MAIN(tst_DO4EditorList)

@@ -215,7 +215,7 @@ void tst_DO4EditorPanel::Select(const QString &name)
     const int row = RowOf(mWin, name);
     QVERIFY2(row >= 0, qPrintable(name));
     mWin->lb()->selectRow(row);
-    QCOMPARE(mWin->mTarget, mWin->lbModel()->BlockAt(row));
+    QCOMPARE(mWin->Target(), mWin->lbModel()->BlockAt(row));
 }
 
 // The change check runs 300 ms after the last edit.
@@ -253,7 +253,7 @@ void tst_DO4EditorPanel::loadingShowsThePageAndLeavesApplyOff()
     DO4Editor *w = Open();
     Select(name);
     QCOMPARE(w->BlockPP()->currentIndex(), page);
-    QCOMPARE(w->IDNumLB()->text(), QStringLiteral("ID%1").arg(w->mTarget->mID));
+    QCOMPARE(w->IDNumLB()->text(), QStringLiteral("ID%1").arg(w->Target()->mID));
     QCOMPARE(w->BlockNameEF()->toPlainText(), name);
     QVERIFY(w->NextPM()->isVisibleTo(w));
     QCOMPARE(w->NextPM()->isEnabled(), nextEnabled);
@@ -355,7 +355,7 @@ void tst_DO4EditorPanel::editApplySaveReload()
 
     DO4Editor *w = Open();
     Select(block);
-    const qint32 id = w->mTarget->mID;
+    const qint32 id = w->Target()->mID;
     EditControls(w, edits);
     WaitForCheck();
     QVERIFY(w->ApplyPB()->isEnabled());
@@ -410,7 +410,7 @@ void tst_DO4EditorPanel::refusedInputChangesNothing()
 
     DO4Editor *w = Open();
     Select(block);
-    const QString before = w->mTarget->mBlockUTF;
+    const QString before = w->Target()->mBlockUTF;
     EditControls(w, edits);
     WaitForCheck();
     QVERIFY(w->ApplyPB()->isEnabled());
@@ -418,7 +418,7 @@ void tst_DO4EditorPanel::refusedInputChangesNothing()
     QTest::mouseClick(w->ApplyPB(), Qt::LeftButton);
     QVERIFY(answer.seen);
     QVERIFY2(answer.text.contains(message), qPrintable(answer.text));
-    QCOMPARE(w->mTarget->mBlockUTF, before);
+    QCOMPARE(w->Target()->mBlockUTF, before);
     QVERIFY(!w->IsDirty(false));
     // The edit stays on the page to be corrected.
     QVERIFY(w->ApplyPB()->isEnabled());
@@ -446,7 +446,7 @@ void tst_DO4EditorPanel::clearedSelectionShowsNoPage()
     QCOMPARE(w->TypeLB()->text(), QString("Not selected"));
     Select("Wait");
     w->lb()->clearSelection();
-    QVERIFY(!w->mTarget);
+    QVERIFY(!w->Target());
     QCOMPARE(w->BlockPP()->currentIndex(), 0);
     QCOMPARE(w->TypeLB()->text(), QString("Not Selected"));
     QVERIFY(!w->BlockNameEF()->isVisibleTo(w) && !w->ApplyPB()->isVisibleTo(w));
@@ -457,14 +457,14 @@ void tst_DO4EditorPanel::leavingAskedBeforeEditsAreLost()
 {
     DO4Editor *w = Open();
     Select("Bits");
-    const Do4Document::Block bits = w->mTarget;
+    const Do4Document::Block bits = w->Target();
     Type(w->BlockNameEF(), "Flags");
     {
         ModalAnswer cancel(QMessageBox::Cancel);
         w->lb()->selectRow(RowOf(w, "Wait"));
         QCOMPARE(cancel.name, QString("PanelPendingMessage"));
     }
-    QCOMPARE(w->mTarget, bits);
+    QCOMPARE(w->Target(), bits);
     QCOMPARE(w->BlockNameEF()->toPlainText(), QString("Flags"));
     {
         ModalAnswer apply(QMessageBox::Apply);
@@ -472,7 +472,7 @@ void tst_DO4EditorPanel::leavingAskedBeforeEditsAreLost()
         QVERIFY(apply.seen);
     }
     QCOMPARE(bits->mNameUTF, QString("Flags"));
-    QCOMPARE(w->mTarget->mNameUTF, QString("Wait"));
+    QCOMPARE(w->Target()->mNameUTF, QString("Wait"));
     QVERIFY(w->IsDirty(false));
     Type(w->WaitTimeEF(), "40");
     {
@@ -480,7 +480,7 @@ void tst_DO4EditorPanel::leavingAskedBeforeEditsAreLost()
         w->lb()->selectRow(RowOf(w, "Flags"));
         QVERIFY(discard.seen);
     }
-    QCOMPARE(w->mTarget, bits);
+    QCOMPARE(w->Target(), bits);
     QCOMPARE(w->lbModel()->BlockAt(RowOf(w, "Wait"))->mWaitData, 50);
 }
 
@@ -616,7 +616,7 @@ void tst_DO4EditorPanel::ledFieldsSwatchesAndPicker()
     const QColor right = w->LEDRT(1)->FillColor();
     Type(w->LEDEF(0), "FF8000");
     QCOMPARE(w->LEDRT(0)->FillColor(), QColor(255, 128, 0));
-    QCOMPARE(w->mLEDEyeLC, QColor(255, 128, 0));
+    QCOMPARE(w->LEDEyeLC(), QColor(255, 128, 0));
     // Typing never mirrors.
     QCOMPARE(w->LEDRT(1)->FillColor(), right);
     Type(w->LEDEF(2), "00");
@@ -638,7 +638,7 @@ void tst_DO4EditorPanel::ledFieldsSwatchesAndPicker()
         QVERIFY(pick.seen);
     }
     QCOMPARE(w->LEDEF(2)->text(), QString("19"));
-    QCOMPARE(w->mLEDMouthCx, QColor(199, 0, 0));
+    QCOMPARE(w->LEDMouthCx(), QColor(199, 0, 0));
 }
 
 void tst_DO4EditorPanel::servoRowsInLimbBands()

@@ -70,7 +70,7 @@ private slots:
         w->ShowData(path, original);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        w->mBlock[3]->mNameUTF = QStringLiteral("edited");
+        w->Doc().mBlock[3]->mNameUTF = QStringLiteral("edited");
         w->ApplyBlockPos();
         w->IsDirty(true);
         QVERIFY(w->SaveBB()->isEnabled());

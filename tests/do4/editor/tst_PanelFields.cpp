@@ -162,7 +162,7 @@ void tst_PanelFields::Select(const QString &name)
     for (int r = 0; r < mWin->lbModel()->rowCount(); ++r) {
         if (mWin->lbModel()->BlockAt(r)->mNameUTF == name) {
             mWin->lb()->selectRow(r);
-            QCOMPARE(mWin->mTarget, mWin->lbModel()->BlockAt(r));
+            QCOMPARE(mWin->Target(), mWin->lbModel()->BlockAt(r));
             return;
         }
     }
@@ -180,8 +180,8 @@ void tst_PanelFields::AddThroughDialog(int type)
         QTest::mouseClick(dialog->AddPB, Qt::LeftButton);
     });
     QTest::mouseClick(mWin->NewBB(), Qt::LeftButton);
-    QVERIFY(mWin->mTarget);
-    QCOMPARE(mWin->mTarget->mType, type);
+    QVERIFY(mWin->Target());
+    QCOMPARE(mWin->Target()->mType, type);
 }
 
 void tst_PanelFields::RefuseQuestions()
@@ -409,7 +409,7 @@ void tst_PanelFields::fieldSurvivesApplySaveReload()
     const int row = mWin->lb()->selectionModel()->selectedRows().value(0).row();
     const auto before = Reread();
     const MEditClass old = *before->mBlock.value(row + 1);
-    QCOMPARE(old.mType, mWin->mTarget->mType);
+    QCOMPARE(old.mType, mWin->Target()->mType);
 
     for (const auto &[control, value] : Pairs(edits)) {
         Edit(mWin, control, value);
