@@ -1,0 +1,331 @@
+// The commands that change a program's structure, and Apply, in the DO4 editor
+// window on a 5,000-block program: each timed from the user's action (the
+// click, or the dialog's confirming button) until the model is updated and the
+// block list has been repainted. Beside them, the model's own load of the same
+// program. Each figure is one command on a freshly opened window; the medians
+// of the repetitions are the figures that count.
+#include "BenchApplication.h"
+#include "Do4BenchProgram.h"
+#include "do4/editor/DO4Editor.h"
+#include "do4/editor/NewBlockWin.h"
+#include "do4/editor/ui/BlockListModel.h"
+#include "shell/MenuBar1.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Do4BenchProgram::kBlocks;
+using Do4BenchProgram::Program;
+
+constexpr int kRepetitions = 15;
+constexpr int kMiddle = kBlocks / 2;
+
+// One editor window with the program open and shown.
+class Window
+{
+public:
+    explicit Window(bool shuffled)
+        : w(new DO4Editor)
+    {
+        w->ShowData(QString(), Program(shuffled));
+        w->show();
+        QApplication::setActiveWindow(w);
+        Settle();
+    }
+    ~Window()
+    {
+        delete w;
+        QCoreApplication::processEvents();
+    }
+    Window(const Window &) = delete;
+    Window &operator=(const Window &) = delete;
+
+    // What the event loop does after a command: deferred updates, then the
+    // list painted.
+    void Settle()
+    {
+        QCoreApplication::processEvents();
+        w->lb()->viewport()->repaint();
+    }
+    void Select(int row)
+    {
+        w->lb()->selectRow(row);
+        Settle();
+    }
+    // The first row from `from` on whose block is of `type`.
+    int RowOfType(int from, int type) const
+    {
+        for (int r = from; r < w->lbModel()->rowCount(); ++r)
+            if (w->lbModel()->BlockAt(r)->mType == type)
+                return r;
+        return -1;
+    }
+    // Milliseconds from `action` until the list is painted.
+    double Timed(const std::function<void()> &action)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        action();
+        Settle();
+        return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    }
+    // The same, timed from the moment the modal dialog the action opens is
+    // answered by `answer`.
+    double TimedAfterDialog(
+        const std::function<void()> &action, const std::function<void(QWidget *)> &answer)
+    {
+        QElapsedTimer clock;
+        QTimer::singleShot(0, w, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            clock.start();
+            if (modal)
+                answer(modal);
+        });
+        action();
+        Settle();
+        return clock.isValid() ? static_cast<double>(clock.nsecsElapsed()) / 1e6 : 0;
+    }
+    // The row-order check the moved rows armed, run when its timer fires.
+    double OrderCheck()
+    {
+        QTimer *check = w->RowOrderCheckTimer();
+        if (!check->isActive())
+            return 0;
+        check->stop();
+        return Timed([check] { QMetaObject::invokeMethod(check, "timeout"); });
+    }
+    // Waits (untimed) until the panel's change check has enabled Apply.
+    bool ApplyEnabled()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!w->ApplyPB()->isEnabled() && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return w->ApplyPB()->isEnabled();
+    }
+
+    DO4Editor *w;
+};
+
+using Command = std::function<double(Window &)>;
+
+void Run(benchmark::State &state, bool shuffled, const Command &command)
+{
+    for (auto _ : state) {
+        Window win(shuffled);
+        const double ms = command(win);
+        if (ms <= 0) {
+            state.SkipWithError("the command did not run");
+            break;
+        }
+        state.SetIterationTime(ms / 1e3);
+    }
+}
+
+void MoveUp(benchmark::State &state)
+{
+    Run(state, false, [](Window &win) {
+        win.Select(kMiddle);
+        return win.Timed([&] { win.w->UpBB()->click(); });
+    });
+}
+
+void MoveUpOrderCheck(benchmark::State &state)
+{
+    Run(state, false, [](Window &win) {
+        win.Select(kMiddle);
+        win.w->UpBB()->click();
+        win.Settle();
+        return win.OrderCheck();
+    });
+}
+
+void MoveDown(benchmark::State &state)
+{
+    Run(state, false, [](Window &win) {
+        win.Select(kMiddle);
+        return win.Timed([&] { win.w->DownBB()->click(); });
+    });
+}
+
+void MoveDownOrderCheck(benchmark::State &state)
+{
+    Run(state, false, [](Window &win) {
+        win.Select(kMiddle);
+        win.w->DownBB()->click();
+        win.Settle();
+        return win.OrderCheck();
+    });
+}
+
+void Drop(Window &win, int from, int to)
+{
+    BlockListModel *model = win.w->lbModel();
+    std::unique_ptr<QMimeData> data(model->mimeData({model->index(from, 0)}));
+    model->dropMimeData(data.get(), Qt::MoveAction, to, 0, QModelIndex());
+}
+
+void Drag(benchmark::State &state)
+{
+    Run(state, false, [](Window &win) {
+        win.Select(100);
+        return win.Timed([&] { Drop(win, 100, kBlocks - 200); });
+    });
+}
+
+void DragOrderCheck(benchmark::State &state)
+{
+    Run(state, false, [](Window &win) {
+        win.Select(100);
+        Drop(win, 100, kBlocks - 200);
+        win.Settle();
+        return win.OrderCheck();
+    });
+}
+
+void Delete(benchmark::State &state)
+{
+    Run(state, false, [](Window &win) {
+        win.Select(kMiddle);
+        return win.TimedAfterDialog([&] { win.w->DeleteBB()->click(); },
+            [](QWidget *modal) {
+                if (auto *remove = modal->findChild<QPushButton *>(QStringLiteral("DeletePB")))
+                    remove->click();
+            });
+    });
+}
+
+void Add(benchmark::State &state)
+{
+    Run(state, false, [](Window &win) {
+        win.Select(kMiddle);
+        return win.TimedAfterDialog([&] { win.w->NewBB()->click(); },
+            [](QWidget *modal) {
+                if (auto *dialog = qobject_cast<NewBlockWin *>(modal))
+                    dialog->AddPB->click();
+            });
+    });
+}
+
+void Paste(benchmark::State &state)
+{
+    Run(state, false, [](Window &win) {
+        win.Select(win.RowOfType(kMiddle, MEditClass::kTypePose));
+        MenuBar1::Get()->Refresh();
+        win.w->EditCopy()->trigger();
+        win.Select(kMiddle + 10);
+        MenuBar1::Get()->Refresh();
+        QAction *paste = win.w->EditPaste();
+        const int rows = win.w->lbModel()->rowCount();
+        const double ms = win.Timed([paste] { paste->trigger(); });
+        return win.w->lbModel()->rowCount() == rows + 1 ? ms : 0;
+    });
+}
+
+void AutoReorder(benchmark::State &state)
+{
+    Run(state, state.range(0) != 0, [](Window &win) {
+        win.Select(kMiddle);
+        return win.Timed([&] { win.w->AutoOrderBB()->click(); });
+    });
+}
+
+void Renumber(benchmark::State &state)
+{
+    Run(state, state.range(0) != 0, [](Window &win) {
+        win.Select(kMiddle);
+        return win.Timed([&] { win.w->ReNumberBB1()->click(); });
+    });
+}
+
+// A POSE block's speed: its text keeps its length.
+void ApplySpeed(benchmark::State &state)
+{
+    Run(state, false, [](Window &win) {
+        win.Select(win.RowOfType(kMiddle, MEditClass::kTypePose));
+        QLineEdit *speed = win.w->PoseSpeedEF();
+        speed->setText(QString::number(speed->text().toInt() + 20));
+        if (!win.ApplyEnabled())
+            return 0.0;
+        return win.Timed([&] { win.w->ApplyPB()->click(); });
+    });
+}
+
+// A name near the top that grows by a character: every later block moves,
+// and every jump to one of them changes its address.
+void ApplyNameGrows(benchmark::State &state)
+{
+    Run(state, false, [](Window &win) {
+        win.Select(1);
+        QPlainTextEdit *name = win.w->BlockNameEF();
+        name->setPlainText(name->toPlainText() + QStringLiteral("x"));
+        if (!win.ApplyEnabled())
+            return 0.0;
+        return win.Timed([&] { win.w->ApplyPB()->click(); });
+    });
+}
+
+// For comparison: the model reading and laying out the same program.
+void ModelLoad(benchmark::State &state)
+{
+    const QByteArray bytes = Program(false);
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        Do4Document doc;
+        doc.ShowData(QString(), bytes);
+        benchmark::DoNotOptimize(doc.mDataNowSJIS.constData());
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+    }
+}
+
+void Configure(benchmark::internal::Benchmark *b)
+{
+    b->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(kRepetitions)
+        ->ReportAggregatesOnly(true);
+}
+
+} // namespace
+
+BENCHMARK(ModelLoad)->Apply(Configure);
+BENCHMARK(MoveUp)->Apply(Configure);
+BENCHMARK(MoveUpOrderCheck)->Apply(Configure);
+BENCHMARK(MoveDown)->Apply(Configure);
+BENCHMARK(MoveDownOrderCheck)->Apply(Configure);
+BENCHMARK(Drag)->Apply(Configure);
+BENCHMARK(DragOrderCheck)->Apply(Configure);
+BENCHMARK(Delete)->Apply(Configure);
+BENCHMARK(Add)->Apply(Configure);
+BENCHMARK(Paste)->Apply(Configure);
+BENCHMARK(AutoReorder)->ArgName("shuffled")->Arg(0)->Arg(1)->Apply(Configure);
+BENCHMARK(Renumber)->ArgName("shuffled")->Arg(0)->Arg(1)->Apply(Configure);
+BENCHMARK(ApplySpeed)->Apply(Configure);
+BENCHMARK(ApplyNameGrows)->Apply(Configure);
+
+int main(int argc, char **argv)
+{
+    BenchApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
