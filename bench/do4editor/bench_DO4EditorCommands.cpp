@@ -16,12 +16,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -43,7 +45,14 @@ public:
     explicit Window(bool shuffled)
         : w(new DO4Editor)
     {
-        w->ShowData(QString(), Program(shuffled));
+        // Opened from a file, so the Save button compares with the text read.
+        const QByteArray bytes = Program(shuffled);
+        const QString path = mDir.filePath(QStringLiteral("big.DO4"));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+        file.close();
+        w->ShowData(path, bytes);
         w->show();
         QApplication::setActiveWindow(w);
         Settle();
@@ -113,13 +122,13 @@ public:
     // Waits (untimed) until the panel's change check has enabled Apply.
     bool ApplyEnabled()
     {
-        QElapsedTimer waited;
-        waited.start();
-        while (!w->ApplyPB()->isEnabled() && waited.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        // The check runs on a timer, so waiting for events never waits long.
+        for (int events = 0; events < 1000 && !w->ApplyPB()->isEnabled(); ++events)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         return w->ApplyPB()->isEnabled();
     }
 
+    QTemporaryDir mDir;
     DO4Editor *w;
 };
 
