@@ -116,6 +116,8 @@ void Do4Document::ExtractDO4Data(const QByteArray &text)
 void Do4Document::Extract(const QByteArray &read, const QList<CardText::Undecodable> &undecodable)
 {
     mBlock.clear();
+    mJoined.clear();
+    mJoinedHeader = false;
     mLoadNotes.clear();
     mRewrittenOnLoad.clear();
     if (read.startsWith(kUtf8Bom))
@@ -254,6 +256,7 @@ void Do4Document::StoreText(MEditClass &block, const QString &generated, bool as
     if (block.mTextEncoded && text == block.mBlockUTFx) {
         block.mBlockUTF = block.mBlockUTFx;
         block.mBlockSJIS = block.mBlockSJISx;
+        block.NoteWritten(false);
         return;
     }
     // A record written back exactly as read keeps the bytes it was read from.
@@ -265,6 +268,7 @@ void Do4Document::StoreText(MEditClass &block, const QString &generated, bool as
     block.mBlockSJISx = bytes.bytes;
     block.mBlockSJIS = bytes.bytes;
     block.mTextEncoded = bytes.ok();
+    block.NoteWritten(true);
     if (!bytes.ok() && mEncodeError.isEmpty())
         mEncodeError = QStringLiteral("Block %1 (%2) at offset %3: %4")
                            .arg(block.mID)
@@ -276,48 +280,95 @@ void Do4Document::LayOut(Texts texts)
     if (mBlock.isEmpty())
         return;
     // The end record only counts as one while it stands last.
-    std::stable_partition(
-        mBlock.begin() + 1, mBlock.end(), [](const Block &b) { return !b->IsEndRecord(); });
+    const auto eof = std::find_if(
+        mBlock.begin() + 1, mBlock.end(), [](const Block &b) { return b->IsEndRecord(); });
+    if (eof != mBlock.end() && eof + 1 != mBlock.end())
+        std::stable_partition(
+            mBlock.begin() + 1, mBlock.end(), [](const Block &b) { return !b->IsEndRecord(); });
     mEncodeError.clear();
     for (qsizetype i = 1; i < mBlock.size(); ++i) {
+        MEditClass &b = *mBlock[i];
         if (texts == Texts::AsGenerated)
-            StoreText(*mBlock[i], mBlock[i]->mBlockUTFx, true); // just made by the reader
-        else
-            Regenerate(*mBlock[i]);
+            StoreText(b, b.mBlockUTFx, true); // just made by the reader
+        else if (texts == Texts::Regenerate || !b.WrittenCurrent())
+            Regenerate(b);
     }
-    QHash<qint32, qint32> posOf; // block ID -> offset of its record
+    PlaceBlocks();
+    MakeNowData();
+    Q_ASSERT(texts != Texts::Changed || LaidOutAsWhole());
+}
+
+bool Do4Document::LaidOutAsWhole() const
+{
+    QString chars = mHeaderUTF + kGap;
+    QByteArray bytes = mHeaderSJIS + kGapBytes;
+    for (qsizetype i = 1; i < mBlock.size(); ++i) {
+        const MEditClass &b = *mBlock[i];
+        if (Do4Text::CrLfLineEnds(b.MakeBlockData()) != b.mBlockUTFx || b.mBlockUTF != b.mBlockUTFx
+            || b.mBlockSJIS != b.mBlockSJISx || b.mPos != bytes.size()) {
+            qWarning("Block %d (%s) at offset %d is not laid out as a whole layout would", b.mID,
+                qPrintable(b.mNameUTF), b.mPos);
+            return false;
+        }
+        chars += b.mBlockUTFx + kGap;
+        bytes += b.mBlockSJISx + kGapBytes;
+    }
+    return chars == mDataNowUTF && bytes == mDataNowSJIS;
+}
+
+void Do4Document::PlaceBlocks()
+{
     qint64 pos = 0;
     qint64 length = mHeaderSJIS.size();
+    qint32 maxID = 0;
+    bool negative = false;
     for (qsizetype i = 1; i < mBlock.size(); ++i) {
         MEditClass &b = *mBlock[i];
         pos += length + kGapBytes.size();
         b.mPos = static_cast<qint32>(pos);
         length = b.mBlockSJISx.size();
-        if (!posOf.contains(b.mID))
-            posOf.insert(b.mID, b.mPos);
+        maxID = std::max(maxID, b.mID);
+        negative = negative || b.mID < 0;
     }
+    // Block ID -> offset of the first record of that ID. IDs are mostly
+    // 1..n, so a table indexed by ID serves; a hash takes any others.
+    const bool dense = !negative && maxID <= 4 * mBlock.size() + 64;
+    QList<qint32> table;
+    QHash<qint32, qint32> hash;
+    if (dense)
+        table.fill(-1, maxID + 1);
+    for (qsizetype i = 1; i < mBlock.size(); ++i) {
+        const MEditClass &b = *mBlock[i];
+        if (dense) {
+            if (table[b.mID] < 0)
+                table[b.mID] = b.mPos;
+        } else if (!hash.contains(b.mID)) {
+            hash.insert(b.mID, b.mPos);
+        }
+    }
+    const auto posOf = [&](qint32 id) -> qint32 {
+        if (dense)
+            return id >= 0 && id <= maxID ? table[id] : -1;
+        return hash.value(id, -1);
+    };
     for (qsizetype i = 1; i < mBlock.size(); ++i) {
         MEditClass &b = *mBlock[i];
-        bool moved = false;
         if (b.mJump.size() < b.mJumpID.size())
             b.mJump.resize(b.mJumpID.size());
         for (qsizetype j = 0; j < b.mJumpID.size(); ++j) {
-            const auto found = posOf.constFind(b.mJumpID[j]);
-            if (found != posOf.constEnd() && b.mJump[j] != *found) {
-                b.mJump[j] = *found;
-                moved = true;
-            }
+            const qint32 at = posOf(b.mJumpID.at(j));
+            if (at >= 0 && b.mJump.at(j) != at)
+                b.mJump[j] = at;
         }
         // Addresses have a fixed width, so a new address never moves a block.
-        if (moved)
+        if (!b.MoveJumpAddresses())
             Regenerate(b);
     }
-    MakeNowData();
 }
 
 void Do4Document::ApplyBlockPos()
 {
-    LayOut(Texts::Regenerate);
+    LayOut(Texts::Changed);
 }
 
 void Do4Document::MakeNowData()
@@ -325,30 +376,77 @@ void Do4Document::MakeNowData()
     if (mBlock.isEmpty()) {
         mDataNowUTF.clear();
         mDataNowSJIS.clear();
+        mJoined.clear();
+        mJoinedHeader = false;
         return;
     }
-    qsizetype bytes = mHeaderSJIS.size() + kGapBytes.size();
-    qsizetype chars = mHeaderUTF.size() + kGap.size();
-    for (qsizetype i = 1; i < mBlock.size(); ++i) {
-        bytes += mBlock[i]->mBlockSJISx.size() + kGapBytes.size();
-        chars += mBlock[i]->mBlockUTFx.size() + kGap.size();
+    const qsizetype count = mBlock.size() - 1;
+    // Records that kept their place and length are copied over in place; from
+    // the first that did not on, the records are joined anew.
+    if (mJoinedHeader) {
+        const Span lastChars
+            = mJoined.isEmpty() ? Span {0, mHeaderUTF.size()} : mJoined.last().chars;
+        const Span lastBytes
+            = mJoined.isEmpty() ? Span {0, mHeaderSJIS.size()} : mJoined.last().bytes;
+        mJoinedHeader = mDataNowUTF.size() == lastChars.at + lastChars.length + kGap.size()
+            && mDataNowSJIS.size() == lastBytes.at + lastBytes.length + kGapBytes.size();
     }
-    // Emptied, not released: the joined texts are rebuilt after every layout,
+    qsizetype keep = 0;
+    for (; mJoinedHeader && keep < count && keep < mJoined.size(); ++keep) {
+        Joined &j = mJoined[keep];
+        const MEditClass &b = *mBlock[keep + 1];
+        if (j.block != mBlock[keep + 1])
+            break;
+        if (j.serial == b.TextSerial())
+            continue;
+        if (j.chars.length != b.mBlockUTFx.size() || j.bytes.length != b.mBlockSJISx.size())
+            break;
+        std::copy(b.mBlockUTFx.cbegin(), b.mBlockUTFx.cend(), mDataNowUTF.begin() + j.chars.at);
+        std::copy(b.mBlockSJISx.cbegin(), b.mBlockSJISx.cend(), mDataNowSJIS.begin() + j.bytes.at);
+        j.serial = b.TextSerial();
+    }
+    qsizetype chars = mHeaderUTF.size() + kGap.size();
+    qsizetype bytes = mHeaderSJIS.size() + kGapBytes.size();
+    if (keep > 0) {
+        const Joined &last = mJoined[keep - 1];
+        chars = last.chars.at + last.chars.length + kGap.size();
+        bytes = last.bytes.at + last.bytes.length + kGapBytes.size();
+    }
+    qsizetype totalChars = chars;
+    qsizetype totalBytes = bytes;
+    for (qsizetype i = keep + 1; i < mBlock.size(); ++i) {
+        totalChars += mBlock[i]->mBlockUTFx.size() + kGap.size();
+        totalBytes += mBlock[i]->mBlockSJISx.size() + kGapBytes.size();
+    }
+    // Cut, not released: the joined texts are rebuilt after every layout,
     // and a large program would otherwise fetch fresh memory each time. Growth
     // gets an eighth to spare, so an edit that lengthens the program (a jump
     // added by a move) does not move megabytes of text to fresh memory.
-    mDataNowUTF.resize(0);
-    if (mDataNowUTF.capacity() < chars)
-        mDataNowUTF.reserve(chars + chars / 8);
-    mDataNowSJIS.resize(0);
-    if (mDataNowSJIS.capacity() < bytes)
-        mDataNowSJIS.reserve(bytes + bytes / 8);
-    mDataNowUTF += mHeaderUTF + kGap;
-    mDataNowSJIS += mHeaderSJIS + kGapBytes;
-    for (qsizetype i = 1; i < mBlock.size(); ++i) {
-        mDataNowUTF += mBlock[i]->mBlockUTFx;
+    if (!mJoinedHeader) {
+        mDataNowUTF.resize(0);
+        mDataNowSJIS.resize(0);
+    } else {
+        mDataNowUTF.truncate(chars);
+        mDataNowSJIS.truncate(bytes);
+    }
+    if (mDataNowUTF.capacity() < totalChars)
+        mDataNowUTF.reserve(totalChars + totalChars / 8);
+    if (mDataNowSJIS.capacity() < totalBytes)
+        mDataNowSJIS.reserve(totalBytes + totalBytes / 8);
+    if (!mJoinedHeader) {
+        mDataNowUTF += mHeaderUTF + kGap;
+        mDataNowSJIS += mHeaderSJIS + kGapBytes;
+        mJoinedHeader = true;
+    }
+    mJoined.resize(keep);
+    mJoined.reserve(count);
+    for (qsizetype i = keep + 1; i < mBlock.size(); ++i) {
+        const MEditClass &b = *mBlock[i];
+        mJoined.append({mBlock[i], b.TextSerial(), {mDataNowUTF.size(), b.mBlockUTFx.size()},
+            {mDataNowSJIS.size(), b.mBlockSJISx.size()}});
+        mDataNowUTF += b.mBlockUTFx;
         mDataNowUTF += kGap;
-        mDataNowSJIS += mBlock[i]->mBlockSJISx;
+        mDataNowSJIS += b.mBlockSJISx;
         mDataNowSJIS += kGapBytes;
     }
 }

@@ -96,7 +96,9 @@ public:
     QList<qint32> mRewrittenOnLoad;
 
 private:
-    enum class Texts { Regenerate, AsGenerated };
+    // How a layout comes by the records' texts: as the reader made them, made
+    // anew, or made anew where their fields changed.
+    enum class Texts { AsGenerated, Regenerate, Changed };
     struct Piece
     {
         qsizetype at = 0; // offset in the text read
@@ -109,11 +111,33 @@ private:
     void NoteChanges(const QByteArray &read, const QByteArray &text, const QList<Piece> &pieces,
         const Piece &dropped);
     void LayOut(Texts texts);
+    // Offsets of the blocks and the addresses of their jumps.
+    void PlaceBlocks();
+    // What a layout that made every record anew would hold: the check of
+    // debug builds (the test suites) after a layout that made only some.
+    bool LaidOutAsWhole() const;
     void Regenerate(MEditClass &block);
     void StoreText(MEditClass &block, const QString &generated, bool asRead = false);
     // Stages the backup of the document's own file, when it has a backup name.
     static void StageBackup(AtomicSave &save, const QString &file);
     static Do4SaveResult SaveFailure(const QFileInfo &target, const AtomicSave &save);
+
+    // The current texts as joined: each record's block, the text it held and
+    // where it stands, so a layout copies again only the records that changed.
+    struct Span
+    {
+        qsizetype at = 0;
+        qsizetype length = 0;
+    };
+    struct Joined
+    {
+        Block block;
+        quint64 serial = 0;
+        Span chars;
+        Span bytes;
+    };
+    QList<Joined> mJoined;
+    bool mJoinedHeader = false; // the current texts start with the header
 
     QByteArray mHeaderSJIS;
     QString mHeaderUTF;

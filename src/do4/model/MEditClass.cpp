@@ -549,6 +549,121 @@ QString MEditClass::MakeBlockData() const
     }
 }
 
+qsizetype MEditClass::WrittenJumpCount() const
+{
+    switch (mType) {
+    case kTypeEnd:
+    case kTypeEOF:
+        return 0;
+    case kTypeComp:
+        return std::min<qsizetype>(2, mJump.size());
+    default:
+        return std::min<qsizetype>(1, mJump.size());
+    }
+}
+
+void MEditClass::NoteWritten(bool textChanged)
+{
+    if (textChanged)
+        ++mTextSerial;
+    mWrittenJumps = mJump;
+    mJumpTails.clear();
+    // A record kept as read is made from its own text, not from the fields:
+    // it is made anew at every layout.
+    if (!IsKnownType(mType) || mKeepText) {
+        mWrittenFrom.reset();
+        return;
+    }
+    mWrittenFrom = std::make_shared<const MEditFields>(*this);
+    // The jump lines are the record's last lines, the False jump after the
+    // Next: found from the end, each checked to hold its address.
+    QList<qsizetype> tails(mJump.size(), -1);
+    qsizetype before = -1;
+    for (qsizetype j = WrittenJumpCount() - 1; j >= 0; --j) {
+        const qsizetype at = mBlockUTFx.lastIndexOf(kJumpOpen, before);
+        QString digits;
+        AppendHex(digits, static_cast<quint32>(mJump[j]), 8);
+        if (at < 0 || QStringView(mBlockUTFx).mid(at + kJumpOpen.size(), digits.size()) != digits)
+            return; // no addresses to move in place
+        tails[j] = mBlockUTFx.size() - (at + kJumpOpen.size());
+        before = at - 1;
+    }
+    mJumpTails = tails;
+}
+
+bool MEditFields::SameAsCopy(const MEditFields &copy) const
+{
+    const auto same = [](const QString &a, const QString &b) {
+        return a.constData() == b.constData() && a.size() == b.size();
+    };
+    const auto sameTexts = [&same](const auto &a, const auto &b) {
+        return std::equal(a.begin(), a.end(), b.begin(), same);
+    };
+    const bool result = mType == copy.mType && mWait == copy.mWait && mSpeed == copy.mSpeed
+        && mServo == copy.mServo && same(mNameUTF, copy.mNameUTF) && same(mExecFile, copy.mExecFile)
+        && same(mComment, copy.mComment) && mWaitData == copy.mWaitData
+        && same(mCalcConst, copy.mCalcConst) && same(mCalcOpeStr, copy.mCalcOpeStr)
+        && mPower == copy.mPower && mLEDEyeL == copy.mLEDEyeL && mLEDEyeR == copy.mLEDEyeR
+        && mLEDMouth == copy.mLEDMouth && mLEDEyeLC == copy.mLEDEyeLC && mLEDEyeRC == copy.mLEDEyeRC
+        && mLEDMouthC == copy.mLEDMouthC && mCalcSize == copy.mCalcSize
+        && sameTexts(mCalcVar, copy.mCalcVar) && mCalcOpeNum == copy.mCalcOpeNum
+        && mCalcType == copy.mCalcType && sameTexts(mEnable, copy.mEnable)
+        && mLEDMouthCx == copy.mLEDMouthCx && same(mTypeXYpos, copy.mTypeXYpos)
+        && mReturn == copy.mReturn && mKeepText == copy.mKeepText;
+    // A field left out above would leave a changed record unwritten.
+    Q_ASSERT(!result || *this == copy);
+    return result;
+}
+
+bool MEditClass::WrittenCurrent() const
+{
+    return mWrittenFrom && mTextEncoded && mWrittenJumps.size() == mJump.size()
+        && SameAsCopy(*mWrittenFrom);
+}
+
+bool MEditClass::MoveJumpAddresses()
+{
+    // Compared element by element: Qt's list comparison hands an empty
+    // list's null data to memcmp.
+    if (std::equal(mJump.cbegin(), mJump.cend(), mWrittenJumps.cbegin(), mWrittenJumps.cend()))
+        return true;
+    if (mJumpTails.size() != mJump.size() || mWrittenJumps.size() != mJump.size())
+        return false;
+    struct Move
+    {
+        qsizetype tail;
+        QString from;
+        QString to;
+    };
+    QList<Move> moves;
+    for (qsizetype j = 0; j < mJump.size(); ++j) {
+        if (mJump[j] == mWrittenJumps[j] || mJumpTails[j] < 0)
+            continue;
+        Move m {mJumpTails[j], QString(), QString()};
+        AppendHex(m.from, static_cast<quint32>(mWrittenJumps[j]), 8);
+        AppendHex(m.to, static_cast<quint32>(mJump[j]), 8);
+        const qsizetype chars = mBlockUTFx.size() - m.tail;
+        const qsizetype bytes = mBlockSJISx.size() - m.tail;
+        if (m.tail < m.from.size() || chars < 0 || bytes < 0
+            || QStringView(mBlockUTFx).mid(chars, m.from.size()) != m.from
+            || QLatin1String(mBlockSJISx.constData() + bytes, m.from.size()) != m.from)
+            return false;
+        moves.append(m);
+    }
+    for (const Move &m : std::as_const(moves)) {
+        const qsizetype chars = mBlockUTFx.size() - m.tail;
+        const qsizetype bytes = mBlockSJISx.size() - m.tail;
+        std::copy(m.to.cbegin(), m.to.cend(), mBlockUTFx.begin() + chars);
+        for (qsizetype k = 0; k < m.to.size(); ++k)
+            mBlockSJISx[bytes + k] = static_cast<char>(m.to[k].unicode());
+    }
+    mBlockUTF = mBlockUTFx;
+    mBlockSJIS = mBlockSJISx;
+    mWrittenJumps = mJump;
+    ++mTextSerial;
+    return true;
+}
+
 // A block of a type this model does not know is written back as it was read,
 // with its jump addresses moved along with their targets.
 QString MEditClass::KeptText() const

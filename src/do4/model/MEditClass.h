@@ -23,13 +23,55 @@ struct MEditColor
     static MEditColor FromWords(qint64 red, qint64 green, qint64 blue);
 };
 
-// One block of a DO4 program: the header record, a program block, or the end
-// record. Offsets and lengths are bytes of the card encoding.
-class MEditClass
+// The fields a block's record is written from, apart from its jump addresses.
+// A layout makes a record anew only after one of them changed, so a field
+// that MakeBlockData reads belongs here.
+struct MEditFields
 {
-public:
     // Index = servo ID 1..24; element 0 belongs to no servo.
     static constexpr int kServoSlots = Common::kServoCount + 1;
+
+    qint32 mType = -1; // MEditClass::kTypeNone
+    bool mWait = false;
+    quint16 mSpeed = 0; // 20 ms units
+    std::array<qint16, kServoSlots> mServo {};
+    QString mNameUTF;
+    QString mExecFile;
+    QString mComment;
+    qint32 mWaitData = 0; // 20 ms units
+    QString mCalcConst;
+    QString mCalcOpeStr;
+    std::array<qint16, kServoSlots> mPower {};
+    std::array<qint32, 3> mLEDEyeL {};
+    std::array<qint32, 3> mLEDEyeR {};
+    std::array<qint32, 3> mLEDMouth {};
+    MEditColor mLEDEyeLC;
+    MEditColor mLEDEyeRC;
+    MEditColor mLEDMouthC;
+    std::array<qint32, 3> mCalcSize {};
+    std::array<QString, 3> mCalcVar;
+    qint32 mCalcOpeNum = 0;
+    qint32 mCalcType = 0;
+    std::array<QString, kServoSlots> mEnable;
+    MEditColor mLEDMouthCx;
+    QString mTypeXYpos;
+    bool mReturn = false;
+    // Written back as read (jump addresses moved along): set for a record that
+    // names the end-record type without being the end record.
+    bool mKeepText = false;
+
+    bool operator==(const MEditFields &) const = default;
+    // The same as ==, told quickly for a copy of these fields (the texts'
+    // record of what they were made from): a text it shares is unchanged,
+    // since changing it would have detached it from the copy.
+    bool SameAsCopy(const MEditFields &copy) const;
+};
+
+// One block of a DO4 program: the header record, a program block, or the end
+// record. Offsets and lengths are bytes of the card encoding.
+class MEditClass : public MEditFields
+{
+public:
     static constexpr int kTypeNone = -1;
     static constexpr int kTypePose = 0;
     static constexpr int kTypeComp = 1;
@@ -84,42 +126,30 @@ public:
     QByteArray mBlockSJIS;
     qint32 mPos = 0;
     qint32 mID = 0;
-    qint32 mType = kTypeNone;
-    bool mWait = false;
-    quint16 mSpeed = 0; // 20 ms units
     QList<qint32> mJump;
-    std::array<qint16, kServoSlots> mServo {};
     QList<qint32> mJumpID;
-    QString mNameUTF;
     QString mBlockUTF;
-    QString mExecFile;
-    QString mComment;
-    qint32 mWaitData = 0; // 20 ms units
-    QString mCalcConst;
-    QString mCalcOpeStr;
-    std::array<qint16, kServoSlots> mPower {};
-    std::array<qint32, 3> mLEDEyeL {};
-    std::array<qint32, 3> mLEDEyeR {};
-    std::array<qint32, 3> mLEDMouth {};
-    MEditColor mLEDEyeLC;
-    MEditColor mLEDEyeRC;
-    MEditColor mLEDMouthC;
-    std::array<qint32, 3> mCalcSize {};
-    std::array<QString, 3> mCalcVar;
-    qint32 mCalcOpeNum = 0;
-    qint32 mCalcType = 0;
-    std::array<QString, kServoSlots> mEnable;
-    MEditColor mLEDMouthCx;
-    QString mTypeXYpos;
-    bool mReturn = false;
     QString mBlockUTFx;
     QByteArray mBlockSJISx;
-    // Written back as read (jump addresses moved along): set for a record that
-    // names the end-record type without being the end record.
-    bool mKeepText = false;
     // mBlockSJISx is known to be the card form of mBlockUTFx, so a layout that
     // regenerates the same text need not convert it again.
     bool mTextEncoded = false;
+
+    // ---- Kept by the document's layout ----
+
+    // Records that the texts were just made from the fields and jump
+    // addresses as they stand; textChanged false when they came out as before.
+    void NoteWritten(bool textChanged);
+    // The texts still say what the fields say; only jump addresses may have
+    // moved since.
+    bool WrittenCurrent() const;
+    // Writes mJump's addresses into both texts in place, digit for digit
+    // (addresses have a fixed width). False, with the texts untouched, when
+    // they cannot be: the texts must then be made anew.
+    bool MoveJumpAddresses();
+    // Changes whenever the texts change, so a joined program text can tell
+    // which records to copy again.
+    quint64 TextSerial() const { return mTextSerial; }
     // A pose record's memory words in upper-case hex digits, the form of the
     // test program the motion window exports; the editor writes lower case.
     // Either reads the same.
@@ -133,6 +163,16 @@ public:
     static quint64 NewIdentity();
 
 private:
+    // Of mJump's entries, how many the record writes (the first ones).
+    qsizetype WrittenJumpCount() const;
+
+    std::shared_ptr<const MEditFields> mWrittenFrom; // the fields of the texts
+    QList<qint32> mWrittenJumps; // the addresses the texts hold
+    // Where each written address's "0x" stands, counted back from the end of
+    // the text; the same in both texts, since everything after it is ASCII.
+    QList<qsizetype> mJumpTails;
+    quint64 mTextSerial = 0;
+
     void ReadPose(const Do4Text::Folded &u);
     int ReadMemOperands(const Do4Text::Folded &u);
     void ReadComp(const Do4Text::Folded &u);

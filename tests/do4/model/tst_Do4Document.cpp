@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <functional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +76,8 @@ private slots:
     void layoutFollowsNameLengths();
     void unresolvedJumpsKeepTheirAddress();
     void endRecordStaysLast();
+    void editsLaidOutAsAWholeLayoutWould_data();
+    void editsLaidOutAsAWholeLayoutWould();
     void refusesFieldsThatBreakRecords_data();
     void refusesFieldsThatBreakRecords();
     void dirtyComparesExactly();
@@ -448,6 +452,89 @@ void tst_Do4Document::endRecordStaysLast()
     QCOMPARE(reread.mBlock.size(), 6);
     QCOMPARE(reread.mBlock.last()->mType, 999);
     QCOMPARE(reread.mBlock[5 - 1]->mType, int(MEditClass::kTypeWait));
+}
+
+// A change to the blocks of every_type.DO4 (START 1, POSE 2, Compare 3 and 4,
+// Calc 5 to 8, Call 9, Play 10, Read 11, Write 12, REM 13, WAIT 14, END 15,
+// end record 16; element i of the block array is block i).
+using BlockEdit = std::function<void(QList<Do4Document::Block> &)>;
+Q_DECLARE_METATYPE(BlockEdit)
+
+void tst_Do4Document::editsLaidOutAsAWholeLayoutWould_data()
+{
+    QTest::addColumn<BlockEdit>("edit");
+    using Blocks = QList<Do4Document::Block>;
+    QTest::newRow("a changed speed not written") << BlockEdit([](Blocks &b) { b[2]->mSpeed = 7; });
+    QTest::newRow("a servo angle not written")
+        << BlockEdit([](Blocks &b) { b[2]->mServo[9] = -77; });
+    QTest::newRow("a longer name not moving the later records")
+        << BlockEdit([](Blocks &b) { b[2]->mNameUTF += QStringLiteral("abc"); });
+    QTest::newRow("a two-byte character counted as one")
+        << BlockEdit([](Blocks &b) { b[9]->mNameUTF = QString::fromUtf8("\u8868\u8868"); });
+    QTest::newRow("a shorter comment not moving the later records")
+        << BlockEdit([](Blocks &b) { b[13]->mComment = QStringLiteral("x"); });
+    QTest::newRow("a jump added without its address") << BlockEdit([](Blocks &b) {
+        b[15]->mType = MEditClass::kTypeWait;
+        b[15]->mJumpID = {2};
+        b[15]->mJump = {-1};
+    });
+    QTest::newRow("a False jump removed but still written") << BlockEdit([](Blocks &b) {
+        b[4]->mJumpID.removeAt(1);
+        b[4]->mJump.removeAt(1);
+    });
+    QTest::newRow("a jump sent elsewhere keeping its old address")
+        << BlockEdit([](Blocks &b) { b[11]->mJumpID = {3}; });
+    QTest::newRow("moved blocks keeping their jumps' old addresses")
+        << BlockEdit([](Blocks &b) { b.move(3, 12); });
+    QTest::newRow("a removed block leaving the later ones in place")
+        << BlockEdit([](Blocks &b) { b.removeAt(6); });
+    QTest::newRow("a copy written with the original's addresses") << BlockEdit([](Blocks &b) {
+        auto copy = b[9]->Duplicate();
+        copy->mID = 17;
+        copy->mJumpID = {3};
+        copy->mJump = {0};
+        b.insert(15, copy);
+    });
+    QTest::newRow("a copy's jump to no block written with the original's address")
+        << BlockEdit([](Blocks &b) {
+               auto copy = b[5]->Duplicate();
+               copy->mID = 17;
+               copy->mJumpID = {99};
+               copy->mJump = {0};
+               b.insert(15, copy);
+           });
+    QTest::newRow("a new block without texts") << BlockEdit([](Blocks &b) {
+        b.insert(15, std::make_shared<MEditClass>("New", MEditClass::kTypeCalc, 17, 15));
+    });
+    QTest::newRow("the end record left above other blocks")
+        << BlockEdit([](Blocks &b) { b.move(16, 8); });
+}
+
+// Only the records whose fields changed are made anew; every other record
+// and every address must still come out as a layout that made them all would
+// write them, which is what a save writes.
+void tst_Do4Document::editsLaidOutAsAWholeLayoutWould()
+{
+    QFETCH(BlockEdit, edit);
+    Do4Document doc;
+    doc.ShowData(QString(), ReadFile(Fixture("every_type.DO4")));
+    doc.ApplyBlockPos();
+    edit(doc.mBlock);
+    doc.ApplyBlockPos();
+    const QByteArray laidOut = doc.mDataNowSJIS;
+    const QString laidOutText = doc.mDataNowUTF;
+    QCOMPARE(laidOutText, CardText::Decode(laidOut));
+    const QList<qsizetype> starts = RecordStarts(laidOut);
+    for (const qsizetype j : JumpAddresses(laidOut))
+        QVERIFY2(j == 0 || starts.contains(j), qPrintable(QString::number(j, 16)));
+    doc.ApplyBlockPos();
+    QCOMPARE(doc.mDataNowSJIS, laidOut);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("saved.DO4"));
+    QVERIFY(doc.SaveData(file).ok());
+    QCOMPARE(ReadFile(file), laidOut);
+    QCOMPARE(doc.mDataNowUTF, laidOutText);
 }
 
 void tst_Do4Document::refusesFieldsThatBreakRecords_data()
