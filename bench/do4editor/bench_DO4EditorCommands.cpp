@@ -65,13 +65,9 @@ public:
     Window(const Window &) = delete;
     Window &operator=(const Window &) = delete;
 
-    // What the event loop does after a command: deferred updates, then the
-    // list painted.
-    void Settle()
-    {
-        QCoreApplication::processEvents();
-        w->lb()->viewport()->repaint();
-    }
+    // The event loop's pass after a command: deferred updates and the paint
+    // of what changed, the list among it.
+    void Settle() { QCoreApplication::processEvents(); }
     void Select(int row)
     {
         w->lb()->selectRow(row);

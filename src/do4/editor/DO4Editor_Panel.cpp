@@ -48,11 +48,22 @@ MEditColor ToEditColor(const QColor &c)
     return MEditColor {c.red(), c.green(), c.blue()};
 }
 
+// A long program offers thousands of entries, and a command or a new
+// selection changes few of them: only the entries that differ are written.
 void FillPopup(QComboBox *popup, const QList<P::JumpChoice> &choices, int index)
 {
-    popup->clear();
-    for (const P::JumpChoice &c : choices)
-        popup->addItem(c.text);
+    const int count = static_cast<int>(choices.size());
+    if (popup->count() > count)
+        popup->model()->removeRows(count, popup->count() - count);
+    const int kept = popup->count();
+    for (int i = 0; i < kept; ++i)
+        if (popup->itemText(i) != choices[i].text)
+            popup->setItemText(i, choices[i].text);
+    QStringList added;
+    added.reserve(count - kept);
+    for (int i = kept; i < count; ++i)
+        added.append(choices[i].text);
+    popup->addItems(added);
     popup->setCurrentIndex(index);
 }
 
