@@ -582,7 +582,7 @@ void MEditClass::NoteWritten(bool textChanged)
     for (qsizetype j = WrittenJumpCount() - 1; j >= 0; --j) {
         const qsizetype at = mBlockUTFx.lastIndexOf(kJumpOpen, before);
         QString digits;
-        AppendHex(digits, static_cast<quint32>(mJump[j]), 8);
+        AppendHex(digits, static_cast<quint32>(mJump.at(j)), 8);
         if (at < 0 || QStringView(mBlockUTFx).mid(at + kJumpOpen.size(), digits.size()) != digits)
             return; // no addresses to move in place
         tails[j] = mBlockUTFx.size() - (at + kJumpOpen.size());
@@ -629,33 +629,35 @@ bool MEditClass::MoveJumpAddresses()
         return true;
     if (mJumpTails.size() != mJump.size() || mWrittenJumps.size() != mJump.size())
         return false;
-    struct Move
-    {
-        qsizetype tail;
-        QString from;
-        QString to;
+    // "0x" and 8 digits, as AppendHex writes them.
+    const auto digits = [](qint32 address) {
+        QString text;
+        text.reserve(10);
+        AppendHex(text, static_cast<quint32>(address), 8);
+        return text;
     };
-    QList<Move> moves;
+    // Every address is checked in both texts before either is changed.
     for (qsizetype j = 0; j < mJump.size(); ++j) {
-        if (mJump[j] == mWrittenJumps[j] || mJumpTails[j] < 0)
+        const qsizetype tail = mJumpTails.at(j);
+        if (mJump.at(j) == mWrittenJumps.at(j) || tail < 0)
             continue;
-        Move m {mJumpTails[j], QString(), QString()};
-        AppendHex(m.from, static_cast<quint32>(mWrittenJumps[j]), 8);
-        AppendHex(m.to, static_cast<quint32>(mJump[j]), 8);
-        const qsizetype chars = mBlockUTFx.size() - m.tail;
-        const qsizetype bytes = mBlockSJISx.size() - m.tail;
-        if (m.tail < m.from.size() || chars < 0 || bytes < 0
-            || QStringView(mBlockUTFx).mid(chars, m.from.size()) != m.from
-            || QLatin1String(mBlockSJISx.constData() + bytes, m.from.size()) != m.from)
+        const QString old = digits(mWrittenJumps.at(j));
+        const qsizetype chars = mBlockUTFx.size() - tail;
+        const qsizetype bytes = mBlockSJISx.size() - tail;
+        if (tail < old.size() || chars < 0 || bytes < 0
+            || QStringView(mBlockUTFx).mid(chars, old.size()) != old
+            || QLatin1String(mBlockSJISx.constData() + bytes, old.size()) != old)
             return false;
-        moves.append(m);
     }
-    for (const Move &m : std::as_const(moves)) {
-        const qsizetype chars = mBlockUTFx.size() - m.tail;
-        const qsizetype bytes = mBlockSJISx.size() - m.tail;
-        std::copy(m.to.cbegin(), m.to.cend(), mBlockUTFx.begin() + chars);
-        for (qsizetype k = 0; k < m.to.size(); ++k)
-            mBlockSJISx[bytes + k] = static_cast<char>(m.to[k].unicode());
+    for (qsizetype j = 0; j < mJump.size(); ++j) {
+        const qsizetype tail = mJumpTails.at(j);
+        if (mJump.at(j) == mWrittenJumps.at(j) || tail < 0)
+            continue;
+        const QString now = digits(mJump.at(j));
+        std::copy(now.cbegin(), now.cend(), mBlockUTFx.begin() + (mBlockUTFx.size() - tail));
+        char *bytes = mBlockSJISx.data() + (mBlockSJISx.size() - tail);
+        for (const QChar c : now)
+            *bytes++ = static_cast<char>(c.unicode());
     }
     mBlockUTF = mBlockUTFx;
     mBlockSJIS = mBlockSJISx;
