@@ -4,7 +4,8 @@
 #include "do4/editor/NewBlockChoices.h"
 
 #include <QHash>
-#include <QSet>
+
+#include <algorithm>
 
 using namespace BlockJumps;
 
@@ -156,16 +157,22 @@ void BlockList::BlocksChanged()
 void BlockList::KeepFallThroughs()
 {
     const QList<Block> &blocks = mDoc.mBlock;
-    QSet<qint32> ids;
-    ids.reserve(blocks.size());
-    for (qsizetype i = 1; i < blocks.size(); ++i)
-        ids.insert(blocks[i]->mID);
+    // Few blocks fall through to a block that no longer follows them, so the
+    // IDs are gathered only when one does.
+    QList<qint32> ids;
     for (qsizetype i = 1; i < blocks.size(); ++i) {
         MEditClass &b = *blocks[i];
         const qint32 want = b.mID + 1;
-        if (!CanHoldJump(b) || !ids.contains(want))
+        if (!CanHoldJump(b) || (i + 1 < blocks.size() && blocks[i + 1]->mID == want)
+            || !(FallsThrough(b, 0) || FallsThrough(b, 1)))
             continue;
-        if (i + 1 < blocks.size() && blocks[i + 1]->mID == want)
+        if (ids.isEmpty()) {
+            ids.reserve(blocks.size());
+            for (qsizetype k = 1; k < blocks.size(); ++k)
+                ids.append(blocks[k]->mID);
+            std::sort(ids.begin(), ids.end());
+        }
+        if (!std::binary_search(ids.cbegin(), ids.cend(), want))
             continue;
         for (int slot = 0; slot < 2; ++slot)
             if (FallsThrough(b, slot))
