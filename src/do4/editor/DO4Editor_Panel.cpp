@@ -490,13 +490,11 @@ void DO4Editor::ApplyPB_Action()
 {
     if (!StorePanel())
         return;
+    // Showing the row again takes the selection anew, which reloads the
+    // block-text pane and the page from the stored block.
     if (mTarget)
         SetBlockToList(mTarget, -2);
     mUi.ApplyPB->setEnabled(false);
-    if (!mTarget)
-        return;
-    mUi.blockEF->setPlainText(mTarget->mBlockUTF);
-    SetBlockPanel();
 }
 
 void DO4Editor::ApplyBlockPanel()
