@@ -2,6 +2,8 @@
 
 #include "common/Common.h"
 
+#include <benchmark/benchmark.h>
+
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -16,6 +18,16 @@ public:
     {
         Common::OverrideDocumentsFolder(mDocuments.path());
         Common::InitGlobals();
+    }
+
+    // A benchmark program's main: the application, then every benchmark asked for.
+    static int RunBenchmarks(int argc, char **argv)
+    {
+        BenchApplication app(argc, argv);
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        return 0;
     }
 
 private:

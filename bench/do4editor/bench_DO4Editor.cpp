@@ -1,11 +1,11 @@
 // Opening a large program in the editor window, against the document model's
 // own reading and laying out of the same file: time until the block list has
 // been painted, and the heap the open document holds.
+#include "BenchApplication.h"
 #include "common/Common.h"
 #include "do4/editor/DO4Editor.h"
 #include "do4/model/Do4Document.h"
 #include "do4/model/NewDocTemplate.h"
-#include "BenchApplication.h"
 
 #include <benchmark/benchmark.h>
 
@@ -141,9 +141,5 @@ BENCHMARK(EditorOpen)->Arg(5000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    BenchApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchApplication::RunBenchmarks(argc, argv);
 }

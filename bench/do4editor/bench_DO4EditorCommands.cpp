@@ -328,9 +328,5 @@ BENCHMARK(ApplyNameGrows)->Apply(Configure);
 
 int main(int argc, char **argv)
 {
-    BenchApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchApplication::RunBenchmarks(argc, argv);
 }
