@@ -385,7 +385,13 @@ void MotionWin::ShowNote(const QString &objectName, const QString &text)
 void MotionWin::ShowScript(const QString &text)
 {
     const bool unwrapped = HasLineLongerThan(text, kLongestWrappedLine);
-    mEditField->setLineWrapMode(unwrapped ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+    const auto mode = unwrapped ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth;
+    if (mEditField->lineWrapMode() != mode) {
+        // Changing the mode lays out the text shown now again: a long line
+        // from the previous script would be wrapped, in quadratic time.
+        mEditField->clear();
+        mEditField->setLineWrapMode(mode);
+    }
     mEditField->setHorizontalScrollBarPolicy(
         unwrapped ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     mEditField->setPlainText(text);
