@@ -58,49 +58,22 @@ public:
 
     // Document operations.
     void ShowData(const QString &f, const QByteArray &text);
-    void ExtractDO4Data(const QByteArray &text);
     bool IsDirty(bool update);
     void SaveData(const QString &f);
     void ApplyBlockPos();
-    void MakeNowData();
-    // Remarks of the last load, as the window shows them.
-    QString LoadNotesText() const;
-
-    // Behaviour of the block list and property panel.
-    void SetForeBackPos();
-    void SetBlockToList(const Block &block, int row);
-    void ChangeInfoPanel(int page);
-    QString MemAddAndCont(const QString &address) const;
-    void SetForeBackStatus(int position);
-    void ChangeListBlock(int from, int to, bool select);
-    void SetBlockPanel();
+    // Compares the panel with the selected block: Apply is offered while
+    // they differ.
     void CompBlockPanel();
-    void ChangeTargetLED(int led);
-    void ApplyBlockPanel();
-    // The property panel as its controls show it now.
-    BlockPanelData PanelData() const;
-    // Stores the panel into the selected block; false, after saying why, when
-    // the panel holds input the program cannot take.
-    bool StorePanel();
-    // Edits on the panel that were not applied: applied or dropped as the user
-    // answers; false when the user keeps them (Cancel, or a refused apply).
-    bool SettlePanelEdits();
-    void MakeDebugList() { }
-    void UpdateBlockOrder();
-    void DeleteBlock(int row);
-    // The add-block dialog's Add: a new block of this type and name after
-    // the selected one.
-    void AddBlockOfType(int type, const QString &name);
-    int NextBlockID(const Block &block) const;
     // Settles rows moved by Up, Down or a drag that still wait for the
     // row-order check (beeping when START or EOF had to be put back). Every
     // command that reads the order calls it first: save, copy, paste, find.
     // Settling reloads the page, so its unapplied edits are asked about
     // first; false when the user keeps them (the order then stays pending).
     bool FlushRowOrder();
-    // Shows the list's rows again after its structure changed, with the
-    // list's selected row selected.
-    void ShowBlockList();
+
+    // The add-block dialog's Add: a new block of this type and name after
+    // the selected one.
+    void AddBlockOfType(int type, const QString &name);
 
     // Controls, by the names the behaviour knows them by.
     QTimer *CloseTimer() const { return mUi.CloseTimer; }
@@ -256,6 +229,38 @@ private:
     QString mShownText;
     qint32 mAddType = 0; // what the next AddNewBlock adds
     QString mAddName;
+
+    // Document operations.
+    void ExtractDO4Data(const QByteArray &text);
+    void MakeNowData();
+    // Remarks of the last load, as the window shows them.
+    QString LoadNotesText() const;
+
+    // Behaviour of the block list and property panel.
+    void SetForeBackPos();
+    void SetBlockToList(const Block &block, int row);
+    void ChangeInfoPanel(int page);
+    QString MemAddAndCont(const QString &address) const;
+    void SetForeBackStatus(int position);
+    void ChangeListBlock(int from, int to, bool select);
+    void SetBlockPanel();
+    void ChangeTargetLED(int led);
+    void ApplyBlockPanel();
+    // The property panel as its controls show it now.
+    BlockPanelData PanelData() const;
+    // Stores the panel into the selected block; false, after saying why, when
+    // the panel holds input the program cannot take.
+    bool StorePanel();
+    // Edits on the panel that were not applied: applied or dropped as the user
+    // answers; false when the user keeps them (Cancel, or a refused apply).
+    bool SettlePanelEdits();
+    void MakeDebugList() { }
+    void UpdateBlockOrder();
+    void DeleteBlock(int row);
+    int NextBlockID(const Block &block) const;
+    // Shows the list's rows again after its structure changed, with the
+    // list's selected row selected.
+    void ShowBlockList();
 
     template <typename W, std::size_t N>
     static W *At(const std::array<W *, N> &members, int index)
