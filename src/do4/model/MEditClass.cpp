@@ -649,6 +649,10 @@ bool MEditClass::MoveJumpAddresses()
             || QLatin1String(mBlockSJISx.constData() + bytes, old.size()) != old)
             return false;
     }
+    // The texts are let go of first, so that the ones to write are not
+    // shared and take the digits where they are.
+    mBlockUTF.clear();
+    mBlockSJIS.clear();
     for (qsizetype j = 0; j < mJump.size(); ++j) {
         const qsizetype tail = mJumpTails.at(j);
         if (mJump.at(j) == mWrittenJumps.at(j) || tail < 0)
