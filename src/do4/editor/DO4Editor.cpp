@@ -253,7 +253,7 @@ void DO4Editor::wspBlock_Open()
 void DO4Editor::ShowData(const QString &f, const QByteArray &text)
 {
     mDoc.ShowData(f, text);
-    mShownText = mDataNowUTF;
+    mShownText = mDoc.mDataNowUTF;
     mUi.SaveFolderBB->setEnabled(!f.isEmpty() && QFileInfo::exists(f));
     FillList();
     setWindowTitle(
@@ -306,9 +306,11 @@ void DO4Editor::SaveData(const QString &f)
     Do4SaveResult result = mDoc.SaveData(f);
     if (result.status == Do4SaveResult::NeedsFileChoice) {
         // A new document proposes its untitled name, a saved one its own.
-        const QString name = mFile.isEmpty() ? DocumentTitleOf(this) : QFileInfo(mFile).fileName();
+        const QString name
+            = mDoc.mFile.isEmpty() ? DocumentTitleOf(this) : QFileInfo(mDoc.mFile).fileName();
         const QString chosen = QFileDialog::getSaveFileName(this, QString(),
-            DialogFolder::StartFile({mFile}, name), FileTypes::Filter(QStringLiteral("DO4FILE")));
+            DialogFolder::StartFile({mDoc.mFile}, name),
+            FileTypes::Filter(QStringLiteral("DO4FILE")));
         if (chosen.isEmpty())
             return;
         result = mDoc.SaveData(chosen);
@@ -323,7 +325,7 @@ void DO4Editor::SaveData(const QString &f)
         return;
     }
     IsDirty(true);
-    mUi.SaveFolderBB->setEnabled(!mFile.isEmpty() && QFileInfo::exists(mFile));
+    mUi.SaveFolderBB->setEnabled(!mDoc.mFile.isEmpty() && QFileInfo::exists(mDoc.mFile));
     MenuBar1::Get()->Refresh();
 }
 

@@ -195,16 +195,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // The document, and its fields under the names the editor's behaviour
-    // knows them by.
+    // The document: the program text, its blocks and its file. Element 0 of
+    // its block list is the header; row r of lb shows element r + 1.
     Do4Document mDoc;
-    QString &mFile = mDoc.mFile; // absolute path; empty for a document never saved
-    QByteArray &mDataSJIS = mDoc.mDataSJIS; // the text as the card holds it
-    QString &mDataUTF = mDoc.mDataUTF; // the same text decoded
-    QList<Block> &mBlock = mDoc.mBlock; // element 0 the header; row r shows element r + 1
-    QString &mDataNowUTF = mDoc.mDataNowUTF;
-    QByteArray &mDataNowSJIS = mDoc.mDataNowSJIS;
-    QString &mDataSavedUTF = mDoc.mDataSavedUTF;
     // The block list's behaviour over the document: its rows, the selection
     // with its history, and the commands that change the program's structure.
     BlockList mList {mDoc};

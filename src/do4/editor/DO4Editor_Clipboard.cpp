@@ -122,7 +122,7 @@ QString DO4Editor::PasteSoundLine(const QString &line, bool overwrite)
     }
     if (!mTarget || mTarget->mType != MEditClass::kTypePlay)
         return QString();
-    const CardPath::Result path = BlockPaste::SoundLinePath(line, mFile);
+    const CardPath::Result path = BlockPaste::SoundLinePath(line, mDoc.mFile);
     if (!path.ok())
         return path.error;
     mTarget->mExecFile = path.path;

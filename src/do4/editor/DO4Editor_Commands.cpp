@@ -47,7 +47,7 @@ void DO4Editor::AddMenuHandlers()
 void DO4Editor::Event_EnableMenuItems()
 {
     FileClose()->setEnabled(true);
-    FileRevert()->setEnabled(!mFile.isEmpty() && QFileInfo::exists(mFile));
+    FileRevert()->setEnabled(!mDoc.mFile.isEmpty() && QFileInfo::exists(mDoc.mFile));
     FileSave()->setEnabled(IsDirty(false));
     FileSaveAs()->setEnabled(true);
     EditCopy()->setEnabled(BlockPaste::CanCopy(mTarget.get()));
@@ -71,7 +71,7 @@ bool DO4Editor::FileClose_Action()
 bool DO4Editor::FileSave_Action()
 {
     if (FlushRowOrder())
-        SaveData(mFile);
+        SaveData(mDoc.mFile);
     return true;
 }
 
@@ -85,18 +85,18 @@ bool DO4Editor::FileSaveAs_Action()
 // Re-reads the file as it now is, dropping every edit since the last save.
 bool DO4Editor::FileRevert_Action()
 {
-    if (mFile.isEmpty())
+    if (mDoc.mFile.isEmpty())
         return true;
     // Read by the same rules as opening: a file that cannot be read leaves
     // the document as it is, one that is no program file is named.
-    const Do4ReadResult read = Do4Document::ReadFile(mFile);
+    const Do4ReadResult read = Do4Document::ReadFile(mDoc.mFile);
     if (!read.ok()) {
         if (read.opened)
             ShowMessage(read.error);
         return true;
     }
     const int row = mNowSelect;
-    ShowData(mFile, read.bytes);
+    ShowData(mDoc.mFile, read.bytes);
     if (row >= 0 && row < mUi.lbModel->rowCount())
         mUi.lb->selectRow(row);
     MenuBar1::Get()->Refresh();
@@ -130,7 +130,7 @@ void DO4Editor::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (IsDirty(false) && mDataNowUTF != mShownText) {
+    if (IsDirty(false) && mDoc.mDataNowUTF != mShownText) {
         QMessageBox box(QMessageBox::Warning, windowTitle(),
             QStringLiteral("Save the changes to \"%1\" before closing?").arg(windowTitle()),
             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
@@ -138,7 +138,7 @@ void DO4Editor::closeEvent(QCloseEvent *event)
         box.setDefaultButton(QMessageBox::Save);
         const int answer = box.exec();
         if (answer == QMessageBox::Save)
-            SaveData(mFile);
+            SaveData(mDoc.mFile);
         if (answer == QMessageBox::Cancel || (answer == QMessageBox::Save && IsDirty(false))) {
             event->ignore();
             return;
@@ -155,9 +155,9 @@ void DO4Editor::Event_Close()
 
 void DO4Editor::SaveFolderBB_Action()
 {
-    if (mFile.isEmpty() || !QFileInfo::exists(mFile))
+    if (mDoc.mFile.isEmpty() || !QFileInfo::exists(mDoc.mFile))
         return;
-    FolderView::Show(this, QFileInfo(mFile).absolutePath());
+    FolderView::Show(this, QFileInfo(mDoc.mFile).absolutePath());
 }
 
 void DO4Editor::lb_DoubleClick()

@@ -46,12 +46,12 @@ void DO4Editor::FindTimer_Action()
         return;
     ChangeInfoPanel(2);
     // The program as it is now, so that the blocks found match the list.
-    mUi.FindResEF->setPlainText(mDataNowUTF);
+    mUi.FindResEF->setPlainText(mDoc.mDataNowUTF);
     QList<qint32> positions;
-    positions.reserve(mBlock.size());
-    for (const Block &block : std::as_const(mBlock))
+    positions.reserve(mDoc.mBlock.size());
+    for (const Block &block : std::as_const(mDoc.mBlock))
         positions.append(block->mPos);
-    mFinder = std::make_unique<Do4Find>(mDataNowUTF, positions, needle);
+    mFinder = std::make_unique<Do4Find>(mDoc.mDataNowUTF, positions, needle);
     mUi.FindingTimer->start();
 }
 

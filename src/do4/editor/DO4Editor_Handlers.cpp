@@ -32,7 +32,7 @@ constexpr int kLastPoseServo = 21;
 void DO4Editor::SaveBB_Action()
 {
     if (FlushRowOrder())
-        SaveData(mFile);
+        SaveData(mDoc.mFile);
 }
 
 void DO4Editor::InfoBtn_Action(int index)

@@ -337,7 +337,7 @@ bool DO4Editor::SettlePanelEdits()
     // (a paste) leaves the page as it was loaded, and it is simply reloaded.
     const Block shown = mPanelBlock;
     const BlockPanelData panel = PanelData();
-    if (!shown || !mBlock.contains(shown) || panel == mPanel || !panel.Differs(*shown))
+    if (!shown || !mDoc.mBlock.contains(shown) || panel == mPanel || !panel.Differs(*shown))
         return true;
     QMessageBox box(QMessageBox::Question, windowTitle(),
         QStringLiteral("Block %1 has changes that are not applied.").arg(shown->mID),
@@ -615,7 +615,7 @@ void DO4Editor::SelectPB_Action()
         return;
     }
     const QString chosen = QFileDialog::getOpenFileName(
-        this, QString(), DialogFolder::Start({mFile}), FileTypes::Filter(fileType));
+        this, QString(), DialogFolder::Start({mDoc.mFile}), FileTypes::Filter(fileType));
     if (chosen.isEmpty())
         return;
     SetPanelFile(chosen);
@@ -625,7 +625,7 @@ void DO4Editor::SelectPB_Action()
 // file on another card would name a different file, or none, on the robot.
 void DO4Editor::SetPanelFile(const QString &chosen)
 {
-    const QString docRoot = mFile.isEmpty() ? QString() : CardPath::FindCardRoot(mFile);
+    const QString docRoot = mDoc.mFile.isEmpty() ? QString() : CardPath::FindCardRoot(mDoc.mFile);
     const QString fileRoot = CardPath::FindCardRoot(chosen);
     CardPath::Result result = Do4Document::SetFileData(chosen);
     if (result.ok() && !docRoot.isEmpty()
