@@ -6,8 +6,9 @@ RORU_PACKAGES=(
     libsndfile1-dev
 )
 # Only ./test installs these: the sound suites start their own audio server
-# and record it. ./run leaves the desktop's own sound server alone.
-RORU_TEST_PACKAGES=(pulseaudio pulseaudio-utils)
+# and record it (./run leaves the desktop's own sound server alone), and the
+# format check compares the sources with .clang-format.
+RORU_TEST_PACKAGES=(pulseaudio pulseaudio-utils clang-format)
 
 roru_install_missing() {
     local missing=()

@@ -24,9 +24,9 @@ public:
         QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
         if (geteuid() == 0) {
             // The process keeps root's groups, so the group bits decide too.
-            QFile::setPermissions(mFolder, mFolderPermissions | QFile::ReadGroup
-                    | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-                    | QFile::WriteOther | QFile::ExeOther);
+            QFile::setPermissions(mFolder,
+                mFolderPermissions | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+                    | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
             mDropped = setresuid(kNobody, kNobody, 0) == 0;
         }
     }

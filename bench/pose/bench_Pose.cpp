@@ -5,6 +5,7 @@
 //     servos checked, the model taking bytes at the pace of a 9600 or a
 //     115200 bit/s wire, (d) a soak run: 1,000 read-backs and 100,000 pose
 //     packets with a fault in every 100th reply. Each is reported against its goal.
+#include "BenchApplication.h"
 #include "common/Common.h"
 #include "link/ServoWin.h"
 #include "pose/PoseWin.h"
@@ -13,7 +14,6 @@
 #include "support/PtyPair.h"
 #include "support/RunUntil.h"
 #include "support/ServoBusModel.h"
-#include "BenchApplication.h"
 
 #include <QApplication>
 #include <QCheckBox>

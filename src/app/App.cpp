@@ -1,14 +1,14 @@
 #include "app/App.h"
 
 #include "app/DO4Documents.h"
-#include "shell/MenuBar1.h"
-#include "shell/WindowFront.h"
-#include "shell/Pictures.h"
 #include "app/ToolWin.h"
 #include "app/ToolWindows.h"
 #include "common/Common.h"
 #include "common/Localize.h"
 #include "link/ServoWinNeighbours.h"
+#include "shell/MenuBar1.h"
+#include "shell/Pictures.h"
+#include "shell/WindowFront.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,12 +1,12 @@
 #include "app/App.h"
 #include "app/DO4Documents.h"
-#include "shell/MenuBar1.h"
+#include "app/TestFiles.h"
 #include "app/ToolWin.h"
-#include "shell/WindowMenuItem.h"
 #include "common/Common.h"
 #include "do4/editor/DO4Editor.h"
-#include "app/TestFiles.h"
 #include "readout/ServoReturnWin.h"
+#include "shell/MenuBar1.h"
+#include "shell/WindowMenuItem.h"
 
 #include <QApplication>
 #include <QDir>

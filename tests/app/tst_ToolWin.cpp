@@ -1,14 +1,14 @@
+#include "Screenshot.h"
 #include "app/App.h"
-#include "shell/MenuBar1.h"
-#include "shell/WindowFront.h"
-#include "shell/Pictures.h"
+#include "app/TestFiles.h"
 #include "app/ToolWin.h"
 #include "app/ToolWindows.h"
-#include "shell/WindowMenuItem.h"
 #include "common/Common.h"
 #include "do4/editor/DO4Editor.h"
-#include "app/TestFiles.h"
-#include "Screenshot.h"
+#include "shell/MenuBar1.h"
+#include "shell/Pictures.h"
+#include "shell/WindowFront.h"
+#include "shell/WindowMenuItem.h"
 
 #include <QApplication>
 #include <QDir>

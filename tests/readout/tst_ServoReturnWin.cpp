@@ -1,8 +1,8 @@
 #include "readout/ServoReturnWin.h"
 
-#include "shell/MenuBar1.h"
-#include "readout/WorkedReplies.h"
 #include "Screenshot.h"
+#include "readout/WorkedReplies.h"
+#include "shell/MenuBar1.h"
 
 #include <QLabel>
 #include <QMenuBar>

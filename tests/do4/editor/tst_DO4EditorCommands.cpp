@@ -15,8 +15,8 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -590,9 +590,10 @@ void tst_DO4EditorCommands::saveAsStartsNearTheDocument_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("name");
-    QTest::newRow("a program from the card: its own folder")
-        << QString::fromUtf8("card/motion/歩く.DO4") << "card/motion" << QString::fromUtf8("歩く.DO4");
-    QTest::newRow("a new program: the card root") << QString() << "card" << "Untitled.DO4";
+    QTest::newRow("a program from the card: its own folder") << QString::fromUtf8(
+        "card/motion/歩く.DO4") << "card/motion" << QString::fromUtf8("歩く.DO4");
+    QTest::newRow("a new program: the card root") << QString() << "card"
+                                                  << "Untitled.DO4";
 }
 
 void tst_DO4EditorCommands::saveAsStartsNearTheDocument()
