@@ -69,9 +69,9 @@ void tst_DebugFindWin::stopEndsTheSearchAtTheNextTick()
     Click("StartPB");
     Click("StopPB"); // before the first tick: it reads nothing
     QTRY_COMPARE(Text()->toPlainText(), QStringLiteral("0/0"));
-    Click("StopPB"); // nothing pending: no change
-    QTest::qWait(50);
+    Click("StopPB"); // nothing pending: no change, and no tick left to come
     QCOMPARE(Text()->toPlainText(), QStringLiteral("0/0"));
+    QVERIFY(!mWindow->findChild<QTimer *>(QStringLiteral("FndTmr"))->isActive());
 }
 
 void tst_DebugFindWin::noCardRootIsSaid()
