@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <optional>
@@ -51,13 +52,22 @@ const char16_t kUpperHex[] = u"0123456789ABCDEF";
 // "0x" and the value's low `digits` hex digits, zero-filled, lower case unless
 // `hexDigits` says otherwise. Written by hand: every block line carries several
 // of these words, and the general number formatting costs more than the rest
-// of the line.
-void AppendHex(QString &out, quint32 value, int digits, const char16_t *hexDigits = kLowerHex)
+// of the line. WriteHex writes them into a buffer on the stack.
+using HexText = std::array<char16_t, 10>;
+QStringView WriteHex(
+    HexText &text, quint32 value, int digits, const char16_t *hexDigits = kLowerHex)
 {
-    char16_t text[10] = {u'0', u'x'};
+    text[0] = u'0';
+    text[1] = u'x';
     for (int i = 0; i < digits; ++i)
         text[2 + i] = hexDigits[(value >> (4 * (digits - 1 - i))) & 15];
-    out.append(reinterpret_cast<const QChar *>(text), 2 + digits);
+    return QStringView(text.data(), 2 + digits);
+}
+
+void AppendHex(QString &out, quint32 value, int digits, const char16_t *hexDigits = kLowerHex)
+{
+    HexText text;
+    out.append(WriteHex(text, value, digits, hexDigits));
 }
 
 // One tab-indented line of memory words, each "0x" and the four hex digits
@@ -629,19 +639,17 @@ bool MEditClass::MoveJumpAddresses()
         return true;
     if (mJumpTails.size() != mJump.size() || mWrittenJumps.size() != mJump.size())
         return false;
-    // "0x" and 8 digits, as AppendHex writes them.
-    const auto digits = [](qint32 address) {
-        QString text;
-        text.reserve(10);
-        AppendHex(text, static_cast<quint32>(address), 8);
-        return text;
-    };
+    // "0x" and 8 digits, as AppendHex writes them; made on the stack, as every
+    // later record's addresses move when a record near the top grows.
+    HexText text;
+    const auto digits
+        = [&text](qint32 address) { return WriteHex(text, static_cast<quint32>(address), 8); };
     // Every address is checked in both texts before either is changed.
     for (qsizetype j = 0; j < mJump.size(); ++j) {
         const qsizetype tail = mJumpTails.at(j);
         if (mJump.at(j) == mWrittenJumps.at(j) || tail < 0)
             continue;
-        const QString old = digits(mWrittenJumps.at(j));
+        const QStringView old = digits(mWrittenJumps.at(j));
         const qsizetype chars = mBlockUTFx.size() - tail;
         const qsizetype bytes = mBlockSJISx.size() - tail;
         if (tail < old.size() || chars < 0 || bytes < 0
@@ -657,7 +665,7 @@ bool MEditClass::MoveJumpAddresses()
         const qsizetype tail = mJumpTails.at(j);
         if (mJump.at(j) == mWrittenJumps.at(j) || tail < 0)
             continue;
-        const QString now = digits(mJump.at(j));
+        const QStringView now = digits(mJump.at(j));
         std::copy(now.cbegin(), now.cend(), mBlockUTFx.begin() + (mBlockUTFx.size() - tail));
         char *bytes = mBlockSJISx.data() + (mBlockSJISx.size() - tail);
         for (const QChar c : now)
