@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Common.h"
+#include "link/ServoWin.h"
 #include "motion/MotionWin.h"
 #include "pose/PoseTestKit.h"
 
@@ -70,6 +72,26 @@ inline void CloseMotionWindow()
             AnswerPrompt(QMessageBox::Discard);
         w->close();
     }
+}
+
+// Fresh globals whose documents folder is `documents`, with the pose suites'
+// home position.
+inline void UseDocuments(const QString &documents)
+{
+    Common::ResetGlobals();
+    Common::OverrideDocumentsFolder(documents);
+    Common::InitGlobals();
+    Common::G().HomePosition = PoseTestKit::kHome;
+}
+
+// Closes the motion window and the pose and servo windows it may have opened.
+inline void CloseMotionWindows()
+{
+    CloseMotionWindow();
+    if (PoseWin *p = PoseWin::IfOpen())
+        p->close();
+    if (ServoWin *s = ServoWin::IfOpen())
+        s->close();
 }
 
 inline QStringList RowNames(MotionWin *w)

@@ -1,7 +1,5 @@
 #include "motion/MotionTestKit.h"
 
-#include "common/Common.h"
-#include "link/ServoWin.h"
 #include "support/AudioRecorder.h"
 #include "support/AudioServer.h"
 #include "support/SoundRows.h"
@@ -61,10 +59,7 @@ private slots:
         QVERIFY2(mRecorder->Start(), qPrintable(mRecorder->Error()));
         QVERIFY(mDocuments.isValid());
         QVERIFY(mFiles.isValid());
-        Common::ResetGlobals();
-        Common::OverrideDocumentsFolder(mDocuments.path());
-        Common::InitGlobals();
-        Common::G().HomePosition = PoseTestKit::kHome;
+        UseDocuments(mDocuments.path());
     }
 
     void init()
@@ -73,14 +68,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(mWin));
     }
 
-    void cleanup()
-    {
-        CloseMotionWindow();
-        if (PoseWin *p = PoseWin::IfOpen())
-            p->close();
-        if (ServoWin *s = ServoWin::IfOpen())
-            s->close();
-    }
+    void cleanup() { CloseMotionWindows(); }
 
     void tonesHeardWhole_data() { SoundRows::ToneLengths(); }
 

@@ -59,10 +59,7 @@ private slots:
     {
         QVERIFY(mDocuments.isValid());
         QVERIFY(mFiles.isValid());
-        Common::ResetGlobals();
-        Common::OverrideDocumentsFolder(mDocuments.path());
-        Common::InitGlobals();
-        Common::G().HomePosition = PoseTestKit::kHome;
+        UseDocuments(mDocuments.path());
     }
 
     void init()
@@ -74,11 +71,7 @@ private slots:
 
     void cleanup()
     {
-        CloseMotionWindow();
-        if (PoseWin *p = PoseWin::IfOpen())
-            p->close();
-        if (ServoWin *s = ServoWin::IfOpen())
-            s->close();
+        CloseMotionWindows();
         if (ServoReturnWin *r = ServoReturnWin::IfOpen())
             r->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
