@@ -7,6 +7,7 @@
 #include "do4/editor/DO4Editor.h"
 #include "do4/editor/ui/BlockListModel.h"
 
+#include <QFile>
 #include <QTableView>
 #include <QTest>
 
@@ -52,6 +53,19 @@ inline void ClickRow(DO4Editor *w, const QString &name)
     const int row = RowOf(w, name);
     QVERIFY2(row >= 0, qPrintable(name));
     ClickRow(w, row);
+}
+
+// Writes the program to `file` and opens it in the window as if from the card;
+// null when the file cannot be written.
+inline DO4Editor *OpenFile(DO4Editor *w, const QString &file, const QByteArray &program)
+{
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || out.write(program) != program.size())
+        return nullptr;
+    out.close();
+    w->ShowData(file, program);
+    return w;
 }
 
 } // namespace EditorRows

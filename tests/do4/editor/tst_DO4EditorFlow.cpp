@@ -177,13 +177,8 @@ void tst_DO4EditorFlow::cleanup()
 
 DO4Editor *tst_DO4EditorFlow::Open(const QByteArray &program)
 {
-    const QString file = mDir.filePath(QStringLiteral("flow.DO4"));
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || out.write(program) != program.size())
+    if (!EditorRows::OpenFile(mWin, mDir.filePath(QStringLiteral("flow.DO4")), program))
         return nullptr;
-    out.close();
-    mWin->ShowData(file, program);
     mWin->show();
     QApplication::setActiveWindow(mWin);
     MenuBar1::Get()->Refresh();

@@ -141,14 +141,7 @@ void tst_DO4EditorList::cleanup()
 
 DO4Editor *tst_DO4EditorList::Open(const QByteArray &program)
 {
-    const QString file = mDir.filePath(QStringLiteral("walk.DO4"));
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || out.write(program) != program.size())
-        return nullptr;
-    out.close();
-    mWin->ShowData(file, program);
-    return mWin;
+    return EditorRows::OpenFile(mWin, mDir.filePath(QStringLiteral("walk.DO4")), program);
 }
 
 void tst_DO4EditorList::toolbarFollowsTheSelection_data()
