@@ -95,41 +95,42 @@ QPushButton *ToolWin::MakeButton(
 void ToolWin::CreateControls()
 {
     QWidget *c = centralWidget();
-    BevelButton1 = MakeButton(new QPushButton(c), "BevelButton1", Localize::kServoTester(), 5);
-    BevelButton2 = MakeButton(new QPushButton(c), "BevelButton2", Localize::kPoseAndMotion(), 32);
-    BevelButton3 = MakeButton(new QPushButton(c), "BevelButton3", Localize::kQuit(), 303);
-    BevelButton4 = MakeButton(new QPushButton(c), "BevelButton4", Localize::kStartUpSetting(), 201);
-    BevelButton5 = new DropButton(c);
-    MakeButton(BevelButton5, "BevelButton5", Localize::kOpenDO4File(), 99);
-    BevelButton6 = MakeButton(new QPushButton(c), "BevelButton6", Localize::kRoruChar(), 176);
-    BevelButton7 = MakeButton(new QPushButton(c), "BevelButton7", Localize::kMemoryMap(), 264);
-    BevelButton8 = MakeButton(new QPushButton(c), "BevelButton8", Localize::kVoicePlayer(), 239);
-    BevelButton9 = MakeButton(new QPushButton(c), "BevelButton9", QStringLiteral("検索"), 135);
-    BevelButton9->setVisible(false);
-    BevelButton10 = MakeButton(new QPushButton(c), "BevelButton10", Localize::kNewDO4File(), 74);
+    mBevelButton1 = MakeButton(new QPushButton(c), "BevelButton1", Localize::kServoTester(), 5);
+    mBevelButton2 = MakeButton(new QPushButton(c), "BevelButton2", Localize::kPoseAndMotion(), 32);
+    mBevelButton3 = MakeButton(new QPushButton(c), "BevelButton3", Localize::kQuit(), 303);
+    mBevelButton4
+        = MakeButton(new QPushButton(c), "BevelButton4", Localize::kStartUpSetting(), 201);
+    mBevelButton5 = new DropButton(c);
+    MakeButton(mBevelButton5, "BevelButton5", Localize::kOpenDO4File(), 99);
+    mBevelButton6 = MakeButton(new QPushButton(c), "BevelButton6", Localize::kRoruChar(), 176);
+    mBevelButton7 = MakeButton(new QPushButton(c), "BevelButton7", Localize::kMemoryMap(), 264);
+    mBevelButton8 = MakeButton(new QPushButton(c), "BevelButton8", Localize::kVoicePlayer(), 239);
+    mBevelButton9 = MakeButton(new QPushButton(c), "BevelButton9", QStringLiteral("検索"), 135);
+    mBevelButton9->setVisible(false);
+    mBevelButton10 = MakeButton(new QPushButton(c), "BevelButton10", Localize::kNewDO4File(), 74);
 
-    connect(BevelButton1, &QPushButton::clicked, this, &ToolWin::BevelButton1_Action);
-    connect(BevelButton2, &QPushButton::clicked, this, &ToolWin::BevelButton2_Action);
-    connect(BevelButton3, &QPushButton::clicked, this, &ToolWin::BevelButton3_Action);
-    connect(BevelButton4, &QPushButton::clicked, this, &ToolWin::BevelButton4_Action);
-    connect(BevelButton5, &QPushButton::clicked, this, &ToolWin::BevelButton5_Action);
-    connect(BevelButton5, &DropButton::FileDropped, this, &ToolWin::BevelButton5_DropObject);
-    connect(BevelButton6, &QPushButton::clicked, this, &ToolWin::BevelButton6_Action);
-    connect(BevelButton7, &QPushButton::clicked, this, &ToolWin::BevelButton7_Action);
-    connect(BevelButton8, &QPushButton::clicked, this, &ToolWin::BevelButton8_Action);
-    connect(BevelButton9, &QPushButton::clicked, this, &ToolWin::BevelButton9_Action);
-    connect(BevelButton10, &QPushButton::clicked, this, &ToolWin::BevelButton10_Action);
+    connect(mBevelButton1, &QPushButton::clicked, this, &ToolWin::BevelButton1_Action);
+    connect(mBevelButton2, &QPushButton::clicked, this, &ToolWin::BevelButton2_Action);
+    connect(mBevelButton3, &QPushButton::clicked, this, &ToolWin::BevelButton3_Action);
+    connect(mBevelButton4, &QPushButton::clicked, this, &ToolWin::BevelButton4_Action);
+    connect(mBevelButton5, &QPushButton::clicked, this, &ToolWin::BevelButton5_Action);
+    connect(mBevelButton5, &DropButton::FileDropped, this, &ToolWin::BevelButton5_DropObject);
+    connect(mBevelButton6, &QPushButton::clicked, this, &ToolWin::BevelButton6_Action);
+    connect(mBevelButton7, &QPushButton::clicked, this, &ToolWin::BevelButton7_Action);
+    connect(mBevelButton8, &QPushButton::clicked, this, &ToolWin::BevelButton8_Action);
+    connect(mBevelButton9, &QPushButton::clicked, this, &ToolWin::BevelButton9_Action);
+    connect(mBevelButton10, &QPushButton::clicked, this, &ToolWin::BevelButton10_Action);
 
     // A tool whose window the program does not have yet keeps its button
     // disabled; ToolWindows.cpp is where a window makes itself available.
-    BevelButton1->setEnabled(ToolWindows::Available(Tool::Servo));
-    BevelButton2->setEnabled(
+    mBevelButton1->setEnabled(ToolWindows::Available(Tool::Servo));
+    mBevelButton2->setEnabled(
         ToolWindows::Available(Tool::Pose) || ToolWindows::Available(Tool::Motion));
-    BevelButton4->setEnabled(ToolWindows::Available(Tool::StartupEditor));
-    BevelButton6->setEnabled(ToolWindows::Available(Tool::RoruChar));
-    BevelButton7->setEnabled(ToolWindows::Available(Tool::MemMap));
-    BevelButton8->setEnabled(ToolWindows::Available(Tool::RecWrdPly));
-    BevelButton9->setEnabled(ToolWindows::Available(Tool::DebugFind));
+    mBevelButton4->setEnabled(ToolWindows::Available(Tool::StartupEditor));
+    mBevelButton6->setEnabled(ToolWindows::Available(Tool::RoruChar));
+    mBevelButton7->setEnabled(ToolWindows::Available(Tool::MemMap));
+    mBevelButton8->setEnabled(ToolWindows::Available(Tool::RecWrdPly));
+    mBevelButton9->setEnabled(ToolWindows::Available(Tool::DebugFind));
 }
 
 void ToolWin::BevelButton1_Action()

@@ -29,16 +29,17 @@ class ToolWin : public QMainWindow
 public:
     static ToolWin *Get();
 
-    QPushButton *BevelButton1 = nullptr;
-    QPushButton *BevelButton2 = nullptr;
-    QPushButton *BevelButton3 = nullptr;
-    QPushButton *BevelButton4 = nullptr;
-    DropButton *BevelButton5 = nullptr;
-    QPushButton *BevelButton6 = nullptr;
-    QPushButton *BevelButton7 = nullptr;
-    QPushButton *BevelButton8 = nullptr;
-    QPushButton *BevelButton9 = nullptr;
-    QPushButton *BevelButton10 = nullptr;
+    // The palette buttons, for the application and tests to click.
+    QPushButton *BevelButton1() const { return mBevelButton1; }
+    QPushButton *BevelButton2() const { return mBevelButton2; }
+    QPushButton *BevelButton3() const { return mBevelButton3; }
+    QPushButton *BevelButton4() const { return mBevelButton4; }
+    DropButton *BevelButton5() const { return mBevelButton5; }
+    QPushButton *BevelButton6() const { return mBevelButton6; }
+    QPushButton *BevelButton7() const { return mBevelButton7; }
+    QPushButton *BevelButton8() const { return mBevelButton8; }
+    QPushButton *BevelButton9() const { return mBevelButton9; }
+    QPushButton *BevelButton10() const { return mBevelButton10; }
 
     static constexpr int kContentWidth = 160;
     static constexpr int kContentHeight = 332;
@@ -64,4 +65,15 @@ private:
     void BevelButton9_Action();
     void BevelButton10_Action();
     void Event_Close();
+
+    QPushButton *mBevelButton1 = nullptr;
+    QPushButton *mBevelButton2 = nullptr;
+    QPushButton *mBevelButton3 = nullptr;
+    QPushButton *mBevelButton4 = nullptr;
+    DropButton *mBevelButton5 = nullptr;
+    QPushButton *mBevelButton6 = nullptr;
+    QPushButton *mBevelButton7 = nullptr;
+    QPushButton *mBevelButton8 = nullptr;
+    QPushButton *mBevelButton9 = nullptr;
+    QPushButton *mBevelButton10 = nullptr;
 };

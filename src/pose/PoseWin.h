@@ -77,7 +77,7 @@ public:
 
     // True while many sliders are set at once: a slider change then only
     // rewrites its label.
-    bool mPreventApply = false;
+    bool PreventApply() const { return mPreventApply; }
 
     // Sends the pose of the checked servos with the time of `mvtEF`; a time
     // that is not a whole number of ms the wire can carry is refused with a message.
@@ -204,5 +204,6 @@ private:
     LineArbiter::Ticket mReadTicket = 0;
     int mReadRun = 0; // a result of an earlier run is ignored
     bool mReadAwaiting = false; // a read-back request is on the line
+    bool mPreventApply = false;
     QString mLastMoveTime;
 };

@@ -24,6 +24,18 @@ QString IdList(const QList<int> &ids)
     return texts.join(QStringLiteral(", "));
 }
 
+// The read-out window owns the queue its replies are matched against; a step
+// of the read-back changes a copy that is handed back. Without the window the
+// step still runs on an empty queue, so the run ends as it would with it.
+template <typename Step>
+void ChangeReadQueue(ServoReturnWin *readout, Step step)
+{
+    QList<int> queue = readout ? readout->RequestAngle() : QList<int>();
+    step(queue);
+    if (readout)
+        readout->SetRequestAngle(queue);
+}
+
 } // namespace
 
 void PoseWin::ReadAnglePB_Action()
@@ -54,7 +66,7 @@ void PoseWin::DoRequestAngle()
         }
         mReadTicket = grant.ticket;
     }
-    mReadBack.Start(readout->mRequestAngle, ids);
+    ChangeReadQueue(readout, [&](QList<int> &queue) { mReadBack.Start(queue, ids); });
     mTimer1->stop();
     SetSendControlsEnabled(false);
     DoReadAngle(0, 0);
@@ -81,20 +93,23 @@ void PoseWin::ReadReply_Done(const LineArbiter::Result &result)
 {
     mReadAwaiting = false;
     ServoReturnWin *readout = ServoReturnWin::IfOpen();
-    QList<int> none;
-    QList<int> &queue = readout ? readout->mRequestAngle : none;
     if (result.status == LineArbiter::Result::Status::Lost) {
         // The servo in flight was asked and gave nothing; the rest never were.
-        if (!queue.isEmpty() && queue.first() == mReadBack.Pending())
-            mReadBack.TimedOut(queue);
-        const QList<int> neverAsked = queue;
-        mReadBack.Stop(queue);
+        QList<int> neverAsked;
+        ChangeReadQueue(readout, [&](QList<int> &queue) {
+            if (!queue.isEmpty() && queue.first() == mReadBack.Pending())
+                mReadBack.TimedOut(queue);
+            neverAsked = queue;
+            mReadBack.Stop(queue);
+        });
         EndReadBack(result.reason, neverAsked);
         return;
     }
     // Silence, or a reply the read-out could not place: the servo is skipped and named.
-    if (!queue.isEmpty() && queue.first() == mReadBack.Pending())
-        mReadBack.TimedOut(queue);
+    ChangeReadQueue(readout, [&](QList<int> &queue) {
+        if (!queue.isEmpty() && queue.first() == mReadBack.Pending())
+            mReadBack.TimedOut(queue);
+    });
     ContinueReadBack();
 }
 
@@ -111,7 +126,7 @@ void PoseWin::ContinueReadBack()
         EndReadBack();
         return;
     }
-    const std::optional<int> next = mReadBack.Next(readout->mRequestAngle);
+    const std::optional<int> next = mReadBack.Next(readout->RequestAngle());
     if (!next) {
         EndReadBack();
         return;
@@ -128,8 +143,8 @@ void PoseWin::ContinueReadBack()
         // Nothing left the port: no servo can answer, so stop instead of
         // waiting out every time-out.
         mReadAwaiting = false;
-        const QList<int> neverAsked = readout->mRequestAngle;
-        mReadBack.Stop(readout->mRequestAngle);
+        const QList<int> neverAsked = readout->RequestAngle();
+        ChangeReadQueue(readout, [&](QList<int> &queue) { mReadBack.Stop(queue); });
         EndReadBack(sent.reason, neverAsked);
     }
 }
@@ -139,7 +154,7 @@ void PoseWin::StopReadBack()
     ++mReadRun;
     mReadAwaiting = false;
     if (ServoReturnWin *readout = ServoReturnWin::IfOpen())
-        mReadBack.Stop(readout->mRequestAngle);
+        ChangeReadQueue(readout, [&](QList<int> &queue) { mReadBack.Stop(queue); });
     ReleaseLine();
 }
 

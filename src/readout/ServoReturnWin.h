@@ -37,7 +37,9 @@ public:
     void ResetServoID();
 
     // Servo IDs whose present position the angle read-back still waits for; head first.
-    QList<int> mRequestAngle;
+    // A reply of another servo is not taken for the head's angle.
+    const QList<int> &RequestAngle() const { return mRequestAngle; }
+    void SetRequestAngle(const QList<int> &ids) { mRequestAngle = ids; }
 
     // Receives each present position read back (servo ID, tenths of a degree).
     using AngleHandOff = std::function<void(int id, int angle)>;
@@ -62,4 +64,5 @@ private:
     std::array<QLabel *, 4> mRAM30Lv {};
     std::array<QLabel *, 6> mRAM42Lv {};
     int mLastID = 0;
+    QList<int> mRequestAngle;
 };

@@ -222,8 +222,8 @@ void tst_ToolWin::toolButtonsOpenOneWindowEach()
 void tst_ToolWin::newDocumentsAreNumbered()
 {
     ToolWin *palette = ToolWin::Get();
-    QTest::mouseClick(palette->BevelButton10, Qt::LeftButton);
-    QTest::mouseClick(palette->BevelButton10, Qt::LeftButton);
+    QTest::mouseClick(palette->BevelButton10(), Qt::LeftButton);
+    QTest::mouseClick(palette->BevelButton10(), Qt::LeftButton);
     QCOMPARE(DocumentTitles(), QStringList({"Untitled 001.DO4", "Untitled 002.DO4"}));
     QVERIFY(Editors()[0]->isVisible());
     QVERIFY(Editors()[0]->File().isEmpty());
@@ -232,11 +232,11 @@ void tst_ToolWin::newDocumentsAreNumbered()
     // Numbers are not reused after a close.
     Editors()[0]->close();
     QTRY_COMPARE(DocumentTitles(), QStringList({"Untitled 002.DO4"}));
-    QTest::mouseClick(palette->BevelButton10, Qt::LeftButton);
+    QTest::mouseClick(palette->BevelButton10(), Qt::LeftButton);
     QCOMPARE(DocumentTitles(), QStringList({"Untitled 002.DO4", "Untitled 003.DO4"}));
 
     Common::G().UntitledCount = 999;
-    QTest::mouseClick(palette->BevelButton10, Qt::LeftButton);
+    QTest::mouseClick(palette->BevelButton10(), Qt::LeftButton);
     QCOMPARE(DocumentTitles().last(), QStringLiteral("Untitled 1000.DO4"));
 }
 
@@ -269,7 +269,7 @@ void tst_ToolWin::dropOnOpenButton()
             paths << MakeFile(relative);
         }
     }
-    DropOn(ToolWin::Get()->BevelButton5, Files(paths));
+    DropOn(ToolWin::Get()->BevelButton5(), Files(paths));
     QStringList names;
     for (DO4Editor *e : Editors())
         names << QFileInfo(e->File()).fileName();
@@ -279,12 +279,12 @@ void tst_ToolWin::dropOnOpenButton()
 void tst_ToolWin::dropOfOpenDocumentBringsItForward()
 {
     const QString path = MakeFile("b/walk.DO4");
-    DropOn(ToolWin::Get()->BevelButton5, Files({path}));
+    DropOn(ToolWin::Get()->BevelButton5(), Files({path}));
     QCOMPARE(Editors().size(), 1);
     DO4Editor *first = Editors()[0];
     ToolWin::Get()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(ToolWin::Get()));
-    DropOn(ToolWin::Get()->BevelButton5, Files({path}));
+    DropOn(ToolWin::Get()->BevelButton5(), Files({path}));
     QCOMPARE(Editors().size(), 1);
     QTRY_COMPARE(QApplication::activeWindow(), first);
 }
@@ -292,11 +292,11 @@ void tst_ToolWin::dropOfOpenDocumentBringsItForward()
 void tst_ToolWin::dropElsewhereDoesNothing()
 {
     const QString path = MakeFile("c/walk.DO4");
-    DropOn(ToolWin::Get()->BevelButton10, Files({path}));
+    DropOn(ToolWin::Get()->BevelButton10(), Files({path}));
     DropOn(ToolWin::Get()->centralWidget(), Files({path}));
     auto *text = new QMimeData;
     text->setText(path);
-    DropOn(ToolWin::Get()->BevelButton5, text);
+    DropOn(ToolWin::Get()->BevelButton5(), text);
     QVERIFY(Editors().isEmpty());
 }
 
@@ -309,7 +309,7 @@ void tst_ToolWin::openButtonCancelledChangesNothing()
         dialogSeen = true;
         QApplication::activeModalWidget()->close();
     });
-    QTest::mouseClick(ToolWin::Get()->BevelButton5, Qt::LeftButton);
+    QTest::mouseClick(ToolWin::Get()->BevelButton5(), Qt::LeftButton);
     QVERIFY(dialogSeen);
     QVERIFY(Editors().isEmpty());
     QCOMPARE(Common::G().HartFolder, QStringLiteral("/some/card"));
@@ -318,9 +318,9 @@ void tst_ToolWin::openButtonCancelledChangesNothing()
 void tst_ToolWin::quitButtonQuits()
 {
     QSignalSpy quit(App::Get(), &App::QuitRequested);
-    QTest::mouseClick(ToolWin::Get()->BevelButton10, Qt::LeftButton);
+    QTest::mouseClick(ToolWin::Get()->BevelButton10(), Qt::LeftButton);
     QPointer<DO4Editor> doc = Editors()[0];
-    QTest::mouseClick(ToolWin::Get()->BevelButton3, Qt::LeftButton);
+    QTest::mouseClick(ToolWin::Get()->BevelButton3(), Qt::LeftButton);
     QCOMPARE(quit.count(), 1);
     QVERIFY(!ToolWin::Get()->isVisible());
     QTRY_VERIFY(!doc);
@@ -352,7 +352,7 @@ void tst_ToolWin::cleanupTestCase()
 {
     // What main() does after the loop, with a document still open: every
     // window, the shared menus and the pictures go before QApplication does.
-    QTest::mouseClick(ToolWin::Get()->BevelButton10, Qt::LeftButton);
+    QTest::mouseClick(ToolWin::Get()->BevelButton10(), Qt::LeftButton);
     QVERIFY(!Pictures::LED().isNull());
     App::Release();
     for (QWidget *w : QApplication::topLevelWidgets())

@@ -328,7 +328,7 @@ private slots:
         QVERIFY(Note("ReadBackNote")->text().contains("ID 5"));
         QVERIFY(mWin->ApplyPB()->isEnabled());
         QVERIFY(!ServoReturnWin::Get()->isVisible());
-        QVERIFY(ServoReturnWin::Get()->mRequestAngle.isEmpty());
+        QVERIFY(ServoReturnWin::Get()->RequestAngle().isEmpty());
 
         // One request per servo, in rising order, and not one move on the line.
         QList<int> asked;

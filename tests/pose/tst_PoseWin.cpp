@@ -383,7 +383,7 @@ private slots:
         QTest::mouseClick(mWin->HomePB(0), Qt::LeftButton);
         for (int id = 1; id <= 24; ++id)
             QCOMPARE(LabelAngle(mWin, id), kHome[size_t(id - 1)]);
-        QVERIFY(!mWin->mPreventApply);
+        QVERIFY(!mWin->PreventApply());
     }
 
     void torqueLabelOnlyAfterThePacketLeft()
@@ -517,7 +517,7 @@ private slots:
         QTest::mouseClick(mWin->ServoLV(2), Qt::LeftButton, Qt::ControlModifier);
         QCOMPARE(SliderAngle(mWin, 8), -100);
         QCOMPARE(SliderAngle(mWin, 3), 300);
-        QVERIFY(!mWin->mPreventApply);
+        QVERIFY(!mWin->PreventApply());
     }
 
     void mirrorFromTheBackground()
@@ -624,7 +624,7 @@ private slots:
         QTest::mouseClick(mWin->ReadAnglePB(), Qt::LeftButton);
         QVERIFY(!mWin->ReadBackActive());
         QVERIFY(ServoReturnWin::IfOpen());
-        QVERIFY(ServoReturnWin::IfOpen()->mRequestAngle.isEmpty());
+        QVERIFY(ServoReturnWin::IfOpen()->RequestAngle().isEmpty());
         QVERIFY(!ServoReturnWin::IfOpen()->isVisible());
         QVERIFY(mWin->ApplyPB()->isEnabled());
     }

@@ -284,17 +284,17 @@ private slots:
         ServoReturnWin::SetAngleHandOff([&](int id, int angle) {
             handedOff.append({id, angle});
             ServoReturnWin *readOut = ServoReturnWin::IfOpen();
-            if (!readOut->mRequestAngle.isEmpty())
-                ServoWin::Get()->DoReturnRequest(readOut->mRequestAngle.first(), 3, 0, {});
+            if (!readOut->RequestAngle().isEmpty())
+                ServoWin::Get()->DoReturnRequest(readOut->RequestAngle().first(), 3, 0, {});
         });
         ServoReturnWin *readOut = ServoReturnWin::Get();
         readOut->hide();
-        readOut->mRequestAngle = {3, 7};
+        readOut->SetRequestAngle({3, 7});
         QVERIFY(mWin->DoReturnRequest(3, 3, 0, {}));
 
         QTRY_COMPARE_WITH_TIMEOUT(handedOff.size(), 2, 5000);
         QCOMPARE(handedOff, (QList<std::pair<int, int>> {{3, 300}, {7, -200}}));
-        QVERIFY(readOut->mRequestAngle.isEmpty());
+        QVERIFY(readOut->RequestAngle().isEmpty());
         QCOMPARE(readOut->RAM42Lv(0)->text(), QString("-20deg"));
         QVERIFY(readOut->isHidden());
     }

@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(w->windowTitle(), QString("Return"));
         QCOMPARE(TextsOf(ValueLabels(w)), kPlaceholders);
         QCOMPARE(w->LastID(), 0);
-        QVERIFY(w->mRequestAngle.isEmpty());
+        QVERIFY(w->RequestAngle().isEmpty());
         QCOMPARE(w->findChildren<QLabel *>().size(), 56);
         QCOMPARE(w->ROMLv(16), nullptr);
         QCOMPARE(w->RAM30Lv(-1), nullptr);
@@ -214,13 +214,13 @@ private slots:
 
         ServoReturnWin *w = ServoReturnWin::Get();
         w->DoSetData(5, Hex(kRamReply));
-        w->mRequestAngle = {3, 7};
+        w->SetRequestAngle({3, 7});
         const QStringList before = AllTexts(w);
 
         w->DoSetData(code, reply);
 
         QCOMPARE(AllTexts(w), before);
-        QCOMPARE(w->mRequestAngle, (QList<int> {3, 7}));
+        QCOMPARE(w->RequestAngle(), (QList<int> {3, 7}));
         QCOMPARE(w->LastID(), 0);
         QVERIFY(mHandedOff.isEmpty());
     }
@@ -252,14 +252,14 @@ private slots:
         QFETCH(bool, handedOff);
 
         ServoReturnWin *w = ServoReturnWin::Get();
-        w->mRequestAngle = queue;
+        w->SetRequestAngle(queue);
         QByteArray reply = PresentReply(replyId);
         if (code == 5)
             reply = Hex(kRamReply).replace(2, 1, QByteArray(1, char(replyId)));
 
         w->DoSetData(code, reply);
 
-        QCOMPARE(w->mRequestAngle, queueAfter);
+        QCOMPARE(w->RequestAngle(), queueAfter);
         QCOMPARE(mHandedOff.isEmpty(), !handedOff);
         if (handedOff)
             QCOMPARE(mHandedOff, (QList<std::pair<int, int>> {{replyId, 300}}));
@@ -278,7 +278,7 @@ private slots:
             ServoReturnWin::IfOpen()->close();
             calls += marks[0];
         });
-        w->mRequestAngle = {3, 7};
+        w->SetRequestAngle({3, 7});
         w->DoSetData(9, PresentReply(3));
         QCOMPARE(calls, 1);
         QCOMPARE(ServoReturnWin::IfOpen(), nullptr);
@@ -290,7 +290,7 @@ private slots:
     {
         QPointer<ServoReturnWin> first = ServoReturnWin::Get();
         first->DoSetData(3, Hex(kRomReply));
-        first->mRequestAngle = {3, 7};
+        first->SetRequestAngle({3, 7});
 
         first->close();
         QCOMPARE(ServoReturnWin::IfOpen(), nullptr);
@@ -300,7 +300,7 @@ private slots:
         ServoReturnWin *second = ServoReturnWin::Get();
         QVERIFY(second->isVisible());
         QCOMPARE(TextsOf(ValueLabels(second)), kPlaceholders);
-        QVERIFY(second->mRequestAngle.isEmpty());
+        QVERIFY(second->RequestAngle().isEmpty());
         QCOMPARE(second->LastID(), 0);
     }
 
