@@ -1,6 +1,7 @@
 #include "do4/editor/BlockPaste.h"
 
 #include "common/Common.h"
+#include "do4/editor/BlockPanelData.h"
 #include "do4/model/Do4Text.h"
 #include "do4/model/MEditClass.h"
 
@@ -14,8 +15,6 @@ namespace BlockPaste {
 namespace {
 
 constexpr qint64 kSpeedUnitMs = 20; // a block's move time is kept in 20 ms units
-constexpr int kFirstPastedServo = 2; // the POSE page edits servos 2 to 21
-constexpr int kLastPastedServo = 21;
 
 BlockJumps::TargetIdentities &Targets()
 {
@@ -84,7 +83,8 @@ QString ApplyPoseLine(
             .arg(pose.timeMs)
             .arg(qint64(std::numeric_limits<quint16>::max()) * kSpeedUnitMs);
     std::array<qint16, MEditClass::kServoSlots> servo = block.mServo;
-    for (int id = kFirstPastedServo; id <= kLastPastedServo; ++id) {
+    // Only the servos the POSE page edits take a pasted angle.
+    for (int id = BlockPanelData::kFirstPoseServo; id <= BlockPanelData::kLastPoseServo; ++id) {
         if (!pose.angle[id])
             continue;
         const qint64 offset = *pose.angle[id] - home[id - 1];

@@ -23,12 +23,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-namespace {
-// The servo rows of the POSE page: row r is servo r + 2.
-constexpr int kFirstPoseServo = 2;
-constexpr int kLastPoseServo = 21;
-} // namespace
-
 void DO4Editor::SaveBB_Action()
 {
     if (FlushRowOrder())
@@ -156,10 +150,10 @@ void DO4Editor::plb_Open()
     QTableWidget *list = mUi.plb;
     const QSignalBlocker quiet(list);
     list->setRowCount(0);
-    list->setRowCount(kLastPoseServo - kFirstPoseServo + 1);
+    list->setRowCount(BlockPanelData::kPoseRows);
     for (int r = 0; r < list->rowCount(); ++r) {
-        const QString texts[4]
-            = {QString::number(r + kFirstPoseServo), QStringLiteral("0"), QStringLiteral("0"), {}};
+        const QString texts[4] = {QString::number(r + BlockPanelData::kFirstPoseServo),
+            QStringLiteral("0"), QStringLiteral("0"), {}};
         for (int c = 0; c < 4; ++c) {
             auto *cell = new QTableWidgetItem(texts[c]);
             cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
