@@ -140,6 +140,13 @@ qint32 ExpectedNext(const MEditClass &b)
     return b.mJumpID.isEmpty() ? b.mID + 1 : b.mJumpID[0];
 }
 
+// A block that returns without a jump shows "Return" as its Next: every row,
+// its own ID + 1 included, is then a new choice.
+bool ReturnsWithoutJump(const MEditClass &b)
+{
+    return b.mJumpID.isEmpty() && b.mReturn;
+}
+
 qint32 ExpectedFalse(const MEditClass &b)
 {
     return b.mJumpID.size() >= 2 ? b.mJumpID[1] : b.mID + 1;
@@ -227,7 +234,7 @@ BlockPanelData BlockPanelData::Load(const MEditClass &b, const QList<qint32> &ro
     p.id = b.mID;
     p.name = b.mNameUTF;
     p.returns = b.mReturn;
-    if (b.mJumpID.isEmpty() && b.mReturn)
+    if (ReturnsWithoutJump(b))
         FillChoices(p.nextChoices, p.nextIndex, rowIDs, kKeepJump, QStringLiteral("Return"));
     else
         FillChoices(p.nextChoices, p.nextIndex, rowIDs, ExpectedNext(b),
@@ -314,7 +321,8 @@ bool BlockPanelData::HeaderDiffers(const MEditClass &b) const
     if (!SameText(name, b.mNameUTF) || returns != b.mReturn)
         return true;
     const qint32 next = ChosenNext();
-    return b.mType != T::kTypeEnd && next != kKeepJump && next != ExpectedNext(b);
+    return b.mType != T::kTypeEnd && next != kKeepJump
+        && (ReturnsWithoutJump(b) || next != ExpectedNext(b));
 }
 
 bool BlockPanelData::PoseDiffers(const MEditClass &b) const
@@ -551,7 +559,9 @@ void BlockPanelData::StoreJumps(MEditClass &b) const
     const qint32 n = ChosenNext();
     if (b.mType != T::kTypeEnd && n != kKeepJump) {
         if (b.mJumpID.isEmpty()) {
-            if (n != b.mID + 1) {
+            // Without a jump only a block that does not return goes on to
+            // ID + 1; one that keeps returning needs the jump line to get there.
+            if (n != b.mID + 1 || returns) {
                 b.mJumpID.append(n);
                 b.mJump.append(-1);
             }

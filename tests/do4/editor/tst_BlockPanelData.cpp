@@ -462,6 +462,11 @@ void tst_BlockPanelData::jumpRules_data()
                                               << "";
     QTest::newRow("return block gains a jump") << none << true << 5 << "next=3"
                                                << "3";
+    QTest::newRow("return block reaches its own ID + 1 by a jump") << none << true << 0 << "next=6"
+                                                                   << "6";
+    QTest::newRow("return taken off with ID + 1 falls through")
+        << none << true << 0 << "next=6;return=0"
+        << "";
     QTest::newRow("END next is not stored") << none << false << 4 << "next=3"
                                             << "";
     QTest::newRow("Comp False added") << QList<qint32> {7} << false << 1 << "false=2"
@@ -490,6 +495,9 @@ void tst_BlockPanelData::jumpRules()
     P p = P::Load(b, rows);
     QVERIFY(!p.Differs(b));
     Edits(p, edits);
+    // A choice that changes the jumps enables Apply.
+    if (Jumps(b) != expected)
+        QVERIFY(p.Differs(b));
     QCOMPARE(p.Apply(b), QString());
     QCOMPARE(Jumps(b), expected);
     QCOMPARE(b.mJump.size(), b.mJumpID.size());
