@@ -135,6 +135,22 @@ qint32 ChoiceAt(const QList<BlockPanelData::JumpChoice> &choices, int index)
     return index >= 0 && index < choices.size() ? choices[index].id : BlockPanelData::kKeepJump;
 }
 
+// A popup the user left as loaded takes the entries and the choice it loads
+// with now; one the user set keeps that block while a row still holds it.
+void FollowChoice(QList<BlockPanelData::JumpChoice> &choices, int &index,
+    const BlockPanelData::JumpChoice &loaded, const QList<BlockPanelData::JumpChoice> &now,
+    int nowIndex)
+{
+    const qint32 chosen = ChoiceAt(choices, index);
+    choices = now;
+    index = nowIndex;
+    if (chosen == loaded.id || chosen == BlockPanelData::kKeepJump)
+        return;
+    for (qsizetype i = 0; i < now.size(); ++i)
+        if (now[i].id == chosen)
+            index = static_cast<int>(i);
+}
+
 qint32 ExpectedNext(const MEditClass &b)
 {
     return b.mJumpID.isEmpty() ? b.mID + 1 : b.mJumpID[0];
@@ -305,6 +321,25 @@ qint32 BlockPanelData::ChosenNext() const
 qint32 BlockPanelData::ChosenFalse() const
 {
     return ChoiceAt(falseChoices, falseIndex);
+}
+
+void BlockPanelData::FollowBlock(
+    const MEditClass &b, const QList<qint32> &rowIDs, BlockPanelData &loaded)
+{
+    const BlockPanelData now = Load(b, rowIDs);
+    FollowChoice(nextChoices, nextIndex, loaded.nextChoices.value(loaded.nextIndex),
+        now.nextChoices, now.nextIndex);
+    FollowChoice(falseChoices, falseIndex, loaded.falseChoices.value(loaded.falseIndex),
+        now.falseChoices, now.falseIndex);
+    if (returns == loaded.returns)
+        returns = now.returns;
+    id = now.id;
+    loaded.id = now.id;
+    loaded.nextChoices = now.nextChoices;
+    loaded.nextIndex = now.nextIndex;
+    loaded.falseChoices = now.falseChoices;
+    loaded.falseIndex = now.falseIndex;
+    loaded.returns = now.returns;
 }
 
 // ---- Change check ----

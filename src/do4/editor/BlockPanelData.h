@@ -20,6 +20,8 @@ public:
     // A popup entry that stands for the block's jump as it is, when no list
     // row holds its target: choosing it stores nothing.
     static constexpr qint32 kKeepJump = std::numeric_limits<qint32>::min();
+    // The servos a POSE block's page edits (and a pasted pose line sets): row r
+    // of its grid is servo r + kFirstPoseServo.
     static constexpr int kFirstPoseServo = 2;
     static constexpr int kLastPoseServo = 21;
     static constexpr int kPoseRows = kLastPoseServo - kFirstPoseServo + 1;
@@ -64,6 +66,12 @@ public:
     // leaves the block untouched when there is one. The block's texts are left
     // for the document's next layout.
     QString Apply(MEditClass &b) const;
+    // Takes the block's jumps, its Return mark and the list's rows as they are
+    // now, after a command changed them while the page held edits: a popup or
+    // mark the user left as loaded shows the block as it now is, one the user
+    // set keeps the user's choice. `loaded`, the panel as it was loaded, becomes
+    // the panel as it would load now, so only the user's edits differ from it.
+    void FollowBlock(const MEditClass &b, const QList<qint32> &rowIDs, BlockPanelData &loaded);
 
     bool operator==(const BlockPanelData &) const = default;
 

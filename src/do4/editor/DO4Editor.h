@@ -384,6 +384,7 @@ private:
     void ShowPanel(const BlockPanelData &p);
     void ShowPosePage(const BlockPanelData &p);
     bool LeavePanel();
+    void FollowPanelBlock();
     void ArmPanelCheck();
     void CleanBlockName();
     bool StorePanelInto(const Block &block);

@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -331,13 +332,31 @@ bool DO4Editor::LeavePanel()
     return false;
 }
 
+// A command (an Add, a paste) may have changed the shown block's jumps, or
+// the rows its popups offer, since the page was loaded: the page takes them
+// before its edits are judged or stored, so storing them never puts back a
+// jump the command replaced.
+void DO4Editor::FollowPanelBlock()
+{
+    BlockPanelData panel = PanelData();
+    panel.FollowBlock(*mPanelBlock, PanelRowIDs(), mPanel);
+    const QScopedValueRollback<bool> loading(mPanelLoading, true);
+    FillPopup(mUi.NextPM, panel.nextChoices, panel.nextIndex);
+    if (panel.type == T::kTypeComp)
+        FillPopup(mUi.FalsePM, panel.falseChoices, panel.falseIndex);
+    mUi.ReturnCB->setChecked(panel.returns);
+}
+
 bool DO4Editor::SettlePanelEdits()
 {
     // Only the user's own edits count: a block changed in place by a command
     // (a paste) leaves the page as it was loaded, and it is simply reloaded.
     const Block shown = mPanelBlock;
+    if (!shown || !mDoc.mBlock.contains(shown) || PanelData() == mPanel)
+        return true;
+    FollowPanelBlock();
     const BlockPanelData panel = PanelData();
-    if (!shown || !mDoc.mBlock.contains(shown) || panel == mPanel || !panel.Differs(*shown))
+    if (panel == mPanel || !panel.Differs(*shown))
         return true;
     QMessageBox box(QMessageBox::Question, windowTitle(),
         QStringLiteral("Block %1 has changes that are not applied.").arg(shown->mID),
@@ -511,6 +530,8 @@ bool DO4Editor::StorePanel()
 // stays as it was.
 bool DO4Editor::StorePanelInto(const Block &block)
 {
+    if (block == mPanelBlock)
+        FollowPanelBlock();
     const QString problem = PanelData().Apply(*block);
     if (!problem.isEmpty()) {
         QApplication::beep();

@@ -130,6 +130,8 @@ private slots:
     void jumpRules_data();
     void jumpRules();
     void targetWithoutRowShowsAsItself();
+    void pageFollowsTheBlockWhereTheUserLeftIt_data();
+    void pageFollowsTheBlockWhereTheUserLeftIt();
     void operatorsKeepTheirCode();
     void ledTexts_data();
     void ledTexts();
@@ -540,6 +542,44 @@ void tst_BlockPanelData::targetWithoutRowShowsAsItself()
     P r = P::Load(last, rows);
     QCOMPARE(r.nextChoices.value(r.nextIndex).text, QString("6 (as is)"));
     QVERIFY(!r.Differs(last));
+}
+
+// A command gives the shown Compare block 5 (Next 7, False ID + 1) other
+// jumps and the list a new row 10 while its page holds edits: what the user
+// left as loaded follows the block, what the user set stays, and applying the
+// page then stores only the user's edits.
+void tst_BlockPanelData::pageFollowsTheBlockWhereTheUserLeftIt_data()
+{
+    QTest::addColumn<QString>("edits");
+    QTest::addColumn<QList<qint32>>("command"); // the block's jumps after it
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("untouched Next takes the added block") << "name=x" << QList<qint32> {10} << "10";
+    QTest::newRow("untouched False takes the new False")
+        << "name=x" << QList<qint32> {7, 10} << "7,10";
+    QTest::newRow("Next set on the page stays") << "next=3" << QList<qint32> {10} << "3";
+    QTest::newRow("False set on the page stays") << "false=2" << QList<qint32> {10, 9} << "10,2";
+}
+
+void tst_BlockPanelData::pageFollowsTheBlockWhereTheUserLeftIt()
+{
+    QFETCH(QString, edits);
+    QFETCH(QList<qint32>, command);
+    QFETCH(QString, expected);
+    MEditClass b(QStringLiteral("b"), MEditClass::kTypeComp, 5, 7);
+    b.mJumpID = {7};
+    b.mJump = {100};
+    P loaded = P::Load(b, {2, 3, 4, 5, 6, 7, 8, 9});
+    P p = loaded;
+    Edits(p, edits);
+    b.mJumpID = command;
+    b.mJump = QList<qint32>(command.size(), 100);
+    const QList<qint32> rows = {2, 3, 4, 5, 6, 7, 8, 9, 10};
+    p.FollowBlock(b, rows, loaded);
+    // The popups offer the new row, and the page as loaded now is the block.
+    QCOMPARE(p.nextChoices, P::Load(b, rows).nextChoices);
+    QCOMPARE(loaded, P::Load(b, rows));
+    QCOMPARE(p.Apply(b), QString());
+    QCOMPARE(Jumps(b), expected);
 }
 
 void tst_BlockPanelData::operatorsKeepTheirCode()

@@ -5,6 +5,7 @@
 #include "ProgramFixture.h"
 #include "SavedFlow.h"
 #include "common/Common.h"
+#include "do4/editor/BlockJumps.h"
 #include "do4/editor/DO4Editor.h"
 #include "do4/editor/NewBlockWin.h"
 #include "do4/editor/ui/BlockListModel.h"
@@ -80,25 +81,115 @@ void WhenModal(std::function<void(QWidget *)> answer, int tries = 300)
     });
 }
 
-void ClickInModal(const char *button)
+// Runs `answer` on the modal window it takes (it returns false for any
+// other, such as a question asked first) while `live` holds; gives up after a
+// few seconds without one.
+void WhenModalTaken(const std::function<bool(QWidget *)> &answer, const std::shared_ptr<bool> &live,
+    int tries = 300)
 {
-    WhenModal([button](QWidget *modal) {
-        if (auto *pb = modal->findChild<QPushButton *>(QLatin1String(button)))
-            pb->click();
+    QTimer::singleShot(10, [answer, live, tries] {
+        if (!*live)
+            return;
+        QWidget *modal = QApplication::activeModalWidget();
+        if ((!modal || !answer(modal)) && tries > 0)
+            WhenModalTaken(answer, live, tries - 1);
     });
+}
+
+// Clicks the button of that name in the modal window that `action` opens.
+void ClickInModal(const char *button, const std::function<void()> &action)
+{
+    const auto live = std::make_shared<bool>(true);
+    WhenModalTaken(
+        [button](QWidget *modal) {
+            auto *pb = modal->findChild<QPushButton *>(QLatin1String(button));
+            if (pb)
+                pb->click();
+            return pb != nullptr;
+        },
+        live);
+    action();
+    *live = false;
 }
 
 void AddThroughDialog(DO4Editor *w, int type, const QString &name)
 {
-    WhenModal([type, name](QWidget *modal) {
-        auto *dialog = qobject_cast<NewBlockWin *>(modal);
-        if (!dialog)
-            return;
-        dialog->BlockPM->setCurrentIndex(type);
-        dialog->NameEF->setText(name);
-        Click(dialog->AddPB);
-    });
+    const auto live = std::make_shared<bool>(true);
+    WhenModalTaken(
+        [type, name](QWidget *modal) {
+            auto *dialog = qobject_cast<NewBlockWin *>(modal);
+            if (!dialog)
+                return false;
+            dialog->BlockPM->setCurrentIndex(type);
+            dialog->NameEF->setText(name);
+            Click(dialog->AddPB);
+            return true;
+        },
+        live);
     Click(w->NewBB());
+    *live = false;
+}
+
+// While it lives, answers every question about a page's unapplied edits with
+// the button `pick` gives, whichever command asks it.
+class PanelAnswers
+{
+public:
+    explicit PanelAnswers(std::function<QMessageBox::StandardButton()> pick)
+        : mPick(std::move(pick))
+    {
+        QObject::connect(&mTimer, &QTimer::timeout, [this] { Look(); });
+        mTimer.start(5);
+    }
+    int Asked() const { return mAsked; }
+
+private:
+    void Look()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || box->objectName() != u"PanelPendingMessage"
+            || box->property("answered").toBool())
+            return;
+        box->setProperty("answered", true);
+        ++mAsked;
+        box->button(mPick())->click();
+    }
+    std::function<QMessageBox::StandardButton()> mPick;
+    QTimer mTimer;
+    int mAsked = 0;
+};
+
+QMessageBox::StandardButton AnswerButton(const QString &answer)
+{
+    return answer == u"apply"  ? QMessageBox::Apply
+        : answer == u"discard" ? QMessageBox::Discard
+                               : QMessageBox::Cancel;
+}
+
+// The block that `after` shows and `before` did not.
+Do4Document::Block AddedRow(
+    const QList<Do4Document::Block> &before, const QList<Do4Document::Block> &after)
+{
+    for (const auto &b : after)
+        if (!before.contains(b))
+            return b;
+    return nullptr;
+}
+
+// A pose line that sets servo 2 to 10.0 degrees from its home.
+QString PoseLine()
+{
+    QStringList fields;
+    for (int id = 1; id <= 24; ++id)
+        fields.append(
+            id == 2 ? QString::number(Common::G().HomePosition[1] + 100) : QStringLiteral("x"));
+    return QStringLiteral("Move(") + fields.join(u',') + QStringLiteral(",500)");
+}
+
+// The row a row goes on to, as "next|false" entries give it.
+QString NextOf(const QStringList &flow, int row)
+{
+    return row >= 0 && row < flow.size() ? flow[row].section(u'|', 0, 0) : QStringLiteral("?");
 }
 
 void Drag(DO4Editor *w, int fromRow, int dropRow)
@@ -142,6 +233,10 @@ private slots:
     void applyThatLeavesAFallThroughKeepsTheFlow();
     void unknownBlockShowsTheRecordItRunsInto();
     void randomCommandsRunWhatTheListShowed();
+    void applyAfterAnAddKeepsTheNewLink_data();
+    void applyAfterAnAddKeepsTheNewLink();
+    void returningBlockTakesItsOwnIDPlusOne_data();
+    void returningBlockTakesItsOwnIDPlusOne();
     void unappliedEditsAreAskedAboutFirst_data();
     void unappliedEditsAreAskedAboutFirst();
     void pasteOverFromTheKeyboardAndTheEditMenu();
@@ -255,8 +350,7 @@ void tst_DO4EditorFlow::pastedCopyGoesToTheBlocksItWentTo()
         } else if (step == u"save") {
             Click(w->SaveBB());
         } else if (step == u"delete") {
-            ClickInModal("DeletePB");
-            Click(w->DeleteBB());
+            ClickInModal("DeletePB", [w] { Click(w->DeleteBB()); });
         } else if (step == u"none") {
             w->lb()->clearSelection();
         } else if (part[0] == u"new") {
@@ -336,10 +430,24 @@ void tst_DO4EditorFlow::unknownBlockShowsTheRecordItRunsInto()
 }
 
 // Structure commands, Apply and paste in random order on generated programs,
-// each program saved and read back after every few commands.
+// each program saved and read back after every few commands. Edits are left
+// on a page at times, so that the next command asks about them and is
+// answered Apply, Discard or Cancel at random. A block added after a block
+// that passes on is that block's Next from then on, in the list and in every
+// saved program, until that block's own Next is changed on its page or one
+// of the two is deleted.
 void tst_DO4EditorFlow::randomCommandsRunWhatTheListShowed()
 {
+    using Block = Do4Document::Block;
     QRandomGenerator rng(20231212);
+    QRandomGenerator answerRng(4711);
+    bool saving = false;
+    const PanelAnswers answers([&] {
+        // A save must go on and write the names the list showed before it.
+        const QMessageBox::StandardButton kinds[]
+            = {QMessageBox::Apply, QMessageBox::Discard, QMessageBox::Cancel};
+        return saving ? QMessageBox::Discard : kinds[answerRng.bounded(3)];
+    });
     constexpr int kPrograms = 6;
     constexpr int kCommands = 40;
     const int kinds[] = {MEditClass::kTypePose, MEditClass::kTypeComp, MEditClass::kTypeCalc,
@@ -374,10 +482,41 @@ void tst_DO4EditorFlow::randomCommandsRunWhatTheListShowed()
         DO4Editor *w = Open(Program(shapes));
         QVERIFY(w);
         int added = 0;
+        int renamed = 0;
+        // Each added block with the block it was added after.
+        QList<std::pair<Block, Block>> links;
+        const auto checkLinks = [&](const QStringList &flow, const char *where) {
+            const QList<Block> rows = Rows(w);
+            for (const auto &[from, to] : std::as_const(links))
+                QVERIFY2(NextOf(flow, rows.indexOf(from)) == QString::number(rows.indexOf(to)),
+                    qPrintable(QStringLiteral("%1 no longer goes on to the block %2 added after it "
+                                              "(%3)")
+                                   .arg(Key(*from), Key(*to), QLatin1String(where))));
+        };
+        const auto saveAndCheck = [&] {
+            saving = true;
+            SaveAndCompare(w);
+            saving = false;
+            QFile saved(w->File());
+            QVERIFY(saved.open(QIODevice::ReadOnly));
+            checkLinks(SavedFlow::Successors(saved.readAll()), "saved program");
+        };
         for (int c = 0; c < kCommands; ++c) {
             const int rows = w->lbModel()->rowCount();
-            ClickRow(w, rng.bounded(rows));
-            switch (rng.bounded(10)) {
+            // Mostly a click on a row (which asks about edits left on the
+            // page); at times the command acts on the block already selected.
+            if (rng.bounded(4) != 0)
+                ClickRow(w, rng.bounded(rows));
+            // A name typed and left on the page: the command meets it.
+            if (rng.bounded(3) == 0 && w->BlockNameEF()->isVisible())
+                w->BlockNameEF()->setPlainText(QStringLiteral("x%1").arg(++renamed));
+            const QList<Block> before = Rows(w);
+            const Block selected = w->Target();
+            const bool passesOn = selected && BlockJumps::CanHoldJump(*selected)
+                && NextOf(Shown(w), w->NowSelect()) != u"-";
+            bool adds = false;
+            bool nextSet = false;
+            switch (rng.bounded(12)) {
             case 0:
                 if (w->UpBB()->isEnabled())
                     Click(w->UpBB());
@@ -390,25 +529,34 @@ void tst_DO4EditorFlow::randomCommandsRunWhatTheListShowed()
                 Drag(w, w->NowSelect(), rng.bounded(rows + 1));
                 break;
             case 3:
-                if (w->DeleteBB()->isEnabled()) {
-                    ClickInModal("DeletePB");
-                    Click(w->DeleteBB());
-                }
+                if (w->DeleteBB()->isEnabled())
+                    ClickInModal("DeletePB", [w] { Click(w->DeleteBB()); });
                 break;
             case 4:
+                adds = true;
                 AddThroughDialog(w, kinds[rng.bounded(5)] == MEditClass::kTypeComp ? 1 : 0,
                     QStringLiteral("N%1").arg(++added));
                 break;
-            case 5:
+            case 5: {
                 // Copy now, paste some commands later: the copy's targets may
-                // have moved, been renumbered or deleted in between.
+                // have moved, been renumbered or deleted in between. A pose
+                // line on the clipboard is pasted as an added block.
                 QApplication::setActiveWindow(w);
                 MenuBar1::Get()->Refresh();
-                if (rng.bounded(2) && w->EditCopy()->isEnabled())
+                const int how = rng.bounded(3);
+                if (how == 0 && w->EditCopy()->isEnabled()) {
                     w->EditCopy()->trigger();
-                else if (w->EditPaste()->isEnabled())
-                    w->EditPaste()->trigger();
+                } else {
+                    if (how == 1)
+                        QGuiApplication::clipboard()->setText(PoseLine());
+                    MenuBar1::Get()->Refresh();
+                    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+                    adds = data && data->hasText();
+                    if (w->EditPaste()->isEnabled())
+                        w->EditPaste()->trigger();
+                }
                 break;
+            }
             case 6:
                 Click(rng.bounded(2) ? w->AutoOrderBB() : w->ReNumberBB1());
                 break;
@@ -429,38 +577,152 @@ void tst_DO4EditorFlow::randomCommandsRunWhatTheListShowed()
                                                                  : rng.bounded(popup->count()));
                 }
                 w->CompBlockPanel();
+                if (w->ApplyPB()->isEnabled()) {
+                    nextSet = true;
+                    Click(w->ApplyPB());
+                }
+                break;
+            }
+            case 9:
+                // Apply alone, as after a Cancel that kept the edits.
+                w->CompBlockPanel();
                 if (w->ApplyPB()->isEnabled())
                     Click(w->ApplyPB());
                 break;
-            }
             default:
                 WaitForOrderCheck(w);
                 break;
             }
+            // Links of a block whose Next was chosen anew, or of a deleted
+            // block, are gone; a block added after one that passes on is its
+            // Next now.
+            const QList<Block> after = Rows(w);
+            links.removeIf([&](const std::pair<Block, Block> &link) {
+                return (nextSet && link.first == selected) || !after.contains(link.first)
+                    || !after.contains(link.second);
+            });
+            if (const Block add = adds && passesOn ? AddedRow(before, after) : nullptr) {
+                links.removeIf([&](const auto &link) { return link.first == selected; });
+                links.append({selected, add});
+            }
+            checkLinks(Shown(w), "list");
             if (c % 5 == 4)
-                SaveAndCompare(w);
+                saveAndCheck();
             if (QTest::currentTestFailed()) {
                 qWarning("program %d, command %d", p, c);
                 return;
             }
         }
-        SaveAndCompare(w);
+        saveAndCheck();
+        if (QTest::currentTestFailed())
+            return;
     }
+    // The sequences met the question and each of its answers.
+    QVERIFY(answers.Asked() > 0);
 }
 
-namespace {
-
-// A pose line that sets servo 2 to 10.0 degrees from its home.
-QString PoseLine()
+// A name typed on a block's page and not applied, then a block added after
+// it: whatever the answer to the question about the name, the block goes on
+// to the added one, in the list and in the saved program. Cancel keeps the
+// name on the page, whose Next then shows the added block, and a later Apply
+// stores the name alone.
+void tst_DO4EditorFlow::applyAfterAnAddKeepsTheNewLink_data()
 {
-    QStringList fields;
-    for (int id = 1; id <= 24; ++id)
-        fields.append(
-            id == 2 ? QString::number(Common::G().HomePosition[1] + 100) : QStringLiteral("x"));
-    return QStringLiteral("Move(") + fields.join(u',') + QStringLiteral(",500)");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("fallsThrough");
+    QTest::addColumn<QString>("answer");
+    for (const char *command : {"add", "paste pose line"})
+        for (const bool fallsThrough : {true, false})
+            for (const char *answer : {"apply", "discard", "cancel"})
+                QTest::addRow("%s after a block %s, %s", command,
+                    fallsThrough ? "falling through" : "with a jump", answer)
+                    << command << fallsThrough << answer;
 }
 
-} // namespace
+void tst_DO4EditorFlow::applyAfterAnAddKeepsTheNewLink()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, fallsThrough);
+    QFETCH(QString, answer);
+    DO4Editor *w = Open(Program({Start(2),
+        Shape(MEditClass::kTypeRem, "R", fallsThrough ? QList<qint32>() : QList<qint32> {3}),
+        Shape(MEditClass::kTypeWait, "W", {4}), Pose("P", {5}), End("E"), Eof()}));
+    QVERIFY(w);
+    ClickRow(w, QStringLiteral("R"));
+    const Do4Document::Block rem = w->Target();
+    w->BlockNameEF()->setPlainText(QStringLiteral("Renamed"));
+    w->CompBlockPanel();
+    QVERIFY(w->ApplyPB()->isEnabled());
+
+    const QList<Do4Document::Block> before = Rows(w);
+    {
+        const PanelAnswers answers([&answer] { return AnswerButton(answer); });
+        if (command == u"add") {
+            AddThroughDialog(w, MEditClass::kTypePose, QStringLiteral("N"));
+        } else {
+            QGuiApplication::clipboard()->setText(PoseLine());
+            Trigger(w, w->EditPaste());
+        }
+        QCOMPARE(answers.Asked(), 1);
+    }
+    const Do4Document::Block added = AddedRow(before, Rows(w));
+    QVERIFY(added);
+    if (answer == u"cancel") {
+        QCOMPARE(w->Target(), rem);
+        QCOMPARE(w->BlockNameEF()->toPlainText(), QStringLiteral("Renamed"));
+        QCOMPARE(w->NextPM()->currentText(), QString::number(added->mID));
+        w->CompBlockPanel();
+        QVERIFY(w->ApplyPB()->isEnabled());
+        Click(w->ApplyPB());
+    }
+    QCOMPARE(rem->mNameUTF, answer == u"discard" ? QStringLiteral("R") : QStringLiteral("Renamed"));
+    const int remRow = static_cast<int>(Rows(w).indexOf(rem));
+    const QString addedRow = QString::number(Rows(w).indexOf(added));
+    QCOMPARE(NextOf(Shown(w), remRow), addedRow);
+    SaveAndCompare(w);
+    QFile saved(w->File());
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QStringList flow = SavedFlow::Successors(saved.readAll());
+    QCOMPARE(NextOf(flow, remRow), addedRow);
+    // The added block goes on to the block the renamed one went to before.
+    QCOMPARE(NextOf(flow, static_cast<int>(Rows(w).indexOf(added))),
+        QString::number(RowOf(w, QStringLiteral("W"))));
+}
+
+// A block that returns without a jump shows "Return" as its Next; choosing
+// its own ID + 1 there is a change like any other, kept by a jump line since
+// the block still returns. Taking the return off as well leaves it falling
+// through to that block.
+void tst_DO4EditorFlow::returningBlockTakesItsOwnIDPlusOne_data()
+{
+    QTest::addColumn<bool>("returnOff");
+    QTest::newRow("still returning") << false;
+    QTest::newRow("return taken off") << true;
+}
+
+void tst_DO4EditorFlow::returningBlockTakesItsOwnIDPlusOne()
+{
+    QFETCH(bool, returnOff);
+    DO4Editor *w = Open(
+        Program({Start(2), Pose("A", {3}), Pose("R", {}, true), Pose("B", {5}), End("E"), Eof()}));
+    QVERIFY(w);
+    ClickRow(w, QStringLiteral("R"));
+    const Do4Document::Block r = w->Target();
+    QCOMPARE(w->NextPM()->currentText(), QStringLiteral("Return"));
+    const int own = w->NextPM()->findText(QString::number(r->mID + 1));
+    QVERIFY(own >= 0);
+    w->NextPM()->setCurrentIndex(own);
+    if (returnOff)
+        Click(w->ReturnCB());
+    QTRY_VERIFY(w->ApplyPB()->isEnabled());
+    Click(w->ApplyPB());
+    QCOMPARE(r->mReturn, !returnOff);
+    QCOMPARE(r->mJumpID, returnOff ? QList<qint32>() : QList<qint32> {r->mID + 1});
+    QCOMPARE(w->NextPM()->currentText(), QString::number(r->mID + 1));
+    QCOMPARE(NextOf(Shown(w), RowOf(w, QStringLiteral("R"))),
+        QString::number(RowOf(w, QStringLiteral("B"))));
+    SaveAndCompare(w);
+}
 
 // A command that reloads the selected block's page asks about the edits
 // typed on it first: Apply stores them and the command runs, Discard drops
