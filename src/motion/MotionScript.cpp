@@ -35,13 +35,6 @@ QString Visible(const QString &text)
     return shown;
 }
 
-// A field's text as written, for a message: long ones are cut with an ellipsis.
-QString Quoted(const QString &field)
-{
-    constexpr qsizetype kLongest = 60;
-    return field.size() > kLongest ? field.left(kLongest) + QChar(0x2026) : field;
-}
-
 QString LineMessage(const QString &headline, int line, const QString &detail)
 {
     return QStringLiteral("%1\n\nLine %2: %3").arg(headline).arg(line).arg(Visible(detail));
@@ -163,9 +156,13 @@ struct Parser
     bool Play(Step &step)
     {
         step.soundFile = PlayPath(step.data);
-        const QString problem = check ? check(step.soundFile) : QString();
-        if (!problem.isEmpty())
+        QString problem = check ? check(step.soundFile) : QString();
+        if (!problem.isEmpty()) {
+            // A message box holding the whole of a path megabytes long would take seconds.
+            if (step.soundFile.size() > kLongestQuoted)
+                problem.replace(step.soundFile, Quoted(step.soundFile));
             return Fail(step.line, SoundNotFoundText(), problem);
+        }
         const qint64 time = PlayTime(step.data);
         if (time < 0)
             return Fail(step.line, CommandErrorText(),
@@ -215,6 +212,11 @@ struct Parser
 };
 
 } // namespace
+
+QString Quoted(const QString &text)
+{
+    return text.size() > kLongestQuoted ? text.left(kLongestQuoted) + QChar(0x2026) : text;
+}
 
 QString CommandWord(const QString &line)
 {

@@ -34,6 +34,11 @@ inline QString SoundNotFoundText()
     return QStringLiteral("Sound file is not found...");
 }
 
+// A script's text (a field, a path) as a message quotes it: the longer ones
+// are cut with an ellipsis, so a line of any length gives a short message.
+inline constexpr qsizetype kLongestQuoted = 60;
+QString Quoted(const QString &text);
+
 enum class Command { Move, TorqueOn, TorqueOff, Play, Unknown };
 
 // The text of a line before its first "(" (the whole line without one).

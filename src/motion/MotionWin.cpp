@@ -2,6 +2,7 @@
 
 #include "common/Common.h"
 #include "common/Localize.h"
+#include "motion/ScriptFile.h"
 #include "pose/PoseWin.h"
 #include "shell/MenuBar1.h"
 #include "shell/ScreenPlace.h"
@@ -13,6 +14,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -276,6 +279,9 @@ void MotionWin::ConnectHandlers()
         mEditField->setExtraSelections({});
         MenuBar1::Get()->RefreshSoon();
     });
+    // Heard before the text area lays the change out.
+    connect(mEditField->document(), &QTextDocument::contentsChange, this,
+        [this](int position, int, int added) { UnwrapLongLines(position, added); });
 }
 
 QPushButton *MotionWin::TorquePB(int index) const
@@ -382,17 +388,38 @@ void MotionWin::ShowNote(const QString &objectName, const QString &text)
     box->open();
 }
 
+void MotionWin::SetUnwrapped(bool unwrapped)
+{
+    mEditField->setLineWrapMode(unwrapped ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+    mEditField->setHorizontalScrollBarPolicy(
+        unwrapped ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
 void MotionWin::ShowScript(const QString &text)
 {
-    const bool unwrapped = HasLineLongerThan(text, kLongestWrappedLine);
-    const auto mode = unwrapped ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth;
-    if (mEditField->lineWrapMode() != mode) {
+    const QString shown = ScriptFile::ForTextArea(text);
+    const bool unwrapped = HasLineLongerThan(shown, kLongestWrappedLine);
+    if ((mEditField->lineWrapMode() == QPlainTextEdit::NoWrap) != unwrapped) {
         // Changing the mode lays out the text shown now again: a long line
         // from the previous script would be wrapped, in quadratic time.
         mEditField->clear();
-        mEditField->setLineWrapMode(mode);
+        SetUnwrapped(unwrapped);
     }
-    mEditField->setHorizontalScrollBarPolicy(
-        unwrapped ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    mEditField->setPlainText(text);
+    mEditField->setPlainText(shown);
+}
+
+void MotionWin::UnwrapLongLines(int position, int added)
+{
+    if (mEditField->lineWrapMode() == QPlainTextEdit::NoWrap)
+        return;
+    const QTextDocument *document = mEditField->document();
+    const QTextBlock last = document->findBlock(position + added);
+    for (QTextBlock block = document->findBlock(position); block.isValid(); block = block.next()) {
+        if (block.length() - 1 > kLongestWrappedLine) {
+            SetUnwrapped(true);
+            return;
+        }
+        if (block == last)
+            return;
+    }
 }

@@ -123,6 +123,10 @@ private:
     void PlaceControls();
     // Puts a script into the text area, unwrapped when a line is longer than any script's.
     void ShowScript(const QString &text);
+    void SetUnwrapped(bool unwrapped);
+    // Typed or pasted text with a line longer than any script's turns the
+    // wrapping off before the line is laid out.
+    void UnwrapLongLines(int position, int added);
     // Highlights a step's line and scrolls it to the sixth visible line.
     void ShowLine(int line, int length);
     // Arms a step timer for `targetNs` on the run's clock.
@@ -141,6 +145,9 @@ private:
     void PrepareSounds(const QList<MotionScript::Step> &steps);
     bool LineNeeded(const QList<MotionScript::Step> &steps) const;
 
+    // The shown script as its file will hold it: none of its characters
+    // replaced by the script area's own line breaks or blanks.
+    QString ScriptText() const;
     // The text a row holds now: the script area's for the shown row.
     QString RowText(int row) const;
     bool RowModified(int row) const;
@@ -150,7 +157,8 @@ private:
     QString AskScriptFile(const QString &proposed);
     // Files dropped on the list open as scripts; true when the event was one of those.
     bool FileDropEvent(QEvent *event);
-    void AddRow(const QString &name, const QString &file, const QString &text);
+    void AddRow(
+        const QString &name, const QString &file, const QString &text, const QString &lineEnd);
     void SelectRow(int row);
     void ShowNote(const QString &objectName, const QString &text);
 

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QToolButton>
 
 namespace {
@@ -21,6 +22,7 @@ namespace {
 constexpr int kFileRole = Qt::UserRole; // its file; empty while untitled
 constexpr int kKeptRole = Qt::UserRole + 1; // its text as it stood when last left
 constexpr int kSavedRole = Qt::UserRole + 2; // its text as its file holds it
+constexpr int kLineEndRole = Qt::UserRole + 3; // the line end its file uses
 
 const QColor kEvenRow(0xD2, 0xED, 0xF5);
 
@@ -46,12 +48,14 @@ QStringList ScriptFiles(const QMimeData *mime)
 
 } // namespace
 
-void MotionWin::AddRow(const QString &name, const QString &file, const QString &text)
+void MotionWin::AddRow(
+    const QString &name, const QString &file, const QString &text, const QString &lineEnd)
 {
     auto *item = new QListWidgetItem(name);
     item->setData(kFileRole, file);
     item->setData(kKeptRole, text);
     item->setData(kSavedRole, file.isEmpty() ? QString() : text);
+    item->setData(kLineEndRole, lineEnd);
     item->setBackground(mFlb->count() % 2 == 0 ? kEvenRow : QColor(Qt::white));
     mFlb->addItem(item);
 }
@@ -64,7 +68,8 @@ void MotionWin::SelectRow(int row)
 void MotionWin::MakeNewData()
 {
     const int n = mFlb->count();
-    AddRow(ScriptFile::NewRowName(Localize::kUntitled(), n), QString(), QString());
+    AddRow(ScriptFile::NewRowName(Localize::kUntitled(), n), QString(), QString(),
+        QStringLiteral("\n"));
     SelectRow(n);
 }
 
@@ -80,7 +85,7 @@ void MotionWin::flb_Change()
 void MotionWin::ChangeData(int row)
 {
     if (QListWidgetItem *left = mFlb->item(mTargetNum)) {
-        const QString text = mEditField->toPlainText();
+        const QString text = ScriptText();
         // A change of letter case is a change: file names on the card depend on it.
         const bool changed = text != left->data(kKeptRole).toString();
         left->setData(kKeptRole, text);
@@ -99,7 +104,12 @@ void MotionWin::ChangeData(int row)
 void MotionWin::SaveData()
 {
     if (mTargetNum >= 0)
-        SaveRow(mTargetNum, mEditField->toPlainText());
+        SaveRow(mTargetNum, ScriptText());
+}
+
+QString MotionWin::ScriptText() const
+{
+    return ScriptFile::FromTextArea(mEditField->document()->toRawText());
 }
 
 QString MotionWin::AskScriptFile(const QString &proposed)
@@ -126,7 +136,7 @@ bool MotionWin::SaveRow(int row, const QString &text)
         file = AskScriptFile(item->text());
     if (file.isEmpty())
         return false;
-    const QString problem = ScriptFile::Write(file, text);
+    const QString problem = ScriptFile::Write(file, text, item->data(kLineEndRole).toString());
     if (!problem.isEmpty()) {
         ShowNote(QStringLiteral("SaveFailed"), problem);
         return false;
@@ -163,7 +173,7 @@ void MotionWin::OpenData(const QString &file)
         ShowNote(QStringLiteral("OpenFailed"), read.error);
         return;
     }
-    AddRow(QFileInfo(path).fileName(), path, read.text);
+    AddRow(QFileInfo(path).fileName(), path, read.text, read.lineEnd);
     SelectRow(mFlb->count() - 1);
 }
 
@@ -194,7 +204,7 @@ bool MotionWin::FileDropEvent(QEvent *event)
 QString MotionWin::RowText(int row) const
 {
     if (row == mTargetNum)
-        return mEditField->toPlainText();
+        return ScriptText();
     const QListWidgetItem *item = mFlb->item(row);
     return item ? item->data(kKeptRole).toString() : QString();
 }

@@ -28,7 +28,7 @@ constexpr int kFullVolume = 100;
 bool MotionWin::MakePacketInit()
 {
     EndPlayback();
-    const MotionScript::ParseResult result = MotionScript::Parse(mEditField->toPlainText());
+    const MotionScript::ParseResult result = MotionScript::Parse(ScriptText());
     mStepper.Load(result.steps);
     PrepareSounds(result.steps);
     if (!result.ok()) {

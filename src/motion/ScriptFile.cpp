@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 namespace ScriptFile {
 
@@ -52,6 +53,24 @@ qsizetype SequenceLength(const QByteArray &bytes, qsizetype at)
     return length;
 }
 
+// A run of well-formed UTF-8 as text. A byte-order mark is a character like
+// any other here, at the start of the file or after a foreign byte alike:
+// dropping it would change the file on the next save.
+QString DecodeRun(const QByteArray &bytes, qsizetype from, qsizetype to)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8,
+        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(bytes).sliced(from, to - from));
+}
+
+// Characters the text area takes for line breaks although the script does
+// not: shown as their UTF-8 bytes kept, each line of the view stays a line of
+// the script, and the file keeps them.
+bool BreaksTextAreaLine(char16_t unit)
+{
+    return unit == 0x2028 || unit == 0x2029 || unit == 0xFDD0 || unit == 0xFDD1;
+}
+
 } // namespace
 
 QString Decode(const QByteArray &bytes)
@@ -66,11 +85,11 @@ QString Decode(const QByteArray &bytes)
             at += length;
             continue;
         }
-        text += QString::fromUtf8(bytes.constData() + runStart, at - runStart);
+        text += DecodeRun(bytes, runStart, at);
         text += QChar(char16_t(kKeptByteBase + static_cast<unsigned char>(bytes[at])));
         runStart = ++at;
     }
-    text += QString::fromUtf8(bytes.constData() + runStart, at - runStart);
+    text += DecodeRun(bytes, runStart, at);
     return text;
 }
 
@@ -118,14 +137,60 @@ ReadResult Read(const QString &path)
         return result;
     }
     result.text = Decode(bytes);
+    result.lineEnd = LineEndOf(result.text);
     result.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     result.text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return result;
 }
 
-QString Write(const QString &path, const QString &text)
+QString LineEndOf(const QString &text)
 {
-    return AtomicSave::Write(path, Encode(text));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\n'))
+            return QStringLiteral("\n");
+        if (text[i] == QLatin1Char('\r'))
+            return text.mid(i + 1, 1) == QLatin1String("\n") ? QStringLiteral("\r\n")
+                                                             : QStringLiteral("\r");
+    }
+    return QStringLiteral("\n");
+}
+
+QString Write(const QString &path, const QString &text, const QString &lineEnd)
+{
+    QString written = text;
+    if (lineEnd != QLatin1String("\n"))
+        written.replace(QLatin1Char('\n'), lineEnd);
+    return AtomicSave::Write(path, Encode(written));
+}
+
+QString ForTextArea(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        if (!BreaksTextAreaLine(c.unicode())) {
+            shown += c;
+            continue;
+        }
+        const QByteArray bytes = QString(c).toUtf8();
+        for (const char byte : bytes)
+            shown += QChar(char16_t(kKeptByteBase + static_cast<unsigned char>(byte)));
+    }
+    return shown;
+}
+
+QString FromTextArea(const QString &raw)
+{
+    // Every break the area shows is a line end: its own paragraph ends, and
+    // a line separator typed with Shift+Return (one read from the file is
+    // shown as kept bytes instead).
+    QString text = raw;
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    // Kept bytes that form a character again (those shown for a line
+    // break, or bytes brought together by an edit) are that character, as the
+    // file will read.
+    return Decode(Encode(text));
 }
 
 QString NewRowName(const QString &untitled, int rows)

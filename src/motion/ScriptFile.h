@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// Motion script files: the script's text, UTF-8, byte for byte as the text
-// area holds it (LF line ends), no line end added after the last line.
+// Motion script files: the script's text, UTF-8, with the file's own line
+// ends, no line end added after the last line.
 // A byte that is no part of well-formed UTF-8 (a Shift_JIS sound name, say)
 // stands in the text as U+DC00 + the byte, a lone low surrogate that no
 // decoded text holds, and is written back as that byte: a line the user did
@@ -16,14 +16,27 @@ QByteArray Encode(const QString &text);
 struct ReadResult
 {
     QString text; // CR LF and CR read as LF, as the text area will hold them
+    QString lineEnd; // the file's line end, which a save writes again
     QString error; // empty when read
     bool ok() const { return error.isEmpty(); }
 };
 
 ReadResult Read(const QString &path);
-// Replaces the file in one step, so a failed write keeps its old content.
-// Returns why it failed, or "".
-QString Write(const QString &path, const QString &text);
+// Replaces the file in one step, so a failed write keeps its old content;
+// each LF of `text` is written as `lineEnd`. Returns why it failed, or "".
+QString Write(
+    const QString &path, const QString &text, const QString &lineEnd = QStringLiteral("\n"));
+
+// The line end a text uses first ("\r\n", "\r" or "\n"); LF for a text without one.
+QString LineEndOf(const QString &text);
+
+// What the script area holds for a script's text, and the script's text
+// from the area's raw text (paragraphs separated by U+2029). The area would
+// show U+2028, U+2029, U+FDD0 and U+FDD1 as line breaks and hand them back as
+// LF, so they are shown as their bytes kept, and what the area shows as a
+// line break is one.
+QString ForTextArea(const QString &text);
+QString FromTextArea(const QString &raw);
 
 // The name of a new list row when `rows` rows are there: "Untitled" + (rows + 1) + ".txt".
 QString NewRowName(const QString &untitled, int rows);

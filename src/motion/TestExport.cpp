@@ -169,7 +169,7 @@ QString CheckSoundName(const QString &name)
     if (problem.isEmpty())
         return {};
     return QStringLiteral("The sound file \"%1\" cannot go into a program on the card. %2")
-        .arg(name, problem);
+        .arg(MotionScript::Quoted(name), problem);
 }
 
 Program Build(

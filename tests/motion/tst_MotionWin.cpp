@@ -13,12 +13,14 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QToolButton>
 #include <QUrl>
 
@@ -33,6 +35,21 @@ QAction *Item(const char *name)
 {
     MenuBar1::Get()->Refresh();
     return MenuBar1::Get()->Item(QLatin1String(name));
+}
+
+QByteArray Fixture(const QString &name)
+{
+    QFile file(QStringLiteral(RORU_MOTION_FIXTURES "/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A line of `length` characters between `head` and `tail`, put into the
+// script area as the user pastes it.
+void PasteLine(QPlainTextEdit *edit, const QString &head, qsizetype length, const QString &tail)
+{
+    QApplication::clipboard()->setText(head + QString(length, QLatin1Char('0')) + tail);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
 }
 
 } // namespace
@@ -350,6 +367,144 @@ private slots:
         Click(mWin->SaveBB());
         QCOMPARE(Contents(file),
             QByteArray("TorqueON()\nPLAY(/card/voice/\x83\x5c\x83\x8d.wav,1000)\nTorqueOFF()"));
+    }
+
+    // Characters the text area itself would show as a blank or a line break,
+    // byte-order marks and bytes that are no UTF-8 stay as they are: opening
+    // a script and moving on writes nothing, and a save after an edit
+    // elsewhere writes them back with the file's own line ends.
+    void untouchedBytesStay_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QByteArray>("lineEnd");
+        // The path of the line 2 sound as playback reads it; empty for none.
+        QTest::addColumn<QString>("playPath");
+        const auto path = [](char16_t c) { return QString("a") + QChar(c) + "b.wav"; };
+        QTest::newRow("no-break space in a sound path became a blank")
+            << "nbsp_play.txt" << QByteArray("\n") << path(0x00A0);
+        QTest::newRow("line separator split the line")
+            << "line_separator_play.txt" << QByteArray("\n") << path(0x2028);
+        QTest::newRow("paragraph separator split the line")
+            << "paragraph_separator_play.txt" << QByteArray("\n") << path(0x2029);
+        QTest::newRow("U+FDD0 split the line")
+            << "frame_start_play.txt" << QByteArray("\n") << path(0xFDD0);
+        QTest::newRow("U+FDD1 split the line")
+            << "frame_end_play.txt" << QByteArray("\n") << path(0xFDD1);
+        QTest::newRow("mark at the start dropped")
+            << "mark_at_start.txt" << QByteArray("\n") << QString();
+        QTest::newRow("mark after a foreign byte dropped")
+            << "mark_after_foreign_byte.txt" << QByteArray("\n")
+            << QString(QChar(0xDC83)) + QChar(0xFEFF) + "b.wav";
+        QTest::newRow("Shift_JIS sound name replaced") << "shift_jis_play.txt" << QByteArray("\n")
+                                                       << QString("/card/voice/") + QChar(0xDC83)
+                + QChar(0x5C) + QChar(0xDC83) + QChar(0xDC8D) + ".wav";
+        QTest::newRow("CR LF written as LF")
+            << "crlf_play.txt" << QByteArray("\r\n") << QString("a.wav");
+        QTest::newRow("lone CR written as LF")
+            << "cr_play.txt" << QByteArray("\r") << QString("a.wav");
+    }
+
+    void untouchedBytesStay()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QByteArray, lineEnd);
+        QFETCH(QString, playPath);
+        const QByteArray original = Fixture(fixture);
+        QVERIFY(!original.isEmpty());
+        const QString file = WriteFile(fixture, original);
+        const QDateTime old(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC);
+        {
+            QFile stamp(file);
+            QVERIFY(stamp.open(QIODevice::ReadWrite));
+            QVERIFY(stamp.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        const QString other = WriteFile("other.txt", "TorqueOFF()");
+
+        // Opened, never edited, another script opened: the first file is untouched.
+        mWin->OpenData(file);
+        QVERIFY(!mWin->HasUnsavedWork());
+        mWin->OpenData(other);
+        QCOMPARE(Contents(file), original);
+        QCOMPARE(QFileInfo(file).lastModified().toUTC(), old);
+
+        // Playback reads the sound line as written.
+        mWin->OpenData(file);
+        if (!playPath.isEmpty()) {
+            Click(mWin->StartPB());
+            QMessageBox *note = Note("ScriptError");
+            QVERIFY(note);
+            QVERIFY2(
+                note->text().contains("Line 2: \"" + playPath + "\""), qPrintable(note->text()));
+            CloseNotes();
+        }
+
+        // An edit of another line keeps every byte of the rest.
+        mWin->mEF()->setFocus();
+        mWin->mEF()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(mWin->mEF(), "TorqueOFF()");
+        QTest::keyClick(mWin->mEF(), Qt::Key_Return);
+        QTest::keyClicks(mWin->mEF(), "TorqueON()");
+        Click(mWin->SaveBB());
+        QCOMPARE(Contents(file), original + "TorqueOFF()" + lineEnd + "TorqueON()");
+    }
+
+    // A line far past any script's, pasted, turns the wrapping off before it
+    // is laid out; the window then takes the next key at once.
+    void pastedLongLineIsShownUnwrapped_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("head");
+        QTest::addColumn<QString>("tail");
+        QTest::newRow("one line into an empty script") << QString() << "Move("
+                                                       << ")";
+        QTest::newRow("lines into the middle of a script") << "TorqueON()\nTorqueOFF()"
+                                                           << "TorqueON()\nMove("
+                                                           << ")\nTorqueOFF()\n";
+    }
+
+    void pastedLongLineIsShownUnwrapped()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, head);
+        QFETCH(QString, tail);
+        constexpr qsizetype kLength = 1000000;
+        TypeScript(mWin, script);
+        mWin->mEF()->moveCursor(QTextCursor::Start);
+        mWin->mEF()->moveCursor(QTextCursor::Down);
+        QCOMPARE(mWin->mEF()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        PasteLine(mWin->mEF(), head, kLength, tail);
+        QCOMPARE(mWin->mEF()->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(mWin->mEF()->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        const qsizetype pasted = mWin->mEF()->document()->characterCount();
+        QCOMPARE(pasted, script.size() + head.size() + kLength + tail.size() + 1);
+        QTest::keyClick(mWin->mEF(), Qt::Key_X);
+        QCOMPARE(mWin->mEF()->document()->characterCount(), pasted + 1);
+        QVERIFY(mWin->mEF()->textCursor().block().text().contains("x"));
+    }
+
+    // A sound path megabytes long is quoted cut, as a field is.
+    void hugeSoundPathGivesAShortMessage_data()
+    {
+        QTest::addColumn<QString>("menuItem");
+        QTest::newRow("Execute") << QString();
+        QTest::newRow("export") << "FileExportAsTest";
+    }
+
+    void hugeSoundPathGivesAShortMessage()
+    {
+        QFETCH(QString, menuItem);
+        PasteLine(mWin->mEF(), "PLAY(/card/", 1000000, ".wav,1000)");
+        if (menuItem.isEmpty()) {
+            Click(mWin->StartPB());
+        } else {
+            QApplication::setActiveWindow(mWin);
+            QVERIFY(MenuBar1::Get()->Dispatch(menuItem));
+        }
+        QMessageBox *note = Note("ScriptError");
+        QVERIFY(note);
+        QVERIFY2(note->text().size() < 400, qPrintable(note->text()));
+        QVERIFY2(note->text().startsWith("Sound file is not found...\n\nLine 1: \"/card/000"),
+            qPrintable(note->text()));
     }
 
     void fullCardKeepsTheScript()

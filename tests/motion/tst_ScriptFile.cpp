@@ -32,6 +32,11 @@ private slots:
             << QByteArray("\xe5\xa3\xb0.wav") << QString::fromUtf8("\xe5\xa3\xb0.wav");
         QTest::newRow("character beyond the basic plane split") << QByteArray(
             "\xf0\x9f\x98\x80\x83") << QString::fromUtf8("\xf0\x9f\x98\x80") + QChar(0xDC83);
+        QTest::newRow("byte-order mark at the start dropped") << QByteArray(
+            "\xef\xbb\xbfTorqueON()\nb\n") << QString(QChar(0xFEFF)) + QString("TorqueON()\nb\n");
+        QTest::newRow("byte-order mark after a foreign byte dropped")
+            << QByteArray("a\x83\xef\xbb\xbf\xef\xbb\xbf")
+            << QString("a") + QChar(0xDC83) + QChar(0xFEFF) + QChar(0xFEFF);
     }
 
     void foreignBytesRoundTrip()
@@ -40,6 +45,41 @@ private slots:
         QFETCH(QString, text);
         QCOMPARE(ScriptFile::Decode(bytes), text);
         QCOMPARE(ScriptFile::Encode(text), bytes);
+    }
+
+    // A save writes the line end the file was read with; LF for a file
+    // without one.
+    void lineEndsKept_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("CR LF written as LF")
+            << QByteArray("a\r\nb") << "a\nb" << QByteArray("a\r\nb\r\nc");
+        QTest::newRow("lone CR written as LF")
+            << QByteArray("a\rb") << "a\nb" << QByteArray("a\rb\rc");
+        QTest::newRow("LF") << QByteArray("a\nb") << "a\nb" << QByteArray("a\nb\nc");
+        QTest::newRow("one line") << QByteArray("a") << "a" << QByteArray("a\nc");
+        QTest::newRow("mixed: the first line end's")
+            << QByteArray("a\r\nb\nc") << "a\nb\nc" << QByteArray("a\r\nb\r\nc\r\nc");
+    }
+
+    void lineEndsKept()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, saved);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("script.txt");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        const ScriptFile::ReadResult read = ScriptFile::Read(path);
+        QVERIFY(read.ok());
+        QCOMPARE(read.text, text);
+        QCOMPARE(ScriptFile::Write(path, read.text + "\nc", read.lineEnd), QString());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), saved);
     }
 
     void pipeIsNotOpened()
