@@ -8,6 +8,7 @@
 #include "pose/PoseText.h"
 #include "pose/PoseWin.h"
 #include "shell/DialogFolder.h"
+#include "voice/VoiceCard.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -81,7 +82,7 @@ void MotionWin::SoundPB_Action()
                 .arg(path, problem));
         return;
     }
-    DoReadPose(QStringLiteral("PLAY(") + path + QStringLiteral(",1000)"));
+    DoReadPose(VoiceCard::PlayLine(path));
 }
 
 void MotionWin::PosePB1_Action()
