@@ -13,14 +13,33 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QFileOpenEvent>
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
 namespace {
 App *gApp = nullptr;
 const QString kDO4FileMenuTag = QStringLiteral("DO4FileMenu");
+
+// Why a file named at start-up cannot open as a program; "" when it can be tried.
+QString LaunchProblem(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString shown = QDir::toNativeSeparators(info.absoluteFilePath());
+    if (!info.exists())
+        return QStringLiteral("\"%1\" was not opened: there is no such file.").arg(shown);
+    if (info.isDir() || !IsDO4Name(info.fileName()))
+        return QStringLiteral("\"%1\" was not opened: it is not a DO4 program (a file whose name "
+                              "ends in \".DO4\").")
+            .arg(shown);
+    if (!info.isReadable())
+        return QStringLiteral("\"%1\" was not opened: it cannot be read.").arg(shown);
+    return {};
+}
+
 } // namespace
 
 App *App::Get()
@@ -97,8 +116,25 @@ void App::AddMenuHandlers()
 void App::Launch(const QStringList &documents)
 {
     Event_Open();
-    for (const QString &path : documents)
-        Event_OpenDocument(path);
+    // A name the user gave that opens nothing is said, unlike a request of
+    // the system, which is ignored without a word.
+    QStringList problems;
+    for (const QString &name : documents) {
+        // A relative name is taken from the folder the program was started in.
+        const QString path = QFileInfo(name).absoluteFilePath();
+        const QString problem = LaunchProblem(path);
+        if (problem.isEmpty())
+            Event_OpenDocument(path);
+        else
+            problems << problem;
+    }
+    if (problems.isEmpty())
+        return;
+    auto *box = new QMessageBox(
+        QMessageBox::Warning, QString(), problems.join(u'\n'), QMessageBox::Ok, ToolWin::Get());
+    box->setObjectName(QStringLiteral("LaunchProblems"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void App::Event_Open()

@@ -20,7 +20,8 @@ public:
     static QString kFileQuit();
 
     // Event_Open, then each argument opened as the system's open-document
-    // request would open it.
+    // request would open it; the arguments that name no program are said in
+    // one message.
     void Launch(const QStringList &documents);
 
     void Event_Open();

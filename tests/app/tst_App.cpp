@@ -40,6 +40,12 @@ QStringList Titles()
     return titles;
 }
 
+// The message naming the files given at start that opened nothing, if one is up.
+QMessageBox *LaunchNote()
+{
+    return ToolWin::Get()->findChild<QMessageBox *>(QStringLiteral("LaunchProblems"));
+}
+
 } // namespace
 
 class tst_App : public QObject
@@ -51,6 +57,8 @@ private slots:
     void startsWithThePaletteOnly();
     void commandLineOpensDocuments_data();
     void commandLineOpensDocuments();
+    void commandLineSaysWhatItCannotOpen_data();
+    void commandLineSaysWhatItCannotOpen();
     void systemOpenRequestOpensDocument();
     void reopeningKeepsUnsavedText();
     void sameCardPathOnTwoCardsIsTwoDocuments();
@@ -76,6 +84,8 @@ void tst_App::initTestCase()
 
 void tst_App::cleanup()
 {
+    while (QMessageBox *note = LaunchNote())
+        delete note;
     for (DO4Editor *e : Editors())
         e->close();
     QTRY_VERIFY(WindowMenuEntries().isEmpty());
@@ -140,6 +150,57 @@ void tst_App::commandLineOpensDocuments()
     for (const QString &t : titles)
         expected << QDir::toNativeSeparators(dir.filePath(t));
     QCOMPARE(Titles(), expected);
+}
+
+void tst_App::commandLineSaysWhatItCannotOpen_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("refused");
+    QTest::newRow("relative name looked up elsewhere")
+        << QStringList {"walk.DO4"} << QStringList {"walk.DO4"} << QStringList {};
+    QTest::newRow("relative name in a folder")
+        << QStringList {"sub/run.DO4"} << QStringList {"sub/run.DO4"} << QStringList {};
+    QTest::newRow("missing file said nothing")
+        << QStringList {"missing.DO4", "walk.DO4"} << QStringList {"walk.DO4"}
+        << QStringList {"missing.DO4\" was not opened: there is no such file."};
+    QTest::newRow("not a program said nothing")
+        << QStringList {"notes.txt", "folder.DO4"} << QStringList {}
+        << QStringList {"notes.txt\" was not opened: it is not a DO4 program",
+               "folder.DO4\" was not opened: it is not a DO4 program"};
+}
+
+void tst_App::commandLineSaysWhatItCannotOpen()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, refused);
+    // Started in a folder of its own without "STARTUP.XML" above: titles are whole paths.
+    QTemporaryDir dir;
+    QVERIFY(QFile(dir.filePath("walk.DO4")).open(QIODevice::WriteOnly));
+    QVERIFY(QFile(dir.filePath("notes.txt")).open(QIODevice::WriteOnly));
+    QVERIFY(QDir(dir.path()).mkpath("sub"));
+    QVERIFY(QDir(dir.path()).mkpath("folder.DO4"));
+    QVERIFY(QFile(dir.filePath("sub/run.DO4")).open(QIODevice::WriteOnly));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    App::Get()->Launch(arguments);
+    QVERIFY(QDir::setCurrent(before));
+    QStringList expected;
+    for (const QString &t : titles)
+        expected << QDir::toNativeSeparators(dir.filePath(t));
+    QCOMPARE(Titles(), expected);
+    QMessageBox *note = LaunchNote();
+    QCOMPARE(note != nullptr, !refused.isEmpty());
+    if (!note)
+        return;
+    QVERIFY(note->isVisible());
+    const QStringList lines = note->text().split('\n');
+    QCOMPARE(lines.size(), refused.size());
+    for (qsizetype i = 0; i < refused.size(); ++i) {
+        const QString start = "\"" + QDir::toNativeSeparators(dir.path()) + "/" + refused[i];
+        QVERIFY2(lines[i].startsWith(start), qPrintable(lines[i]));
+    }
 }
 
 void tst_App::systemOpenRequestOpensDocument()
