@@ -448,6 +448,19 @@ private slots:
         QCOMPARE(Contents(file), original + "TorqueOFF()" + lineEnd + "TorqueON()");
     }
 
+    // Shift+Return breaks the line in the area; the script has a line end there too.
+    void shiftReturnEndsALine()
+    {
+        const QString file = WriteFile("shift-return.txt", "TorqueON()");
+        mWin->OpenData(file);
+        mWin->mEF()->setFocus();
+        mWin->mEF()->moveCursor(QTextCursor::End);
+        QTest::keyClick(mWin->mEF(), Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(mWin->mEF(), "TorqueOFF()");
+        Click(mWin->SaveBB());
+        QCOMPARE(Contents(file), QByteArray("TorqueON()\nTorqueOFF()"));
+    }
+
     // A line far past any script's, pasted, turns the wrapping off before it
     // is laid out; the window then takes the next key at once.
     void pastedLongLineIsShownUnwrapped_data()
