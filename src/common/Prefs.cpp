@@ -1,6 +1,7 @@
 #include "common/Common.h"
 
 #include "common/AtomicSave.h"
+#include "common/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,12 +36,11 @@ QString &DocumentsOverride()
 std::optional<QByteArray> ReadFirstLine(const QString &path)
 {
     // A pipe or a device by that name would block the start-up.
-    if (!QFileInfo(path).isFile())
+    const RegularFile::Result read
+        = RegularFile::Read(path, kMaxPrefsBytes, RegularFile::Beyond::Cut);
+    if (!read.ok())
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray head = file.read(kMaxPrefsBytes);
+    const QByteArray &head = read.bytes;
     const auto end
         = std::find_if(head.begin(), head.end(), [](char c) { return c == '\r' || c == '\n'; });
     return QByteArray(head.constData(), qsizetype(end - head.begin()));

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The one bounded reader of files on the card and of preference files. Only a
+// regular file is read: opening a FIFO waits for a writer, opening a device
+// can act on it (a serial port's control lines) and reading one may never end.
+// The type is checked before opening and again on what was opened (without
+// waiting), in case the name was swapped in between; links are followed, the
+// system bounding their chains.
+namespace RegularFile {
+
+enum class Problem {
+    None,
+    Open, // the name could not be looked up or opened; `reason` is the system's
+    NotRegular, // a folder, FIFO, device or socket
+    Read, // the system refused a read; `reason` is the system's
+    TooLarge, // more than `limit` bytes
+};
+
+// What to do with the bytes past `limit`.
+enum class Beyond {
+    Refuse, // the file is refused (Problem::TooLarge)
+    Cut, // the first `limit` bytes are taken
+};
+
+struct Result
+{
+    QByteArray bytes; // empty unless ok()
+    Problem problem = Problem::None;
+    // "it is not a regular file", "it is larger than <limit> bytes" or the
+    // system's reason ("No such file or directory"); empty when ok().
+    QString reason;
+    bool ok() const { return problem == Problem::None; }
+};
+
+Result Read(const QString &path, qint64 limit, Beyond beyond = Beyond::Refuse);
+
+} // namespace RegularFile
