@@ -50,3 +50,41 @@ private:
     QFile::Permissions mFolderPermissions;
     bool mDropped = false;
 };
+
+// A folder nothing may be added to or removed from while the guard lives, as
+// a card turned read-only: its write bits are removed, and a super-user acts
+// as an unprivileged user (as above), so files already in it stay and cannot
+// be renamed or removed.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(const QString &folder)
+        : mFolder(folder)
+        , mPermissions(QFile::permissions(folder))
+    {
+        QFile::Permissions readOnly = mPermissions
+            & ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther);
+        // The unprivileged user may still look in: the refusal is the missing write bit.
+        if (geteuid() == 0)
+            readOnly |= QFile::ReadOther | QFile::ExeOther;
+        QFile::setPermissions(folder, readOnly);
+        if (geteuid() == 0)
+            mDropped = setresuid(kNobody, kNobody, 0) == 0;
+    }
+    ~ReadOnlyFolder()
+    {
+        if (mDropped && setresuid(0, 0, 0) != 0)
+            qFatal("could not become the super-user again");
+        QFile::setPermissions(mFolder, mPermissions);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
+    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
+
+    bool holds() const { return geteuid() != 0 && !QFileInfo(mFolder).isWritable(); }
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    QString mFolder;
+    QFile::Permissions mPermissions;
+    bool mDropped = false;
+};

@@ -1,5 +1,7 @@
 #include "common/AtomicSave.h"
 
+#include "common/RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +17,29 @@
 namespace {
 
 constexpr int kNameTries = 64;
+// A short temporary name leaves room for every name the folder allows (255
+// bytes): the target's own name is not part of it.
+constexpr QLatin1StringView kTemporaryPrefix(".rs");
+constexpr int kTemporaryLetters = 6;
+
+QString TemporaryName()
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QString name = kTemporaryPrefix;
+    for (int i = 0; i < kTemporaryLetters; ++i)
+        name
+            += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+    return name;
+}
+
+// Gives the replacement the target's owner and group. Only the super-user may
+// give a file away; anyone else may still keep a group they belong to. A
+// refusal leaves the saver's own, as a new file would have.
+void KeepOwner(int fd, const struct stat &existing)
+{
+    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0)
+        (void)!::fchown(fd, uid_t(-1), existing.st_gid);
+}
 
 QString SystemReason(int error)
 {
@@ -83,8 +108,20 @@ bool AtomicSave::Fail(const QString &file, const QString &reason)
 void AtomicSave::RemoveStaged()
 {
     for (const Staged &staged : std::as_const(mStaged))
-        ::unlink(Native(staged.temporary).constData());
+        RemoveTemporary(staged.temporary);
     mStaged.clear();
+}
+
+void AtomicSave::RemoveTemporary(const QString &temporary)
+{
+    // A card turned read-only after the write keeps the temporary file; the
+    // user is told its name, as nothing else would ever remove it.
+    if (::unlink(Native(temporary).constData()) != 0 && errno != ENOENT) {
+        const QString reason = SystemReason(errno);
+        mLeftBehind.append(temporary);
+        if (mLeftBehindReason.isEmpty())
+            mLeftBehindReason = reason;
+    }
 }
 
 bool AtomicSave::Add(const QString &path, const QByteArray &bytes)
@@ -99,31 +136,31 @@ bool AtomicSave::Add(const QString &path, const QByteArray &bytes)
     // A rename would replace a read-only file as well; its protection holds.
     if (exists && ::access(Native(target).constData(), W_OK) != 0)
         return Fail(path, SystemReason(errno));
-    const QFileInfo info(target);
+    const QDir folder = QFileInfo(target).dir();
     int fd = -1;
     QString temporary;
     for (int tries = 0; fd < 0 && tries < kNameTries; ++tries) {
-        temporary = info.dir().filePath(
-            QStringLiteral(".%1.%2.tmp")
-                .arg(info.fileName())
-                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        temporary = folder.filePath(TemporaryName());
         fd = ::open(Native(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             return Fail(path, SystemReason(errno));
     }
     if (fd < 0)
         return Fail(path, SystemReason(EEXIST));
-    // The replacement keeps the file's permissions; a card file system that
-    // keeps none refuses, which changes nothing.
-    if (exists)
+    // The replacement keeps the file's owner, group and permissions; a card
+    // file system that keeps none refuses, which changes nothing. The mode
+    // comes last, as a change of owner clears the set-ID bits.
+    if (exists) {
+        KeepOwner(fd, existing);
         ::fchmod(fd, existing.st_mode & 07777);
+    }
     QString reason = WriteAll(fd, bytes);
     if (reason.isEmpty() && ::fsync(fd) != 0)
         reason = SystemReason(errno);
     if (::close(fd) != 0 && reason.isEmpty())
         reason = SystemReason(errno);
     if (!reason.isEmpty()) {
-        ::unlink(Native(temporary).constData());
+        RemoveTemporary(temporary);
         return Fail(path, reason);
     }
     mStaged.append({path, target, temporary});
@@ -134,21 +171,10 @@ bool AtomicSave::AddCopy(const QString &source, const QString &target, qint64 li
 {
     if (!ok())
         return false;
-    const QFileInfo info(source);
-    if (!info.exists())
-        return Fail(source, SystemReason(ENOENT));
-    // Only a regular file is read: opening a pipe or a device would block or never end.
-    if (!info.isFile())
-        return Fail(source, QStringLiteral("it is not a regular file"));
-    QFile file(source);
-    if (!file.open(QIODevice::ReadOnly))
-        return Fail(source, file.errorString());
-    const QByteArray bytes = file.read(limit + 1);
-    if (file.error() != QFileDevice::NoError)
-        return Fail(source, file.errorString());
-    if (bytes.size() > limit)
-        return Fail(source, QStringLiteral("it is larger than %1 bytes").arg(limit));
-    return Add(target, bytes);
+    const RegularFile::Result read = RegularFile::Read(source, limit);
+    if (!read.ok())
+        return Fail(source, read.reason);
+    return Add(target, read.bytes);
 }
 
 bool AtomicSave::Commit()
@@ -175,8 +201,17 @@ QString AtomicSave::Message() const
 {
     if (ok())
         return QString();
-    return QStringLiteral("Cannot write %1: %2")
-        .arg(QDir::toNativeSeparators(mFailedFile), mReason);
+    QString message
+        = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(mFailedFile), mReason);
+    if (!mLeftBehind.isEmpty()) {
+        QStringList shown;
+        for (const QString &temporary : mLeftBehind)
+            shown.append(QDir::toNativeSeparators(temporary));
+        message += QStringLiteral(". The temporary file %1 could not be removed (%2); delete it "
+                                  "by hand.")
+                       .arg(shown.join(QStringLiteral(", ")), mLeftBehindReason);
+    }
+    return message;
 }
 
 QString AtomicSave::Write(const QString &path, const QByteArray &bytes)

@@ -6,7 +6,8 @@
 #include <QStringList>
 
 // The one way a file on the card or a preference file is written. Each file
-// is first written whole to a temporary file in its own folder, every write's
+// is first written whole to a short-named temporary file in its own folder
+// (with the owner, group and permissions of the file it replaces), every write's
 // byte count checked, then synced; only when every file of the save is staged
 // are they renamed over their targets, in the order they were added. Until
 // then nothing the user has is touched: on any failure the targets stay as
@@ -39,7 +40,11 @@ public:
     const QString &Reason() const { return mReason; }
     // The targets replaced by Commit, in order.
     const QStringList &Written() const { return mWritten; }
-    // "Cannot write <file>: <reason>" for the window's message.
+    // The temporary files that could not be removed after a failure (the
+    // folder turned read-only between the write and the rename).
+    const QStringList &LeftBehind() const { return mLeftBehind; }
+    // "Cannot write <file>: <reason>" for the window's message, naming any
+    // temporary file left behind.
     QString Message() const;
 
     // One file on its own: "" when written, else the message naming the file
@@ -55,9 +60,12 @@ private:
     };
     bool Fail(const QString &file, const QString &reason);
     void RemoveStaged();
+    void RemoveTemporary(const QString &temporary);
 
     QList<Staged> mStaged;
     QStringList mWritten;
     QString mFailedFile;
     QString mReason;
+    QStringList mLeftBehind;
+    QString mLeftBehindReason;
 };

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 // The one save routine: a save either replaces its files whole or leaves
 // every file as it was, and says why.
@@ -25,6 +26,11 @@ private slots:
     void replacesWholeAndKeepsPermissions();
     void writesThroughALink();
     void backupTakesThePreviousContent();
+    void keepsOwnerAndGroup_data();
+    void keepsOwnerAndGroup();
+    void longestNameIsSaved_data();
+    void longestNameIsSaved();
+    void temporaryLeftBehindIsNamed();
 
 private:
     static void Put(const QString &path, const QByteArray &bytes)
@@ -177,6 +183,94 @@ void tst_AtomicSave::backupTakesThePreviousContent()
     QCOMPARE(Contents(copy), kOld);
     QCOMPARE(Contents(file), QByteArray("new"));
     QCOMPARE(FullCard::Entries(card.path()), (QStringList {"prog.DO4", "progx.DO4"}));
+}
+
+void tst_AtomicSave::keepsOwnerAndGroup_data()
+{
+    QTest::addColumn<uint>("mode");
+    QTest::newRow("file of another user became the saver's") << 0644u;
+    QTest::newRow("set-group-ID bit cleared by the change of owner") << 02750u;
+}
+
+void tst_AtomicSave::keepsOwnerAndGroup()
+{
+    QFETCH(uint, mode);
+    if (geteuid() != 0)
+        QSKIP("only the super-user may give a file to another user");
+    constexpr uid_t kOwner = 1000;
+    constexpr gid_t kGroup = 1000;
+    QTemporaryDir card;
+    const QString file = card.filePath("STARTUP.XML");
+    Put(file, kOld);
+    const QByteArray native = QFile::encodeName(file);
+    QCOMPARE(chown(native.constData(), kOwner, kGroup), 0);
+    QCOMPARE(chmod(native.constData(), mode), 0);
+    QCOMPARE(AtomicSave::Write(file, "new"), QString());
+    struct stat saved = {};
+    QCOMPARE(stat(native.constData(), &saved), 0);
+    QCOMPARE(saved.st_uid, kOwner);
+    QCOMPARE(saved.st_gid, kGroup);
+    QCOMPARE(uint(saved.st_mode & 07777), mode);
+    QCOMPARE(Contents(file), QByteArray("new"));
+}
+
+void tst_AtomicSave::longestNameIsSaved_data()
+{
+    QTest::addColumn<QString>("name"); // 255 bytes, the most a folder entry may hold
+    QTest::addColumn<QString>("backup"); // 255 bytes as well
+    QTest::newRow("temporary name longer than the folder allows")
+        << QString(251, u'p') + ".DO4" << QString(250, u'p') + "x.DO4";
+    // Three bytes to each character of the name.
+    QTest::newRow("double-byte name at the limit")
+        << QString(83, QChar(0x30E2)) + "ab.DO4" << QString(82, QChar(0x30E2)) + "abcdx.DO4";
+}
+
+void tst_AtomicSave::longestNameIsSaved()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, backup);
+    QCOMPARE(QFile::encodeName(name).size(), 255);
+    QCOMPARE(QFile::encodeName(backup).size(), 255);
+    QTemporaryDir card;
+    const QString file = card.filePath(name);
+    const QString copy = card.filePath(backup);
+    Put(file, kOld);
+    AtomicSave save;
+    QVERIFY2(save.AddCopy(file, copy, 1 << 20), qPrintable(save.Message()));
+    QVERIFY2(save.Add(file, "new"), qPrintable(save.Message()));
+    QVERIFY2(save.Commit(), qPrintable(save.Message()));
+    QCOMPARE(Contents(file), QByteArray("new"));
+    QCOMPARE(Contents(copy), kOld);
+    QStringList expected {name, backup};
+    QStringList entries = FullCard::Entries(card.path());
+    expected.sort();
+    entries.sort();
+    QCOMPARE(entries, expected);
+}
+
+void tst_AtomicSave::temporaryLeftBehindIsNamed()
+{
+    QTemporaryDir card;
+    const QString file = card.filePath("prog.DO4");
+    Put(file, kOld);
+    AtomicSave save;
+    QVERIFY(save.Add(file, "new"));
+    {
+        ReadOnlyFolder readOnly(card.path());
+        QVERIFY2(readOnly.holds(), "the folder could not be made read-only");
+        QVERIFY(!save.Commit());
+    }
+    QStringList left = FullCard::Entries(card.path());
+    left.removeOne("prog.DO4");
+    QCOMPARE(left.size(), 1);
+    const QString temporary = card.filePath(left.first());
+    QCOMPARE(save.LeftBehind(), QStringList {temporary});
+    QCOMPARE(save.Message(),
+        QStringLiteral("Cannot write %1: Permission denied. The temporary file %2 could not be "
+                       "removed (Permission denied); delete it by hand.")
+            .arg(file, temporary));
+    QCOMPARE(Contents(file), kOld);
+    QCOMPARE(Contents(temporary), QByteArray("new"));
 }
 
 QTEST_GUILESS_MAIN(tst_AtomicSave)
