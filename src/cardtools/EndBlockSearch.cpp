@@ -1,17 +1,12 @@
 #include "cardtools/EndBlockSearch.h"
 
+#include "common/RegularFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
-#include <cerrno>
-#include <cstring>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -37,47 +32,9 @@ bool SameLetters(QByteArrayView bytes, QByteArrayView lowerAscii)
 
 QFileInfoList Children(const QString &folder)
 {
-    // Links are not followed: a link back to an ancestor would never end.
     return QDir(folder).entryInfoList(
-        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
         QDir::Name | QDir::IgnoreCase);
-}
-
-QString SystemReason()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// Reads a program whole, or says why not. Only a regular file is read: a
-// pipe would block the window in open() and a device could be read without
-// end, so the type is checked before opening, and again on what was opened
-// (without blocking) in case the name was swapped in between.
-QString ReadProgram(const QString &path, QByteArray &program)
-{
-    const QByteArray native = QFile::encodeName(path);
-    struct stat status = {};
-    if (::stat(native.constData(), &status) != 0)
-        return SystemReason();
-    if (!S_ISREG(status.st_mode))
-        return QStringLiteral("it is not a regular file");
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return SystemReason();
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return QStringLiteral("it is not a regular file");
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return file.errorString();
-    }
-    program = file.read(kProgramLimit + 1);
-    if (file.error() != QFileDevice::NoError)
-        return file.errorString();
-    if (program.size() > kProgramLimit)
-        return QStringLiteral("larger than a program can be");
-    return QString();
 }
 
 } // namespace
@@ -120,7 +77,12 @@ QStringList EndBlockSearch::FindPrograms(const QString &root)
             continue;
         }
         const QFileInfo entry = level.entries.at(level.next++);
-        if (entry.isDir()) {
+        if (entry.isSymLink()) {
+            // A link is read as the program it names, never entered as a
+            // folder: a link back to an ancestor would never end.
+            if (IsProgramName(entry.fileName()))
+                programs.append(entry.filePath());
+        } else if (entry.isDir()) {
             // A folder mounted twice is entered once.
             const QString canonical = entry.canonicalFilePath();
             if (!canonical.isEmpty() && !entered.contains(canonical)) {
@@ -152,11 +114,15 @@ bool EndBlockSearch::Tick()
     const QString path = mFndFile.takeFirst();
     ++mTtlCnt;
     const QString name = QFileInfo(path).fileName();
-    QByteArray program;
-    const QString problem = ReadProgram(path, program);
-    if (!problem.isEmpty()) {
-        mFndRes += QStringLiteral("%1: cannot be read (%2)\n").arg(name, problem);
-    } else if (!HasEndBlock(program)) {
+    const RegularFile::Result read = RegularFile::Read(path, kProgramLimit);
+    if (!read.ok()) {
+        // A link says so: the reason (a loop, a folder, nothing at its end)
+        // concerns what it names.
+        const QString what = QFileInfo(path).isSymLink()
+            ? QStringLiteral("a link that cannot be read")
+            : QStringLiteral("cannot be read");
+        mFndRes += QStringLiteral("%1: %2 (%3)\n").arg(name, what, read.reason);
+    } else if (!HasEndBlock(read.bytes)) {
         mFndRes += name + QLatin1Char('\n');
         ++mFndCnt;
     }

@@ -7,9 +7,10 @@
 // The search for DO4 programs without an END block: a walk of the card tree
 // queues every file whose name ends in ".DO4", then each tick reads one queued
 // program and lists it by name when it lacks the END block's header. The walk
-// is iterative, follows no links and enters no folder twice; a program that
-// cannot be read (a pipe, device or socket by that name among them) is
-// reported and passed over.
+// is iterative, enters no linked folder and no folder twice; a link named like
+// a program is read as the file it names. A program that cannot be read (a
+// pipe, device or socket by that name, a link that loops or names a folder or
+// nothing) is listed with the reason and passed over.
 class EndBlockSearch
 {
 public:

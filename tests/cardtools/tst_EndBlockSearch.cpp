@@ -21,7 +21,9 @@ private slots:
     void init();
     void endBlockMarker_data();
     void endBlockMarker();
-    void walkFollowsNoLinks();
+    void walkEntersNoLinkedFolder();
+    void linkIsReadOrListedWithItsReason_data();
+    void linkIsReadOrListedWithItsReason();
     void rootThatIsNoFolder();
     void ticksReadOneProgramEach();
     void stopTakesEffectAtTheNextTick();
@@ -44,7 +46,7 @@ static const QByteArray kWithEnd = "<block type=\"4\" name=\"END\">\r\n";
 static const QByteArray kWithoutEnd = "<block type=\"4\">\r\n";
 
 // .DO4 (a file of that name), a.DO4, B/c.do4, B/d.DO4, y.DO4/z.DO4, plus a text
-// file, a link back to the card root and a link to a program.
+// file, a link back to the card root and a link to a program (link.DO4 to a.DO4).
 void tst_EndBlockSearch::init()
 {
     mCard = std::make_unique<QTemporaryDir>();
@@ -81,12 +83,47 @@ void tst_EndBlockSearch::endBlockMarker()
     QTEST(EndBlockSearch::HasEndBlock(program), "found");
 }
 
-void tst_EndBlockSearch::walkFollowsNoLinks()
+void tst_EndBlockSearch::walkEntersNoLinkedFolder()
 {
     const QStringList expected = {Path(QStringLiteral(".DO4")), Path(QStringLiteral("a.DO4")),
         Path(QStringLiteral("B/c.do4")), Path(QStringLiteral("B/d.DO4")),
-        Path(QStringLiteral("y.DO4/z.DO4"))};
+        Path(QStringLiteral("link.DO4")), Path(QStringLiteral("y.DO4/z.DO4"))};
     QCOMPARE(EndBlockSearch::FindPrograms(mCard->path()), expected);
+}
+
+void tst_EndBlockSearch::linkIsReadOrListedWithItsReason_data()
+{
+    QTest::addColumn<QString>("target"); // relative to the card
+    QTest::addColumn<QString>("line"); // "": the link is not listed
+    QTest::newRow("link to a program without END skipped") << "a.DO4"
+                                                           << "w.DO4";
+    QTest::newRow("link to a program with END listed") << "y.DO4/z.DO4"
+                                                       << "";
+    QTest::newRow("link to itself listed without a reason")
+        << "w.DO4"
+        << "w.DO4: a link that cannot be read (Too many levels of symbolic links)";
+    QTest::newRow("link to a folder passed over in silence")
+        << "B"
+        << "w.DO4: a link that cannot be read (it is not a regular file)";
+    QTest::newRow("link to nothing passed over in silence")
+        << "gone.DO4"
+        << "w.DO4: a link that cannot be read (No such file or directory)";
+}
+
+void tst_EndBlockSearch::linkIsReadOrListedWithItsReason()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, line);
+    QVERIFY(QFile::remove(Path(QStringLiteral("link.DO4"))));
+    QVERIFY(QFile::link(Path(target), Path(QStringLiteral("w.DO4"))));
+    EndBlockSearch search;
+    search.Start(mCard->path());
+    while (search.Tick()) { }
+    QStringList expected = {".DO4", "a.DO4", "d.DO4"};
+    if (!line.isEmpty())
+        expected.append(line);
+    expected.append(QStringLiteral("%1/6").arg(line == "w.DO4" ? 4 : 3));
+    QCOMPARE(search.ResultText().split(u'\n'), expected);
 }
 
 void tst_EndBlockSearch::rootThatIsNoFolder()
@@ -108,8 +145,8 @@ void tst_EndBlockSearch::ticksReadOneProgramEach()
     QStringList progress;
     while (search.Tick())
         progress.append(search.ProgressText());
-    QCOMPARE(progress, (QStringList {"1/1", "2/2", "2/3", "3/4"}));
-    QCOMPARE(search.ResultText(), QStringLiteral(".DO4\na.DO4\nd.DO4\n3/5"));
+    QCOMPARE(progress, (QStringList {"1/1", "2/2", "2/3", "3/4", "4/5"}));
+    QCOMPARE(search.ResultText(), QStringLiteral(".DO4\na.DO4\nd.DO4\nlink.DO4\n4/6"));
     QVERIFY(search.Queue().isEmpty());
 }
 
@@ -121,7 +158,7 @@ void tst_EndBlockSearch::stopTakesEffectAtTheNextTick()
     search.Stop();
     QVERIFY(!search.Tick());
     QCOMPARE(search.ResultText(), QStringLiteral(".DO4\n1/1"));
-    QCOMPARE(search.Queue().size(), 4);
+    QCOMPARE(search.Queue().size(), 5);
 }
 
 void tst_EndBlockSearch::startAgainResetsEverything()
@@ -133,7 +170,7 @@ void tst_EndBlockSearch::startAgainResetsEverything()
     search.Stop();
     search.Start(mCard->path());
     QVERIFY(search.Pending());
-    QCOMPARE(search.Queue().size(), 5);
+    QCOMPARE(search.Queue().size(), 6);
     QCOMPARE(search.ResultText(), QStringLiteral("0/0"));
 }
 
@@ -144,12 +181,14 @@ void tst_EndBlockSearch::vanishedProgramIsReportedAndPassedOver()
     QVERIFY(QFile::remove(Path(QStringLiteral("a.DO4"))));
     while (search.Tick()) { }
     const QStringList lines = search.ResultText().split(u'\n');
-    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.size(), 5);
     QCOMPARE(lines.at(0), QStringLiteral(".DO4"));
     QVERIFY2(
         lines.at(1).startsWith(QLatin1String("a.DO4: cannot be read")), qPrintable(lines.at(1)));
     QCOMPARE(lines.at(2), QStringLiteral("d.DO4"));
-    QCOMPARE(lines.at(3), QStringLiteral("2/5"));
+    QCOMPARE(lines.at(3),
+        QStringLiteral("link.DO4: a link that cannot be read (No such file or directory)"));
+    QCOMPARE(lines.at(4), QStringLiteral("2/6"));
 }
 
 void tst_EndBlockSearch::oddFileIsListedAsNotReadable_data()
@@ -191,10 +230,12 @@ void tst_EndBlockSearch::oddFileIsListedAsNotReadable()
     if (listening >= 0)
         close(listening);
     const QStringList lines = search.ResultText().split(u'\n');
-    QVERIFY2(lines.contains(QStringLiteral("c.do4: cannot be read (it is not a regular file)")),
+    const QString listed = kind == "device" ? QStringLiteral("a link that cannot be read")
+                                            : QStringLiteral("cannot be read");
+    QVERIFY2(lines.contains(QStringLiteral("c.do4: %1 (it is not a regular file)").arg(listed)),
         qPrintable(search.ResultText()));
     if (kind != "device") // the search went on past it
-        QCOMPARE(lines.last(), QStringLiteral("3/5"));
+        QCOMPARE(lines.last(), QStringLiteral("4/6"));
 }
 
 QTEST_GUILESS_MAIN(tst_EndBlockSearch)
