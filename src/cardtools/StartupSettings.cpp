@@ -6,9 +6,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -19,7 +22,6 @@ namespace {
 enum Element { kName, kCycle, kAttenuator, kMotion, kFirstMotor };
 constexpr int kElementCount = kFirstMotor + kLastOffset;
 constexpr int kOffsetField = 5; // the 6th comma field of a motor block, OFS
-constexpr qint64 kSaturation = std::numeric_limits<qint64>::max() / 16;
 
 int MotorElement(int offsetIndex)
 {
@@ -79,6 +81,7 @@ struct Span
     qsizetype begin = 0;
     qsizetype end = 0;
     bool usable = false; // found, closed, not empty, and with no "<" in it
+    qsizetype tag = -1; // where its start marker begins
 };
 
 // The text after the first start marker up to the next end marker, as long as
@@ -98,14 +101,92 @@ Span Locate(const QByteArray &lowered, const Marker &marker)
     if (end < 0 || end + close.size() > limit || end == begin)
         return {};
     const bool usable = QByteArrayView(lowered).sliced(begin, end - begin).indexOf('<') < 0;
-    return {begin, end, usable};
+    return {begin, end, usable, at};
 }
 
-// Whether a later copy of the element (the same start marker again) holds
-// other content than the first: the robot applies every copy in turn, so an
-// edit written into the first alone would be undone at start-up.
-bool RepeatedWithOtherContent(
-    const QByteArray &bytes, const QByteArray &lowered, const Marker &marker, const Span &first)
+// A copy of an element found by what it means rather than by its spelling.
+struct Copy
+{
+    qsizetype tag; // where its start tag begins
+    qsizetype begin; // its content
+    qsizetype end; // -1 when it is never closed
+};
+using Copies = std::array<std::vector<Copy>, kElementCount>;
+
+// The memory write of an edited element at `size` and `address`, or -1.
+int MemoryElement(qint64 size, qint64 address)
+{
+    if (size == 1 && address == 0x0020)
+        return kName;
+    if (size == 4 && address == 0x0040)
+        return kCycle;
+    if (size == 2 && address == 0x0046)
+        return kAttenuator;
+    const qint64 index = (address - 0x1000) / 0x40;
+    if (size == 2 && address % 0x40 == 0 && index >= kFirstOffset && index <= kLastOffset)
+        return MotorElement(int(index));
+    return -1;
+}
+
+// Every element of the file that the robot would apply as one of the edited
+// ones, however its start tag is spelled: blanks, letter case, quotes, and
+// the size and address as numbers ("0x40" is "0x0040"). `lowered` is read as
+// Latin-1, so a place in the text is the same place in the bytes.
+Copies FindCopies(const QByteArray &lowered)
+{
+    static const QRegularExpression kStart(QStringLiteral("<\\s*(mem_w|jump)\\b([^<>]*)>"));
+    static const QRegularExpression kAttribute(
+        QStringLiteral("([a-z_]+)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"'>/]+))"));
+    static const QRegularExpression kMemEnd(QStringLiteral("<\\s*/\\s*mem_w\\s*>"));
+    const QString text = QString::fromLatin1(lowered);
+    std::vector<qsizetype> memEnds; // ascending
+    for (auto ends = kMemEnd.globalMatch(text); ends.hasNext();)
+        memEnds.push_back(ends.next().capturedStart(0));
+    Copies copies;
+    for (auto tags = kStart.globalMatch(text); tags.hasNext();) {
+        const QRegularExpressionMatch tag = tags.next();
+        // Each attribute value's place in the text.
+        const qsizetype inside = tag.capturedStart(2);
+        QHash<QString, std::pair<qsizetype, qsizetype>> values;
+        for (auto attributes = kAttribute.globalMatch(tag.captured(2)); attributes.hasNext();) {
+            const QRegularExpressionMatch attribute = attributes.next();
+            const int group = attribute.capturedStart(2) >= 0 ? 2
+                : attribute.capturedStart(3) >= 0             ? 3
+                                                              : 4;
+            values.insert(attribute.captured(1),
+                {inside + attribute.capturedStart(group), inside + attribute.capturedEnd(group)});
+        }
+        const auto value = [&](const QString &name) {
+            const auto place = values.value(name, {-1, -1});
+            return place.first < 0 ? QString() : text.mid(place.first, place.second - place.first);
+        };
+        if (tag.captured(1) == QLatin1String("jump")) {
+            if (values.contains(QStringLiteral("filename"))) {
+                const auto place = values.value(QStringLiteral("filename"));
+                copies[kMotion].push_back({tag.capturedStart(0), place.first, place.second});
+            }
+            continue;
+        }
+        const QString size = value(QStringLiteral("size")).trimmed();
+        const QString address = value(QStringLiteral("adr")).trimmed();
+        if (size.isEmpty() || address.isEmpty())
+            continue;
+        const int element = MemoryElement(ReadContentNumber(size), ReadContentNumber(address));
+        if (element < 0)
+            continue;
+        const auto end = std::lower_bound(memEnds.begin(), memEnds.end(), tag.capturedEnd(0));
+        copies[element].push_back(
+            {tag.capturedStart(0), tag.capturedEnd(0), end == memEnds.end() ? -1 : *end});
+    }
+    return copies;
+}
+
+// Whether another copy of the element (the same start marker again, or the
+// same element spelled another way) holds other content than the first: the
+// robot applies every copy in turn, so an edit written into the first alone
+// would be undone at start-up.
+bool RepeatedWithOtherContent(const QByteArray &bytes, const QByteArray &lowered,
+    const Marker &marker, const Span &first, const std::vector<Copy> &copies)
 {
     const QByteArray open = marker.open.toLower();
     const QByteArray close = marker.close.toLower();
@@ -116,6 +197,13 @@ bool RepeatedWithOtherContent(
         const qsizetype begin = at + open.size();
         const qsizetype end = lowered.indexOf(close, begin);
         if (end < 0 || QByteArrayView(bytes).sliced(begin, end - begin) != content)
+            return true;
+    }
+    for (const Copy &copy : copies) {
+        if (copy.tag == first.tag)
+            continue;
+        if (copy.end < 0
+            || QByteArrayView(bytes).sliced(copy.begin, copy.end - copy.begin) != content)
             return true;
     }
     return false;
@@ -154,6 +242,7 @@ struct Parsed
 {
     QByteArray lowered; // the file with ASCII letters lowered, byte for byte
     std::array<Span, kElementCount> spans;
+    Copies copies; // every copy of each element, however spelled
     std::array<std::pair<qsizetype, qsizetype>, kElementCount> offsetTokens {}; // motor elements
     Reading reading;
 };
@@ -216,6 +305,7 @@ Parsed Parse(const QByteArray &bytes)
     parsed.lowered = bytes.toLower(); // ASCII letters only, so every offset stays put
     for (int element = 0; element < kElementCount; ++element)
         parsed.spans[element] = Locate(parsed.lowered, MarkerOf(element));
+    parsed.copies = FindCopies(parsed.lowered);
     Fields &fields = parsed.reading.fields;
     const auto &spans = parsed.spans;
     if (spans[kName].usable)
@@ -237,8 +327,8 @@ Parsed Parse(const QByteArray &bytes)
         if (!parsed.spans[element].usable)
             parsed.reading.missing.append(
                 QStringLiteral("STARTUP.XML has no usable %1 element.").arg(ElementName(element)));
-        else if (RepeatedWithOtherContent(
-                     bytes, parsed.lowered, MarkerOf(element), parsed.spans[element]))
+        else if (RepeatedWithOtherContent(bytes, parsed.lowered, MarkerOf(element),
+                     parsed.spans[element], parsed.copies[element]))
             parsed.reading.missing.append(
                 QStringLiteral("STARTUP.XML holds the %1 more than once, with different "
                                "values; Save cannot write them back as one.")
@@ -380,7 +470,8 @@ struct Splice
 };
 
 // Every occurrence of start marker + old content + end marker takes the new
-// content, so a repeated element does not undo the edit at start-up.
+// content, and so does every copy spelled another way, so a repeated element
+// does not undo the edit at start-up.
 void AddSplices(
     const QByteArray &bytes, const Parsed &parsed, const Edit &edit, std::vector<Splice> &splices)
 {
@@ -388,14 +479,22 @@ void AddSplices(
     const QByteArray open = marker.open.toLower();
     const QByteArray close = marker.close.toLower();
     const QByteArrayView old = Content(bytes, parsed.spans[edit.element]);
+    QSet<qsizetype> spliced;
     for (qsizetype at = parsed.lowered.indexOf(open); at >= 0;
          at = parsed.lowered.indexOf(open, at + 1)) {
         const qsizetype begin = at + open.size();
         const qsizetype end = begin + old.size();
         if (end + close.size() <= bytes.size()
             && QByteArrayView(bytes).sliced(begin, old.size()) == old
-            && QByteArrayView(parsed.lowered).sliced(end, close.size()) == close)
+            && QByteArrayView(parsed.lowered).sliced(end, close.size()) == close) {
             splices.push_back({begin, old.size(), edit.content});
+            spliced.insert(begin);
+        }
+    }
+    for (const Copy &copy : parsed.copies[edit.element]) {
+        if (!spliced.contains(copy.begin) && copy.end >= 0
+            && QByteArrayView(bytes).sliced(copy.begin, copy.end - copy.begin) == old)
+            splices.push_back({copy.begin, old.size(), edit.content});
     }
 }
 
@@ -403,26 +502,21 @@ void AddSplices(
 
 Number ReadNumber(const QString &text)
 {
+    // A stored value may begin on a new line, so any white space leads.
     qsizetype i = 0;
     while (i < text.size() && text.at(i).isSpace())
         ++i;
+    const QStringView rest = QStringView(text).sliced(i);
+    const Common::LeadingNumberValue read
+        = Common::LeadingNumber(rest, {.hex = true, .fraction = true});
     Number number;
-    if (text.mid(i, 2).compare(QLatin1String("&h"), Qt::CaseInsensitive) == 0) {
+    if (rest.startsWith(QLatin1String("&h"), Qt::CaseInsensitive)) {
         // Eight digits read as a 32-bit two's complement, as the controller keeps them.
-        number.whole = Common::TextToInt(text.mid(i));
+        number.whole = qint32(quint32(quint64(read.whole)));
         return number;
     }
-    const bool negative = i < text.size() && text.at(i) == u'-';
-    if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+'))
-        ++i;
-    qint64 value = 0;
-    for (; i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9'; ++i)
-        value = std::min(kSaturation, value * 10 + (text.at(i).unicode() - u'0'));
-    if (i < text.size() && text.at(i) == u'.') {
-        for (++i; i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9'; ++i)
-            number.fraction = number.fraction || text.at(i) != u'0';
-    }
-    number.whole = negative ? -value : value;
+    number.whole = read.whole;
+    number.fraction = std::trunc(read.value) != read.value;
     return number;
 }
 

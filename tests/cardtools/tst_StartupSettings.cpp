@@ -24,6 +24,8 @@ private slots:
     void nameBytes_data();
     void nameBytes();
     void repeatedElementIsWrittenEverywhere();
+    void repeatSpelledAnotherWayIsWrittenToo_data();
+    void repeatSpelledAnotherWayIsWrittenToo();
     void repeatedElementWithOtherValueRefusesSave_data();
     void repeatedElementWithOtherValueRefusesSave();
     void unreadableBytesAreReportedAndKept();
@@ -291,6 +293,36 @@ void tst_StartupSettings::repeatedElementIsWrittenEverywhere()
     QCOMPARE(written.bytes.count(">16667<"), 0);
 }
 
+void tst_StartupSettings::repeatSpelledAnotherWayIsWrittenToo_data()
+{
+    QTest::addColumn<QByteArray>("copy"); // added after the cycle element, holding 16667
+    QTest::addColumn<QByteArray>("saved"); // that copy after the cycle became 8000
+    QTest::newRow("two blanks in the start tag")
+        << QByteArray("<mem_w  size=\"4\"  adr=\"0x0040\">16667</mem_w>")
+        << QByteArray("<mem_w  size=\"4\"  adr=\"0x0040\">8000</mem_w>");
+    QTest::newRow("address without leading zeros")
+        << QByteArray("<mem_w size=\"4\" adr=\"0x40\">16667</mem_w>")
+        << QByteArray("<mem_w size=\"4\" adr=\"0x40\">8000</mem_w>");
+    QTest::newRow("upper-case tag, blanks around the value")
+        << QByteArray("<MEM_W SIZE = \"4\" ADR=\" 0X40 \"  >16667</MEM_W >")
+        << QByteArray("<MEM_W SIZE = \"4\" ADR=\" 0X40 \"  >8000</MEM_W >");
+}
+
+void tst_StartupSettings::repeatSpelledAnotherWayIsWrittenToo()
+{
+    QFETCH(QByteArray, copy);
+    QFETCH(QByteArray, saved);
+    const QByteArray cycle("<mem_w size=\"4\" adr=\"0x0040\">16667</mem_w>");
+    const QByteArray original = Replaced(Template(), cycle, cycle + "\r" + copy);
+    const Reading reading = Read(original);
+    QCOMPARE(reading.missing, QStringList());
+    Fields fields = reading.fields;
+    fields.cycle = QStringLiteral("8000");
+    QCOMPARE(Write(original, fields).bytes,
+        Replaced(Template(), cycle,
+            QByteArray("<mem_w size=\"4\" adr=\"0x0040\">8000</mem_w>\r") + saved));
+}
+
 void tst_StartupSettings::repeatedElementWithOtherValueRefusesSave_data()
 {
     QTest::addColumn<QByteArray>("original");
@@ -303,6 +335,20 @@ void tst_StartupSettings::repeatedElementWithOtherValueRefusesSave_data()
     QTest::newRow("second cycle left open")
         << Replaced(Template(), cycle, cycle + "\r<mem_w size=\"4\" adr=\"0x0040\">8000")
         << "control cycle";
+    QTest::newRow("second cycle with two blanks neither refused nor written")
+        << Replaced(Template(), cycle, cycle + "\r<mem_w  size=\"4\" adr=\"0x0040\">8000</mem_w>")
+        << "control cycle";
+    QTest::newRow("second cycle at 0x40 neither refused nor written") << Replaced(Template(), cycle,
+        cycle + "\r<mem_w size=\"4\" adr=\"0x40\">8000</mem_w>") << "control cycle";
+    QTest::newRow("upper-case copy before the first neither refused nor written")
+        << Replaced(Template(), cycle, "<MEM_W SIZE='4' ADR='0X0040'>8000</MEM_W>\r" + cycle)
+        << "control cycle";
+    QTest::newRow("jump with two blanks neither refused nor written") << Replaced(
+        Template(), cycle, cycle + "\r<jump  filename=\"walk.DO4\"/>") << "initial motion";
+    QTest::newRow("motor block of ID 2 with a blank before the bracket")
+        << Replaced(Template(), cycle,
+               cycle + "\r<mem_w size=\"2\" adr=\"0x1040\"  >0x0000,0x0001</mem_w>")
+        << "motor block of servo ID 2";
 }
 
 void tst_StartupSettings::repeatedElementWithOtherValueRefusesSave()
@@ -355,6 +401,18 @@ void tst_StartupSettings::readNumber_data()
     QTest::newRow("&h prefix") << "&hFED4" << false << qint64(65236);
     QTest::newRow("leading blank") << " 7" << false << qint64(7);
     QTest::newRow("no number") << "abc" << false << qint64(0);
+    QTest::newRow("eight hex digits not a 32-bit two's complement")
+        << "&hFFFFFFFF" << false << qint64(-1);
+    QTest::newRow("stored hex beyond 32 bits not cut to them")
+        << "0x100000041" << true << qint64(0x41);
+    QTest::newRow("line end before the digits") << "\n7" << false << qint64(7);
+    QTest::newRow("no-break space before the digits") << "\u00A07" << false << qint64(7);
+    QTest::newRow("plus sign") << "+5" << false << qint64(5);
+    QTest::newRow("hex after a sign") << "-&h10" << false << qint64(0);
+    QTest::newRow("blank after the sign") << "- 5" << false << qint64(0);
+    QTest::newRow("hex prefix without digits") << "&h" << false << qint64(0);
+    QTest::newRow("exponent read") << "5e2" << false << qint64(5);
+    QTest::newRow("negative fraction") << "-12.9" << false << qint64(-12);
 }
 
 void tst_StartupSettings::readNumber()
@@ -399,6 +457,26 @@ void tst_StartupSettings::offsetFieldClampsAndSteps_data()
                                       << "5x"
                                       << "6"
                                       << "4";
+    QTest::newRow("fraction without whole digits") << ".5"
+                                                   << "0"
+                                                   << "1"
+                                                   << "-1";
+    QTest::newRow("zero fraction") << "12.0"
+                                   << "12.0"
+                                   << "13"
+                                   << "11";
+    QTest::newRow("negative fraction") << "-0.5"
+                                       << "0"
+                                       << "1"
+                                       << "-1";
+    QTest::newRow("hex text") << "&h3E7"
+                              << "&h3E7"
+                              << "999"
+                              << "998";
+    QTest::newRow("hex text above the range") << "&h400"
+                                              << "999"
+                                              << "999"
+                                              << "998";
 }
 
 void tst_StartupSettings::offsetFieldClampsAndSteps()
