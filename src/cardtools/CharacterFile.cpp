@@ -7,13 +7,15 @@
 
 namespace CharacterFile {
 
-QByteArray Bytes(int selection)
+QByteArray Bytes(int selection, const QByteArray &reserved)
 {
     QByteArray bytes(kSize, '\0');
     if (selection >= 1 && selection < kSelections) {
         bytes[0] = 1;
         bytes[1] = static_cast<char>(selection - 1);
     }
+    if (reserved.size() == kSize - kReservedFrom)
+        bytes.replace(kReservedFrom, reserved.size(), reserved);
     return bytes;
 }
 
@@ -34,19 +36,27 @@ Loaded Load(const QString &path)
     // Anything much longer is no character file; read just enough to tell.
     const QString error = CardFile::Read(path, bytes, 4096);
     if (!error.isEmpty())
-        return {std::nullopt, error};
+        return {std::nullopt, QByteArray(), error};
     const std::optional<int> selection = Selection(bytes);
     if (!selection)
-        return {std::nullopt,
+        return {std::nullopt, QByteArray(),
             QStringLiteral("%1 is not a character file: it should hold 8 bytes, the first 0 or 1, "
                            "the second 0, 1 or 2.")
                 .arg(QDir::toNativeSeparators(path))};
-    return {selection, QString()};
+    return {selection, bytes.mid(kReservedFrom), QString()};
 }
 
-QString Save(const QString &path, int selection)
+QString ReservedNote(const QByteArray &reserved)
 {
-    return AtomicSave::Write(path, Bytes(selection));
+    if (reserved.count('\0') == reserved.size())
+        return QString();
+    return QStringLiteral("The reserved bytes 3 to 8 are not 0 (%1); a save keeps them.")
+        .arg(QString::fromLatin1(reserved.toHex(' ').toUpper()));
+}
+
+QString Save(const QString &path, int selection, const QByteArray &reserved)
+{
+    return AtomicSave::Write(path, Bytes(selection, reserved));
 }
 
 } // namespace CharacterFile

@@ -2,6 +2,7 @@
 
 #include "cardtools/CharacterFile.h"
 #include "cardtools/ChooseFile.h"
+#include "cardtools/FileNameLine.h"
 #include "cardtools/StatusLine.h"
 #include "cardtools/ToolFrame.h"
 #include "common/Common.h"
@@ -10,6 +11,7 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QDir>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -88,7 +90,10 @@ void RoruCharWin::CreateControls()
         button->setFont(font);
         button->setAutoDefault(false);
     }
-    // Why the last Load or Save did not happen; the window grows for a longer message.
+    FileLv = new FileNameLine(mContent, QStringLiteral("FileLv"), {30, 37, 374, 18});
+    FileLv->setFont(font);
+    // What the last Load or Save did, or why it did not happen; the window
+    // grows for a longer message.
     StatusLv = new StatusLine(mContent, QStringLiteral("StatusLv"), {10, 80, 404, 16}, 200);
 
     setTabOrder(CharRb[1], CharRb[2]);
@@ -126,11 +131,6 @@ int RoruCharWin::Selection() const
     return std::max(0, CharGroup->checkedId());
 }
 
-void RoruCharWin::ShowStatus(const QString &text)
-{
-    StatusLv->Show(text);
-}
-
 // Save: into the loaded file, or into one chosen now (for this Save only).
 void RoruCharWin::PushButton2_Action()
 {
@@ -140,7 +140,18 @@ void RoruCharWin::PushButton2_Action()
             Localize::kSaveB());
     if (target.isEmpty())
         return;
-    ShowStatus(CharacterFile::Save(target, Selection()));
+    // The reserved bytes belong to the loaded file; a file chosen now gets zeros.
+    const QByteArray reserved = target == mCharFile ? mReserved : QByteArray();
+    const QString failure = CharacterFile::Save(target, Selection(), reserved);
+    if (!failure.isEmpty()) {
+        StatusLv->Show(failure);
+        return;
+    }
+    QString done = QStringLiteral("Saved %1.").arg(QDir::toNativeSeparators(target));
+    const QString kept = CharacterFile::ReservedNote(reserved);
+    if (!kept.isEmpty())
+        done += QLatin1Char(' ') + kept;
+    StatusLv->Show(done, StatusLine::Kind::Note);
 }
 
 // Load: a character file selects its character and becomes the Save target;
@@ -152,9 +163,13 @@ void RoruCharWin::PushButton3_Action()
     if (file.isEmpty())
         return;
     const CharacterFile::Loaded loaded = CharacterFile::Load(file);
-    ShowStatus(loaded.error);
-    if (!loaded.selection)
+    if (!loaded.selection) {
+        StatusLv->Show(loaded.error);
         return;
+    }
     CharRb[*loaded.selection]->setChecked(true);
     mCharFile = file;
+    mReserved = loaded.reserved;
+    FileLv->ShowFile(file);
+    StatusLv->Show(CharacterFile::ReservedNote(loaded.reserved), StatusLine::Kind::Note);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QWidget>
 
 #include <array>
 
+class FileNameLine;
 class QButtonGroup;
 class QLabel;
 class QPushButton;
@@ -38,14 +40,15 @@ private:
     void Event_Open();
     void Event_Close();
     int Selection() const;
-    void ShowStatus(const QString &text);
 
     QString mCharFile; // the character file last loaded; empty for none
+    QByteArray mReserved; // its reserved bytes, written back by Save
 
     QWidget *mContent = nullptr;
     std::array<QRadioButton *, 4> CharRb {};
     QButtonGroup *CharGroup = nullptr;
     QPushButton *PushButton3 = nullptr; // Load
     QPushButton *PushButton2 = nullptr; // Save
+    FileNameLine *FileLv = nullptr; // names mCharFile
     StatusLine *StatusLv = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "cardtools/CardFile.h"
 #include "cardtools/ChooseFile.h"
+#include "cardtools/FileNameLine.h"
 #include "cardtools/OffsetArrows.h"
 #include "cardtools/StartupTemplate.h"
 #include "cardtools/StatusLine.h"
@@ -15,6 +16,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -208,9 +210,11 @@ void StartupEditor::CreateControls2()
     FqLv1 = AddLabel(QStringLiteral("FqLv1"), Localize::kInitialMotionC(), {20, 153, 100, 20});
     RbNameLv1
         = AddLabel(QStringLiteral("RbNameLv1"), QStringLiteral("STARTUP.XML"), {20, 14, 100, 20});
-    // Why Save is disabled, or why the last Load, Save or Refer failed: up
-    // to three lines in the free band above the offset grid.
-    StatusLv = new StatusLine(mContent, QStringLiteral("StatusLv"), {154, 178, 603, 20}, 50);
+    FileLv = new FileNameLine(mContent, QStringLiteral("FileLv"), {330, 14, 320, 20});
+    // Why Save is disabled, why the last Load, Save or Refer failed, or what
+    // the last Save wrote: in the free band right of the settings, whose eight
+    // lines hold a message with two long card paths at the window's own size.
+    StatusLv = new StatusLine(mContent, QStringLiteral("StatusLv"), {290, 44, 467, 16}, 104);
 
     connect(InitFilePB, &QPushButton::clicked, this, &StartupEditor::InitFilePB_Action);
     connect(InitFileEf, &QLineEdit::textChanged, this, &StartupEditor::UpdateSave);
@@ -285,27 +289,27 @@ StartupSettings::Fields StartupEditor::CurrentFields() const
 
 void StartupEditor::UpdateSave()
 {
-    if (!SavePB) // still building the controls
+    if (!StatusLv) // still building the controls
         return;
     if (mStartUpFile.isEmpty()) {
         SavePB->setEnabled(false);
-        ShowStatus(mFailure);
+        StatusLv->Show(mFailure);
         return;
     }
     const StartupSettings::Written written = StartupSettings::Write(mStartUpData, CurrentFields());
     SavePB->setEnabled(written.ok());
-    if (!mFailure.isEmpty())
-        ShowStatus(mFailure);
-    else if (!written.ok() || mUnreadable.isEmpty())
-        ShowStatus(written.problem);
+    using Kind = StatusLine::Kind;
+    if (!mFailure.isEmpty() || !written.ok())
+        StatusLv->Show(mFailure.isEmpty() ? written.problem : mFailure);
+    else if (!mSaved.isEmpty() && written.bytes == mStartUpData) // nothing changed since
+        StatusLv->Show(
+            QStringLiteral("Saved %1.").arg(QDir::toNativeSeparators(mSaved)), Kind::Note);
+    else if (!mUnreadable.isEmpty())
+        StatusLv->Show(
+            QStringLiteral("Bytes the card encoding cannot read, kept as they are: ") + mUnreadable,
+            Kind::Note);
     else
-        ShowStatus(QStringLiteral("Bytes the card encoding cannot read, kept as they are: ")
-            + mUnreadable);
-}
-
-void StartupEditor::ShowStatus(const QString &text)
-{
-    StatusLv->Show(text);
+        StatusLv->Show(QString());
 }
 
 void StartupEditor::OpenPB_Action()
@@ -315,12 +319,14 @@ void StartupEditor::OpenPB_Action()
         return;
     // Read first: a file that cannot be read leaves the editor on the file it had.
     QByteArray bytes;
+    mSaved.clear();
     mFailure = CardFile::Read(file, bytes, kStartupLimit);
     if (!mFailure.isEmpty()) {
         UpdateSave();
         return;
     }
     mStartUpFile = file;
+    FileLv->ShowFile(file);
     mStartUpData = bytes;
     mUnreadable = StartupSettings::Read(bytes).unreadable;
     InitFilePB->setEnabled(true);
@@ -332,10 +338,13 @@ void StartupEditor::SavePB_Action()
     if (mStartUpFile.isEmpty())
         return;
     const StartupSettings::Written written = StartupSettings::Write(mStartUpData, CurrentFields());
+    mSaved.clear();
     if (written.ok()) {
         mFailure = AtomicSave::Write(mStartUpFile, written.bytes);
-        if (mFailure.isEmpty())
+        if (mFailure.isEmpty()) {
             mStartUpData = written.bytes;
+            mSaved = mStartUpFile;
+        }
     }
     UpdateSave();
 }
@@ -343,6 +352,7 @@ void StartupEditor::SavePB_Action()
 void StartupEditor::DefaultPB_Action()
 {
     mFailure.clear();
+    mSaved.clear();
     SetStartupData(CardText::Encode(StartupTemplate()).bytes);
 }
 
@@ -352,6 +362,7 @@ void StartupEditor::InitFilePB_Action()
     if (program.isEmpty())
         return;
     const QString path = StartupSettings::InitialMotionPath(mStartUpFile, program);
+    mSaved.clear();
     if (path.isEmpty()) {
         mFailure = QStringLiteral(
             "The initial motion must lie in the folder of STARTUP.XML or below it.");

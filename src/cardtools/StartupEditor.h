@@ -8,6 +8,7 @@
 
 #include <array>
 
+class FileNameLine;
 class OffsetArrows;
 class QComboBox;
 class QLabel;
@@ -65,11 +66,11 @@ private:
     // Save is enabled while a file is loaded and every setting can be written
     // back into it; otherwise the status line says why not.
     void UpdateSave();
-    void ShowStatus(const QString &text);
 
     QString mStartUpFile; // empty until a Load succeeds
     QByteArray mStartUpData; // the file's bytes as last read or written
     QString mFailure; // the last Load, Save or Refer failure, until the next action
+    QString mSaved; // the file the last Save wrote, until the next action
     QString mUnreadable; // bytes of the loaded file that the card encoding cannot read
 
     QWidget *mContent = nullptr;
@@ -92,5 +93,6 @@ private:
     QLineEdit *InitFileEf = nullptr;
     QLabel *FqLv1 = nullptr;
     QLabel *RbNameLv1 = nullptr;
+    FileNameLine *FileLv = nullptr; // names mStartUpFile
     StatusLine *StatusLv = nullptr;
 };

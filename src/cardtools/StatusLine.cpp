@@ -34,13 +34,23 @@ StatusLine::StatusLine(QWidget *content, const QString &name, const QRect &place
     QFont small = font();
     small.setPixelSize(kFontPixels);
     setFont(small);
-    QPalette warning = palette();
-    warning.setColor(QPalette::WindowText, QColor(0xB0, 0x00, 0x00));
-    setPalette(warning);
+    mNormal = palette();
+    setPalette(Colours(Kind::Problem));
 }
 
-void StatusLine::Show(const QString &text)
+QPalette StatusLine::Colours(Kind kind) const
 {
+    QPalette colours = mNormal;
+    if (kind == Kind::Problem)
+        colours.setColor(QPalette::WindowText, QColor(0xB0, 0x00, 0x00));
+    return colours;
+}
+
+void StatusLine::Show(const QString &text, Kind kind)
+{
+    if (kind != mKind)
+        setPalette(Colours(kind));
+    mKind = kind;
     mMessage = text;
     setText(Breakable(text));
     setToolTip(text);

@@ -18,6 +18,8 @@ private slots:
     void savedRecordRoundTrips();
     void onlyCharacterRecordsAreTaken_data();
     void onlyCharacterRecordsAreTaken();
+    void reservedBytesAreKept_data();
+    void reservedBytesAreKept();
     void missingFileIsReported();
     void failedSaveIsReported();
     void fullCardKeepsTheRecord();
@@ -98,6 +100,39 @@ void tst_CharacterFile::onlyCharacterRecordsAreTaken()
     } else {
         QCOMPARE(loaded.selection, std::optional<int>(selection));
     }
+}
+
+void tst_CharacterFile::reservedBytesAreKept_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("selection"); // saved after the load
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("save zeroed reserved bytes without a word")
+        << Hex("01 01 FF 00 00 00 00 00") << 3 << Hex("01 02 FF 00 00 00 00 00")
+        << "The reserved bytes 3 to 8 are not 0 (FF 00 00 00 00 00); a save keeps them.";
+    QTest::newRow("last reserved byte of a Not Set record lost")
+        << Hex("00 00 00 00 00 00 00 01") << 1 << Hex("01 00 00 00 00 00 00 01")
+        << "The reserved bytes 3 to 8 are not 0 (00 00 00 00 00 01); a save keeps them.";
+    QTest::newRow("zero reserved bytes noted")
+        << Hex("01 02 00 00 00 00 00 00") << 0 << Hex("00 00 00 00 00 00 00 00") << "";
+}
+
+void tst_CharacterFile::reservedBytesAreKept()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, selection);
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, note);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("CHAR.LOG"));
+    WriteFile(path, bytes);
+    const CharacterFile::Loaded loaded = CharacterFile::Load(path);
+    QCOMPARE(loaded.error, QString());
+    QCOMPARE(loaded.reserved, bytes.mid(2));
+    QCOMPARE(CharacterFile::ReservedNote(loaded.reserved), note);
+    QCOMPARE(CharacterFile::Save(path, selection, loaded.reserved), QString());
+    QCOMPARE(ReadFile(path), saved);
 }
 
 void tst_CharacterFile::missingFileIsReported()

@@ -4,6 +4,7 @@
 #include "Screenshot.h"
 #include "app/TestFiles.h"
 #include "cardtools/FileDialogAnswer.h"
+#include "cardtools/StatusLine.h"
 #include "common/Common.h"
 #include "shell/MenuBar1.h"
 
@@ -23,6 +24,7 @@ private slots:
     void freshWindow();
     void saveWithoutALoadedFileAsksEveryTime();
     void loadedFileIsTheSaveTarget();
+    void reservedBytesAreSaidAndKept();
     void notSetFileSelectsNotSet();
     void otherFileIsNeitherReadNorRemembered();
     void reopenedWindowStartsAgain();
@@ -121,7 +123,32 @@ void tst_RoruCharWin::loadedFileIsTheSaveTarget()
     QTest::mouseClick(Radio(1), Qt::LeftButton);
     QTest::mouseClick(Button("PushButton2"), Qt::LeftButton); // no dialog
     QCOMPARE(ReadBack(path), Hex("01 00 00 00 00 00 00 00"));
-    QCOMPARE(Status(), QString());
+    QCOMPARE(Status(), QStringLiteral("Saved %1.").arg(path));
+    QCOMPARE(mWindow->findChild<QLabel *>(QStringLiteral("FileLv"))->toolTip(), path);
+}
+
+void tst_RoruCharWin::reservedBytesAreSaidAndKept()
+{
+    const QString path
+        = WriteTestFile(mCard, QStringLiteral("six/CHAR.LOG"), Hex("01 01 FF 00 00 00 00 00"));
+    mWindow = RoruCharWin::Get();
+    QVERIFY(QTest::qWaitForWindowExposed(mWindow));
+    auto *status = mWindow->findChild<StatusLine *>(QStringLiteral("StatusLv"));
+    auto *file = mWindow->findChild<QLabel *>(QStringLiteral("FileLv"));
+    QCOMPARE(file->text(), QString());
+    Click("PushButton3", path);
+    QVERIFY(Radio(2)->isChecked());
+    QCOMPARE(file->toolTip(), path);
+    QVERIFY2(file->text().endsWith(QLatin1String("/six/CHAR.LOG")), qPrintable(file->text()));
+    const QString note = QStringLiteral(
+        "The reserved bytes 3 to 8 are not 0 (FF 00 00 00 00 00); a save keeps them.");
+    QCOMPARE(Status(), note);
+    QCOMPARE(status->Shown(), StatusLine::Kind::Note);
+    QTest::mouseClick(Radio(3), Qt::LeftButton);
+    QTest::mouseClick(Button("PushButton2"), Qt::LeftButton);
+    QCOMPARE(ReadBack(path), Hex("01 02 FF 00 00 00 00 00"));
+    QCOMPARE(Status(), QStringLiteral("Saved %1. ").arg(path) + note);
+    QVERIFY(SaveScreenshot(mWindow, QStringLiteral("RoruCharWin-reserved.png")));
 }
 
 void tst_RoruCharWin::notSetFileSelectsNotSet()

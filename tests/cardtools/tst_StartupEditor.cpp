@@ -5,6 +5,7 @@
 #include "app/TestFiles.h"
 #include "cardtools/FileDialogAnswer.h"
 #include "cardtools/StartupTemplate.h"
+#include "cardtools/StatusLine.h"
 #include "common/CardText.h"
 #include "common/Common.h"
 #include "shell/MenuBar1.h"
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 // The start-up editor window, driven through its controls.
 class tst_StartupEditor : public QObject
@@ -38,6 +41,8 @@ private slots:
     void fullCardKeepsTheFileAndShowsTheWholeReason();
     void repeatedSettingWithOtherValueDisablesSave();
     void dialogsStartOnTheCardOfTheLoadedFile();
+    void loadedFileIsNamedAndSaveIsConfirmed();
+    void longMessageShowsWholeAtTheWindowsSize();
 
 private:
     StartupEditor *Open();
@@ -232,7 +237,7 @@ void tst_StartupEditor::loadThenSaveUnchangedKeepsEveryByte()
     QCOMPARE(Field(QStringLiteral("SvEf(3)"))->text(), QStringLiteral("-300"));
     QCOMPARE(Field(QStringLiteral("SvEf(20)"))->text(), QStringLiteral("-415"));
     QTest::mouseClick(Button(QStringLiteral("SavePB")), Qt::LeftButton);
-    QCOMPARE(Status(), QString());
+    QCOMPARE(Status(), QStringLiteral("Saved %1.").arg(path));
     QCOMPARE(ReadBack(path), TemplateBytes());
 
     // Bytes the card encoding cannot read, in the name and the motion, are said and kept.
@@ -265,7 +270,7 @@ void tst_StartupEditor::editsAreSavedAndClamped()
     auto *volume = Control<QComboBox>(QStringLiteral("VolPm"));
     volume->setCurrentIndex(3);
     QTest::mouseClick(Button(QStringLiteral("SavePB")), Qt::LeftButton);
-    QCOMPARE(Status(), QString());
+    QCOMPARE(Status(), QStringLiteral("Saved %1.").arg(path));
 
     QByteArray expected = TemplateBytes();
     expected.replace("0x64,0x65,0x64,0x61,0x64,0x34", "0x52,0x6F,0x72,0x75");
@@ -428,6 +433,63 @@ void tst_StartupEditor::repeatedSettingWithOtherValueDisablesSave()
     QVERIFY(!Button(QStringLiteral("SavePB"))->isEnabled());
     QVERIFY2(Status().contains(QLatin1String("servo ID 2 more than once")), qPrintable(Status()));
     QVERIFY(SaveScreenshot(mWindow, QStringLiteral("StartupEditor-repeated.png")));
+}
+
+void tst_StartupEditor::loadedFileIsNamedAndSaveIsConfirmed()
+{
+    const QString path = WriteTestFile(mCard, QStringLiteral("h/STARTUP.XML"), TemplateBytes());
+    Open();
+    QVERIFY(QTest::qWaitForWindowExposed(mWindow));
+    auto *file = Control<QLabel>(QStringLiteral("FileLv"));
+    auto *status = Control<StatusLine>(QStringLiteral("StatusLv"));
+    QCOMPARE(file->text(), QString());
+    Load(path);
+    QCOMPARE(file->toolTip(), path);
+    QVERIFY2(file->text().endsWith(QLatin1String("/h/STARTUP.XML")), qPrintable(file->text()));
+    QCOMPARE(Status(), QString());
+    Type(QStringLiteral("FqEf"), QStringLiteral("8000"));
+    QTest::mouseClick(Button(QStringLiteral("SavePB")), Qt::LeftButton);
+    QCOMPARE(Status(), QStringLiteral("Saved %1.").arg(path));
+    QCOMPARE(status->Shown(), StatusLine::Kind::Note);
+    QVERIFY(status->isVisible());
+    QVERIFY(SaveScreenshot(mWindow, QStringLiteral("StartupEditor-saved.png")));
+    // Once a field differs from the saved file, the confirmation no longer holds.
+    Type(QStringLiteral("FqEf"), QStringLiteral("9000"));
+    QCOMPARE(Status(), QString());
+    // A file that fails to load leaves the name of the one still loaded.
+    const QString pipe = mCard.filePath(QStringLiteral("h/PIPE.XML"));
+    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    Load(pipe);
+    QCOMPARE(file->toolTip(), path);
+    QCOMPARE(status->Shown(), StatusLine::Kind::Problem);
+}
+
+void tst_StartupEditor::longMessageShowsWholeAtTheWindowsSize()
+{
+    const QString folder = mCard.filePath(
+        QStringLiteral("a card folder whose name runs on for a good while/"
+                       "a second folder with a name just as long as the first one/"
+                       "and a third one below it that makes the path longer still/"
+                       "and a fourth folder to make the message wrap over many lines/"
+                       "a fifth one because card folders can nest rather deeply/"
+                       "and the sixth and last folder that holds the start-up file"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString fifo = folder + QStringLiteral("/STARTUP.XML");
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    Open();
+    QVERIFY(QTest::qWaitForWindowExposed(mWindow));
+    const QSize size = mWindow->size();
+    Load(fifo);
+    QCOMPARE(Status(), QStringLiteral("Cannot read %1: it is not a regular file.").arg(fifo));
+    auto *line = Control<QLabel>(QStringLiteral("StatusLv"));
+    // Five lines at least: the reason comes last and was cut off below the third.
+    QVERIFY2(line->heightForWidth(line->width()) >= 5 * line->fontMetrics().lineSpacing(),
+        "the message is too short to show the fault");
+    QVERIFY(line->height() >= line->heightForWidth(line->width()));
+    QVERIFY(line->geometry().bottom() < Field(QStringLiteral("InitFileEf"))->y());
+    QVERIFY(line->geometry().right() < mWindow->findChild<QWidget *>("mContent")->width());
+    QCOMPARE(mWindow->size(), size);
+    QVERIFY(SaveScreenshot(mWindow, QStringLiteral("StartupEditor-long-message.png")));
 }
 
 QTEST_MAIN(tst_StartupEditor)
