@@ -25,20 +25,21 @@ constexpr int kTemporaryLetters = 6;
 QString TemporaryName()
 {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr int kLetterCount = int(sizeof kLetters) - 1;
     QString name = kTemporaryPrefix;
     for (int i = 0; i < kTemporaryLetters; ++i)
-        name
-            += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+        name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(kLetterCount)]);
     return name;
 }
 
-// Gives the replacement the target's owner and group. Only the super-user may
-// give a file away; anyone else may still keep a group they belong to. A
-// refusal leaves the saver's own, as a new file would have.
-void KeepOwner(int fd, const struct stat &existing)
+// Gives the replacement the target's owner and group; true when at least the
+// group was kept. Only the super-user may give a file away; anyone else may
+// still keep a group they belong to. Where both are refused, the saver's own
+// stay, as on a new file.
+bool KeepOwner(int fd, const struct stat &existing)
 {
-    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0)
-        (void)!::fchown(fd, uid_t(-1), existing.st_gid);
+    return ::fchown(fd, existing.st_uid, existing.st_gid) == 0
+        || ::fchown(fd, uid_t(-1), existing.st_gid) == 0;
 }
 
 QString SystemReason(int error)
