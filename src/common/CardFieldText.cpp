@@ -56,7 +56,9 @@ QString Refused(CardField field)
     case CardField::EnableValue:
         return QStringLiteral("\"");
     case CardField::FileName:
-        return QStringLiteral("\"<>");
+        // Only "¥" separates folders: "/" is no separator on the card, and a
+        // "\" would be written as the same byte as "¥" but read back as "¥".
+        return QStringLiteral("\"<>/\\");
     case CardField::EntryName:
         return QStringLiteral("\"<>\\") + QChar(kYen);
     case CardField::SoundPath:
@@ -110,10 +112,40 @@ QString CharacterProblem(CardField field, QChar c)
     if (c.category() == QChar::Other_Control)
         return QStringLiteral("The %1 may not hold the control character U+%2.")
             .arg(What(field), QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0'));
+    if (field == CardField::FileName && (c == u'/' || c == u'\\'))
+        return QStringLiteral("The %1 may not hold \"%2\": the card's folders are separated by "
+                              "\"%3\".")
+            .arg(What(field), c, QChar(kYen));
     if (c == u'\\' || c == QChar(kYen))
         return QStringLiteral("The %1 may not hold \"%2\": it separates the card's folders.")
             .arg(What(field), c);
     return QStringLiteral("The %1 may not hold the character \"%2\".").arg(What(field), c);
+}
+
+// A card path is resolved part by part below the card root, so every part
+// between the separators must name a folder or the file itself.
+QString PartsProblem(CardField field, const QString &text)
+{
+    const QString yen {QChar(kYen)};
+    if (text.isEmpty())
+        return QStringLiteral("The %1 must not be empty.").arg(What(field));
+    if (text.startsWith(yen))
+        return QStringLiteral("The %1 may not start with \"%2\": it names a path below the card "
+                              "root.")
+            .arg(What(field), yen);
+    if (text.endsWith(yen))
+        return QStringLiteral("The %1 may not end with \"%2\": it must name a file.")
+            .arg(What(field), yen);
+    if (text.contains(yen + yen))
+        return QStringLiteral("The %1 may not hold \"%2%2\": an empty part names no folder.")
+            .arg(What(field), yen);
+    for (const QString &part : text.split(yen)) {
+        if (part == QLatin1String(".") || part == QLatin1String(".."))
+            return QStringLiteral("The %1 may not hold the part \"%2\": each part names a folder "
+                                  "or a file below the card root.")
+                .arg(What(field), part);
+    }
+    return QString();
 }
 
 } // namespace
@@ -132,6 +164,11 @@ QString Problem(CardField field, const QString &text)
             return QStringLiteral("The %1 may not hold \"%2\": the program would read it as "
                                   "one of its own tags.")
                 .arg(What(field), tag.captured(0));
+    }
+    if (field == CardField::FileName) {
+        const QString parts = PartsProblem(field, text);
+        if (!parts.isEmpty())
+            return parts;
     }
     if (!Encoded(field))
         return QString();

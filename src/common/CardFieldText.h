@@ -9,7 +9,8 @@
 enum class CardField {
     BlockName, // a DO4 block's name, in the quoted name of its block line
     Comment, // a REM block's comment, in a quoted attribute
-    FileName, // the card path a Call, Play, Read or Write block names ("¥" separates folders)
+    FileName, // the card path a Call, Play, Read or Write block names: parts below the card
+              // root with "¥" between them, none empty, "." or ".."
     EntryName, // one file or folder name on the card, as a sound the test export copies (no
                // folders)
     SoundPath, // the computer's path of a sound in a PLAY line of a motion script
@@ -19,8 +20,10 @@ enum class CardField {
     EnableValue, // a pose's servo enable value, in a quoted attribute
 };
 
-// One rule for the characters each kind may hold. Whether a text may be empty,
-// or how long it may be, is its caller's business.
+// One rule for the characters each kind may hold, and for a card path its
+// parts too: what this refuses, CardPath::Resolve refuses as well. Whether
+// another kind of text may be empty, or how long it may be, is its caller's
+// business.
 namespace CardFieldText {
 
 // Why `text` cannot stand in a field of that kind, said for the user; "" when it can.

@@ -108,6 +108,14 @@ void tst_CardFieldText::problemNamesTheFieldAndTheCharacter_data()
         << CardField::EntryName << QString::fromUtf8("a\u00a5b.wav")
         << QString::fromUtf8("The name on the card may not hold \"\u00a5\": it separates the "
                              "card's folders.");
+    QTest::newRow("slash said as the wrong separator")
+        << CardField::FileName << "voice/001a.wav"
+        << QString::fromUtf8("The file name may not hold \"/\": the card's folders are "
+                             "separated by \"\u00a5\".");
+    QTest::newRow("parent folder said as the part")
+        << CardField::FileName << QString::fromUtf8("..\u00a5a.wav")
+        << "The file name may not hold the part \"..\": each part names a folder or a file "
+           "below the card root.";
     QTest::newRow("character outside the card encoding names the field")
         << CardField::RobotName << QString::fromUtf8("R\U0001F600")
         << QString::fromUtf8("Robot name: \"\U0001F600\" (U+1F600) cannot be written in the "

@@ -50,17 +50,16 @@ Result RelativePath(const QString &file)
 
 Result Resolve(const QString &root, const QString &cardPath)
 {
+    // The rule every field that takes a card path applies, so that what the
+    // editor accepts is exactly what can be looked up here.
+    const QString problem = CardFieldText::Problem(CardField::FileName, cardPath);
+    if (!problem.isEmpty())
+        return {QString(),
+            QStringLiteral("The path \"%1\" does not name a file on the card. %2")
+                .arg(cardPath, problem)};
     if (root.isEmpty())
         return {QString(), QStringLiteral("The program is not on a robot card.")};
-    QString path = cardPath;
-    path.replace(u'\\', QChar(kYen));
-    const QStringList parts = path.split(QChar(kYen));
-    for (const QString &part : parts) {
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")
-            || part.contains(u'/') || part.contains(QChar(0)))
-            return {QString(),
-                QStringLiteral("The path \"%1\" does not name a file on the card.").arg(cardPath)};
-    }
+    const QStringList parts = cardPath.split(QChar(kYen));
     const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
     const QFileInfo target(QDir(root).filePath(parts.join(u'/')));
     if (!target.exists())

@@ -25,8 +25,9 @@ QString FindCardRoot(const QString &file);
 // The card-relative form of a file chosen on this computer.
 Result RelativePath(const QString &file);
 
-// The file a card-relative path names below root; refuses every part that is
-// empty, "." or "..", holds "/", and any result outside the card root.
+// The file a card-relative path names below root; refuses a path that the
+// card's file-name rule refuses (CardField::FileName: "/" or "\", an empty,
+// "." or ".." part), and any result outside the card root.
 Result Resolve(const QString &root, const QString &cardPath);
 
 } // namespace CardPath

@@ -91,8 +91,8 @@ private slots:
                               << "data/table.dat";
         QTest::newRow("Write") << 8 << yen("data¥table.dat") << int(Action::OpenProgram)
                                << "data/table.dat";
-        QTest::newRow("backslash separator")
-            << 6 << "voice\\001a.wav" << int(Action::PlaySound) << "voice/001a.wav";
+        QTest::newRow("backslash where the separator belongs")
+            << 6 << "voice\\001a.wav" << int(Action::None) << "";
         QTest::newRow("missing") << 6 << yen("voice¥002.wav") << int(Action::None) << "";
         QTest::newRow("empty path") << 5 << "" << int(Action::None) << "";
         QTest::newRow("a folder") << 5 << "sub" << int(Action::None) << "";

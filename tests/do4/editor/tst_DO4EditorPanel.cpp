@@ -173,6 +173,7 @@ private slots:
     void ledFieldsSwatchesAndPicker();
     void servoRowsInLimbBands();
     void posePageScreenshot();
+    void playPathTakesOnlyTheCardSeparator();
 
 private:
     DO4Editor *Open();
@@ -674,6 +675,45 @@ void tst_DO4EditorPanel::posePageScreenshot()
         Select("Xor");
     }
     QVERIFY(SaveScreenshot(w, "do4editor_calc_page.png"));
+}
+
+// A Play block on a card whose voice folder holds the sound: a "/" typed for
+// the separator is refused on Apply, saying why; the "¥" path is stored and
+// names the file.
+void tst_DO4EditorPanel::playPathTakesOnlyTheCardSeparator()
+{
+    QDir card(mDir->path());
+    QVERIFY(card.mkpath("card/voice"));
+    QVERIFY(WriteFile(card.filePath("card/STARTUP.XML"), "<x/>"));
+    QVERIFY(WriteFile(card.filePath("card/voice/001a.wav"), "RIFF"));
+    QVERIFY(WriteFile(card.filePath("card/voice/002a.wav"), "RIFF"));
+    mPath = card.filePath("card/prog.DO4");
+    DO4Editor *w = Open();
+    Select("Voice");
+    const QString stored = w->Target()->mExecFile;
+    Type(w->FileNameEF(), "voice/002a.wav");
+    WaitForCheck();
+    QVERIFY(w->ApplyPB()->isEnabled());
+    {
+        ModalAnswer answer(QMessageBox::Ok);
+        QTest::mouseClick(w->ApplyPB(), Qt::LeftButton);
+        QVERIFY(answer.seen);
+        QVERIFY2(answer.text.contains(QString::fromUtf8(
+                     "The file name may not hold \"/\": the card's folders are separated by "
+                     "\"¥\".")),
+            qPrintable(answer.text));
+    }
+    QCOMPARE(w->Target()->mExecFile, stored);
+    QVERIFY(!w->IsDirty(false));
+    QVERIFY(w->ApplyPB()->isEnabled());
+
+    Type(w->FileNameEF(), QString::fromUtf8("voice¥002a.wav"));
+    WaitForCheck();
+    QTest::mouseClick(w->ApplyPB(), Qt::LeftButton);
+    QCOMPARE(w->Target()->mExecFile, QString::fromUtf8("voice¥002a.wav"));
+    const CardPath::Result found = w->Doc().FindExecFile(w->Target()->mExecFile);
+    QVERIFY2(found.ok(), qPrintable(found.error));
+    QCOMPARE(found.path, QFileInfo(card.filePath("card/voice/002a.wav")).canonicalFilePath());
 }
 
 QTEST_MAIN(tst_DO4EditorPanel)

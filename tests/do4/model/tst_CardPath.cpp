@@ -1,5 +1,8 @@
 #include "do4/model/CardPath.h"
 
+#include "common/CardFieldText.h"
+#include "do4/model/MEditClass.h"
+
 #include <QtTest>
 
 namespace {
@@ -28,6 +31,8 @@ private slots:
     void resolves_data();
     void resolves();
     void linkOutOfTheCardIsRefused();
+    void fieldRuleAndResolverAgree_data();
+    void fieldRuleAndResolverAgree();
 
 private:
     QTemporaryDir mDir;
@@ -93,7 +98,7 @@ void tst_CardPath::resolves_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("found");
     QTest::newRow("file below the root") << "voice" + kYen + "001a.wav" << true;
-    QTest::newRow("backslash separator") << "voice\\001a.wav" << true;
+    QTest::newRow("backslash where the separator belongs") << "voice\\001a.wav" << false;
     QTest::newRow("parent part") << ".." + kYen + "outside.wav" << false;
     QTest::newRow("dot part") << "." + kYen + "voice" + kYen + "001a.wav" << false;
     QTest::newRow("empty part") << "voice" + kYen + kYen + "001a.wav" << false;
@@ -124,6 +129,95 @@ void tst_CardPath::linkOutOfTheCardIsRefused()
     QVERIFY(Touch(mDir.filePath("lnk/secret.txt")));
     QVERIFY(QFile::link(mDir.filePath("lnk"), root + "/up"));
     QVERIFY(!CardPath::Resolve(root, "up" + kYen + "secret.txt").ok());
+}
+
+// What a Call, Play, Read or Write block may hold as its file is what can be
+// looked up on the card: the page and the save check refuse exactly the paths
+// the resolver refuses, with the same words. Every refused path would reach a
+// file that exists, so only the rule can refuse it.
+void tst_CardPath::fieldRuleAndResolverAgree_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("file"); // the file below the card root it names; "" when refused
+    QTest::addColumn<QString>("named"); // what the refusal must name
+    const QString jp = QString::fromUtf8("\u6027\u683c.LOG");
+    QTest::newRow("file in the root") << "tempsdmotion.DO4"
+                                      << "tempsdmotion.DO4"
+                                      << "";
+    QTest::newRow("file in a folder") << "voice" + kYen + "001a.wav"
+                                      << "voice/001a.wav"
+                                      << "";
+    QTest::newRow("japanese name") << jp << jp << "";
+    QTest::newRow("dots inside a name") << "voice" + kYen + "..001a.wav"
+                                        << "voice/..001a.wav"
+                                        << "";
+    QTest::newRow("slash where the separator belongs") << "voice/001a.wav"
+                                                       << ""
+                                                       << "\"/\"";
+    QTest::newRow("backslash where the separator belongs") << "voice\\001a.wav"
+                                                           << ""
+                                                           << "\"\\\"";
+    QTest::newRow("absolute path of the computer")
+        << QFileInfo(mDir.filePath("agree/card/voice/001a.wav")).absoluteFilePath() << ""
+        << "\"/\"";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "must not be empty";
+    QTest::newRow("separator first") << kYen + "voice" + kYen + "001a.wav"
+                                     << ""
+                                     << "start with \"" + kYen + "\"";
+    QTest::newRow("separator last, naming the folder") << "voice" + kYen << ""
+                                                       << "end with \"" + kYen + "\"";
+    QTest::newRow("empty part") << "voice" + kYen + kYen + "001a.wav"
+                                << ""
+                                << "\"" + kYen + kYen + "\"";
+    QTest::newRow("dot part") << "." + kYen + "voice" + kYen + "001a.wav"
+                              << ""
+                              << "part \".\"";
+    QTest::newRow("parent part staying on the card")
+        << "voice" + kYen + ".." + kYen + "tempsdmotion.DO4"
+        << ""
+        << "part \"..\"";
+    QTest::newRow("parent part leaving the card") << ".." + kYen + "outside.wav"
+                                                  << ""
+                                                  << "part \"..\"";
+    QTest::newRow("zero character ends the name the system sees")
+        << "tempsdmotion.DO4" + QString(QChar(0)) + "x"
+        << ""
+        << "U+0000";
+    QTest::newRow("name the card encoding cannot write")
+        << "voice" + kYen + QString::fromUtf8("\U0001F600.wav") << ""
+        << "encoding";
+}
+
+void tst_CardPath::fieldRuleAndResolverAgree()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, file);
+    QFETCH(QString, named);
+    const QString root = mDir.filePath("agree/card");
+    for (const QString &f : {QStringLiteral("STARTUP.XML"), QStringLiteral("tempsdmotion.DO4"),
+             QStringLiteral("voice/001a.wav"), QStringLiteral("voice/..001a.wav"),
+             QString::fromUtf8("\u6027\u683c.LOG"), QString::fromUtf8("voice/\U0001F600.wav")})
+        QVERIFY(Touch(root + "/" + f));
+    QVERIFY(Touch(mDir.filePath("agree/outside.wav")));
+
+    const QString problem = CardFieldText::Problem(CardField::FileName, path);
+    MEditClass play(QStringLiteral("PLAY"), MEditClass::kTypePlay, 1, 2);
+    play.mExecFile = path;
+    const QString saveCheck = play.CheckFields();
+    const CardPath::Result resolved = CardPath::Resolve(root, path);
+    if (file.isEmpty()) {
+        QVERIFY2(problem.contains(named), qPrintable(problem));
+        QVERIFY2(saveCheck.endsWith(problem), qPrintable(saveCheck));
+        QVERIFY(!resolved.ok());
+        QVERIFY2(resolved.error.contains(problem), qPrintable(resolved.error));
+    } else {
+        QCOMPARE(problem, QString());
+        QCOMPARE(saveCheck, QString());
+        QVERIFY2(resolved.ok(), qPrintable(resolved.error));
+        QCOMPARE(resolved.path, QFileInfo(root + "/" + file).canonicalFilePath());
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_CardPath)
