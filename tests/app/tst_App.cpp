@@ -68,6 +68,7 @@ private slots:
     void fileBytesAreTakenAsTheyAre();
     void missingFileOpensNothing();
     void fifoIsRefusedWithAMessage();
+    void fileWithoutBlocksOpensSayingSo();
     void replyReachesTheReadOutWindow();
 
 private:
@@ -312,6 +313,20 @@ void tst_App::fifoIsRefusedWithAMessage()
     OpenDO4File(fifo);
     QVERIFY2(shown.contains("pipe.DO4") && shown.contains("not a regular file"), qPrintable(shown));
     QVERIFY(Editors().isEmpty());
+}
+
+// A picture saved under a program's name opens, and its window says at once
+// that it holds no block rather than showing an empty program.
+void tst_App::fileWithoutBlocksOpensSayingSo()
+{
+    const QByteArray picture("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\xff\xfe", 18);
+    OpenDO4File(MakeFile("data/picture.DO4", picture));
+    QCOMPARE(Editors().size(), 1);
+    DO4Editor *editor = Editors()[0];
+    QCOMPARE(editor->Doc().mDataSJIS, picture);
+    auto *notes = editor->findChild<QLabel *>(QStringLiteral("NotesLB"));
+    QVERIFY(notes && notes->isVisible());
+    QVERIFY2(notes->toolTip().startsWith("No DO4 block was found"), qPrintable(notes->toolTip()));
 }
 
 void tst_App::replyReachesTheReadOutWindow()

@@ -91,7 +91,8 @@ Do4ReadResult Do4Document::ReadFile(const QString &path)
     if (file.error() != QFileDevice::NoError)
         return failed(QStringLiteral("could not be read: %1.").arg(file.errorString()));
     if (bytes.size() > kMaxFileBytes)
-        return failed(QStringLiteral("is too large for a DO4 program."));
+        return failed(QStringLiteral("is too large for a DO4 program: the limit is %1 MiB.")
+                          .arg(kMaxFileBytes / (1024 * 1024)));
     return {bytes, QString(), true};
 }
 
@@ -194,6 +195,11 @@ void Do4Document::Extract(const QByteArray &read, const QList<CardText::Undecoda
                 .arg(unresolved));
     LayOut(Texts::AsGenerated);
     NoteChanges(read, text, pieces, dropped);
+    // Any file opens, a binary or an empty one too; without a block record it
+    // shows as a program with no blocks, which the user must be told first.
+    if (pieces.size() == (endRecord ? 2 : 1))
+        mLoadNotes.prepend(QStringLiteral("No DO4 block was found: the file holds no \"<medit>\" "
+                                          "record, so it shows as a program without blocks."));
 }
 
 void Do4Document::NoteChanges(const QByteArray &read, const QByteArray &text,

@@ -6,6 +6,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 #include <sys/stat.h>
@@ -71,6 +72,8 @@ private slots:
     void savesOnlyWhatTheNotesSay();
     void endRecordOnlyAfterEmptyLines();
     void textWithoutRecords();
+    void fileWithoutBlocksSaysSo_data();
+    void fileWithoutBlocksSaysSo();
     void staleAddressesAreNeverWritten();
     void unknownBlocksKeepTheirText();
     void layoutFollowsNameLengths();
@@ -335,6 +338,46 @@ void tst_Do4Document::textWithoutRecords()
     QCOMPARE(doc.mDataNowSJIS, QByteArray("just some text\r\n\r\n\r\n"));
     doc.ShowData(QString(), doc.mDataNowSJIS);
     QCOMPARE(doc.mDataNowSJIS, QByteArray("just some text\r\n\r\n\r\n"));
+}
+
+// Whatever is opened shows as a program; one the reader found no block in
+// must say so before anything else, or it looks like an empty program.
+void tst_Do4Document::fileWithoutBlocksSaysSo_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("noBlock");
+    const QByteArray binary("\x7f"
+                            "ELF\x02\x01\x01\x00\x00\x00\xff\xfe\x80\r\n\x00\x5c",
+        18);
+    QTest::newRow("binary") << binary << true;
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("plain text") << QByteArray("Shopping list\r\n- milk\r\n") << true;
+    QTest::newRow("other markup") << QByteArray("<?xml version=\"1.0\"?>\r\n<medit/>\r\n") << true;
+    QTest::newRow("a header and the end record only") << QByteArray(
+        "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n\r\n<wait size=\"1\" "
+        "adr=\"0x0b43\"/>\r\n\r\n\r\n") << true;
+    QTest::newRow("a program") << TemplateBytes() << false;
+}
+
+void tst_Do4Document::fileWithoutBlocksSaysSo()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, noBlock);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("data.DO4");
+    QVERIFY(WriteFile(path, bytes));
+    const Do4ReadResult read = Do4Document::ReadFile(path);
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    Do4Document doc;
+    doc.ShowData(path, read.bytes);
+    const QString first = doc.mLoadNotes.value(0);
+    QCOMPARE(first.startsWith("No DO4 block was found"), noBlock);
+    QCOMPARE(doc.mLoadNotes.join(' ').contains("No DO4 block"), noBlock);
+    if (noBlock) {
+        QVERIFY(std::all_of(doc.mBlock.begin() + 1, doc.mBlock.end(),
+            [](const Do4Document::Block &b) { return b->IsEndRecord(); }));
+        QVERIFY(!doc.IsDirty()); // nothing was changed by opening it
+    }
 }
 
 void tst_Do4Document::staleAddressesAreNeverWritten()
@@ -726,8 +769,9 @@ void tst_Do4Document::readsOnlyRegularFiles_data()
                                              << "is not a regular file";
     QTest::newRow("link to a device") << "device"
                                       << "is not a regular file";
-    QTest::newRow("larger than any program") << "large"
-                                             << "is too large";
+    QTest::newRow("larger than any program, naming the limit")
+        << "large"
+        << "is too large for a DO4 program: the limit is 16 MiB.";
 }
 
 void tst_Do4Document::readsOnlyRegularFiles()
