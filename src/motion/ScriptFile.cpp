@@ -1,8 +1,8 @@
 #include "motion/ScriptFile.h"
 
 #include "common/AtomicSave.h"
+#include "common/RegularFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
@@ -114,28 +114,13 @@ QByteArray Encode(const QString &text)
 ReadResult Read(const QString &path)
 {
     ReadResult result;
-    // Only a regular file is opened: a pipe or a device would block or never end.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
-        result.error = QStringLiteral("\"%1\" cannot be read: it is not a regular file").arg(path);
+    // Only a regular file is read: a pipe or a device would block or never end.
+    const RegularFile::Result read = RegularFile::Read(path, kMaxScriptBytes);
+    if (!read.ok()) {
+        result.error = QStringLiteral("\"%1\" cannot be read: %2").arg(path, read.reason);
         return result;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("\"%1\" cannot be read: %2").arg(path, file.errorString());
-        return result;
-    }
-    const QByteArray bytes = file.read(kMaxScriptBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        result.error = QStringLiteral("\"%1\" cannot be read: %2").arg(path, file.errorString());
-        return result;
-    }
-    if (bytes.size() > kMaxScriptBytes) {
-        result.error = QStringLiteral("\"%1\" cannot be read: it is larger than %2 bytes")
-                           .arg(path)
-                           .arg(kMaxScriptBytes);
-        return result;
-    }
+    const QByteArray &bytes = read.bytes;
     result.text = Decode(bytes);
     result.lineEnd = LineEndOf(result.text);
     result.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -3,19 +3,14 @@
 #include "common/AtomicSave.h"
 #include "common/CardText.h"
 #include "common/Common.h"
+#include "common/RegularFile.h"
 #include "do4/model/Do4Text.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
-#include <system_error>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -56,44 +51,21 @@ Do4ReadResult Do4Document::ReadFile(const QString &path)
     const auto failed = [&shown](const QString &why, bool opened = true) {
         return Do4ReadResult {{}, QStringLiteral("%1\n%2").arg(shown, why), opened};
     };
-    const QByteArray name = QFile::encodeName(path);
-    const auto systemReason
-        = [] { return QString::fromStdString(std::generic_category().message(errno)); };
-    // Only a regular file is opened: opening a device can act on it (a serial
-    // port's control lines), and a FIFO would wait for a writer.
-    struct stat info;
-    if (::stat(name.constData(), &info) != 0)
-        return failed(QStringLiteral("could not be opened: %1.").arg(systemReason()), false);
-    if (!S_ISREG(info.st_mode))
+    RegularFile::Result read = RegularFile::Read(path, kMaxFileBytes);
+    switch (read.problem) {
+    case RegularFile::Problem::None:
+        return {std::move(read.bytes), QString(), true};
+    case RegularFile::Problem::Open:
+        return failed(QStringLiteral("could not be opened: %1.").arg(read.reason), false);
+    case RegularFile::Problem::NotRegular:
         return failed(QStringLiteral("is not a regular file, so it cannot be a DO4 program."));
-    // Opened without waiting and checked again, in case the name now names
-    // something else.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return failed(QStringLiteral("could not be opened: %1.").arg(systemReason()), false);
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return failed(QStringLiteral("is not a regular file, so it cannot be a DO4 program."));
+    case RegularFile::Problem::Read:
+        return failed(QStringLiteral("could not be read: %1.").arg(read.reason));
+    case RegularFile::Problem::TooLarge:
+        break;
     }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return failed(QStringLiteral("could not be opened: %1.").arg(file.errorString()));
-    }
-    QByteArray bytes;
-    constexpr qint64 kChunk = 64 * 1024;
-    while (bytes.size() <= kMaxFileBytes) {
-        const QByteArray chunk = file.read(kChunk);
-        if (chunk.isEmpty())
-            break;
-        bytes += chunk;
-    }
-    if (file.error() != QFileDevice::NoError)
-        return failed(QStringLiteral("could not be read: %1.").arg(file.errorString()));
-    if (bytes.size() > kMaxFileBytes)
-        return failed(QStringLiteral("is too large for a DO4 program: the limit is %1 MiB.")
-                          .arg(kMaxFileBytes / (1024 * 1024)));
-    return {bytes, QString(), true};
+    return failed(QStringLiteral("is too large for a DO4 program: the limit is %1 MiB.")
+                      .arg(kMaxFileBytes / (1024 * 1024)));
 }
 
 void Do4Document::ShowData(const QString &file, const QByteArray &text)
