@@ -4,6 +4,12 @@
 // the model reads it, against the later of its scheduled time and the moment
 // the previous step's last byte was read. The schedule is the script's own
 // (start delay, then each step's delay after the step before it started).
+// A run with a stall holds the window's thread up once, for 30 ms from 10 ms
+// before step 31 may go: that step's own lateness is given apart, and the
+// schedule after it starts again from the moment it really went, as the
+// playback's does. Every run also gives the least margin of any step over its
+// delay (or its predecessor's wire time, when longer): below zero a step was
+// shortened.
 #include "BenchApplication.h"
 #include "common/Common.h"
 #include "link/ServoWin.h"
@@ -34,6 +40,9 @@
 namespace {
 
 constexpr int kSteps = 60;
+// The step after which the window's thread is held up, by index.
+constexpr int kHeldAfter = 29;
+constexpr int kStallMs = 30;
 
 ServoBusModel *gModel = nullptr;
 
@@ -101,6 +110,7 @@ void PlaybackSchedule(benchmark::State &state)
 {
     const int baud = int(state.range(0));
     const int servos = int(state.range(1));
+    const bool stall = state.range(2) != 0;
     if (!UseRate(baud)) {
         state.SkipWithError("the link did not connect at the rate");
         return;
@@ -112,8 +122,28 @@ void PlaybackSchedule(benchmark::State &state)
     QList<double> all;
     QList<double> firstTen;
     QList<double> lastTen;
+    QList<double> held;
     double worst = 0;
     double slopeSum = 0;
+    double leastMargin = 1e9;
+    const auto wireMs = [&](int k) {
+        return double(parsed.steps[k].packet.size()) * 10.0 * 1000.0 / double(baud);
+    };
+    // Busy from 10 ms before the step after kHeldAfter may go (its delay, or
+    // its predecessor's wire time) until 20 ms after.
+    const int busyFromMs
+        = int(std::max(double(parsed.steps[kHeldAfter].periodMs), wireMs(kHeldAfter))) - 10;
+    QMetaObject::Connection holder;
+    if (stall) {
+        holder = QObject::connect(win, &MotionWin::StepSent, win, [&](int line) {
+            if (line != parsed.steps[kHeldAfter].line)
+                return;
+            QTimer::singleShot(busyFromMs, [] {
+                const qint64 untilNs = ServoBusModel::NowNs() + kStallMs * 1000000LL;
+                while (ServoBusModel::NowNs() < untilNs) { }
+            });
+        });
+    }
     for (auto _ : state) {
         QMetaObject::invokeMethod(
             gModel, [] { gModel->ClearPackets(); }, Qt::BlockingQueuedConnection);
@@ -138,9 +168,19 @@ void PlaybackSchedule(benchmark::State &state)
             const double firstMs = double(packets[k].firstNs - executeNs) / 1e6;
             const double previousOutMs
                 = k > 0 ? double(packets[k - 1].lastNs - executeNs) / 1e6 : 0.0;
-            const double startMs = std::max(dueMs, previousOutMs);
+            double startMs = std::max(dueMs, previousOutMs);
+            if (stall && k == kHeldAfter + 1) {
+                // The held step: its lateness apart, the schedule on from when it went.
+                held << firstMs - startMs;
+                startMs = firstMs;
+            }
             errors << firstMs - startMs;
             dueMs = startMs + parsed.steps[k].periodMs;
+            if (k > 0) {
+                const double gapMs = double(packets[k].firstNs - packets[k - 1].firstNs) / 1e6;
+                leastMargin = std::min(leastMargin,
+                    gapMs - std::max(double(parsed.steps[k - 1].periodMs), wireMs(k - 1)));
+            }
         }
         carriedPeriod = parsed.steps.constLast().periodMs;
         for (int k = 0; k < kSteps; ++k) {
@@ -167,6 +207,10 @@ void PlaybackSchedule(benchmark::State &state)
     state.counters["last10_err_ms"] = mean(lastTen);
     state.counters["slope_ms_per_step"]
         = state.iterations() ? slopeSum / double(state.iterations()) : 0;
+    state.counters["least_margin_ms"] = leastMargin;
+    if (stall)
+        state.counters["held_step_late_ms"] = mean(held);
+    QObject::disconnect(holder);
 }
 
 } // namespace
@@ -204,11 +248,15 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the link did not connect\n");
             return 1;
         }
-        // Arguments: the line's rate, the servos each move drives.
+        // Arguments: the line's rate, the servos each move drives, whether the
+        // window's thread is held up once.
         benchmark::RegisterBenchmark("PlaybackSchedule/60steps", PlaybackSchedule)
-            ->Args({115200, 2})
-            ->Args({9600, 2})
-            ->Args({9600, 24})
+            ->Args({115200, 2, 0})
+            ->Args({9600, 2, 0})
+            ->Args({9600, 24, 0})
+            ->Args({115200, 2, 1})
+            ->Args({9600, 2, 1})
+            ->Args({9600, 24, 1})
             ->UseManualTime()
             ->Iterations(3)
             ->Unit(benchmark::kMillisecond);

@@ -177,9 +177,11 @@ void LineArbiter::StartExchange(Item item)
         return;
     }
     mEcho = bytes;
-    // The request waits behind the bytes queued before it; the reply then takes its own wire time.
+    // The request waits behind the bytes still unsent before it (the system's
+    // queue too, as the request itself may already be there); the reply then
+    // takes its own wire time.
     const int wireMs = mLink->WireMs(
-        mLink->Backlog() + (request.listenWhole ? 0 : ServoPacket::ReplyLength(request.flag)));
+        mLink->Unsent() + (request.listenWhole ? 0 : ServoPacket::ReplyLength(request.flag)));
     mTimer->start(wireMs + request.waitMs);
 }
 

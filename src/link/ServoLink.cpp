@@ -2,12 +2,14 @@
 
 #include <QSerialPort>
 #include <QSerialPortInfo>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -31,7 +33,6 @@ ServoLink::ServoLink(QObject *parent)
 {
     mStallTimer->setSingleShot(true);
     connect(mStallTimer, &QTimer::timeout, this, &ServoLink::OnStall);
-    connect(mPort, &QSerialPort::bytesWritten, this, &ServoLink::OnBytesWritten);
     connect(mPort, &QSerialPort::readyRead, this, &ServoLink::DataAvailable);
     connect(mPort, &QSerialPort::errorOccurred, this,
         [this](QSerialPort::SerialPortError error) { OnError(error); });
@@ -78,6 +79,12 @@ bool ServoLink::Open(const QString &portName, int baudRate)
     // Some boards reset on DTR; a pseudo-terminal refuses the call, which is harmless.
     mPort->setDataTerminalReady(false);
     mPort->clearError();
+    // The link writes the port itself and must never wait for it.
+    const int fd = int(mPort->handle());
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    mWritable = new QSocketNotifier(fd, QSocketNotifier::Write, this);
+    mWritable->setEnabled(false);
+    connect(mWritable, &QSocketNotifier::activated, this, &ServoLink::OnWritable);
     // The refusal must not stand in for the reason of a later failure.
     errno = 0;
     mOpening = false;
@@ -85,6 +92,7 @@ bool ServoLink::Open(const QString &portName, int baudRate)
     mPortName = portName;
     mBaudRate = baudRate;
     mAccepted = 0;
+    mWaiting.clear();
     mHanded = 0;
     mWireFreeNs = 0;
     mPacketEnds.clear();
@@ -93,7 +101,19 @@ bool ServoLink::Open(const QString &portName, int baudRate)
 
 void ServoLink::Close()
 {
+    Shut();
+}
+
+void ServoLink::Shut()
+{
     mStallTimer->stop();
+    mWaiting.clear();
+    if (mWritable) {
+        // Perhaps called from its own notification: it goes once that returns.
+        mWritable->setEnabled(false);
+        mWritable->deleteLater();
+        mWritable = nullptr;
+    }
     if (mPort->isOpen())
         mPort->close();
     mPort->clearError();
@@ -110,26 +130,75 @@ bool ServoLink::Send(const QByteArray &bytes)
         mError = QStringLiteral("The link is not open.");
         return false;
     }
-    if (mPort->bytesToWrite() + bytes.size() > kMaxBacklog) {
+    if (mWaiting.size() + bytes.size() > kMaxBacklog) {
         mError = QStringLiteral("The serial device is not taking bytes fast enough: %1 bytes "
                                 "wait to be sent.")
-                     .arg(mPort->bytesToWrite());
+                     .arg(mWaiting.size());
         return false;
     }
-    if (mPort->write(bytes) != bytes.size()) {
-        Lose(mPort->errorString());
-        return false;
-    }
+    const bool queueWasEmpty = mWaiting.isEmpty();
+    mWaiting.append(bytes);
     mAccepted += bytes.size();
     mPacketEnds.push_back(mAccepted);
-    if (!mStallTimer->isActive())
+    // Bytes already waiting go first; the port tells when the system takes more.
+    if (queueWasEmpty && !HandOver())
+        return false;
+    if (queueWasEmpty && !mWaiting.isEmpty()) {
+        // The system has just stopped taking bytes: what is unsent now must
+        // leave within its wire time, however long an earlier bound still ran.
         ArmStallTimer();
+    } else if (!mStallTimer->isActive()) {
+        ArmStallTimer();
+    }
     return true;
+}
+
+bool ServoLink::HandOver()
+{
+    const int fd = int(mPort->handle());
+    const qint64 byteNs = ByteNs();
+    while (!mWaiting.isEmpty()) {
+        const ssize_t n = ::write(fd, mWaiting.constData(), size_t(mWaiting.size()));
+        if (n > 0) {
+            // The wire estimate starts at the write itself, not when the
+            // event loop next gets round to noticing it.
+            mWireFreeNs = std::max(mWireFreeNs, NowNs()) + qint64(n) * byteNs;
+            mHanded += n;
+            mWaiting.remove(0, qsizetype(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        Lose(n < 0 ? QString::fromLocal8Bit(strerror(errno)) : LossReason());
+        return false;
+    }
+    // Nothing to wait for: a serial port is writable nearly always.
+    mWritable->setEnabled(!mWaiting.isEmpty());
+    ForgetSentPackets();
+    return true;
+}
+
+void ServoLink::OnWritable()
+{
+    if (!mPort->isOpen() || !mWritable)
+        return;
+    const qint64 before = mHanded;
+    if (!HandOver() || mHanded == before)
+        return;
+    if (!mWaiting.isEmpty() || DriverQueue() > 0) {
+        // The device takes bytes: the bound starts again for what is left.
+        ArmStallTimer();
+        return;
+    }
+    mStallTimer->stop();
+    emit Drained();
 }
 
 qsizetype ServoLink::Backlog() const
 {
-    return mPort->isOpen() ? mPort->bytesToWrite() : 0;
+    return mPort->isOpen() ? mWaiting.size() : 0;
 }
 
 qint64 ServoLink::ByteNs() const
@@ -196,24 +265,8 @@ void ServoLink::ArmStallTimer()
     // Whatever is unsent, the system's queue ahead of the backlog included,
     // must leave within its wire time plus slack.
     mStallQueue = DriverQueue();
+    mStallHanded = mHanded;
     mStallTimer->start(int(std::min<qint64>(WireMs(Unsent()), 24LL * 3600 * 1000)) + kWriteSlackMs);
-}
-
-void ServoLink::OnBytesWritten(qint64 bytes)
-{
-    if (!mPort->isOpen())
-        return;
-    const qint64 now = NowNs();
-    mHanded += bytes;
-    mWireFreeNs = std::max(mWireFreeNs, now) + bytes * ByteNs();
-    ForgetSentPackets();
-    if (mPort->bytesToWrite() > 0 || DriverQueue() > 0) {
-        // The device takes bytes: the bound starts again for what is left.
-        ArmStallTimer();
-        return;
-    }
-    mStallTimer->stop();
-    emit Drained();
 }
 
 void ServoLink::OnStall()
@@ -221,12 +274,15 @@ void ServoLink::OnStall()
     if (!mPort->isOpen())
         return;
     const qint64 queued = DriverQueue();
-    if (mPort->bytesToWrite() == 0 && queued == 0) {
+    if (mWaiting.isEmpty() && queued == 0) {
+        // Whatever the system holds beyond its count shows as a stall with
+        // the next send, which then cannot be handed over.
         emit Drained();
         return;
     }
-    if (queued < mStallQueue) {
-        // The driver still drains its queue onto the line: slow, not stalled.
+    if (mHanded > mStallHanded || queued < mStallQueue) {
+        // The system still takes bytes or drains its queue onto the line:
+        // slow, not stalled.
         ArmStallTimer();
         return;
     }
@@ -320,9 +376,8 @@ QString ServoLink::LossReason() const
 void ServoLink::Lose(const QString &reason)
 {
     mError = Unsent() > 0 ? reason + QLatin1Char(' ') + UnsentText() : reason;
-    mStallTimer->stop();
-    mPort->clear(QSerialPort::AllDirections);
-    mPort->close();
-    mPort->clearError();
+    if (mPort->isOpen())
+        mPort->clear(QSerialPort::AllDirections);
+    Shut();
     emit DeviceLost(mError);
 }

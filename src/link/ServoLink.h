@@ -8,14 +8,19 @@
 #include <deque>
 
 class QSerialPort;
+class QSocketNotifier;
 class QTimer;
 
 // The program's one serial port to the servo bus: 8N1, no flow control, DTR
-// off. Writes never wait: the bytes are queued and leave in the background. It
-// keeps count of which bytes have reached the wire, counting those the
-// system's serial driver still holds, so a slow line is told from a stalled
-// one: only a device that stops taking bytes for longer than everything ahead
-// needs on the wire (or that disappears) closes the link, and is announced.
+// off. Writes never wait: the bytes go to the system at once, as far as it
+// takes them, and the rest leaves in the background. The link writes them
+// itself, so it knows when each byte was handed over without waiting for a
+// report that may never come (a full queue is not writable again until the
+// device reads). It keeps count of which bytes have reached the wire, counting
+// those the system's serial driver still holds, so a slow line is told from a
+// stalled one: only a device that stops taking bytes for longer than
+// everything ahead needs on the wire (or that disappears) closes the link, and
+// is announced.
 class ServoLink : public QObject
 {
     Q_OBJECT
@@ -45,7 +50,7 @@ public:
     // is not open or the bytes could not be queued; a write that stalls later
     // closes the link and emits DeviceLost.
     bool Send(const QByteArray &bytes);
-    // Bytes queued and not yet handed to the device.
+    // Bytes queued and not yet handed to the system.
     qsizetype Backlog() const;
     // Bytes taken by Send since the link opened; a packet is on the wire once
     // OnWire() reaches the count taken just after it.
@@ -76,7 +81,10 @@ signals:
 
 private:
     void OnError(int error);
-    void OnBytesWritten(qint64 bytes);
+    // Hands the system what it takes of the waiting bytes, dating each write
+    // on the wire clock; false when the device failed (the link is then lost).
+    bool HandOver();
+    void OnWritable();
     void OnStall();
     void ArmStallTimer();
     void Lose(const QString &reason);
@@ -93,15 +101,21 @@ private:
     QString UnsentText() const;
     void ForgetSentPackets();
 
+    // Closes the port and forgets what waited for it.
+    void Shut();
+
     QSerialPort *mPort = nullptr;
+    QSocketNotifier *mWritable = nullptr; // while bytes wait for the system
     QTimer *mStallTimer = nullptr;
     QString mPortName;
     QString mError;
     int mBaudRate = 0;
     qint64 mAccepted = 0;
+    QByteArray mWaiting; // taken by Send, not yet taken by the system
     qint64 mHanded = 0; // handed to the system
     qint64 mWireFreeNs = 0; // when the handed bytes are all on the wire, at the line's rate
     qint64 mStallQueue = 0; // the driver's count when the stall bound was set
+    qint64 mStallHanded = 0; // bytes handed over when the stall bound was set
     std::deque<qint64> mPacketEnds; // Accepted() after each packet not yet known on the wire
     bool mOpening = false;
     bool mLosing = false;

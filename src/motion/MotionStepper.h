@@ -7,10 +7,10 @@
 #include <optional>
 
 // The schedule of one playback: the steps in script order and when each is
-// due, in ms after Execute. Due times add up from the start, so a late timer
-// tick does not push every later step back; only a step that the line held
-// back (its start given later than due) moves the steps after it, so each
-// keeps its whole delay. A test steps it without waiting.
+// due, in ms after Execute. Each step falls due one delay after the moment
+// the step before it really started: its due time, or later when the line or
+// a busy event loop held it back. A late step thus moves the steps after it
+// instead of shortening the next one. A test steps it without waiting.
 class MotionStepper
 {
 public:

@@ -185,6 +185,8 @@ private:
     QElapsedTimer mClock;
     // The run's hold on the line; 0 while none is held.
     LineArbiter::Ticket mTicket = 0;
+    // Ends the run when the line goes away under it.
+    QMetaObject::Connection mLineLost;
     // The wire mark of the run's last packet; 0 before the first.
     qint64 mWireMark = 0;
     bool mToldLate = false;

@@ -71,6 +71,14 @@ void MotionWin::StartPB_Action()
             return;
         }
         mTicket = grant.ticket;
+        // A line lost mid-run (a stalled or vanished device) ends the run at
+        // once, whatever delay the current step still has to run.
+        mLineLost = connect(link->Line(), &LineArbiter::LineLost, this, [this](const QString &why) {
+            mTicket = 0; // the hold went with the line
+            EndPlayback();
+            ShowNote(QStringLiteral("LineLost"),
+                QStringLiteral("The playback has stopped: %1").arg(why));
+        });
     }
     mStopPB->setEnabled(true);
     mWireMark = 0;
@@ -140,15 +148,23 @@ void MotionWin::Timer2_Action()
         return;
     }
     WaitUntil(startNs);
-    const std::optional<MotionScript::Step> step = mStepper.TakeStep(startNs / kNsPerMs);
+    // The step is dated when it really goes: a tick that came late (a busy
+    // event loop, a timer re-armed for the free line) must not leave the
+    // step's delay running from a moment already past, or the next step
+    // would come early.
+    const qint64 goesNs = std::max(startNs, mClock.nsecsElapsed());
+    const std::optional<MotionScript::Step> step = mStepper.TakeStep(goesNs / kNsPerMs);
     if (!step) {
         EndPlayback();
         return;
     }
-    if (wireNs > dueNs + kLateMs * kNsPerMs)
-        NoteLate(step->line);
-    // The packet leaves first: the line's highlight must not delay it.
+    // The packet leaves first: neither the note nor the line's highlight may
+    // come between the moment the step is dated and its send.
+    const bool held = mTicket != 0;
     const LineArbiter::Outcome sent = SendStep(*step);
+    // A device lost in the very send has ended the run already.
+    if (held && mTicket == 0)
+        return;
     if (!sent) {
         EndPlayback();
         ShowLine(step->line, step->length);
@@ -160,9 +176,10 @@ void MotionWin::Timer2_Action()
     }
     if (sent.wireMark > 0)
         mWireMark = sent.wireMark;
+    if (wireNs > dueNs + kLateMs * kNsPerMs)
+        NoteLate(step->line);
     ArmStepTimer(mTimer2, mStepper.NextDueMs() * kNsPerMs);
-    // The port writes the bytes once the event loop runs again; the line's
-    // highlight waits until then.
+    // The line's highlight waits for the event loop, so it never holds up a send.
     QMetaObject::invokeMethod(
         this,
         [this, line = step->line, length = step->length] {
@@ -183,6 +200,7 @@ void MotionWin::EndPlayback()
 {
     mTimer1->stop();
     mTimer2->stop();
+    disconnect(mLineLost);
     if (mTicket != 0) {
         if (ServoWin *link = ServoWin::IfOpen())
             link->Line()->Release(mTicket);

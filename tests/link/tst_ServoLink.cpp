@@ -155,6 +155,36 @@ private slots:
             qPrintable(reason));
     }
 
+    // A sender that waits for each packet's wire time, as the playback does,
+    // on a device that has stopped reading: once the system takes no more,
+    // the link lets the device go, though no report of the last write that
+    // filled the system's queue ever comes.
+    void aPacedSenderMeetsTheStall()
+    {
+        QSignalSpy lost(mLink.get(), &ServoLink::DeviceLost);
+        mBus->SetReading(false);
+        const QByteArray packet = Hex("FA AF 00 00 1E 05 18") + QByteArray(24 * 5 + 1, char(0x22));
+        int sent = 0;
+        while (mLink->IsOpen() && sent < 5000) {
+            QVERIFY(mLink->Send(packet));
+            ++sent;
+            const qint64 mark = mLink->Accepted();
+            QTRY_VERIFY_WITH_TIMEOUT(!mLink->IsOpen() || mLink->NsUntilOnWire(mark) == 0,
+                mLink->WireMs(mLink->Unsent()) + ServoLink::kWriteSlackMs + 10000);
+        }
+        QVERIFY(!mLink->IsOpen());
+        QCOMPARE(lost.count(), 1);
+        // Only the packet that found the queue full is unsent, wholly or in part.
+        const QString reason = lost.front().front().toString();
+        const QRegularExpressionMatch unsent = QRegularExpression(
+            "^The serial device stopped taking bytes\\. 1 packet was not sent \\((\\d+) "
+            "bytes\\)\\.$")
+                                                   .match(reason);
+        QVERIFY2(unsent.hasMatch(), qPrintable(reason));
+        QVERIFY2(unsent.captured(1).toInt() >= 1 && unsent.captured(1).toInt() <= packet.size(),
+            qPrintable(reason));
+    }
+
     // A line that drains at its rate behind a queue the driver does not count:
     // a pseudo-terminal holds kilobytes and wakes its writer only once they
     // have nearly gone, so the few bytes waiting behind them are taken only

@@ -14,10 +14,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <functional>
 #include <memory>
+#include <sys/ioctl.h>
 
 using namespace MotionTestKit;
 
@@ -56,6 +61,72 @@ QByteArray Sealed(const char *hex)
 {
     return ServoPacket::Sealed(QByteArray::fromHex(hex));
 }
+
+// Moves of every servo by a tenth of a degree or so, so that no move is
+// slowed down for its speed; step k's angles spell k (mod 256) so the order
+// shows in each packet, and it lasts periods[k % periods.size()] ms.
+QString EveryServoScript(int steps, const QList<int> &periods)
+{
+    QStringList lines;
+    for (int k = 0; k < steps; ++k) {
+        QStringList fields;
+        for (int s = 0; s < 24; ++s)
+            fields << QString::number(s % 2 ? k % 16 : (k / 16) % 16);
+        fields << QString::number(periods[k % periods.size()]);
+        lines << QStringLiteral("Move(%1)").arg(fields.join(u','));
+    }
+    return lines.join(u'\n');
+}
+
+// A line of its own whose bus model reads on a thread of its own, so a busy
+// moment of the window's thread cannot make a packet seem to arrive late.
+class ThreadedBus
+{
+public:
+    ThreadedBus()
+    {
+        mThread.start();
+        mContext.moveToThread(&mThread);
+        On([this] {
+            mModel = new ServoBusModel(mPty);
+            for (int id = 1; id <= 24; ++id)
+                mModel->AddServo(id);
+        });
+    }
+    ~ThreadedBus()
+    {
+        On([this] {
+            delete mModel;
+            mModel = nullptr;
+            mContext.moveToThread(mMain);
+        });
+        mThread.quit();
+        mThread.wait();
+    }
+    ThreadedBus(const ThreadedBus &) = delete;
+    ThreadedBus &operator=(const ThreadedBus &) = delete;
+
+    PtyPair &Pty() { return mPty; }
+    // Runs `work` on the model's thread and returns when it is done.
+    void On(const std::function<void()> &work)
+    {
+        QMetaObject::invokeMethod(&mContext, work, Qt::BlockingQueuedConnection);
+    }
+    ServoBusModel *Model() const { return mModel; }
+    QList<ServoBusModel::Packet> Packets()
+    {
+        QList<ServoBusModel::Packet> packets;
+        On([&] { packets = mModel->Packets(); });
+        return packets;
+    }
+
+private:
+    PtyPair mPty;
+    QThread mThread;
+    QObject mContext;
+    QThread *mMain = QThread::currentThread();
+    ServoBusModel *mModel = nullptr;
+};
 
 } // namespace
 
@@ -302,6 +373,169 @@ private slots:
         CloseNotes();
         mModel->SetPacedReading(0);
         mModel->ClearPackets();
+    }
+
+    // A device that stops reading mid-run: the link lets it go once the
+    // system takes no more, the playback ends at once and says what was not
+    // sent, and what did arrive came whole and in order.
+    void aDeviceThatStopsReadingEndsThePlayback_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("baud");
+        QTest::newRow("9600 bit/s") << kRow9600 << 9600;
+        QTest::newRow("115200 bit/s") << kRow115200 << 115200;
+    }
+
+    void aDeviceThatStopsReadingEndsThePlayback()
+    {
+        QFETCH(int, row);
+        QFETCH(int, baud);
+        Reconnect(row);
+        mModel->SetPacedReading(baud);
+        const QString script = EveryServoScript(900, {5});
+        const MotionScript::ParseResult parsed = MotionScript::Parse(script);
+        QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+        mWin->mEF()->setPlainText(script);
+        int read = 0;
+        const QMetaObject::Connection stopper
+            = connect(mModel.get(), &ServoBusModel::PacketReceived, this, [&] {
+                  if (++read == 10)
+                      mModel->SetReading(false);
+              });
+        QSignalSpy steps(mWin, &MotionWin::StepSent);
+        QTest::mouseClick(mWin->StartPB(), Qt::LeftButton);
+        // The system's queue of a pseudo-terminal holds some 20 kB: at 9600
+        // bit/s the run fills it for about 20 s before anything waits.
+        QTRY_VERIFY_WITH_TIMEOUT(!mWin->IsPlaying(), 180000);
+        disconnect(stopper);
+        QVERIFY(!ServoWin::Get()->IsConnected());
+        QVERIFY(!mWin->Stepper().IsEmpty());
+        QMessageBox *note = Note("LineLost");
+        QVERIFY(note);
+        const QRegularExpressionMatch unsent
+            = QRegularExpression("stopped taking bytes\\. (\\d+) packets? (?:was|were) not sent "
+                                 "\\((\\d+) bytes\\)")
+                  .match(note->text());
+        QVERIFY2(unsent.hasMatch(), qPrintable(note->text()));
+        const int unsentPackets = unsent.captured(1).toInt();
+        const int unsentBytes = unsent.captured(2).toInt();
+        QVERIFY2(unsentPackets >= 1, qPrintable(note->text()));
+        // Every step's packet is 128 bytes; the first named may be part sent.
+        QVERIFY2(unsentBytes > (unsentPackets - 1) * 128 && unsentBytes <= unsentPackets * 128,
+            qPrintable(note->text()));
+        const QList<ServoBusModel::Packet> arrived = mModel->Packets();
+        QVERIFY(arrived.size() >= 10);
+        // What was named unsent is none of what arrived.
+        QVERIFY2(arrived.size() + unsentPackets <= steps.size(),
+            qPrintable(QStringLiteral("%1 arrived, %2 unsent, %3 handed to the line")
+                           .arg(arrived.size())
+                           .arg(unsentPackets)
+                           .arg(steps.size())));
+        for (qsizetype k = 0; k < arrived.size(); ++k)
+            QCOMPARE(arrived[k].bytes, ServoPacket::Sealed(parsed.steps[k].packet));
+        // The line's own message says the same.
+        QMessageBox *lost = Note("ServoWinMessage");
+        QVERIFY(lost);
+        QVERIFY2(lost->text().contains(unsent.captured(0)), qPrintable(lost->text()));
+        CloseNotes();
+
+        // The stalled device reads again: drop what its queue still held.
+        mModel->SetPacedReading(0);
+        mModel->SetReading(true);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [this] {
+                int waiting = 0;
+                return ::ioctl(mPty->masterFd(), FIONREAD, &waiting) == 0 && waiting == 0;
+            }(),
+            10000);
+        mModel->ForgetPartial();
+        mModel->ClearPackets();
+        Reconnect(row);
+        SentUntilNow();
+    }
+
+    // The window's thread held up once for about 30 ms just before a step
+    // falls due, on a line drained at its rate, with steps shorter and longer
+    // than their packets' wire time: no step is shortened. The model, on a
+    // thread of its own, notes between which two of its looks each step's
+    // first byte came onto the line; the latest the next step's can have come
+    // less the earliest this one's can have bounds the gap from above.
+    void aLateTickShortensNoStep_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("baud");
+        QTest::addColumn<int>("shortMs");
+        QTest::addColumn<int>("longMs");
+        QTest::newRow("9600 bit/s, 20 and 400 ms") << kRow9600 << 9600 << 20 << 400;
+        QTest::newRow("115200 bit/s, 5 and 40 ms") << kRow115200 << 115200 << 5 << 40;
+    }
+
+    void aLateTickShortensNoStep()
+    {
+        QFETCH(int, row);
+        QFETCH(int, baud);
+        QFETCH(int, shortMs);
+        QFETCH(int, longMs);
+        constexpr int kSteps = 16;
+        // The short step whose successor the busy moment holds up.
+        constexpr int kHeldAfter = 8;
+        constexpr qint64 kPacketBytes = 8 + 5 * 24;
+        const qint64 wireNs = kPacketBytes * 10 * 1000 * kNsPerMs / baud;
+        ThreadedBus bus;
+        QVERIFY2(bus.Pty().ok(), qPrintable(bus.Pty().error()));
+        ServoWin *link = ServoWin::Get();
+        // Whatever happens here, the link leaves this line before it goes and
+        // the next test connects to the suite's own.
+        const auto ownLine = qScopeGuard([this, link] {
+            link->DoDisconnect();
+            QTest::qWaitFor([link] { return !link->IsConnected(); }, 5000);
+            Common::G().SelectedPort = mPty->slavePath();
+        });
+        link->DoDisconnect();
+        QTRY_VERIFY_WITH_TIMEOUT(!link->IsConnected(), 5000);
+        Common::G().SelectedPort = bus.Pty().slavePath();
+        link->BaudPM()->setCurrentIndex(row);
+        link->DoConnect();
+        QTRY_VERIFY_WITH_TIMEOUT(link->IsConnected(), 5000);
+        bus.On([&] { bus.Model()->SetPacedReading(baud); });
+
+        const QString script = EveryServoScript(kSteps, {shortMs, longMs});
+        const MotionScript::ParseResult parsed = MotionScript::Parse(script);
+        QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+        mWin->mEF()->setPlainText(script);
+        // Busy from 10 ms before the free line lets the next step go until 20 ms after.
+        const int busyFromMs = int(std::max<qint64>(wireNs / kNsPerMs - 10, 0));
+        const QMetaObject::Connection holder
+            = connect(mWin, &MotionWin::StepSent, this, [busyFromMs](int line) {
+                  if (line != kHeldAfter + 1)
+                      return;
+                  QTimer::singleShot(busyFromMs, [] {
+                      const qint64 untilNs = ServoBusModel::NowNs() + 30 * kNsPerMs;
+                      while (ServoBusModel::NowNs() < untilNs) { }
+                  });
+              });
+        QTest::mouseClick(mWin->StartPB(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!mWin->IsPlaying(), 60000);
+        disconnect(holder);
+        QTRY_COMPARE_WITH_TIMEOUT(bus.Packets().size(), qsizetype(kSteps), 10000);
+        const QList<ServoBusModel::Packet> packets = bus.Packets();
+        QVERIFY(link->IsConnected());
+        CloseNotes();
+        QCOMPARE(packets.size(), qsizetype(kSteps));
+        for (int k = 0; k + 1 < kSteps; ++k) {
+            QCOMPARE(packets[k].bytes, ServoPacket::Sealed(parsed.steps[k].packet));
+            QVERIFY2(packets[k + 1].firstNs >= packets[k].lastNs, qPrintable(QString::number(k)));
+            // The longest the gap can have been, against the step's delay or
+            // its packet's wire time, whichever is longer.
+            const qint64 mostNs = packets[k + 1].firstSeenNs - packets[k].firstAfterNs;
+            const qint64 leastNs
+                = std::max<qint64>(parsed.steps[k].periodMs * kNsPerMs, wireNs) - 2 * kNsPerMs;
+            QVERIFY2(mostNs >= leastNs,
+                qPrintable(QStringLiteral("step %1 (%2 ms) followed after %3 ms at most")
+                               .arg(k + 1)
+                               .arg(parsed.steps[k].periodMs)
+                               .arg(double(mostNs) / kNsPerMs)));
+        }
     }
 
     void noPlaybackDuringReadBack()

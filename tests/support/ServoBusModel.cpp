@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -74,19 +75,43 @@ qint64 ServoBusModel::NowNs()
         .count();
 }
 
-void ServoBusModel::Take(const char *bytes, qsizetype count)
+void ServoBusModel::Take(const char *bytes, qsizetype count, qint64 afterNs)
 {
     mInput.append(bytes, count);
-    mChunks.emplace_back(mInputOffset + mInput.size(), NowNs());
+    const Chunk chunk {mInputOffset + mInput.size(), NowNs(), afterNs};
+    mChunks.push_back(chunk);
+    if (chunk.end > mArrived) {
+        mArrivals.push_back(chunk);
+        mArrived = chunk.end;
+    }
+}
+
+void ServoBusModel::Look()
+{
+    const qint64 afterNs = mLastLookNs;
+    mLastLookNs = NowNs();
+    int waiting = 0;
+    if (mPty.masterFd() < 0 || ::ioctl(mPty.masterFd(), FIONREAD, &waiting) != 0)
+        return;
+    const qint64 seen = mInputOffset + mInput.size() + waiting;
+    if (seen > mArrived) {
+        mArrivals.push_back({seen, mLastLookNs, afterNs});
+        mArrived = seen;
+    }
+}
+
+ServoBusModel::Chunk ServoBusModel::ChunkOf(const std::deque<Chunk> &chunks, qint64 offset)
+{
+    for (const Chunk &chunk : chunks) {
+        if (offset < chunk.end)
+            return chunk;
+    }
+    return chunks.empty() ? Chunk {} : chunks.back();
 }
 
 qint64 ServoBusModel::ReadNs(qint64 offset) const
 {
-    for (const auto &[end, ns] : mChunks) {
-        if (offset < end)
-            return ns;
-    }
-    return mChunks.empty() ? 0 : mChunks.back().second;
+    return ChunkOf(mChunks, offset).ns;
 }
 
 void ServoBusModel::FactorySettings(Servo &servo, int id)
@@ -182,6 +207,8 @@ void ServoBusModel::SetPacedReading(int baud)
 {
     delete mPace;
     mPace = nullptr;
+    // A new pace is a device that reads again.
+    mReading = true;
     if (mNotifier)
         mNotifier->setEnabled(baud <= 0);
     if (baud <= 0)
@@ -197,6 +224,8 @@ void ServoBusModel::SetPacedReading(int baud)
 
 void ServoBusModel::ReadPaced()
 {
+    const qint64 afterNs = mLastLookNs;
+    Look();
     const double allowed = mPaceClock.elapsed() * mPaceBytesPerMs - mPaceTaken;
     if (allowed < 1 || mPty.masterFd() < 0)
         return;
@@ -209,12 +238,23 @@ void ServoBusModel::ReadPaced()
         return;
     }
     mPaceTaken += double(n);
-    Take(chunk, n);
+    Take(chunk, n, afterNs);
     Parse();
 }
 
 void ServoBusModel::SetReading(bool on)
 {
+    mReading = on;
+    if (mPace) {
+        if (!on) {
+            mPace->stop();
+            return;
+        }
+        // A stalled wire carried nothing: its budget does not pile up.
+        mPaceTaken = mPaceClock.elapsed() * mPaceBytesPerMs;
+        mPace->start(1);
+        return;
+    }
     if (mNotifier)
         mNotifier->setEnabled(on);
 }
@@ -225,6 +265,15 @@ void ServoBusModel::Vanish()
     mNotifier = nullptr;
     SetNoise(0);
     mPty.CloseMaster();
+}
+
+void ServoBusModel::ForgetPartial()
+{
+    mInputOffset += mInput.size();
+    mInput.clear();
+    mChunks.clear();
+    mArrivals.clear();
+    mArrived = mInputOffset;
 }
 
 void ServoBusModel::Inject(const QByteArray &bytes)
@@ -257,10 +306,12 @@ void ServoBusModel::OnReadable()
 {
     char chunk[512];
     for (;;) {
+        const qint64 afterNs = mLastLookNs;
+        mLastLookNs = NowNs();
         const ssize_t n = ::read(mPty.masterFd(), chunk, sizeof chunk);
         if (n <= 0)
             break;
-        Take(chunk, n);
+        Take(chunk, n, afterNs);
     }
     Parse();
 }
@@ -270,8 +321,10 @@ void ServoBusModel::Parse()
     const auto drop = [this](qsizetype count) {
         mInput.remove(0, count);
         mInputOffset += count;
-        while (!mChunks.empty() && mChunks.front().first <= mInputOffset)
+        while (!mChunks.empty() && mChunks.front().end <= mInputOffset)
             mChunks.pop_front();
+        while (!mArrivals.empty() && mArrivals.front().end <= mInputOffset)
+            mArrivals.pop_front();
     };
     for (;;) {
         const qsizetype start = mInput.indexOf(QByteArray("\xFA\xAF", 2));
@@ -297,9 +350,11 @@ void ServoBusModel::Parse()
         const QByteArray packet = mInput.left(total);
         const qint64 firstNs = ReadNs(mInputOffset);
         const qint64 lastNs = ReadNs(mInputOffset + total - 1);
+        const Chunk arrival = ChunkOf(mArrivals, mInputOffset);
         drop(total);
         const bool ok = Xor(packet, 2, total - 1) == At(packet, total - 1);
-        mPackets.append({packet, ok, mClock.elapsed(), firstNs, lastNs});
+        mPackets.append(
+            {packet, ok, mClock.elapsed(), firstNs, lastNs, arrival.afterNs, arrival.ns});
         if (mEcho)
             WriteRaw(packet);
         if (ok)

@@ -50,6 +50,10 @@ public:
 
     // Every packet read off the line, in order, with its time since the model
     // started, and when its first and its last byte were read (steady clock, ns).
+    // Its first byte was handed to the line between two looks of the model:
+    // after `firstAfterNs` (not there yet) and by `firstSeenNs` (there, read
+    // or still waiting its turn on a paced line). A busy model widens that
+    // span but cannot move it, so packets' sending times are bounded by it.
     struct Packet
     {
         QByteArray bytes;
@@ -57,6 +61,8 @@ public:
         qint64 atMs = 0;
         qint64 firstNs = 0;
         qint64 lastNs = 0;
+        qint64 firstAfterNs = 0;
+        qint64 firstSeenNs = 0;
     };
     // The steady clock the byte times are taken on, in ns.
     static qint64 NowNs();
@@ -89,10 +95,12 @@ public:
     int FaultsInjected() const { return mFaults; }
     // Back to a quiet, well-behaved line, without servos and without a record.
     void Reset();
-    // A stalled device: it stops taking bytes off the line (or starts again).
+    // A stalled device: it stops taking bytes off the line (or starts again),
+    // paced or not.
     void SetReading(bool on);
     // Takes bytes off the line at the fixed rate of a wire at `baud` bit/s
-    // (8N1), so a writer meets the line's real pace; 0 reads at once.
+    // (8N1), so a writer meets the line's real pace; 0 reads at once. Either
+    // way the model reads again if it had stopped.
     void SetPacedReading(int baud);
     // The device disappears: the master end closes.
     void Vanish();
@@ -102,6 +110,9 @@ public:
 
     const QList<Packet> &Packets() const { return mPackets; }
     void ClearPackets() { mPackets.clear(); }
+    // Forgets bytes read that form no whole packet yet: the rest of that
+    // packet is gone with the line that held it.
+    void ForgetPartial();
     // Packets whose ID byte is 0 (a long write) or any ID other than 1..127 and 255.
     QList<QByteArray> PacketsWithBadId() const;
     int RepliesSent() const { return mRepliesSent; }
@@ -115,7 +126,9 @@ signals:
 private:
     void OnReadable();
     void ReadPaced();
-    void Take(const char *bytes, qsizetype count);
+    void Take(const char *bytes, qsizetype count, qint64 afterNs);
+    // Notes what has come onto the line since the last look, read or not.
+    void Look();
     // When the byte at `offset` of everything read was read.
     qint64 ReadNs(qint64 offset) const;
     void Parse();
@@ -135,8 +148,21 @@ private:
     int mNextKey = 0;
     QByteArray mInput;
     qint64 mInputOffset = 0; // of mInput's first byte in everything read
-    // Each chunk read: the offset just past it and when it was read.
-    std::deque<std::pair<qint64, qint64>> mChunks;
+    // Each chunk read or seen: the offset just past it, when it was read (or
+    // first seen) and when the model had looked before.
+    struct Chunk
+    {
+        qint64 end = 0;
+        qint64 ns = 0;
+        qint64 afterNs = 0;
+    };
+    // Of `chunks`, the one holding the byte at `offset`.
+    static Chunk ChunkOf(const std::deque<Chunk> &chunks, qint64 offset);
+    std::deque<Chunk> mChunks; // as read
+    std::deque<Chunk> mArrivals; // as first seen on the line
+    qint64 mArrived = 0; // bytes seen on the line, read or not
+    qint64 mLastLookNs = 0;
+    bool mReading = true;
     QList<Packet> mPackets;
     QElapsedTimer mClock;
     bool mEcho = false;
