@@ -8,8 +8,9 @@
 // before step 31 may go: that step's own lateness is given apart, and the
 // schedule after it starts again from the moment it really went, as the
 // playback's does. Every run also gives the least margin of any step over its
-// delay (or its predecessor's wire time, when longer): below zero a step was
-// shortened.
+// delay (or its predecessor's wire time, when longer), taking the longest the
+// gap between two sends can have been from the model's looks at the line:
+// below zero a step was shortened.
 #include "BenchApplication.h"
 #include "common/Common.h"
 #include "link/ServoWin.h"
@@ -177,7 +178,9 @@ void PlaybackSchedule(benchmark::State &state)
             errors << firstMs - startMs;
             dueMs = startMs + parsed.steps[k].periodMs;
             if (k > 0) {
-                const double gapMs = double(packets[k].firstNs - packets[k - 1].firstNs) / 1e6;
+                // The longest the gap between the two sends can have been.
+                const double gapMs
+                    = double(packets[k].firstSeenNs - packets[k - 1].firstAfterNs) / 1e6;
                 leastMargin = std::min(leastMargin,
                     gapMs - std::max(double(parsed.steps[k - 1].periodMs), wireMs(k - 1)));
             }
