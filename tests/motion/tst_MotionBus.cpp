@@ -536,6 +536,7 @@ private slots:
                                .arg(parsed.steps[k].periodMs)
                                .arg(double(mostNs) / kNsPerMs)));
         }
+        QCOMPARE(packets.constLast().bytes, ServoPacket::Sealed(parsed.steps.constLast().packet));
     }
 
     void noPlaybackDuringReadBack()
