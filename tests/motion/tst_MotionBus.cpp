@@ -488,7 +488,8 @@ private slots:
         // the next test connects to the suite's own.
         const auto ownLine = qScopeGuard([this, link] {
             link->DoDisconnect();
-            QTest::qWaitFor([link] { return !link->IsConnected(); }, 5000);
+            // Tidying up only: a link still open fails the next test's connect.
+            static_cast<void>(QTest::qWaitFor([link] { return !link->IsConnected(); }, 5000));
             Common::G().SelectedPort = mPty->slavePath();
         });
         link->DoDisconnect();
