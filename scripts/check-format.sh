@@ -2,6 +2,10 @@
 # Fails when a C++ source of the project differs from what .clang-format makes
 # of it, naming each file, so formatting cannot drift between submissions.
 # Run with --fix to format them in place.
+#
+# The files go to a few clang-format processes in large batches rather than one
+# process each: starting a process per file is what made the check slow on a
+# busy machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 format=$(command -v clang-format || true)
@@ -10,20 +14,40 @@ if [ -z "$format" ]; then
     exit 1
 fi
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    mapfile -t files < <(git ls-files -co --exclude-standard -- '*.cpp' '*.h')
+    mapfile -t listed < <(git ls-files -co --exclude-standard -- '*.cpp' '*.h')
 else
-    mapfile -t files < <(find src tests bench fuzz -name '*.cpp' -o -name '*.h')
+    mapfile -t listed < <(find src tests bench fuzz -name '*.cpp' -o -name '*.h')
 fi
+# A file deleted but not yet committed is still listed by git.
+files=()
+for f in "${listed[@]}"; do
+    [ -f "$f" ] && files+=("$f")
+done
+if [ ${#files[@]} -eq 0 ]; then
+    echo "No C++ files were found." >&2
+    exit 1
+fi
+
+run_all() {
+    printf '%s\0' "${files[@]}" | xargs -0 -P 4 -n 64 "$format" "$@"
+}
+
 if [ "${1:-}" = "--fix" ]; then
-    "$format" -i "${files[@]}"
+    run_all -i
     exit 0
 fi
-drift=()
-for f in "${files[@]}"; do
-    [ -f "$f" ] || continue
-    "$format" --dry-run -Werror "$f" >/dev/null 2>&1 || drift+=("$f")
-done
-if [ ${#drift[@]} -ne 0 ]; then
+# clang-format reports each difference as "<file>:<line>:<column>: error: ...".
+status=0
+report=$(run_all --dry-run -Werror 2>&1) || status=$?
+if [ $status -ne 0 ]; then
+    mapfile -t drift < <(printf '%s\n' "$report" |
+        sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' | sort -u)
+    if [ ${#drift[@]} -eq 0 ]; then
+        # Not a formatting difference (an unreadable file, a broken .clang-format).
+        printf '%s\n' "$report" >&2
+        echo "clang-format failed." >&2
+        exit 1
+    fi
     echo "These files differ from .clang-format (scripts/check-format.sh --fix formats them):" >&2
     printf '  %s\n' "${drift[@]}" >&2
     exit 1
