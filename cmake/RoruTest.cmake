@@ -6,16 +6,16 @@ function(roru_add_test folder subject)
         set(T_TIMEOUT 120)
     endif()
     set(target tst_${subject})
-    add_executable(${target} ${CMAKE_SOURCE_DIR}/tests/${folder}/tst_${subject}.cpp ${T_SOURCES})
+    add_executable(${target} ${PROJECT_SOURCE_DIR}/tests/${folder}/tst_${subject}.cpp ${T_SOURCES})
     target_link_libraries(${target} PRIVATE ${T_LIBS} Qt6::Test roru_warnings)
-    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     add_test(NAME ${folder}/${subject} COMMAND ${target})
     # Each suite gets its own home folder, so nothing a test does (preference
     # files under Documents, caches) reaches the real user's files, and suites
     # running in parallel do not share them.
-    set(home ${CMAKE_BINARY_DIR}/test-home/${folder}/${subject})
+    set(home ${PROJECT_BINARY_DIR}/test-home/${folder}/${subject})
     file(MAKE_DIRECTORY ${home})
     set_tests_properties(${folder}/${subject} PROPERTIES
         TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;RORU_BUILD_DIR=${CMAKE_BINARY_DIR};HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;RORU_BUILD_DIR=${PROJECT_BINARY_DIR};HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache")
 endfunction()
