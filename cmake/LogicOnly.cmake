@@ -2,7 +2,8 @@
 # by tests without a window, so they may not include a header of a Qt GUI
 # module (Qt GUI, Qt Widgets...), a window header or a shell or application
 # header, nor link or reach those modules or libraries. roru_check_logic_only()
-# fails the configuration (and with it ./test) when one does.
+# fails the configuration (and with it ./test) when one does, reporting every
+# breach of the run rather than only the first.
 #
 # An include is judged by the file it names, found the way the compiler finds
 # it, so a sibling's bare name ("MotionWin.h"), angle brackets
@@ -261,7 +262,7 @@ function(roru_check_logic_only)
         get_target_property(public ${RORU_SOUND_LIBRARY} INTERFACE_LINK_LIBRARIES)
         foreach(link IN LISTS public)
             if(link MATCHES "^Qt6?::Multimedia$")
-                message(FATAL_ERROR "${RORU_SOUND_LIBRARY} links ${link} publicly: link it PRIVATE, "
+                message(SEND_ERROR "${RORU_SOUND_LIBRARY} links ${link} publicly: link it PRIVATE, "
                                     "so Qt GUI does not reach the logic libraries that use sound")
             endif()
         endforeach()
@@ -277,11 +278,11 @@ function(roru_check_logic_only)
                 set(how "reaches ${link} through ${via}")
             endif()
             if(link MATCHES "${guiLinkRegex}" OR link IN_LIST windowSide)
-                message(FATAL_ERROR "${target} is a logic library but ${how}")
+                message(SEND_ERROR "${target} is a logic library but ${how}")
             endif()
             if(link STREQUAL "Qt6::Multimedia"
                AND NOT (target STREQUAL RORU_SOUND_LIBRARY AND link STREQUAL via))
-                message(FATAL_ERROR "${target} is a logic library but ${how}: only "
+                message(SEND_ERROR "${target} is a logic library but ${how}: only "
                                     "${RORU_SOUND_LIBRARY} links Qt Multimedia, privately, "
                                     "since it brings Qt GUI")
             endif()
@@ -292,7 +293,7 @@ function(roru_check_logic_only)
         foreach(dir via IN ZIP_LISTS dirs dirVias)
             if(dir MATCHES "^\\$<")
                 if(dir MATCHES "TARGET_PROPERTY:")
-                    message(FATAL_ERROR "${target} is a logic library but gets the include folders "
+                    message(SEND_ERROR "${target} is a logic library but gets the include folders "
                                         "${dir} through ${via}: list the folders themselves, so "
                                         "that they can be checked for Qt GUI's")
                 endif()
@@ -300,7 +301,7 @@ function(roru_check_logic_only)
             endif()
             file(RELATIVE_PATH inQt "${qtRoot}" "${dir}")
             if(inQt MATCHES "^Qt(${guiNames})(/|$)")
-                message(FATAL_ERROR "${target} is a logic library but gets Qt GUI's include "
+                message(SEND_ERROR "${target} is a logic library but gets Qt GUI's include "
                                     "folder ${dir} through ${via}")
             endif()
             list(APPEND plainDirs "${dir}")
@@ -312,14 +313,14 @@ function(roru_check_logic_only)
             file(RELATIVE_PATH inSrc "${PROJECT_SOURCE_DIR}/src" "${file}")
             string(MD5 key "${file}")
             if(inQt MATCHES "${guiFolderRegex}")
-                message(FATAL_ERROR "${where} includes a Qt GUI header: ${name} (${file})")
+                message(SEND_ERROR "${where} includes a Qt GUI header: ${name} (${file})")
             elseif(inQt MATCHES "^QtMultimedia/" AND NOT target STREQUAL RORU_SOUND_LIBRARY)
-                message(FATAL_ERROR "${where} includes a Qt Multimedia header: ${name} "
+                message(SEND_ERROR "${where} includes a Qt Multimedia header: ${name} "
                                     "(${file}); sound goes through ${RORU_SOUND_LIBRARY}")
             elseif(inSrc MATCHES "^(shell|app)/")
-                message(FATAL_ERROR "${where} includes a shell or application header: ${name} (${file})")
+                message(SEND_ERROR "${where} includes a shell or application header: ${name} (${file})")
             elseif(windowHeader_${key})
-                message(FATAL_ERROR "${where} includes a window header of "
+                message(SEND_ERROR "${where} includes a window header of "
                                     "${windowHeader_${key}}: ${name} (${file})")
             endif()
         endforeach()
@@ -356,7 +357,7 @@ function(roru_check_window_uses)
             string(MD5 key "${file}")
             set(owner "${owner_${key}}")
             if(owner AND NOT owner STREQUAL target AND NOT owner IN_LIST links)
-                message(FATAL_ERROR "${source} (in ${target}) includes ${name} (${file}) "
+                message(SEND_ERROR "${source} (in ${target}) includes ${name} (${file}) "
                                     "of ${owner}, but ${target} does not link ${owner}")
             endif()
         endforeach()

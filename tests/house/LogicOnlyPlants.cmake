@@ -1,10 +1,12 @@
-# Plants a fault into a copy of the project's build files and sources, one at a
-# time, and checks that configuring the copy fails with the layering check's
-# message: a logic file including a window, shell, Qt GUI or Qt Multimedia
-# header however it is spelled, a logic library reaching Qt GUI or Qt
-# Multimedia through its links, a window library including another's header
-# without linking it. A first, harmless plant must configure, so a copy that
-# fails for another reason cannot pass for a caught fault.
+# Plants faults into a copy of the project's build files and sources and
+# checks that configuring the copy fails with the layering checks' message for
+# each: a logic file including a window, shell, Qt GUI or Qt Multimedia header
+# however it is spelled, a logic library reaching Qt GUI or Qt Multimedia
+# through its links or include folders, a window library including another's
+# header without linking it. The checks report every breach of a run, so all
+# faults are planted together and the copy is configured twice: first with
+# only a harmless plant, which must pass (so a copy that fails for another
+# reason cannot pass for caught faults), then with every fault.
 #
 #   cmake -DRORU_SOURCE_DIR=<this source tree> -DWORK_DIR=<scratch folder>
 #         -DGENERATOR=<generator> -DCXX_COMPILER=<compiler> -P LogicOnlyPlants.cmake
@@ -17,16 +19,7 @@ file(COPY "${RORU_SOURCE_DIR}/CMakeLists.txt" "${RORU_SOURCE_DIR}/cmake"
      DESTINATION "${tree}")
 file(APPEND "${tree}/src/CMakeLists.txt" "\ninclude(\"\${CMAKE_CURRENT_SOURCE_DIR}/Planted.cmake\")\n")
 
-set(failures)
-
-# plant(<case> <target> <file under src/> <file text> <more CMake> <expected>)
-# adds the file to the target, runs <more CMake> after every folder is set up,
-# and configures. <expected> is a regular expression that the configuration's
-# output must match after it fails; empty when it must succeed.
-function(plant name target file text cmake expected)
-    file(WRITE "${tree}/src/${file}" "${text}\n")
-    file(WRITE "${tree}/src/Planted.cmake"
-         "target_sources(${target} PRIVATE \"\${CMAKE_CURRENT_SOURCE_DIR}/${file}\")\n${cmake}\n")
+function(configure_copy resultOut outputOut)
     execute_process(
         COMMAND "${CMAKE_COMMAND}" -S "${tree}" -B "${build}" -G "${GENERATOR}"
                 "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" -DRORU_TESTS=OFF
@@ -35,86 +28,111 @@ function(plant name target file text cmake expected)
         ERROR_VARIABLE output)
     # CMake wraps long messages; the checks read them as one line.
     string(REGEX REPLACE "[ \t\r\n]+" " " flat "${output}")
-    if(expected STREQUAL "")
-        if(NOT result EQUAL 0)
-            set(problem "the copy does not configure with a harmless plant:\n${output}")
-        endif()
-    elseif(result EQUAL 0)
-        set(problem "the configuration accepted it")
-    elseif(NOT flat MATCHES "${expected}")
-        set(problem "the configuration failed without the expected message (${expected}):\n${output}")
-    endif()
-    if(problem)
-        message(STATUS "FAIL ${name}: ${problem}")
-        set(failures ${failures} "${name}" PARENT_SCOPE)
-    else()
-        message(STATUS "PASS ${name}")
-    endif()
+    set(${resultOut} "${result}" PARENT_SCOPE)
+    set(${outputOut} "${flat}" PARENT_SCOPE)
 endfunction()
 
-set(planted "motion/Planted.cpp")
-set(here "src/motion/Planted.cpp \\(in logic library roru_motion\\)")
+# plant(<case> <target> <folder under src/> <file text> <more CMake> <expected>)
+# adds a file of that text in that folder to the target and runs <more CMake>
+# once every folder is set up. <expected> is a regular expression that the
+# configuration's output must match.
+set(cases)
+set(planting "")
+function(plant name target folder text cmake expected)
+    list(LENGTH cases index)
+    set(file "${folder}/Planted${index}.cpp")
+    file(WRITE "${tree}/src/${file}" "${text}\n")
+    string(APPEND planting
+           "target_sources(${target} PRIVATE \"\${CMAKE_CURRENT_SOURCE_DIR}/${file}\")\n${cmake}\n")
+    set(planting "${planting}" PARENT_SCOPE)
+    set(cases ${cases} "${name}" PARENT_SCOPE)
+    set(expected_${index} "${expected}" PARENT_SCOPE)
+endfunction()
 
-plant("harmless includes" roru_motion ${planted}
-      "#include \"motion/MotionScript.h\"\n#include \"MotionStepper.h\"\n#include <QString>\n#include <QtCore>\n#include <vector>"
-      "" "")
-plant("window header by folder" roru_motion ${planted}
+file(WRITE "${tree}/src/motion/Harmless.cpp"
+     "#include \"motion/MotionScript.h\"\n#include \"MotionStepper.h\"\n"
+     "#include <QString>\n#include <QtCore>\n#include <vector>\n")
+file(WRITE "${tree}/src/Planted.cmake"
+     "target_sources(roru_motion PRIVATE \"\${CMAKE_CURRENT_SOURCE_DIR}/motion/Harmless.cpp\")\n")
+configure_copy(result output)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "The copy does not configure with a harmless plant:\n${output}")
+endif()
+
+set(here "src/motion/Planted[0-9]+.cpp \\(in logic library roru_motion\\)")
+
+plant("window header by folder" roru_motion motion
       "#include \"motion/MotionWin.h\"" ""
-      "${here} includes a window header of roru_motion_ui")
-plant("window header as a sibling" roru_motion ${planted}
+      "${here} includes a window header of roru_motion_ui: \"motion/MotionWin.h\"")
+plant("window header as a sibling" roru_motion motion
       "#include \"MotionWin.h\"" ""
       "${here} includes a window header of roru_motion_ui: \"MotionWin.h\"")
-plant("window header in angle brackets" roru_motion ${planted}
+plant("window header in angle brackets" roru_motion motion
       "#include <motion/MotionWin.h>" ""
       "${here} includes a window header of roru_motion_ui: <motion/MotionWin.h>")
-plant("window header of another folder" roru_motion ${planted}
+plant("window header of another folder" roru_motion motion
       "#include \"../pose/PoseWin.h\"" ""
-      "${here} includes a window header of roru_pose_ui")
-plant("shell header" roru_motion ${planted}
+      "${here} includes a window header of roru_pose_ui: \"../pose/PoseWin.h\"")
+plant("shell header" roru_motion motion
       "#include <shell/MenuBar1.h>" ""
       "${here} includes a shell or application header: <shell/MenuBar1.h>")
-plant("lower-case Qt GUI header" roru_motion ${planted}
+plant("lower-case Qt GUI header" roru_motion motion
       "#include <qimage.h>" ""
       "${here} includes a Qt GUI header: <qimage.h> \\(.*/QtGui/qimage.h\\)")
-plant("lower-case Qt Widgets header" roru_motion ${planted}
+plant("lower-case Qt Widgets header" roru_motion motion
       "#include <qwidget.h>" ""
       "${here} includes a Qt GUI header: <qwidget.h> \\(.*/QtWidgets/qwidget.h\\)")
-plant("Qt GUI module header" roru_motion ${planted}
+plant("Qt GUI module header" roru_motion motion
       "#include <QtGui>" ""
       "${here} includes a Qt GUI header: <QtGui>")
-plant("Qt Multimedia header outside the sound library" roru_motion ${planted}
+plant("Qt Multimedia header outside the sound library" roru_motion motion
       "#include <QAudioSink>" ""
       "${here} includes a Qt Multimedia header: <QAudioSink>")
-plant("Qt GUI header in the sound library" roru_sound "voice/Planted.cpp"
+plant("Qt GUI header in the sound library" roru_sound voice
       "#include <QImage>" ""
-      "src/voice/Planted.cpp \\(in logic library roru_sound\\) includes a Qt GUI header: <QImage>")
+      "src/voice/Planted[0-9]+.cpp \\(in logic library roru_sound\\) includes a Qt GUI header: <QImage>")
 
 set(harmless "#include <QString>")
-plant("logic library reaching Qt GUI through another library" roru_motion ${planted} "${harmless}"
+plant("logic library reaching Qt GUI through another library" roru_motion motion "${harmless}"
       "add_library(planted_bridge INTERFACE)\ntarget_link_libraries(planted_bridge INTERFACE Qt6::Gui)\ntarget_link_libraries(roru_motion PRIVATE planted_bridge)"
       "roru_motion is a logic library but reaches Qt6::Gui through planted_bridge")
-plant("logic library linking a window library" roru_motion ${planted} "${harmless}"
+plant("logic library linking a window library" roru_motion motion "${harmless}"
       "target_link_libraries(roru_motion PRIVATE roru_pose_ui)"
       "roru_motion is a logic library but links roru_pose_ui")
-plant("logic library other than the sound library linking Qt Multimedia" roru_motion ${planted}
+plant("logic library other than the sound library linking Qt Multimedia" roru_motion motion
       "${harmless}" "target_link_libraries(roru_motion PRIVATE Qt6::Multimedia)"
       "roru_motion is a logic library but links Qt6::Multimedia: only roru_sound")
-plant("sound library linking Qt Multimedia publicly" roru_sound "voice/Planted.cpp" "${harmless}"
+plant("sound library linking Qt Multimedia publicly" roru_sound voice "${harmless}"
       "target_link_libraries(roru_sound PUBLIC Qt6::Multimedia)"
       "roru_sound links Qt6::Multimedia publicly")
 plant("sound library passing on the include folders of Qt Multimedia's links" roru_sound
-      "voice/Planted.cpp" "${harmless}"
+      voice "${harmless}"
       "target_include_directories(roru_sound PUBLIC \$<TARGET_PROPERTY:Qt6::Multimedia,INTERFACE_INCLUDE_DIRECTORIES>)"
       "roru_sound is a logic library but gets the include folders .*TARGET_PROPERTY:Qt6::Multimedia")
-plant("logic library given Qt GUI's include folder" roru_motion ${planted} "${harmless}"
+plant("logic library given Qt GUI's include folder" roru_motion motion "${harmless}"
       "get_target_property(gui Qt6::Gui INTERFACE_INCLUDE_DIRECTORIES)\ntarget_include_directories(roru_common PUBLIC \${gui})"
       "is a logic library but gets Qt GUI's include folder .*/QtGui through roru_common")
 
 plant("window library including an unlinked window header in angle brackets" roru_readout_ui
-      "readout/Planted.cpp" "#include <pose/PoseWin.h>" ""
-      "src/readout/Planted.cpp \\(in roru_readout_ui\\) includes <pose/PoseWin.h> .* of roru_pose_ui, but roru_readout_ui does not link roru_pose_ui")
+      readout "#include <pose/PoseWin.h>" ""
+      "src/readout/Planted[0-9]+.cpp \\(in roru_readout_ui\\) includes <pose/PoseWin.h> .* of roru_pose_ui, but roru_readout_ui does not link roru_pose_ui")
 
-if(failures)
-    list(JOIN failures "; " names)
-    message(FATAL_ERROR "Planted faults not caught as expected: ${names}")
+file(WRITE "${tree}/src/Planted.cmake" "${planting}")
+configure_copy(result output)
+if(result EQUAL 0)
+    message(FATAL_ERROR "The copy configures with every fault planted:\n${output}")
+endif()
+set(missed)
+foreach(name IN LISTS cases)
+    list(FIND cases "${name}" index)
+    if(output MATCHES "${expected_${index}}")
+        message(STATUS "caught: ${name}")
+    else()
+        message(STATUS "MISSED: ${name} (expected: ${expected_${index}})")
+        list(APPEND missed "${name}")
+    endif()
+endforeach()
+if(missed)
+    list(JOIN missed "; " names)
+    message(FATAL_ERROR "Planted faults not reported as expected: ${names}\n${output}")
 endif()
