@@ -268,7 +268,7 @@ void Do4Document::LayOut(Texts texts)
         MEditClass &b = *mBlock[i];
         if (texts == Texts::AsGenerated)
             StoreText(b, b.mBlockUTFx, true); // just made by the reader
-        else if (texts == Texts::Regenerate || !b.WrittenCurrent())
+        else if (!b.WrittenCurrent())
             Regenerate(b);
     }
     PlaceBlocks();
@@ -497,7 +497,10 @@ Do4SaveResult Do4Document::SaveData(const QString &file)
 {
     if (file.isEmpty())
         return {Do4SaveResult::NeedsFileChoice, QString()};
-    LayOut(Texts::Regenerate);
+    // Only records whose fields changed since they were written are made anew:
+    // every other record already holds what making it anew would give (debug
+    // builds check each such layout against a whole one).
+    LayOut(Texts::Changed);
     const QString problem = WriteProblem();
     if (!problem.isEmpty())
         return {Do4SaveResult::Failed,

@@ -96,9 +96,9 @@ public:
     QList<qint32> mRewrittenOnLoad;
 
 private:
-    // How a layout comes by the records' texts: as the reader made them, made
-    // anew, or made anew where their fields changed.
-    enum class Texts { AsGenerated, Regenerate, Changed };
+    // How a layout comes by the records' texts: as the reader made them, or
+    // made anew where their fields changed.
+    enum class Texts { AsGenerated, Changed };
     struct Piece
     {
         qsizetype at = 0; // offset in the text read

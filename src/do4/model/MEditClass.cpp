@@ -619,7 +619,8 @@ bool MEditFields::SameAsCopy(const MEditFields &copy) const
         && sameTexts(mCalcVar, copy.mCalcVar) && mCalcOpeNum == copy.mCalcOpeNum
         && mCalcType == copy.mCalcType && sameTexts(mEnable, copy.mEnable)
         && mLEDMouthCx == copy.mLEDMouthCx && same(mTypeXYpos, copy.mTypeXYpos)
-        && mReturn == copy.mReturn && mKeepText == copy.mKeepText;
+        && mReturn == copy.mReturn && mKeepText == copy.mKeepText
+        && mUpperCaseWords == copy.mUpperCaseWords;
     // A field left out above would leave a changed record unwritten.
     Q_ASSERT(!result || *this == copy);
     return result;

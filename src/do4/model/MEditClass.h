@@ -59,6 +59,10 @@ struct MEditFields
     // Written back as read (jump addresses moved along): set for a record that
     // names the end-record type without being the end record.
     bool mKeepText = false;
+    // A pose record's memory words in upper-case hex digits, the form of the
+    // test program the motion window exports; the editor writes lower case.
+    // Either reads the same.
+    bool mUpperCaseWords = false;
 
     bool operator==(const MEditFields &) const = default;
     // The same as ==, told quickly for a copy of these fields (the texts'
@@ -150,10 +154,6 @@ public:
     // Changes whenever the texts change, so a joined program text can tell
     // which records to copy again.
     quint64 TextSerial() const { return mTextSerial; }
-    // A pose record's memory words in upper-case hex digits, the form of the
-    // test program the motion window exports; the editor writes lower case.
-    // Either reads the same.
-    bool mUpperCaseWords = false;
     // Who the block is while this run lasts: no other block carries the same
     // token. It stays with the block through moves and renumbering; a block
     // read again (revert, reopening) or duplicated is another block. IDs are

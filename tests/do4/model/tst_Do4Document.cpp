@@ -2,6 +2,7 @@
 #include "UnwritableFile.h"
 #include "common/CardText.h"
 #include "do4/model/Do4Document.h"
+#include "do4/model/Do4Text.h"
 #include "do4/model/NewDocTemplate.h"
 
 #include <QtTest>
@@ -510,6 +511,8 @@ void tst_Do4Document::editsLaidOutAsAWholeLayoutWould_data()
     QTest::newRow("a changed speed not written") << BlockEdit([](Blocks &b) { b[2]->mSpeed = 7; });
     QTest::newRow("a servo angle not written")
         << BlockEdit([](Blocks &b) { b[2]->mServo[9] = -77; });
+    QTest::newRow("upper-case pose words not written")
+        << BlockEdit([](Blocks &b) { b[2]->mUpperCaseWords = true; });
     QTest::newRow("a longer name not moving the later records")
         << BlockEdit([](Blocks &b) { b[2]->mNameUTF += QStringLiteral("abc"); });
     QTest::newRow("a two-byte character counted as one")
@@ -578,6 +581,14 @@ void tst_Do4Document::editsLaidOutAsAWholeLayoutWould()
     QVERIFY(doc.SaveData(file).ok());
     QCOMPARE(ReadFile(file), laidOut);
     QCOMPARE(doc.mDataNowUTF, laidOutText);
+    // Every record saved is the one its block makes from its fields now.
+    const QByteArray saved = ReadFile(file);
+    for (qsizetype i = 1; i < doc.mBlock.size(); ++i) {
+        const MEditClass &b = *doc.mBlock[i];
+        const QByteArray made
+            = CardText::Encode(Do4Text::CrLfLineEnds(b.MakeBlockData())).bytes + "\r\n\r\n";
+        QVERIFY2(saved.mid(b.mPos, made.size()) == made, qPrintable(QString::number(b.mID)));
+    }
 }
 
 void tst_Do4Document::refusesFieldsThatBreakRecords_data()
