@@ -25,6 +25,8 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kBusyWait = QStringLiteral("<wait size=\"1\" adr=\"0x0b43\"/>");
+// The line of a block that waits until the motion is done; the end record is this line.
+const QString kBusyWaitLine = kBusyWait + kCrLf;
 const QString kReturn = QStringLiteral("<return/>");
 const QString kJumpOpen = QStringLiteral("<jump adr=\"");
 const QString kTagEnd = QStringLiteral("\"/>");
@@ -545,7 +547,7 @@ QString MEditClass::MakeBlockData() const
         return KeptText();
     }
     if (mType == kTypeEOF)
-        return kBusyWait + kCrLf;
+        return kBusyWaitLine;
     QString out = QStringLiteral("<medit>\r\n\t<block name=\"") + mNameUTF + mTypeXYpos + kCrLf;
     switch (mType) {
     case kTypePose:
@@ -734,7 +736,7 @@ QString MEditClass::PoseBody() const
     AppendHex(out, mSpeed, 4, hexDigits);
     out += QStringLiteral("</mem_w>\r\n");
     if (mWait)
-        out += kBusyWait + kCrLf;
+        out += kBusyWaitLine;
     QString enables;
     for (int i = 1; i <= Common::kServoCount; ++i) {
         if (mEnable[i].isEmpty())
@@ -847,7 +849,7 @@ QString MEditClass::CalcBody() const
 QString MEditClass::OtherBody() const
 {
     const QString endMedit = QStringLiteral("</medit>\r\n");
-    const QString wait = mWait ? kBusyWait + kCrLf : QString();
+    const QString wait = mWait ? kBusyWaitLine : QString();
     const QString ret = mReturn ? kReturn + kCrLf : QString();
     const QString jump = mJump.isEmpty() ? QString() : JumpLine(mJump[0], false);
     const auto file = [this](const char *element, bool withAddress) -> QString {
