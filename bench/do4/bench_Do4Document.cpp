@@ -5,8 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <map>
+
+#include <unistd.h>
 
 namespace {
 
@@ -60,8 +65,110 @@ void DecodeEncode(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
+// A program file in a folder of its own, as the card holds it.
+class ProgramFile
+{
+public:
+    explicit ProgramFile(const QByteArray &bytes)
+        : mBytes(bytes)
+        , mPath(mDir.filePath(QStringLiteral("big.DO4")))
+    {
+        Restore();
+    }
+    // Puts the program's own bytes back, as a save replaced them, and on the
+    // disk: a file on the card was written long before it is opened, and a
+    // save's sync should not pay for this one.
+    bool Restore() const
+    {
+        QFile file(mPath);
+        return file.open(QIODevice::WriteOnly) && file.write(mBytes) == mBytes.size()
+            && file.flush() && ::fsync(file.handle()) == 0;
+    }
+    const QString &Path() const { return mPath; }
+
+private:
+    QTemporaryDir mDir;
+    QByteArray mBytes;
+    QString mPath;
+};
+
+double Milliseconds(const QElapsedTimer &clock)
+{
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+// Opening the program file: reading it and the model's reading and laying out.
+double TimedLoad(Do4Document &doc, const QString &path)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const Do4ReadResult read = Do4Document::ReadFile(path);
+    doc.ShowData(path, read.bytes);
+    benchmark::DoNotOptimize(doc.mDataNowSJIS.constData());
+    return read.ok() ? Milliseconds(clock) : 0;
+}
+
+void Load(benchmark::State &state)
+{
+    const ProgramFile file(Program(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        Do4Document doc;
+        const double ms = TimedLoad(doc, file.Path());
+        if (ms <= 0) {
+            state.SkipWithError("the program could not be read");
+            break;
+        }
+        state.SetIterationTime(ms / 1e3);
+    }
+}
+
+// Saving the opened program over its own file after an edit of one block near
+// the top (its name grows, so every later record moves), its backup made; the
+// load of the same file is measured beside it in every repetition.
+void Save(benchmark::State &state)
+{
+    const ProgramFile file(Program(static_cast<int>(state.range(0))));
+    double loadMs = 0;
+    double saveMs = 0;
+    for (auto _ : state) {
+        if (!file.Restore()) {
+            state.SkipWithError("the program file could not be written");
+            break;
+        }
+        Do4Document doc;
+        loadMs = TimedLoad(doc, file.Path());
+        if (doc.mBlock.size() > 2) {
+            doc.mBlock[2]->mNameUTF += QStringLiteral("x");
+            doc.ApplyBlockPos();
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const Do4SaveResult saved = doc.SaveData(file.Path());
+        saveMs = Milliseconds(clock);
+        if (!saved.ok() || loadMs <= 0) {
+            state.SkipWithError("the program was not saved");
+            break;
+        }
+        state.SetIterationTime(saveMs / 1e3);
+    }
+    state.counters["load_ms"] = loadMs;
+    state.counters["save_per_load"] = loadMs > 0 ? saveMs / loadMs : 0;
+}
+
+void Repeated(benchmark::internal::Benchmark *b)
+{
+    b->Arg(5000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(25)
+        ->ReportAggregatesOnly(true);
+}
+
 } // namespace
 
+BENCHMARK(Load)->Apply(Repeated);
+BENCHMARK(Save)->Apply(Repeated);
 BENCHMARK(LoadLayoutSave)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeEncode)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 

@@ -30,6 +30,8 @@
 #include <functional>
 #include <memory>
 
+#include <ctime>
+
 namespace {
 
 using Do4BenchProgram::kBlocks;
@@ -81,29 +83,43 @@ public:
                 return r;
         return -1;
     }
-    // Milliseconds from `action` until the list is painted.
+    // Milliseconds from `action` until the list is painted. The processor
+    // time the command took is kept beside it: on a busy machine it is what
+    // the wall time would be on an idle one.
     double Timed(const std::function<void()> &action)
     {
         QElapsedTimer clock;
+        const double cpu = ThreadCpuMs();
         clock.start();
         action();
         Settle();
+        mCpuMs = ThreadCpuMs() - cpu;
         return static_cast<double>(clock.nsecsElapsed()) / 1e6;
     }
+    static double ThreadCpuMs()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+    }
+    double mCpuMs = 0;
     // The same, timed from the moment the modal dialog the action opens is
     // answered by `answer`.
     double TimedAfterDialog(
         const std::function<void()> &action, const std::function<void(QWidget *)> &answer)
     {
         QElapsedTimer clock;
+        double cpu = 0;
         QTimer::singleShot(0, w, [&] {
             QWidget *modal = QApplication::activeModalWidget();
+            cpu = ThreadCpuMs();
             clock.start();
             if (modal)
                 answer(modal);
         });
         action();
         Settle();
+        mCpuMs = ThreadCpuMs() - cpu;
         return clock.isValid() ? static_cast<double>(clock.nsecsElapsed()) / 1e6 : 0;
     }
     // The row-order check the moved rows armed, run when its timer fires.
@@ -132,6 +148,7 @@ using Command = std::function<double(Window &)>;
 
 void Run(benchmark::State &state, bool shuffled, const Command &command)
 {
+    double cpuMs = 0;
     for (auto _ : state) {
         Window win(shuffled);
         const double ms = command(win);
@@ -140,7 +157,9 @@ void Run(benchmark::State &state, bool shuffled, const Command &command)
             break;
         }
         state.SetIterationTime(ms / 1e3);
+        cpuMs = win.mCpuMs;
     }
+    state.counters["cpu_ms"] = cpuMs;
 }
 
 void MoveUp(benchmark::State &state)
@@ -290,14 +309,18 @@ void ApplyNameGrows(benchmark::State &state)
 void ModelLoad(benchmark::State &state)
 {
     const QByteArray bytes = Program(false);
+    double cpuMs = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
+        const double cpu = Window::ThreadCpuMs();
         clock.start();
         Do4Document doc;
         doc.ShowData(QString(), bytes);
         benchmark::DoNotOptimize(doc.mDataNowSJIS.constData());
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        cpuMs = Window::ThreadCpuMs() - cpu;
     }
+    state.counters["cpu_ms"] = cpuMs;
 }
 
 void Configure(benchmark::internal::Benchmark *b)
