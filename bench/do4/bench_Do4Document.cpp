@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <ctime>
 #include <map>
 
 #include <unistd.h>
@@ -97,14 +98,26 @@ double Milliseconds(const QElapsedTimer &clock)
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 
+// The processor time of this thread: on a busy machine, what the work itself
+// took (a save's waits for the disk are not in it).
+double ThreadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // Opening the program file: reading it and the model's reading and laying out.
-double TimedLoad(Do4Document &doc, const QString &path)
+double TimedLoad(Do4Document &doc, const QString &path, double *cpuMs = nullptr)
 {
     QElapsedTimer clock;
+    const double cpu = ThreadCpuMs();
     clock.start();
     const Do4ReadResult read = Do4Document::ReadFile(path);
     doc.ShowData(path, read.bytes);
     benchmark::DoNotOptimize(doc.mDataNowSJIS.constData());
+    if (cpuMs)
+        *cpuMs = ThreadCpuMs() - cpu;
     return read.ok() ? Milliseconds(clock) : 0;
 }
 
@@ -130,21 +143,25 @@ void Save(benchmark::State &state)
     const ProgramFile file(Program(static_cast<int>(state.range(0))));
     double loadMs = 0;
     double saveMs = 0;
+    double loadCpuMs = 0;
+    double saveCpuMs = 0;
     for (auto _ : state) {
         if (!file.Restore()) {
             state.SkipWithError("the program file could not be written");
             break;
         }
         Do4Document doc;
-        loadMs = TimedLoad(doc, file.Path());
+        loadMs = TimedLoad(doc, file.Path(), &loadCpuMs);
         if (doc.mBlock.size() > 2) {
             doc.mBlock[2]->mNameUTF += QStringLiteral("x");
             doc.ApplyBlockPos();
         }
         QElapsedTimer clock;
+        const double cpu = ThreadCpuMs();
         clock.start();
         const Do4SaveResult saved = doc.SaveData(file.Path());
         saveMs = Milliseconds(clock);
+        saveCpuMs = ThreadCpuMs() - cpu;
         if (!saved.ok() || loadMs <= 0) {
             state.SkipWithError("the program was not saved");
             break;
@@ -153,6 +170,8 @@ void Save(benchmark::State &state)
     }
     state.counters["load_ms"] = loadMs;
     state.counters["save_per_load"] = loadMs > 0 ? saveMs / loadMs : 0;
+    state.counters["load_cpu_ms"] = loadCpuMs;
+    state.counters["save_cpu_ms"] = saveCpuMs;
 }
 
 void Repeated(benchmark::internal::Benchmark *b)
