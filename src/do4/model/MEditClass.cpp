@@ -897,8 +897,9 @@ QString MEditClass::CheckFields() const
                 text = CardFieldText::Problem(CardField::Operand, operand);
     }
     if (mType == kTypePose) {
+        // An empty enable value writes no line, so there is nothing to check.
         for (const QString &enable : mEnable)
-            if (text.isEmpty())
+            if (text.isEmpty() && !enable.isEmpty())
                 text = CardFieldText::Problem(CardField::EnableValue, enable);
     }
     return text.isEmpty() ? QString() : QStringLiteral("Block %1: %2").arg(mID).arg(text);
