@@ -77,20 +77,22 @@ void RecWrdPlyWin::SetSoundFile()
     const QString fileText = selected.first()->data(Qt::UserRole).toString();
     // With the table's folder missing the row has no file: nothing of an earlier
     // row may stay playable or copyable in its place.
-    const QString file = mCard.FindRowFile(mVType, fileText);
-    if (file.isEmpty()) {
-        mSFile.clear();
+    const QString entry = mCard.FindRowEntry(mVType, fileText);
+    // A folder or a pipe where the file belongs is no file to copy, but the
+    // line below says what it is.
+    const bool isFile = !entry.isEmpty() && QFileInfo(entry).isFile();
+    mSFile = isFile ? entry : QString();
+    if (entry.isEmpty()) {
         SetCopyEnabled(false);
         return;
     }
-    mSFile = file;
-    mSnd = std::make_unique<SoundPlayer>(file);
+    mSnd = std::make_unique<SoundPlayer>(entry);
     mSnd->SetVolume(mVol);
     // Play stays disabled for a file that cannot be played; the line says why.
     mNoteLB->setText(mSnd->Problem());
     if (!mSnd->IsOpen())
         mSnd.reset();
-    SetCopyEnabled(VoiceCard::CanPlayLine(QFileInfo(file).absoluteFilePath()));
+    SetCopyEnabled(isFile && VoiceCard::CanPlayLine(QFileInfo(entry).absoluteFilePath()));
 }
 
 void RecWrdPlyWin::PlayBB_Action()
@@ -107,14 +109,11 @@ void RecWrdPlyWin::PlayBB_Action()
 
 void RecWrdPlyWin::PlayTimer_Action()
 {
-    if (!mSnd) {
-        if (mPlayBB->isEnabled())
-            mPlayBB->setEnabled(false);
-        return;
-    }
-    if (!mPlayBB->isEnabled())
-        mPlayBB->setEnabled(true);
-    const QString caption = mSnd->IsPlaying() ? kStop : kPlay;
+    if (mPlayBB->isEnabled() != bool(mSnd))
+        mPlayBB->setEnabled(bool(mSnd));
+    // With no sound nothing plays: a "Stop" left from a dropped sound would
+    // name an action the button cannot take.
+    const QString caption = mSnd && mSnd->IsPlaying() ? kStop : kPlay;
     if (mPlayBB->text().compare(caption, Qt::CaseInsensitive) != 0)
         mPlayBB->setText(caption);
 }

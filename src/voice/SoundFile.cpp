@@ -2,12 +2,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -51,6 +54,81 @@ bool IsRiffWave(QFile &file)
 {
     const QByteArray head = file.read(12);
     return head.size() == 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WAVE" && file.seek(0);
+}
+
+// What stands at a path that exists but is no regular file, as a clause.
+QString NotAFile(const QString &path)
+{
+    if (QFileInfo(path).isDir())
+        return QStringLiteral("is not a file but a folder");
+    struct stat st
+    {
+    };
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &st) == 0) {
+        if (S_ISFIFO(st.st_mode))
+            return QStringLiteral("is not a file but a pipe");
+        if (S_ISSOCK(st.st_mode))
+            return QStringLiteral("is not a file but a socket");
+        if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+            return QStringLiteral("is not a file but a device");
+    }
+    return QStringLiteral("is not a regular file");
+}
+
+constexpr quint16 kExtensibleTag = 0xFFFE;
+// Chunks looked through for the format before giving up on naming it.
+constexpr int kChunksSearched = 64;
+
+// The sample format tag of a WAV file's "fmt " chunk (the sub-format of an
+// extensible one); 0 when the chunk cannot be found.
+quint16 FormatTag(QFile &file)
+{
+    qint64 at = 12;
+    for (int chunk = 0; chunk < kChunksSearched && file.seek(at); ++chunk) {
+        const QByteArray head = file.read(8);
+        if (head.size() < 8)
+            return 0;
+        const quint32 size = qFromLittleEndian<quint32>(head.constData() + 4);
+        if (head.startsWith("fmt ")) {
+            const QByteArray fmt = file.read(std::min<quint32>(size, 26));
+            if (fmt.size() < 2)
+                return 0;
+            const quint16 tag = qFromLittleEndian<quint16>(fmt.constData());
+            // The extensible header names the real format in its sub-format GUID.
+            return tag == kExtensibleTag && fmt.size() >= 26
+                ? qFromLittleEndian<quint16>(fmt.constData() + 24)
+                : tag;
+        }
+        at += 8 + qint64(size) + (size & 1);
+    }
+    return 0;
+}
+
+// Why a WAV file's samples cannot be decoded, named by its format tag where
+// the tag is one no decoder here reads: the decoder's own words can mislead
+// ("File does not exist or is not a regular file" for MPEG audio).
+QString UndecodableReason(QFile &file, const QString &decoderSays, int decoderError)
+{
+    const quint16 tag = FormatTag(file);
+    switch (tag) {
+    case 0x0050:
+    case 0x0055:
+        return QStringLiteral("MPEG audio, format 0x%1").arg(tag, 4, 16, QLatin1Char('0'));
+    case 0: // no format found: the header itself is at fault
+    case 0x0001: // PCM
+    case 0x0002: // MS ADPCM
+    case 0x0003: // float
+    case 0x0006: // A-law
+    case 0x0007: // mu-law
+    case 0x0011: // IMA ADPCM
+        break;
+    default:
+        return QStringLiteral("format 0x%1").arg(tag, 4, 16, QLatin1Char('0'));
+    }
+    if (decoderError == SF_ERR_SYSTEM)
+        return QStringLiteral("its header cannot be read");
+    return decoderSays;
 }
 
 // Floating-point samples beyond full scale are clipped, not wrapped.
@@ -106,7 +184,7 @@ Pcm Load(const QString &path)
     }
     // A folder or a pipe is no sound, and opening a pipe would block.
     if (!info.isFile()) {
-        pcm.problem = QStringLiteral("is not a file");
+        pcm.problem = NotAFile(path);
         return pcm;
     }
     QFile file(path);
@@ -122,8 +200,9 @@ Pcm Load(const QString &path)
     SF_INFO sfInfo {};
     SNDFILE *sound = sf_open_virtual(&io, SFM_READ, &sfInfo, &file);
     if (!sound) {
+        const QString says = QString::fromLocal8Bit(sf_strerror(nullptr));
         pcm.problem = QStringLiteral("holds samples that cannot be decoded (%1)")
-                          .arg(QString::fromLocal8Bit(sf_strerror(nullptr)));
+                          .arg(UndecodableReason(file, says, sf_error(nullptr)));
         return pcm;
     }
     if (sfInfo.channels < 1 || sfInfo.samplerate < 1 || sfInfo.samplerate > kMaxRate) {
@@ -133,8 +212,22 @@ Pcm Load(const QString &path)
                           .arg(sfInfo.samplerate);
         return pcm;
     }
+    const int kept = sfInfo.channels <= 2 ? sfInfo.channels : 1;
+    const qint64 bytes
+        = qint64(std::max<sf_count_t>(sfInfo.frames, 0)) * kept * qint64(sizeof(qint16));
+    if (bytes > SoundFile::kMaxSampleBytes) {
+        sf_close(sound);
+        pcm.problem = QStringLiteral("is too long to play: its samples take %1 MiB, more than "
+                                     "the %2 MiB a sound may take")
+                          .arg((bytes + (1 << 20) - 1) >> 20)
+                          .arg(SoundFile::kMaxSampleBytes >> 20);
+        return pcm;
+    }
+    pcm.samples.reserve(qsizetype(bytes));
     std::vector<float> frames(size_t(kChunkFrames) * size_t(sfInfo.channels));
-    for (sf_count_t got; (got = sf_readf_float(sound, frames.data(), kChunkFrames)) > 0;)
+    // The header's frame count bounds the reading too, whatever the data chunk holds.
+    for (sf_count_t got; pcm.samples.size() < bytes
+         && (got = sf_readf_float(sound, frames.data(), kChunkFrames)) > 0;)
         Append(pcm.samples, frames, got, sfInfo.channels);
     const QString readError = QString::fromLocal8Bit(sf_strerror(sound));
     const bool failed = sf_error(sound) != SF_ERR_NO_ERROR;
@@ -147,13 +240,17 @@ Pcm Load(const QString &path)
     }
     pcm.format.setSampleFormat(QAudioFormat::Int16);
     pcm.format.setSampleRate(sfInfo.samplerate);
-    pcm.format.setChannelCount(sfInfo.channels <= 2 ? sfInfo.channels : 1);
+    pcm.format.setChannelCount(kept);
     return pcm;
 }
 
 QString Check(const QString &path)
 {
-    const Pcm pcm = Load(path);
+    return CheckLoaded(path, Load(path));
+}
+
+QString CheckLoaded(const QString &path, const Pcm &pcm)
+{
     if (pcm.ok())
         return {};
     if (path.isEmpty())

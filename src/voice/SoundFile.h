@@ -7,8 +7,13 @@
 // A WAV file read into 16-bit samples for the audio output, or the reason it
 // cannot be: the one check that every window makes before it offers to play a
 // file. Plain, float, extensible, ADPCM and G.711 WAV files are decoded; a WAV
-// whose samples no decoder here knows is refused with the decoder's reason.
+// whose samples no decoder here knows is refused, naming its sample format.
 namespace SoundFile {
+
+// The most a sound may take once decoded to 16-bit samples: about 6 minutes
+// 20 seconds of 44.1 kHz stereo, 70 minutes of 8 kHz mono, far beyond any
+// voice or song of the robot. A longer sound is refused before it is decoded.
+inline constexpr qint64 kMaxSampleBytes = qint64(64) * 1024 * 1024;
 
 struct Pcm
 {
@@ -29,5 +34,8 @@ Pcm Load(const QString &path);
 
 // The whole reason a file cannot be played, naming the file ("" when it can).
 QString Check(const QString &path);
+// The same for a file already loaded, so that a check and the play that follows
+// it decode the file once.
+QString CheckLoaded(const QString &path, const Pcm &pcm);
 
 } // namespace SoundFile

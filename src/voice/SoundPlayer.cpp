@@ -3,6 +3,7 @@
 #include <QAudioDevice>
 #include <QAudioSink>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QMediaDevices>
 
@@ -46,12 +47,16 @@ private:
 } // namespace
 
 SoundPlayer::SoundPlayer(const QString &path, QObject *parent)
+    : SoundPlayer(path, SoundFile::Load(path), parent)
+{ }
+
+SoundPlayer::SoundPlayer(const QString &path, const SoundFile::Pcm &pcm, QObject *parent)
     : QObject(parent)
     , mPath(path)
-    , mPcm(SoundFile::Load(path))
+    , mPcm(pcm)
 {
     if (!mPcm.ok())
-        mProblem = QStringLiteral("The file %1.").arg(mPcm.problem);
+        mProblem = QStringLiteral("\"%1\" %2.").arg(QFileInfo(path).fileName(), mPcm.problem);
     mPoll.setInterval(kPollMs);
     connect(&mPoll, &QTimer::timeout, this, &SoundPlayer::Poll);
 }
@@ -89,6 +94,7 @@ bool SoundPlayer::Play(int volume)
         return false;
     }
     mProblem.clear();
+    mClockUs = 0;
     mSince.start();
     mPoll.start();
     emit StateChanged();
@@ -108,6 +114,8 @@ void SoundPlayer::Release()
     mPoll.stop();
     if (!mSink)
         return;
+    // Where the sound stood when it ended or was stopped.
+    mClockUs = mSink->processedUSecs();
     mSink->stop();
     // An output runs the event loop while it is destroyed, so it must not go
     // inside a window's destructor or a handler: it goes at the loop's next
@@ -126,13 +134,21 @@ void SoundPlayer::Poll()
         Stop();
         return;
     }
+    if (!IsPlaying())
+        Stop();
+}
+
+bool SoundPlayer::IsPlaying() const
+{
+    if (!mSink)
+        return false;
     // The output's clock is the time of the sample being heard, so the sound
     // ends when the clock passes its last sample, not when the samples have
     // merely been handed over.
-    const bool heard = mSink->processedUSecs() >= mPcm.DurationUs();
+    mClockUs = mSink->processedUSecs();
+    const bool heard = mClockUs >= mPcm.DurationUs();
     const bool stalled = mSince.elapsed() > DurationMs() + kStallMs;
-    if (heard || stalled)
-        Stop();
+    return !heard && !stalled;
 }
 
 void SoundPlayer::SetVolume(int volume)

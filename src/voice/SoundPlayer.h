@@ -15,7 +15,8 @@ class QIODevice;
 // window and the motion window. Every play gets a fresh output that is fed the
 // samples and then silence, and the sound counts as playing until the output's
 // clock has passed its last sample, so even the shortest sound is heard whole
-// and "playing" is reported exactly while it sounds. Destroying it stops it.
+// and "playing" is reported exactly while it sounds: each question reads the
+// clock anew. Destroying it stops it.
 class SoundPlayer : public QObject
 {
     Q_OBJECT
@@ -30,13 +31,20 @@ public:
     static constexpr int kStallMs = 3000;
 
     explicit SoundPlayer(const QString &path, QObject *parent = nullptr);
+    // The file as a check has already loaded it, so it is not decoded again.
+    SoundPlayer(const QString &path, const SoundFile::Pcm &pcm, QObject *parent = nullptr);
     ~SoundPlayer() override;
 
     QString FilePath() const { return mPath; }
     // False when the file cannot be decoded; Problem() says why.
     bool IsOpen() const { return mPcm.ok(); }
-    bool IsPlaying() const { return mSink != nullptr; }
+    // Playing until the output's clock, read now, has passed the last sample.
+    bool IsPlaying() const;
     qint64 DurationMs() const { return mPcm.DurationUs() / 1000; }
+    qint64 DurationUs() const { return mPcm.DurationUs(); }
+    // The output's clock as IsPlaying() or the end of the play last read it:
+    // how much of the sound had been heard, in microseconds; 0 before a play.
+    qint64 ClockUs() const { return mClockUs; }
     // Why the file cannot be played, or why its last play did not start or
     // broke off, as a sentence for the window; empty otherwise.
     QString Problem() const { return mProblem; }
@@ -70,4 +78,5 @@ private:
     QAudioSink *mSink = nullptr;
     QTimer mPoll;
     QElapsedTimer mSince;
+    mutable qint64 mClockUs = 0;
 };

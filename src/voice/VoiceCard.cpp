@@ -69,6 +69,12 @@ QString VoiceCard::TableFolder(int vType) const
 
 QString VoiceCard::FindRowFile(int vType, const QString &fileText) const
 {
+    const QString entry = FindRowEntry(vType, fileText);
+    return (!entry.isEmpty() && QFileInfo(entry).isFile()) ? entry : QString();
+}
+
+QString VoiceCard::FindRowEntry(int vType, const QString &fileText) const
+{
     QString current = TableFolder(vType);
     if (!IsFolder(current) || fileText.isEmpty())
         return {};
@@ -78,7 +84,7 @@ QString VoiceCard::FindRowFile(int vType, const QString &fileText) const
             return {};
         current = FindChild(current, part);
     }
-    return (!current.isEmpty() && QFileInfo(current).isFile()) ? current : QString();
+    return current;
 }
 
 QString VoiceCard::FindChild(const QString &folder, const QString &name)

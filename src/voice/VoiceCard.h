@@ -36,6 +36,9 @@ public:
     // The file a row's file text names ("NF23.wav", "english\roru_selif_05.wav")
     // below the folder of table `vType`; empty when the folder or the file is missing.
     QString FindRowFile(int vType, const QString &fileText) const;
+    // What stands where that file belongs, also when it is no regular file (a
+    // folder, a pipe); empty when nothing does.
+    QString FindRowEntry(int vType, const QString &fileText) const;
 
     // The entry `name` of `folder`: the exact name when it exists, otherwise the
     // first entry (by name) that differs only in letter case; empty when none.

@@ -21,6 +21,8 @@ void EndWithParent()
 }
 
 constexpr int kLimitMs = 15000;
+// How long a sound may take to be heard out on a busy machine.
+constexpr int kPatienceMs = 60000;
 
 const QElapsedTimer &Clock()
 {
@@ -137,6 +139,35 @@ AudioRecorder::Heard AudioRecorder::HeardBetween(qint64 fromNs, qint64 toNs, dou
         heard.peak = std::max(heard.peak, run.peak);
     }
     return heard;
+}
+
+AudioRecorder::Heard AudioRecorder::HeardToTheEnd(qint64 fromNs, double hz, int silenceMs)
+{
+    const qint64 silenceNs = qint64(silenceMs) * 1000000;
+    QSignalSpy finished(&mParec, &QProcess::finished);
+    const qint64 limit = NowNs() + qint64(kPatienceMs) * 1000000;
+    for (;;) {
+        const Heard heard = HeardBetween(fromNs, TimeOfNs(Count()), hz);
+        const bool ended = heard.ms > 0 && TimeOfNs(Count()) - heard.endNs >= silenceNs;
+        if (ended || NowNs() > limit || !finished.isEmpty())
+            return heard;
+        finished.wait(10);
+    }
+}
+
+AudioRecorder::Stopped AudioRecorder::HeardUntilStopped(
+    qint64 fromNs, qint64 stoppedNs, double hz, int silenceMs)
+{
+    const qint64 silenceNs = qint64(silenceMs) * 1000000;
+    WaitUntilRecorded(stoppedNs + silenceNs);
+    Stopped stopped;
+    const Heard sofar = HeardBetween(fromNs, stoppedNs + silenceNs, hz);
+    const qint64 endNs = sofar.ms > 0 ? sofar.endNs : stoppedNs;
+    WaitUntilRecorded(endNs + silenceNs);
+    stopped.heard = HeardBetween(fromNs, endNs, hz);
+    const Heard after = HeardBetween(endNs, endNs + silenceNs, hz);
+    stopped.afterMs = after.ms + after.otherMs;
+    return stopped;
 }
 
 QByteArray AudioRecorder::Heard::Text() const

@@ -48,6 +48,22 @@ public:
     // What sounded at `hz` between two times of the test clock.
     Heard HeardBetween(qint64 fromNs, qint64 toNs, double hz) const;
 
+    // What sounded at `hz` from `fromNs` on, once the recording holds
+    // `silenceMs` after the last of it: a sound is measured whole however late
+    // the machine let it start or end.
+    Heard HeardToTheEnd(qint64 fromNs, double hz, int silenceMs);
+
+    struct Stopped
+    {
+        Heard heard; // at the pitch, from the play to where the stop took effect
+        double afterMs = 0; // of sound at any pitch in the silence that should follow
+    };
+    // For a sound started at `fromNs` and stopped at `stoppedNs`: what was heard
+    // of it, up to the end of its last stretch in the recording (where the stop
+    // took effect, however late the server acted on it), and what sounded in the
+    // `silenceMs` after that end.
+    Stopped HeardUntilStopped(qint64 fromNs, qint64 stoppedNs, double hz, int silenceMs);
+
 private:
     void Take();
 

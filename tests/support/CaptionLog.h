@@ -7,9 +7,12 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
+
 // The caption a window's timer leaves on its button at every tick, with the
-// time on the test clock. Made after the window, so its handler runs after
-// the window's own and sees the caption that tick set.
+// sound's clock as that tick saw it and the time on the test clock. Made after
+// the window, so its handler runs after the window's own, in the same tick:
+// it sees the caption that tick set and the clock reading it was set from.
 class CaptionLog : public QObject
 {
 public:
@@ -17,44 +20,28 @@ public:
     {
         qint64 ns = 0;
         QString caption;
+        qint64 clockUs = -1; // -1: no sound
     };
 
-    CaptionLog(QTimer *timer, QAbstractButton *button)
+    // `clockUs` gives the window's sound's clock as last read (-1 for no sound).
+    CaptionLog(QTimer *timer, QAbstractButton *button, std::function<qint64()> clockUs = {})
     {
-        connect(timer, &QTimer::timeout, this, [this, button] {
-            mTicks.append({AudioRecorder::NowNs(), button->text()});
+        connect(timer, &QTimer::timeout, this, [this, button, clockUs] {
+            mTicks.append({AudioRecorder::NowNs(), button->text(), clockUs ? clockUs() : -1});
         });
     }
 
-    // The first tick at or after `ns` that showed `caption`; 0 for none.
-    qint64 FirstAt(qint64 ns, const QString &caption) const
-    {
-        for (const Tick &tick : mTicks) {
-            if (tick.ns >= ns && tick.caption == caption)
-                return tick.ns;
-        }
-        return 0;
-    }
+    const QList<Tick> &Ticks() const { return mTicks; }
 
-    // The tick before the one at `ns`; 0 for none.
-    qint64 Before(qint64 ns) const
+    // The ticks at or after `ns`.
+    QList<Tick> From(qint64 ns) const
     {
-        qint64 before = 0;
+        QList<Tick> from;
         for (const Tick &tick : mTicks) {
-            if (tick.ns < ns)
-                before = tick.ns;
+            if (tick.ns >= ns)
+                from.append(tick);
         }
-        return before;
-    }
-
-    // The first tick in [from, to) that did not show `caption`; 0 for none.
-    qint64 OtherBetween(qint64 from, qint64 to, const QString &caption) const
-    {
-        for (const Tick &tick : mTicks) {
-            if (tick.ns >= from && tick.ns < to && tick.caption != caption)
-                return tick.ns;
-        }
-        return 0;
+        return from;
     }
 
 private:

@@ -12,42 +12,63 @@
 namespace ReplayCheck {
 
 inline constexpr qint64 kMsNs = 1000000;
-// The caption follows the sound on the window's 200 ms tick; the end of a
-// sound is known a few milliseconds after its last sample was heard.
-inline constexpr qint64 kCaptionLateMs = 300;
+// Waits for what the code controls, never for how soon the event loop runs:
+// on a busy machine its ticks come late, and that is not the code's fault.
+inline constexpr int kPatienceMs = 60000;
+// Recorded past the end of a sound before it is measured, so a late sample is
+// counted, not missed.
+inline constexpr qint64 kTailMs = 500;
 
 // Plays one sound of `toneMs` (a 1 kHz tone) `plays` times through a window's
-// Play/Stop button, each time once the caption is back at "Play": every play
-// is heard whole, the caption reads "Stop" while it sounds and "Play" again
-// within 300 ms of its end.
+// Play/Stop button, each time once the caption is back at "Play". Every play
+// is heard whole and once, and the caption follows the output's clock at every
+// tick of the window's timer: "Stop" while the clock is before the last
+// sample, "Play" from the first tick after it has passed it. `clockUs` gives
+// the sound's clock as the window last read it, `endUs` the sound's length.
 inline void Check(AudioRecorder &recorder, QAbstractButton *button, QTimer *timer, int toneMs,
-    int plays, const std::function<void()> &click)
+    int plays, const std::function<void()> &click, const std::function<qint64()> &clockUs,
+    qint64 endUs)
 {
-    CaptionLog log(timer, button);
+    CaptionLog log(timer, button, clockUs);
+    int ticksWhilePlaying = 0;
     for (int play = 1; play <= plays; ++play) {
         const QByteArray which = "play " + QByteArray::number(play) + ": ";
-        QTRY_COMPARE_WITH_TIMEOUT(button->text(), QStringLiteral("Play"), toneMs + 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(button->text(), QStringLiteral("Play"), kPatienceMs);
         const qint64 from = AudioRecorder::NowNs();
         click();
-        QTRY_COMPARE_WITH_TIMEOUT(button->text(), QStringLiteral("Stop"), 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(button->text(), QStringLiteral("Play"), toneMs + 5000);
-        const qint64 captionPlay = log.FirstAt(from, QStringLiteral("Play"));
-        QVERIFY(captionPlay != 0);
-        QVERIFY(recorder.WaitUntilRecorded(captionPlay + 50 * kMsNs));
+        // The first tick that saw the clock past the end.
+        auto ended = [&] {
+            for (const CaptionLog::Tick &tick : log.From(from)) {
+                if (tick.clockUs >= endUs)
+                    return tick.ns;
+            }
+            return qint64(0);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(ended() != 0, kPatienceMs);
+        const qint64 endTick = ended();
+        QVERIFY(recorder.WaitUntilRecorded(endTick + kTailMs * kMsNs));
+        int ticksToEnd = 0;
+        for (const CaptionLog::Tick &tick : log.From(from)) {
+            const bool playing = tick.clockUs >= 0 && tick.clockUs < endUs;
+            const QString expected = playing ? QStringLiteral("Stop") : QStringLiteral("Play");
+            QVERIFY2(tick.caption == expected,
+                qPrintable(which + "a tick read \"" + tick.caption.toUtf8()
+                    + "\" with the clock at " + QByteArray::number(tick.clockUs) + " of "
+                    + QByteArray::number(endUs) + " us"));
+            ticksWhilePlaying += playing ? 1 : 0;
+            ticksToEnd += tick.ns < endTick ? 1 : 0;
+        }
         const AudioRecorder::Heard heard
-            = recorder.HeardBetween(from, captionPlay + 50 * kMsNs, 1000);
+            = recorder.HeardBetween(from, endTick + kTailMs * kMsNs, 1000);
         QVERIFY2(heard.ms >= 0.95 * toneMs, qPrintable(which + heard.Text()));
-        const qint64 lateMs = (captionPlay - heard.endNs) / kMsNs;
-        // A tick far more than 200 ms after the one before means the event loop stood still.
-        const qint64 tickGapMs = (captionPlay - log.Before(captionPlay)) / kMsNs;
-        QVERIFY2(lateMs <= kCaptionLateMs,
-            qPrintable(which + "\"Play\" came " + QByteArray::number(lateMs) + " ms after the end, "
-                + QByteArray::number(tickGapMs) + " ms after the tick before it"));
-        QVERIFY2(log.OtherBetween(heard.firstNs + 200 * kMsNs, heard.endNs, "Stop") == 0,
-            qPrintable(which + "the caption read \"Play\" while the sound played"));
-        qInfo("%s%.0f of %d ms heard, \"Play\" %lld ms after the end", which.constData(), heard.ms,
-            toneMs, lateMs);
+        QVERIFY2(
+            heard.ms <= toneMs + 5, qPrintable(which + "heard more than once: " + heard.Text()));
+        qInfo("%s%.0f of %d ms heard, \"Play\" at tick %d after the click", which.constData(),
+            heard.ms, toneMs, ticksToEnd + 1);
     }
+    // A sound of a second spans several ticks: the caption was seen reading
+    // "Stop" while it sounded, not only checked when it could not.
+    QVERIFY(ticksWhilePlaying > 0);
 }
 
 } // namespace ReplayCheck

@@ -19,7 +19,7 @@ inline void ToneLengths()
 }
 
 // Sample forms a card's WAV file may hold, columns "form", "rate" and
-// "problem" (empty for a form that plays); with `refused`, also two files no
+// "problem" (empty for a form that plays); with `refused`, also files no
 // window may claim to play.
 inline void Forms(bool refused)
 {
@@ -41,6 +41,8 @@ inline void Forms(bool refused)
         return;
     QTest::newRow("codec no decoder knows")
         << Form::UnknownCodec << 8000 << QStringLiteral("holds samples that cannot be decoded");
+    QTest::newRow("MPEG audio") << Form::Mpeg << 8000
+                                << QStringLiteral("cannot be decoded (MPEG audio, format 0x0055)");
     QTest::newRow("no samples") << Form::NoSamples << 8000 << QStringLiteral("holds no samples");
 }
 

@@ -17,6 +17,7 @@ constexpr quint16 kPcmTag = 1;
 constexpr quint16 kFloatTag = 3;
 constexpr quint16 kExtensibleTag = 0xFFFE;
 constexpr quint16 kUnknownTag = 0x4A7F;
+constexpr quint16 kMpegTag = 0x0055;
 
 template <typename T>
 QByteArray Le(T value)
@@ -96,6 +97,8 @@ quint16 TagOf(Form form)
         return kExtensibleTag;
     case Form::UnknownCodec:
         return kUnknownTag;
+    case Form::Mpeg:
+        return kMpegTag;
     default:
         return kPcmTag;
     }

@@ -19,6 +19,8 @@ enum class Form {
     ALaw,
     // A WAV header naming a codec no decoder knows, with bytes after it.
     UnknownCodec,
+    // A WAV header naming MPEG audio (format 0x0055), with bytes after it.
+    Mpeg,
     // A plain header whose data chunk is empty.
     NoSamples,
 };

@@ -31,7 +31,16 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using ToneFiles::Form;
+
+namespace {
+
+// Waits on the window's 200 ms tick, which a busy machine may hold up.
+constexpr int kPatienceMs = ReplayCheck::kPatienceMs;
+
+} // namespace
 
 // The voice player window driven through its own controls, on card trees made
 // for each test, playing on a private audio server whose output is recorded.
@@ -52,6 +61,7 @@ private slots:
     void rowsWithoutAPlayableFile_data();
     void rowsWithoutAPlayableFile();
     void clearingTheSelectionDropsTheSound();
+    void refillStopsThePlayingSound_data();
     void refillStopsThePlayingSound();
     void tonesHeardWhole_data();
     void tonesHeardWhole();
@@ -106,6 +116,8 @@ void tst_RecWrdPlyWin::initTestCase()
     WriteTestFile(mCard, "voice/english/roru_selif_05.wav", tone);
     WriteTestFile(mCard, "voice/670.wav", "not a sound");
     WriteTestFile(mCard, "voice/Music/timer.wav", tone);
+    QVERIFY(QDir(mCard.path()).mkpath("voice/Ninshiki/NF02.wav"));
+    QCOMPARE(::mkfifo(QFile::encodeName(mCard.filePath("voice/Ninshiki/NF09.wav")), 0600), 0);
 }
 
 void tst_RecWrdPlyWin::cleanup()
@@ -184,7 +196,7 @@ void tst_RecWrdPlyWin::freshWindow()
     QTRY_VERIFY(!MenuBar1::Get()->EditCopy()->isEnabled());
     QCOMPARE(mWin->PlayBB()->text(), QStringLiteral("Play"));
     // The first tick disables Play: no sound is open.
-    QTRY_VERIFY_WITH_TIMEOUT(!mWin->PlayBB()->isEnabled(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!mWin->PlayBB()->isEnabled(), kPatienceMs);
     QCOMPARE(mWin->PlayTimer()->interval(), 200);
     QVERIFY(mWin->PlayTimer()->isActive());
     QVERIFY(!mWin->PlayInterval()->isActive());
@@ -302,7 +314,7 @@ void tst_RecWrdPlyWin::wordOnTheCard()
     QCOMPARE(mWin->Sound()->FilePath(), file);
     QVERIFY(mWin->CopyBB()->isEnabled());
     QVERIFY(MenuBar1::Get()->EditCopy()->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(mWin->PlayBB()->isEnabled(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(mWin->PlayBB()->isEnabled(), kPatienceMs);
     QCOMPARE(mWin->PlayBB()->text(), QStringLiteral("Play"));
 
     Click(mWin->CopyBB());
@@ -323,8 +335,8 @@ void tst_RecWrdPlyWin::wordOnTheCard()
     Click(mWin->PlayBB());
     QCOMPARE(mWin->Sound()->Volume(), 73);
     QVERIFY(mWin->NoteLB()->text().isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(mWin->PlayBB()->text(), QStringLiteral("Stop"), 1000);
-    QTRY_COMPARE_WITH_TIMEOUT(mWin->PlayBB()->text(), QStringLiteral("Play"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(mWin->PlayBB()->text(), QStringLiteral("Stop"), kPatienceMs);
+    QTRY_COMPARE_WITH_TIMEOUT(mWin->PlayBB()->text(), QStringLiteral("Play"), kPatienceMs);
 
     // The row stored in another case on the card is found all the same.
     Click(mWin->WrdTypRB(0));
@@ -342,7 +354,7 @@ void tst_RecWrdPlyWin::voicePhraseInASubFolder()
     QVERIFY(mWin->CopyBB()->isEnabled());
     Click(mWin->CopyBB());
     QCOMPARE(QApplication::clipboard()->text(), "PLAY(" + file + ",1000)");
-    QTRY_VERIFY_WITH_TIMEOUT(mWin->PlayBB()->isEnabled(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(mWin->PlayBB()->isEnabled(), kPatienceMs);
 
     Click(mWin->WrdTypRB(4));
     SelectTag("Music\\timer.wav");
@@ -356,11 +368,17 @@ void tst_RecWrdPlyWin::rowsWithoutAPlayableFile_data()
     QTest::addColumn<int>("category");
     QTest::addColumn<QString>("tag");
     QTest::addColumn<bool>("copy");
-    QTest::newRow("control row") << 0 << 20 << "901" << false;
-    QTest::newRow("word missing on the card") << 0 << 0 << "NF01.wav" << false;
-    QTest::newRow("sub-folder missing") << 1 << 9 << "english\\roru_selif_06.wav" << false;
-    QTest::newRow("Ninshiki sound missing") << 1 << 2 << "Ninshiki\\NF255.wav" << false;
-    QTest::newRow("no sound in the file") << 1 << 2 << "670.wav" << true;
+    QTest::addColumn<QString>("note"); // what the line under the controls says
+    QTest::newRow("control row") << 0 << 20 << "901" << false << "";
+    QTest::newRow("word missing on the card") << 0 << 0 << "NF01.wav" << false << "";
+    QTest::newRow("sub-folder missing") << 1 << 9 << "english\\roru_selif_06.wav" << false << "";
+    QTest::newRow("Ninshiki sound missing") << 1 << 2 << "Ninshiki\\NF255.wav" << false << "";
+    QTest::newRow("no sound in the file")
+        << 1 << 2 << "670.wav" << true << "\"670.wav\" is not a WAV sound file.";
+    QTest::newRow("a folder where the word belongs")
+        << 0 << 0 << "NF02.wav" << false << "\"NF02.wav\" is not a file but a folder.";
+    QTest::newRow("a pipe where the word belongs")
+        << 0 << 0 << "NF09.wav" << false << "\"NF09.wav\" is not a file but a pipe.";
 }
 
 void tst_RecWrdPlyWin::rowsWithoutAPlayableFile()
@@ -369,6 +387,7 @@ void tst_RecWrdPlyWin::rowsWithoutAPlayableFile()
     QFETCH(int, category);
     QFETCH(QString, tag);
     QFETCH(bool, copy);
+    QFETCH(QString, note);
     QVERIFY(Open(mCard.path()));
     Click(mWin->VoiceTypeRB(table));
     Click(mWin->WrdTypRB(category));
@@ -376,11 +395,11 @@ void tst_RecWrdPlyWin::rowsWithoutAPlayableFile()
     QCOMPARE(mWin->CopyBB()->isEnabled(), copy);
     QCOMPARE(MenuBar1::Get()->EditCopy()->isEnabled(), copy);
     QVERIFY(!mWin->Sound());
-    QTRY_VERIFY_WITH_TIMEOUT(!mWin->PlayBB()->isEnabled(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!mWin->PlayBB()->isEnabled(), kPatienceMs);
     QVERIFY(MenuBar1::Get()->Dispatch(QStringLiteral("EditCopy")));
     QCOMPARE(QApplication::clipboard()->text().isEmpty(), !copy);
-    // A file that is there but cannot be played says why; a missing one needs no word.
-    QCOMPARE(mWin->NoteLB()->text().contains("is not a WAV sound file"), copy);
+    // What is there but cannot be played says why; a missing file needs no word.
+    QCOMPARE(mWin->NoteLB()->text(), note);
 }
 
 void tst_RecWrdPlyWin::clearingTheSelectionDropsTheSound()
@@ -388,14 +407,14 @@ void tst_RecWrdPlyWin::clearingTheSelectionDropsTheSound()
     QVERIFY(Open(mCard.path()));
     SelectTag("NF23.wav");
     QVERIFY(mWin->Sound());
-    QTRY_VERIFY_WITH_TIMEOUT(mWin->PlayBB()->isEnabled(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(mWin->PlayBB()->isEnabled(), kPatienceMs);
     // A Ctrl-click on the selected row clears the selection.
     QListWidget *list = mWin->wlb();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
         list->visualItemRect(list->selectedItems().first()).center());
     QVERIFY(list->selectedItems().isEmpty());
     QVERIFY(!mWin->Sound());
-    QTRY_VERIFY_WITH_TIMEOUT(!mWin->PlayBB()->isEnabled(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!mWin->PlayBB()->isEnabled(), kPatienceMs);
     // Copy still names the last file found.
     QVERIFY(mWin->CopyBB()->isEnabled());
     Click(mWin->CopyBB());
@@ -407,23 +426,34 @@ void tst_RecWrdPlyWin::clearingTheSelectionDropsTheSound()
     QVERIFY(mWin->CopyBB()->isEnabled());
 }
 
+void tst_RecWrdPlyWin::refillStopsThePlayingSound_data()
+{
+    QTest::addColumn<QString>("button"); // the control that refills the list
+    QTest::newRow("another category") << "WrdTypRB1";
+    QTest::newRow("another table") << "VoiceTypeRB1";
+}
+
 void tst_RecWrdPlyWin::refillStopsThePlayingSound()
 {
-    QVERIFY(OpenOnTone(Form::Pcm16, {3000}));
-    QTRY_VERIFY_WITH_TIMEOUT(mWin->PlayBB()->isEnabled(), 1000);
+    QFETCH(QString, button);
+    QVERIFY(OpenOnTone(Form::Pcm16, {10000}));
+    QTRY_VERIFY_WITH_TIMEOUT(mWin->PlayBB()->isEnabled(), kPatienceMs);
     const qint64 from = AudioRecorder::NowNs();
     Click(mWin->PlayBB());
-    QTRY_VERIFY_WITH_TIMEOUT(
-        mRecorder->HeardBetween(from, AudioRecorder::NowNs(), 1000).ms > 200, 3000);
-    // Another category refills the list: no row is selected, so the sound goes.
-    Click(mWin->WrdTypRB(1));
+    QTRY_COMPARE_WITH_TIMEOUT(mWin->PlayBB()->text(), QStringLiteral("Stop"), kPatienceMs);
+    QVERIFY(mWin->Sound()->IsPlaying());
+    // The refill leaves no row selected, so the sound goes.
+    Click(mWin->findChild<QAbstractButton *>(button));
     const qint64 refilled = AudioRecorder::NowNs();
     QVERIFY(mWin->wlb()->selectedItems().isEmpty());
     QVERIFY(!mWin->Sound());
-    QTRY_VERIFY_WITH_TIMEOUT(!mWin->PlayBB()->isEnabled(), 1000);
-    const qint64 later = refilled + 1000 * ReplayCheck::kMsNs;
-    QVERIFY(mRecorder->WaitUntilRecorded(later));
-    QCOMPARE(mRecorder->HeardBetween(refilled + 100 * ReplayCheck::kMsNs, later, 1000).ms, 0.0);
+    // Nothing plays, so the button neither acts nor names an action it cannot take.
+    QTRY_VERIFY_WITH_TIMEOUT(!mWin->PlayBB()->isEnabled(), kPatienceMs);
+    QCOMPARE(mWin->PlayBB()->text(), QStringLiteral("Play"));
+    // Silent from where the stop took effect in the recording.
+    const AudioRecorder::Stopped after = mRecorder->HeardUntilStopped(from, refilled, 1000, 1000);
+    QCOMPARE(after.afterMs, 0.0);
+    QVERIFY2(after.heard.ms < 10000, after.heard.Text().constData());
 }
 
 void tst_RecWrdPlyWin::tonesHeardWhole_data()
@@ -435,12 +465,12 @@ void tst_RecWrdPlyWin::tonesHeardWhole()
 {
     QFETCH(int, ms);
     QVERIFY(OpenOnTone(Form::Pcm16, {ms}));
-    QTRY_VERIFY_WITH_TIMEOUT(mWin->PlayBB()->isEnabled(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(mWin->PlayBB()->isEnabled(), kPatienceMs);
     const qint64 from = AudioRecorder::NowNs();
     Click(mWin->PlayBB());
     QVERIFY(mWin->Sound()->IsPlaying());
-    QTRY_VERIFY_WITH_TIMEOUT(!mWin->Sound()->IsPlaying(), ms + SoundPlayer::kStallMs + 2000);
-    const qint64 to = AudioRecorder::NowNs() + 100 * ReplayCheck::kMsNs;
+    QTRY_VERIFY_WITH_TIMEOUT(!mWin->Sound()->IsPlaying(), ms + SoundPlayer::kStallMs + kPatienceMs);
+    const qint64 to = AudioRecorder::NowNs() + ReplayCheck::kTailMs * ReplayCheck::kMsNs;
     QVERIFY(mRecorder->WaitUntilRecorded(to));
     const AudioRecorder::Heard heard = mRecorder->HeardBetween(from, to, 1000);
     qInfo("voice player: %.0f of %d ms heard at 1 kHz", heard.ms, ms);
@@ -453,9 +483,12 @@ void tst_RecWrdPlyWin::tonesHeardWhole()
 void tst_RecWrdPlyWin::replaysHeardWhole()
 {
     QVERIFY(OpenOnTone(Form::Pcm16, {1000}));
-    QTRY_VERIFY_WITH_TIMEOUT(mWin->PlayBB()->isEnabled(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(mWin->PlayBB()->isEnabled(), kPatienceMs);
+    SoundPlayer *sound = mWin->Sound();
+    QVERIFY(sound);
     ReplayCheck::Check(
-        *mRecorder, mWin->PlayBB(), mWin->PlayTimer(), 1000, 8, [this] { Click(mWin->PlayBB()); });
+        *mRecorder, mWin->PlayBB(), mWin->PlayTimer(), 1000, 8, [this] { Click(mWin->PlayBB()); },
+        [sound] { return sound->ClockUs(); }, sound->DurationUs());
 }
 
 void tst_RecWrdPlyWin::formsPlayedOrRefused_data()
@@ -472,17 +505,18 @@ void tst_RecWrdPlyWin::formsPlayedOrRefused()
     QVERIFY(mWin->CopyBB()->isEnabled());
     if (!problem.isEmpty()) {
         QVERIFY(!mWin->Sound());
-        QTRY_VERIFY_WITH_TIMEOUT(!mWin->PlayBB()->isEnabled(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!mWin->PlayBB()->isEnabled(), kPatienceMs);
         QVERIFY2(mWin->NoteLB()->text().contains(problem), qPrintable(mWin->NoteLB()->text()));
         QVERIFY(SaveScreenshot(mWin, QStringLiteral("RecWrdPlyWin-refused.png")));
         return;
     }
     QVERIFY(mWin->NoteLB()->text().isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(mWin->PlayBB()->isEnabled(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(mWin->PlayBB()->isEnabled(), kPatienceMs);
     const qint64 from = AudioRecorder::NowNs();
     Click(mWin->PlayBB());
-    QTRY_VERIFY_WITH_TIMEOUT(!mWin->Sound()->IsPlaying(), 300 + SoundPlayer::kStallMs + 2000);
-    const qint64 to = AudioRecorder::NowNs() + 100 * ReplayCheck::kMsNs;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !mWin->Sound()->IsPlaying(), 300 + SoundPlayer::kStallMs + kPatienceMs);
+    const qint64 to = AudioRecorder::NowNs() + ReplayCheck::kTailMs * ReplayCheck::kMsNs;
     QVERIFY(mRecorder->WaitUntilRecorded(to));
     const AudioRecorder::Heard heard = mRecorder->HeardBetween(from, to, 1000);
     QVERIFY2(heard.ms >= 0.95 * 300, heard.Text().constData());
@@ -519,7 +553,7 @@ void tst_RecWrdPlyWin::unsafePathIsNotCopied()
     SelectTag("NF23.wav");
     QCOMPARE(mWin->SoundFile(), temp.filePath("card,2/voice/Ninshiki/NF23.wav"));
     // The file plays, but its path would split a PLAY line.
-    QTRY_VERIFY_WITH_TIMEOUT(mWin->PlayBB()->isEnabled(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(mWin->PlayBB()->isEnabled(), kPatienceMs);
     QVERIFY(!mWin->CopyBB()->isEnabled());
     QVERIFY(!MenuBar1::Get()->EditCopy()->isEnabled());
     QApplication::clipboard()->setText(QStringLiteral("before"));

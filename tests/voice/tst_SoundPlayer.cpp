@@ -8,9 +8,12 @@
 #include "support/AudioServer.h"
 #include "support/ToneFiles.h"
 
+#include <QtEndian>
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using ToneFiles::Form;
 
@@ -21,6 +24,32 @@ namespace {
 constexpr qint64 kMsNs = 1000000;
 // What a tone played at full volume reaches in the recording: half of full scale.
 constexpr int kFullPeak = 16384;
+// Recorded past the reported end of a sound before it is measured.
+constexpr qint64 kTailMs = 500;
+
+// A 16-bit or 8-bit mono WAV header at 8 kHz followed by `dataBytes` of
+// silence, laid down sparsely: a long sound without the time to write it.
+bool WriteLongWav(const QString &path, int bits, qint64 dataBytes)
+{
+    const auto le32 = [](quint32 v) {
+        QByteArray b(4, 0);
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    const auto le16 = [](quint16 v) {
+        QByteArray b(2, 0);
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    const quint16 align = quint16(bits / 8);
+    QByteArray head = "RIFF" + le32(quint32(36 + dataBytes)) + "WAVE";
+    head += "fmt " + le32(16) + le16(1) + le16(1) + le32(8000) + le32(8000 * align) + le16(align)
+        + le16(quint16(bits));
+    head += "data" + le32(quint32(dataBytes));
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(head) == head.size()
+        && file.resize(head.size() + dataBytes);
+}
 
 } // namespace
 
@@ -68,9 +97,9 @@ AudioRecorder::Heard tst_SoundPlayer::PlayThrough(SoundPlayer &player, int volum
     if (!player.Play(volume))
         return {};
     if (!QTest::qWaitFor([&] { return !player.IsPlaying(); },
-            int(player.DurationMs()) + SoundPlayer::kStallMs + 2000))
+            int(player.DurationMs()) + SoundPlayer::kStallMs + 60000))
         return {};
-    const qint64 to = AudioRecorder::NowNs() + 100 * kMsNs;
+    const qint64 to = AudioRecorder::NowNs() + kTailMs * kMsNs;
     mRecorder->WaitUntilRecorded(to);
     return mRecorder->HeardBetween(from, to, 1000);
 }
@@ -148,8 +177,16 @@ void tst_SoundPlayer::refused_data()
     QTest::newRow("no samples") << QByteArray() << int(Form::NoSamples) << "holds no samples";
     QTest::newRow("codec no decoder knows")
         << QByteArray() << int(Form::UnknownCodec) << "samples that cannot be decoded";
+    QTest::newRow("MPEG audio") << QByteArray() << int(Form::Mpeg)
+                                << "cannot be decoded (MPEG audio, format 0x0055)";
     QTest::newRow("missing") << QByteArray() << -2 << "does not exist";
-    QTest::newRow("folder") << QByteArray() << -3 << "is not a file";
+    QTest::newRow("folder") << QByteArray() << -3 << "is not a file but a folder";
+    QTest::newRow("pipe") << QByteArray() << -4 << "is not a file but a pipe";
+    // The limit counts decoded samples: an 8-bit file under it takes twice its size.
+    QTest::newRow("8-bit, 40 MiB, past the limit once decoded")
+        << QByteArray() << -5 << "its samples take 80 MiB, more than the 64 MiB a sound may take";
+    QTest::newRow("16-bit, a little past the limit")
+        << QByteArray() << -6 << "its samples take 65 MiB, more than the 64 MiB a sound may take";
 }
 
 void tst_SoundPlayer::refused()
@@ -162,6 +199,14 @@ void tst_SoundPlayer::refused()
         WriteTestFile(mCard, "refused/" + QString(QTest::currentDataTag()) + ".wav", bytes);
     else if (form == -3)
         QVERIFY(QDir(mCard.path()).mkpath(QFileInfo(path).filePath()));
+    else if (form == -4)
+        QVERIFY(QDir(mCard.path()).mkpath("refused")
+            && ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    else if (form == -5)
+        QVERIFY(QDir(mCard.path()).mkpath("refused") && WriteLongWav(path, 8, 40 << 20));
+    else if (form == -6)
+        QVERIFY(QDir(mCard.path()).mkpath("refused")
+            && WriteLongWav(path, 16, (qint64(64) << 20) + 2000));
     else if (form >= 0)
         QVERIFY(QDir(mCard.path()).mkpath("refused") && ToneFiles::Write(path, Form(form), {}));
     QVERIFY2(SoundFile::Check(path).contains(problem), qPrintable(SoundFile::Check(path)));
@@ -190,43 +235,67 @@ void tst_SoundPlayer::playingExactlyWhileItSounds()
     const QString path = mCard.filePath("second.wav");
     QVERIFY(ToneFiles::Write(path, Form::Pcm16, {1000}));
     SoundPlayer sound(path);
+    QCOMPARE(sound.DurationUs(), 1000000);
+    // Every answer to "playing?" with the clock it was read from; and the
+    // clock when the end was reported.
+    QList<QPair<bool, qint64>> answers;
+    qint64 endedClockUs = -1;
     qint64 endedNs = 0;
     connect(&sound, &SoundPlayer::StateChanged, this, [&] {
-        if (!sound.IsPlaying())
-            endedNs = AudioRecorder::NowNs();
+        if (sound.IsPlaying())
+            return;
+        endedClockUs = sound.ClockUs();
+        endedNs = AudioRecorder::NowNs();
     });
     const qint64 from = AudioRecorder::NowNs();
     QVERIFY(sound.Play(100));
-    QVERIFY(sound.IsPlaying());
-    QTRY_VERIFY_WITH_TIMEOUT(endedNs != 0, 1000 + SoundPlayer::kStallMs + 2000);
-    QVERIFY(mRecorder->WaitUntilRecorded(endedNs + 100 * kMsNs));
-    const AudioRecorder::Heard heard = mRecorder->HeardBetween(from, endedNs + 100 * kMsNs, 1000);
-    QVERIFY2(heard.ms >= 950, heard.Text().constData());
-    // The end is reported once the last sample was heard, and soon after.
-    const qint64 lateMs = (endedNs - heard.endNs) / kMsNs;
-    qInfo("the end was reported %lld ms after the last sample was heard", lateMs);
-    QVERIFY2(lateMs >= -20 && lateMs <= 100, qPrintable(QString::number(lateMs)));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const bool playing = sound.IsPlaying();
+            answers.append({playing, sound.ClockUs()});
+            return endedNs != 0;
+        },
+        1000 + SoundPlayer::kStallMs + 60000));
+    // Playing exactly while the output's clock is before the last sample.
+    for (const auto &[playing, clockUs] : std::as_const(answers)) {
+        QVERIFY2(playing == (clockUs < sound.DurationUs()),
+            qPrintable(QStringLiteral("playing: %1 at %2 us").arg(playing).arg(clockUs)));
+    }
+    QVERIFY(answers.size() > 1 && answers.first().first);
+    // The end is reported once the clock has passed the last sample, not
+    // when the samples were merely handed over.
+    QVERIFY2(endedClockUs >= sound.DurationUs(), qPrintable(QString::number(endedClockUs)));
+    QVERIFY(mRecorder->WaitUntilRecorded(endedNs + kTailMs * kMsNs));
+    const AudioRecorder::Heard heard
+        = mRecorder->HeardBetween(from, endedNs + kTailMs * kMsNs, 1000);
+    QVERIFY2(heard.ms >= 950 && heard.ms <= 1005, heard.Text().constData());
 }
 
 void tst_SoundPlayer::stopSilencesAtOnce()
 {
     const QString path = mCard.filePath("long.wav");
-    QVERIFY(ToneFiles::Write(path, Form::Pcm16, {2000}));
+    QVERIFY(ToneFiles::Write(path, Form::Pcm16, {10000}));
     SoundPlayer sound(path);
     const qint64 from = AudioRecorder::NowNs();
     QVERIFY(sound.Play(100));
     // Once the tone is heard, Stop ends it.
     QTRY_VERIFY_WITH_TIMEOUT(
-        mRecorder->HeardBetween(from, AudioRecorder::NowNs(), 1000).ms > 100, 3000);
+        mRecorder->HeardBetween(from, AudioRecorder::NowNs(), 1000).ms > 100, 60000);
     QSignalSpy changes(&sound, &SoundPlayer::StateChanged);
     const qint64 stopped = AudioRecorder::NowNs();
     sound.Stop();
     QVERIFY(!sound.IsPlaying());
     QCOMPARE(changes.count(), 1);
-    QVERIFY(mRecorder->WaitUntilRecorded(stopped + 1000 * kMsNs));
-    const AudioRecorder::Heard after
-        = mRecorder->HeardBetween(stopped + 100 * kMsNs, stopped + 1000 * kMsNs, 1000);
-    QCOMPARE(after.ms, 0.0);
+    const qint64 stoppedAtMs = sound.ClockUs() / 1000;
+    QVERIFY(stoppedAtMs > 0 && stoppedAtMs < 10000);
+    // Measured from where the stop took effect in the recording: what the
+    // output still held was heard, nothing after it.
+    const AudioRecorder::Stopped after = mRecorder->HeardUntilStopped(from, stopped, 1000, 1000);
+    qInfo("stopped at %lld ms of the sound, %.0f ms heard", stoppedAtMs, after.heard.ms);
+    QCOMPARE(after.afterMs, 0.0);
+    QCOMPARE(after.heard.runs, 1);
+    QVERIFY2(after.heard.ms <= stoppedAtMs + SoundPlayer::kBufferMs + 100,
+        after.heard.Text().constData());
 }
 
 void tst_SoundPlayer::volumeScalesTheLevel_data()

@@ -23,7 +23,9 @@ Action FileAction(const Do4Document &doc, const MEditClass &block, Action::Kind 
     // Also remembered as the card root the file dialogs start from.
     const QString root = FindHartFolder(doc.mFile);
     const CardPath::Result found = CardPath::Resolve(root, block.mExecFile);
-    if (!found.ok() || !QFileInfo(found.path).isFile()) {
+    // A sound that is a folder or a pipe goes on to the sound check, which names it.
+    const bool notAFile = kind != Action::PlaySound && !QFileInfo(found.path).isFile();
+    if (!found.ok() || notAFile) {
         action.problem
             = found.ok() ? QStringLiteral("\"%1\" is a folder.").arg(block.mExecFile) : found.error;
         return action;

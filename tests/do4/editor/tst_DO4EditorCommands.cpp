@@ -33,6 +33,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray Fixture(const char *name)
@@ -696,13 +698,28 @@ void tst_DO4EditorCommands::doubleClickOnAnUnplayableSoundSaysWhy_data()
     unknown[21] = char(0x4A);
     QTest::newRow("codec no decoder knows") << unknown << "holds samples that cannot be decoded";
     QTest::newRow("not a sound") << QByteArray("text") << "is not a WAV sound file";
+    QByteArray mpeg = VoiceTestKit::ToneWav(50);
+    mpeg[20] = char(0x55);
+    mpeg[21] = char(0x00);
+    QTest::newRow("MPEG audio") << mpeg << "cannot be decoded (MPEG audio, format 0x0055)";
+    // Not written as bytes: what stands at the sound's path instead of a file.
+    QTest::newRow("a folder") << QByteArray("<folder>") << "is not a file but a folder";
+    QTest::newRow("a pipe") << QByteArray("<pipe>") << "is not a file but a pipe";
 }
 
 void tst_DO4EditorCommands::doubleClickOnAnUnplayableSoundSaysWhy()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, problem);
-    Write(mDir.filePath(QStringLiteral("card/voice/bad.wav")), bytes);
+    const QString path = mDir.filePath(QStringLiteral("card/voice/bad.wav"));
+    QDir(path).removeRecursively();
+    QFile::remove(path);
+    if (bytes == "<folder>")
+        QVERIFY(QDir().mkpath(path));
+    else if (bytes == "<pipe>")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        Write(path, bytes);
     DO4Editor *w = Open(QStringLiteral("card/prog.DO4"));
     const int play = RowOfType(w, MEditClass::kTypePlay);
     w->lbModel()->BlockAt(play)->mExecFile = QString::fromUtf8("voice¥bad.wav");

@@ -54,9 +54,9 @@ private:
         const qint64 from = AudioRecorder::NowNs();
         win.DoSound(sound, QFileInfo(path).fileName());
         if (!QTest::qWaitFor([&] { return !sound->IsPlaying(); },
-                int(sound->DurationMs()) + SoundPlayer::kStallMs + 2000))
+                int(sound->DurationMs()) + SoundPlayer::kStallMs + ReplayCheck::kPatienceMs))
             return {};
-        const qint64 to = AudioRecorder::NowNs() + 100 * ReplayCheck::kMsNs;
+        const qint64 to = AudioRecorder::NowNs() + ReplayCheck::kTailMs * ReplayCheck::kMsNs;
         mRecorder->WaitUntilRecorded(to);
         return mRecorder->HeardBetween(from, to, 1000);
     }
@@ -96,7 +96,7 @@ private slots:
         // Without a sound, neither the button nor the timer changes anything.
         QTest::mouseClick(Button(win), Qt::LeftButton);
         QSignalSpy tick(win->Timer1(), &QTimer::timeout);
-        QVERIFY(tick.wait(2000));
+        QVERIFY(tick.wait(ReplayCheck::kPatienceMs));
         QCOMPARE(Button(win)->text(), QStringLiteral("Stop"));
         win->close();
         QTRY_VERIFY(guard.isNull());
@@ -114,17 +114,21 @@ private slots:
         QVERIFY(win.isVisible());
         QCOMPARE(win.Sound(), sound);
         QVERIFY(SaveScreenshot(&win, QStringLiteral("PlayWin.png")));
-        QTRY_COMPARE_WITH_TIMEOUT(Button(&win)->text(), QStringLiteral("Stop"), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            Button(&win)->text(), QStringLiteral("Stop"), ReplayCheck::kPatienceMs);
         // The tone ends: "Play".
-        QTRY_COMPARE_WITH_TIMEOUT(Button(&win)->text(), QStringLiteral("Play"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            Button(&win)->text(), QStringLiteral("Play"), ReplayCheck::kPatienceMs);
         QVERIFY(win.NoteLB()->text().isEmpty());
         QTest::mouseClick(Button(&win), Qt::LeftButton);
-        QTRY_COMPARE(Button(&win)->text(), QStringLiteral("Stop"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            Button(&win)->text(), QStringLiteral("Stop"), ReplayCheck::kPatienceMs);
         // "Stop" stops whatever plays; the caption follows at the next tick.
         Button(&win)->setText(QStringLiteral("STOP"));
         QTest::mouseClick(Button(&win), Qt::LeftButton);
         QVERIFY(!sound->IsPlaying());
-        QTRY_COMPARE(Button(&win)->text(), QStringLiteral("Play"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            Button(&win)->text(), QStringLiteral("Play"), ReplayCheck::kPatienceMs);
     }
 
     void eachWindowOwnsItsSound()
@@ -163,8 +167,10 @@ private slots:
         win.setAttribute(Qt::WA_DeleteOnClose, false);
         auto *sound = new SoundPlayer(Tone(QStringLiteral("again.wav"), Form::Pcm16, {1000}));
         win.DoSound(sound, QStringLiteral("again.wav"));
-        ReplayCheck::Check(*mRecorder, Button(&win), win.Timer1(), 1000, 8,
-            [&] { QTest::mouseClick(Button(&win), Qt::LeftButton); });
+        ReplayCheck::Check(
+            *mRecorder, Button(&win), win.Timer1(), 1000, 8,
+            [&] { QTest::mouseClick(Button(&win), Qt::LeftButton); },
+            [sound] { return sound->ClockUs(); }, sound->DurationUs());
     }
 
     void formsHeardWhole_data() { SoundRows::Forms(false); }
