@@ -2,8 +2,10 @@
 
 #include "link/LineArbiter.h"
 #include "motion/MotionStepper.h"
+#include "voice/SoundFile.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -142,7 +144,9 @@ private:
     // The one way a step reaches the line: through the arbiter, under the run's hold.
     LineArbiter::Outcome SendStep(const MotionScript::Step &step);
     void PlaySound(qsizetype index);
-    void PrepareSounds(const QList<MotionScript::Step> &steps);
+    // One player per play step; `decoded` holds the files the script's check has read.
+    void PrepareSounds(
+        const QList<MotionScript::Step> &steps, const QHash<QString, SoundFile::Pcm> &decoded);
     bool LineNeeded(const QList<MotionScript::Step> &steps) const;
 
     // The shown script as its file will hold it: none of its characters
@@ -193,6 +197,7 @@ private:
     // One sound per play step, in script order, loaded when the script is read.
     QList<std::shared_ptr<SoundPlayer>> mSound;
     qsizetype mSoundsTaken = 0;
+    bool mToldNoSound = false;
     // Set while the window closes, so the partner's close does not come back.
     bool mClosing = false;
     bool mCloseAgreed = false;

@@ -3,6 +3,7 @@
 #include "link/ServoWin.h"
 #include "voice/SoundPlayer.h"
 
+#include <QHash>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -28,9 +29,17 @@ constexpr int kFullVolume = 100;
 bool MotionWin::MakePacketInit()
 {
     EndPlayback();
-    const MotionScript::ParseResult result = MotionScript::Parse(ScriptText());
+    // Each sound is decoded once, for its check and for its play.
+    QHash<QString, SoundFile::Pcm> decoded;
+    const MotionScript::ParseResult result
+        = MotionScript::Parse(ScriptText(), [&decoded](const QString &path) {
+              auto at = decoded.constFind(path);
+              if (at == decoded.constEnd())
+                  at = decoded.insert(path, SoundFile::Load(path));
+              return SoundFile::CheckLoaded(path, *at);
+          });
     mStepper.Load(result.steps);
-    PrepareSounds(result.steps);
+    PrepareSounds(result.steps, decoded);
     if (!result.ok()) {
         const QTextBlock failing = mEditField->document()->findBlockByNumber(result.errorLine - 1);
         ShowLine(result.errorLine, failing.isValid() ? failing.length() - 1 : 0);
@@ -222,8 +231,10 @@ LineArbiter::Outcome MotionWin::SendStep(const MotionScript::Step &step)
     return link->Line()->Send(step.packet, mTicket);
 }
 
-void MotionWin::PrepareSounds(const QList<MotionScript::Step> &steps)
+void MotionWin::PrepareSounds(
+    const QList<MotionScript::Step> &steps, const QHash<QString, SoundFile::Pcm> &decoded)
 {
+    mToldNoSound = false;
     // Sounds still playing from an earlier run play on.
     QList<std::shared_ptr<SoundPlayer>> playing;
     for (const auto &sound : std::as_const(mSound)) {
@@ -233,15 +244,29 @@ void MotionWin::PrepareSounds(const QList<MotionScript::Step> &steps)
     mSound = playing;
     mSoundsTaken = playing.size();
     for (const MotionScript::Step &step : steps) {
-        if (step.command == MotionScript::Command::Play)
-            mSound.append(std::make_shared<SoundPlayer>(step.soundFile));
+        if (step.command != MotionScript::Command::Play)
+            continue;
+        const auto at = decoded.constFind(step.soundFile);
+        mSound.append(at == decoded.constEnd()
+                ? std::make_shared<SoundPlayer>(step.soundFile)
+                : std::make_shared<SoundPlayer>(step.soundFile, *at));
     }
 }
 
 void MotionWin::PlaySound(qsizetype index)
 {
-    if (index >= 0 && index < mSound.size())
-        mSound[index]->Play(kFullVolume);
+    if (index < 0 || index >= mSound.size() || mSound[index]->Play(kFullVolume) || mToldNoSound)
+        return;
+    // Once a run: every later PLAY line would only say it again. Not modal,
+    // since the moves go on and Stop must stay within reach.
+    mToldNoSound = true;
+    auto *box = new QMessageBox(QMessageBox::Information, windowTitle(),
+        QStringLiteral("The script's sounds are not heard. %1").arg(mSound[index]->Problem()),
+        QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("SoundNotHeard"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
 }
 
 void MotionWin::ShowLine(int line, int length)

@@ -10,6 +10,9 @@
 
 #include <memory>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 using namespace MotionTestKit;
 using ToneFiles::Form;
 
@@ -43,12 +46,11 @@ class tst_MotionSound : public QObject
         TypeScript(mWin, QStringLiteral("PLAY(%1,%2)").arg(path).arg(ms));
         const qint64 from = AudioRecorder::NowNs();
         QTest::mouseClick(mWin->StartPB(), Qt::LeftButton);
-        if (!QTest::qWaitFor([this] { return !mWin->IsPlaying(); }, ms + 10000))
+        if (!QTest::qWaitFor([this] { return !mWin->IsPlaying(); }, ms + 60000))
             return {};
-        // The run ends as the sound does, give or take the output's start.
-        const qint64 to = AudioRecorder::NowNs() + 500 * kMsNs;
-        mRecorder->WaitUntilRecorded(to);
-        return mRecorder->HeardBetween(from, to, 1000);
+        // The run ends as the sound does, give or take the output's start:
+        // measured once the recording has fallen silent after it.
+        return mRecorder->HeardToTheEnd(from, 1000, 300);
     }
 
 private slots:
@@ -81,6 +83,34 @@ private slots:
         qInfo("motion PLAY line: %.0f of %d ms heard at 1 kHz", heard.ms, ms);
         QVERIFY2(heard.ms >= 0.95 * ms, heard.Text().constData());
         QVERIFY2(heard.ms <= ms + 5, "the tone was heard more than once");
+    }
+
+    void soundsDecodedOncePerRun()
+    {
+        const QString path = Tone(Form::Pcm16, {300});
+        QVERIFY(!path.isEmpty());
+        // Every open of the file is an event here; a stat is not.
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(inotify_add_watch(watch, QFile::encodeName(path).constData(), IN_OPEN) >= 0);
+        // Two lines name the file: it is still read once, for the check and both plays.
+        TypeScript(mWin, QStringLiteral("PLAY(%1,500)\nPLAY(%1,500)").arg(path));
+        const qint64 from = AudioRecorder::NowNs();
+        QTest::mouseClick(mWin->StartPB(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!mWin->IsPlaying(), 60000);
+        int opens = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+            for (char *at = buffer; at < buffer + got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(at);
+                opens += (event->mask & IN_OPEN) ? 1 : 0;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        ::close(watch);
+        QCOMPARE(opens, 1);
+        const AudioRecorder::Heard heard = mRecorder->HeardToTheEnd(from, 1000, 300);
+        QVERIFY2(heard.ms >= 0.95 * 600, heard.Text().constData());
     }
 
     void formsPlayedOrRefused_data() { SoundRows::Forms(true); }

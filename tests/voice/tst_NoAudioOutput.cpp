@@ -6,6 +6,7 @@
 #include "app/TestFiles.h"
 #include "common/Common.h"
 #include "do4/editor/PlayWin.h"
+#include "motion/MotionTestKit.h"
 #include "support/AudioServer.h"
 #include "voice/SoundPlayer.h"
 
@@ -14,6 +15,25 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+
+namespace {
+
+// Waits on a window's timer tick, which a busy machine may hold up.
+constexpr int kPatienceMs = 60000;
+
+// The sound notes the motion window shows.
+QList<QMessageBox *> SoundNotes()
+{
+    QList<QMessageBox *> notes;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (box && box->objectName() == QStringLiteral("SoundNotHeard") && box->isVisible())
+            notes.append(box);
+    }
+    return notes;
+}
+
+} // namespace
 
 // A machine without any audio output: Play says so in the window that was
 // asked to play, and nothing claims to be playing.
@@ -50,7 +70,7 @@ private slots:
                 row = list->item(i);
         QVERIFY(row);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
-        QTRY_VERIFY_WITH_TIMEOUT(win->PlayBB()->isEnabled(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(win->PlayBB()->isEnabled(), kPatienceMs);
         QVERIFY(win->NoteLB()->text().isEmpty());
         QTest::mouseClick(win->PlayBB(), Qt::LeftButton);
         QCOMPARE(win->NoteLB()->text(), SoundPlayer::NoOutputText());
@@ -58,7 +78,7 @@ private slots:
         QVERIFY(SaveScreenshot(win, QStringLiteral("RecWrdPlyWin-no-audio.png")));
         QVERIFY(!win->Sound()->IsPlaying());
         QSignalSpy tick(win->PlayTimer(), &QTimer::timeout);
-        QVERIFY(tick.wait(1000));
+        QVERIFY(tick.wait(kPatienceMs));
         QCOMPARE(win->PlayBB()->text(), QStringLiteral("Play"));
         win->close();
     }
@@ -75,11 +95,35 @@ private slots:
         QVERIFY(win.NoteLB()->isVisible());
         QVERIFY(SaveScreenshot(&win, QStringLiteral("PlayWin-no-audio.png")));
         QVERIFY(!sound->IsPlaying());
-        QTRY_COMPARE(win.PushButton1()->text(), QStringLiteral("Play"));
+        QTRY_COMPARE_WITH_TIMEOUT(win.PushButton1()->text(), QStringLiteral("Play"), kPatienceMs);
         // Asking again says it again.
         win.NoteLB()->clear();
         QTest::mouseClick(win.PushButton1(), Qt::LeftButton);
         QCOMPARE(win.NoteLB()->text(), SoundPlayer::NoOutputText());
+    }
+
+    void motionWindowSaysSoOncePerRun()
+    {
+        const QString path = WriteTestFile(mDir, "m.wav", VoiceTestKit::ToneWav(100));
+        MotionWin *win = MotionWin::Get();
+        QVERIFY(QTest::qWaitForWindowExposed(win));
+        MotionTestKit::TypeScript(
+            win, QStringLiteral("PLAY(%1,50)\nPLAY(%1,50)\nPLAY(%1,50)").arg(path));
+        for (int run = 1; run <= 2; ++run) {
+            QTest::mouseClick(win->StartPB(), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!win->IsPlaying(), kPatienceMs);
+            // Three PLAY lines, one note: the run goes on without its sounds.
+            const QList<QMessageBox *> notes = SoundNotes();
+            QCOMPARE(notes.size(), 1);
+            QCOMPARE(notes.first()->text(),
+                QStringLiteral("The script's sounds are not heard. There is no audio output."));
+            QVERIFY(!notes.first()->isModal());
+            QVERIFY(SaveScreenshot(notes.first(), QStringLiteral("MotionWin-no-audio.png")));
+            // The next run says it again.
+            notes.first()->close();
+            QTRY_VERIFY(SoundNotes().isEmpty());
+        }
+        MotionTestKit::CloseMotionWindows();
     }
 };
 
