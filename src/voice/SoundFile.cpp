@@ -61,11 +61,8 @@ QString NotAFile(const QString &path)
 {
     if (QFileInfo(path).isDir())
         return QStringLiteral("is not a file but a folder");
-    struct stat st
-    {
-    };
-    const QByteArray name = QFile::encodeName(path);
-    if (::stat(name.constData(), &st) == 0) {
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
         if (S_ISFIFO(st.st_mode))
             return QStringLiteral("is not a file but a pipe");
         if (S_ISSOCK(st.st_mode))

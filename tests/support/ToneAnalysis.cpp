@@ -8,16 +8,25 @@ namespace ToneAnalysis {
 
 namespace {
 
+// The pitch from the span between the run's first and last zero crossing: a
+// run's millisecond edges hold silence, which would lower the pitch of a short
+// run (a piece between two dropouts) by more than the tolerance.
 void Measure(const QList<qint16> &samples, Run &run, int rate)
 {
     int crossings = 0;
+    qint64 firstCrossing = -1;
+    qint64 lastCrossing = -1;
     for (qint64 i = run.first + 1; i < run.end; ++i) {
-        if ((samples[i - 1] < 0) != (samples[i] < 0))
+        if ((samples[i - 1] < 0) != (samples[i] < 0)) {
             ++crossings;
+            if (firstCrossing < 0)
+                firstCrossing = i;
+            lastCrossing = i;
+        }
         run.peak = std::max(run.peak, std::abs(int(samples[i])));
     }
-    const double seconds = double(run.end - run.first) / rate;
-    run.hz = seconds > 0 ? crossings / (2.0 * seconds) : 0;
+    const double seconds = double(lastCrossing - firstCrossing) / rate;
+    run.hz = crossings > 1 && seconds > 0 ? (crossings - 1) / (2.0 * seconds) : 0;
 }
 
 } // namespace

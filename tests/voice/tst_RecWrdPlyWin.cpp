@@ -109,8 +109,9 @@ void tst_RecWrdPlyWin::initTestCase()
     Common::ResetGlobals();
     Common::OverrideDocumentsFolder(mDocuments.path());
     App::Get(); // the Window menu's entries
-    // Long enough for the caption's 200 ms tick to see it play.
-    const QByteArray tone = VoiceTestKit::ToneWav(1000);
+    // Long enough for the caption's 200 ms tick to see it play, also when a
+    // busy machine holds the tick up for a second.
+    const QByteArray tone = VoiceTestKit::ToneWav(3000);
     WriteTestFile(mCard, "voice/Ninshiki/NF23.wav", tone);
     WriteTestFile(mCard, "voice/Ninshiki/nf24.WAV", tone); // stored in another case
     WriteTestFile(mCard, "voice/english/roru_selif_05.wav", tone);

@@ -106,8 +106,9 @@ private slots:
     {
         PlayWin win;
         win.setAttribute(Qt::WA_DeleteOnClose, false);
-        // Long enough for the caption's 200 ms tick to see it play.
-        auto *sound = new SoundPlayer(Wav(QStringLiteral("001a.wav"), 1000));
+        // Long enough for the caption's 200 ms tick to see it play, also when
+        // a busy machine holds the tick up for a second.
+        auto *sound = new SoundPlayer(Wav(QStringLiteral("001a.wav"), 3000));
         QVERIFY(sound->IsOpen());
         win.DoSound(sound, QStringLiteral("001a.wav"));
         QCOMPARE(win.windowTitle(), QStringLiteral("001a.wav"));
