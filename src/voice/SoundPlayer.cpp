@@ -95,6 +95,7 @@ bool SoundPlayer::Play(int volume)
     }
     mProblem.clear();
     mClockUs = 0;
+    mEnded = false;
     mSince.start();
     mPoll.start();
     emit StateChanged();
@@ -105,8 +106,11 @@ void SoundPlayer::Stop()
 {
     if (!mSink)
         return;
+    // After the end has been reported, only the lingering output goes.
+    const bool wasPlaying = !mEnded;
     Release();
-    emit StateChanged();
+    if (wasPlaying)
+        emit StateChanged();
 }
 
 void SoundPlayer::Release()
@@ -134,13 +138,22 @@ void SoundPlayer::Poll()
         Stop();
         return;
     }
-    if (!IsPlaying())
-        Stop();
+    if (!mEnded) {
+        if (IsPlaying())
+            return;
+        mEnded = true;
+        emit StateChanged();
+        return;
+    }
+    mClockUs = mSink->processedUSecs();
+    const bool heardOut = mClockUs >= mPcm.DurationUs() + qint64(kLingerMs) * 1000;
+    if (heardOut || mSince.elapsed() > DurationMs() + kLingerMs + kStallMs)
+        Release();
 }
 
 bool SoundPlayer::IsPlaying() const
 {
-    if (!mSink)
+    if (!mSink || mEnded)
         return false;
     // The output's clock is the time of the sample being heard, so the sound
     // ends when the clock passes its last sample, not when the samples have

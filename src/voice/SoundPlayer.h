@@ -29,6 +29,10 @@ public:
     static constexpr int kBufferMs = 300;
     // An output whose clock stands still this long past the sound's end is given up.
     static constexpr int kStallMs = 3000;
+    // The output is kept this long past the sound's end on its own clock: the
+    // clock is interpolated between the audio server's reports and may run
+    // ahead of what was heard, and closing the output drops what it still holds.
+    static constexpr int kLingerMs = 300;
 
     explicit SoundPlayer(const QString &path, QObject *parent = nullptr);
     // The file as a check has already loaded it, so it is not decoded again.
@@ -79,4 +83,6 @@ private:
     QTimer mPoll;
     QElapsedTimer mSince;
     mutable qint64 mClockUs = 0;
+    // The play under way has been heard to its end; its output lingers.
+    bool mEnded = false;
 };

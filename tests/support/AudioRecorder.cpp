@@ -165,7 +165,10 @@ AudioRecorder::Stopped AudioRecorder::HeardUntilStopped(
     const qint64 endNs = sofar.ms > 0 ? sofar.endNs : stoppedNs;
     WaitUntilRecorded(endNs + silenceNs);
     stopped.heard = HeardBetween(fromNs, endNs, hz);
-    const Heard after = HeardBetween(endNs, endNs + silenceNs, hz);
+    // From the millisecond after the end: the end's own slot may sound still,
+    // as sample times round to either side of it.
+    const qint64 slotNs = 2000000;
+    const Heard after = HeardBetween(endNs + slotNs, endNs + silenceNs, hz);
     stopped.afterMs = after.ms + after.otherMs;
     return stopped;
 }
