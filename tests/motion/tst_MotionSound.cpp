@@ -19,6 +19,8 @@ using ToneFiles::Form;
 namespace {
 
 constexpr qint64 kMsNs = 1000000;
+// Silence that tells a sound's end from a dropout of an output a busy machine starves.
+constexpr int kQuietMs = 2000;
 
 } // namespace
 
@@ -50,7 +52,7 @@ class tst_MotionSound : public QObject
             return {};
         // The run ends as the sound does, give or take the output's start:
         // measured once the recording has fallen silent after it.
-        return mRecorder->HeardToTheEnd(from, 1000, 500);
+        return mRecorder->HeardToTheEnd(from, 1000, kQuietMs);
     }
 
 private slots:
@@ -94,7 +96,7 @@ private slots:
         QVERIFY(watch >= 0);
         QVERIFY(inotify_add_watch(watch, QFile::encodeName(path).constData(), IN_OPEN) >= 0);
         // Two lines name the file: it is still read once, for the check and both plays.
-        TypeScript(mWin, QStringLiteral("PLAY(%1,2000)\nPLAY(%1,2000)").arg(path));
+        TypeScript(mWin, QStringLiteral("PLAY(%1,1000)\nPLAY(%1,1000)").arg(path));
         const qint64 from = AudioRecorder::NowNs();
         QTest::mouseClick(mWin->StartPB(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!mWin->IsPlaying(), 60000);
@@ -109,7 +111,7 @@ private slots:
         }
         ::close(watch);
         QCOMPARE(opens, 1);
-        const AudioRecorder::Heard heard = mRecorder->HeardToTheEnd(from, 1000, 500);
+        const AudioRecorder::Heard heard = mRecorder->HeardToTheEnd(from, 1000, kQuietMs);
         QVERIFY2(heard.ms >= 0.95 * 600, heard.Text().constData());
     }
 

@@ -8,9 +8,9 @@ namespace ToneAnalysis {
 
 namespace {
 
-// The pitch from the span between the run's first and last zero crossing: a
-// run's millisecond edges hold silence, which would lower the pitch of a short
-// run (a piece between two dropouts) by more than the tolerance.
+// The pitch from the span between the run's first and last zero crossing, so
+// the part-cycles at its ends do not lower the pitch of a short run (a piece
+// between two dropouts) by more than the tolerance.
 void Measure(const QList<qint16> &samples, Run &run, int rate)
 {
     int crossings = 0;
@@ -33,21 +33,21 @@ void Measure(const QList<qint16> &samples, Run &run, int rate)
 
 QList<Run> Runs(const QList<qint16> &samples, qint64 from, qint64 to, int rate)
 {
-    const qint64 step = rate / 1000;
+    // A millisecond below the threshold ends a run: a tone of 1 kHz passes it
+    // twice a millisecond, so a run is a stretch of sound to the sample, and a
+    // dropout splits it instead of hiding in it.
+    const qint64 quiet = rate / 1000;
     from = std::clamp<qint64>(from, 0, samples.size());
     to = std::clamp<qint64>(to, from, samples.size());
     QList<Run> runs;
-    bool inRun = false;
-    for (qint64 at = from; at < to; at += step) {
-        const qint64 end = std::min(at + step, to);
-        bool sounds = false;
-        for (qint64 i = at; i < end && !sounds; ++i)
-            sounds = std::abs(int(samples[i])) > kThreshold;
-        if (sounds && !inRun)
-            runs.append(Run {at, end});
-        if (sounds)
-            runs.last().end = end;
-        inRun = sounds;
+    qint64 lastLoud = -1;
+    for (qint64 i = from; i < to; ++i) {
+        if (std::abs(int(samples[i])) <= kThreshold)
+            continue;
+        if (lastLoud < 0 || i - lastLoud > quiet)
+            runs.append(Run {i, i + 1});
+        runs.last().end = i + 1;
+        lastLoud = i;
     }
     for (Run &run : runs)
         Measure(samples, run, rate);

@@ -17,8 +17,8 @@ struct Run
     double Ms(int rate) const { return double(end - first) * 1000.0 / rate; }
 };
 
-// The stretches of [from, to) that sound, to the millisecond: a millisecond
-// sounds when its loudest sample passes the threshold.
+// The stretches of [from, to) that sound, from their first to their last
+// sample past the threshold; a millisecond without one ends a stretch.
 QList<Run> Runs(const QList<qint16> &samples, qint64 from, qint64 to, int rate);
 
 // Milliseconds of the runs that sound at `hz` (within 3 %).
