@@ -21,11 +21,6 @@ Result Failed(Problem problem, const QString &reason)
     return {QByteArray(), problem, reason};
 }
 
-Result SystemFailure(Problem problem, int error)
-{
-    return Failed(problem, QString::fromLocal8Bit(std::strerror(error)));
-}
-
 Result NotRegular()
 {
     return Failed(Problem::NotRegular, QStringLiteral("it is not a regular file"));
@@ -61,30 +56,43 @@ QString ReadUpTo(int fd, qint64 wanted, QByteArray &bytes)
 
 } // namespace
 
-Result Read(const QString &path, qint64 limit, Beyond beyond)
+Opened Open(const QString &path)
 {
+    const auto failed = [](Problem problem, int error) {
+        return Opened {-1, 0, problem, QString::fromLocal8Bit(std::strerror(error))};
+    };
+    const Opened notRegular {-1, 0, Problem::NotRegular, NotRegular().reason};
     const QByteArray native = QFile::encodeName(path);
     struct stat status = {};
     if (::stat(native.constData(), &status) != 0)
-        return SystemFailure(Problem::Open, errno);
+        return failed(Problem::Open, errno);
     if (!S_ISREG(status.st_mode))
-        return NotRegular();
+        return notRegular;
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return SystemFailure(Problem::Open, errno);
+        return failed(Problem::Open, errno);
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
-        return NotRegular();
+        return notRegular;
     }
+    return {fd, qint64(status.st_size), Problem::None, QString()};
+}
+
+Result Read(const QString &path, qint64 limit, Beyond beyond)
+{
+    const Opened opened = Open(path);
+    if (!opened.ok())
+        return Failed(opened.problem, opened.reason);
     // The size seen now spares reading a file already known to be too large;
     // the bounded read below still holds if it grows.
-    if (beyond == Beyond::Refuse && status.st_size > limit) {
-        ::close(fd);
+    if (beyond == Beyond::Refuse && opened.size > limit) {
+        ::close(opened.fd);
         return TooLarge(limit);
     }
     Result result;
-    const QString refused = ReadUpTo(fd, beyond == Beyond::Cut ? limit : limit + 1, result.bytes);
-    ::close(fd);
+    const QString refused
+        = ReadUpTo(opened.fd, beyond == Beyond::Cut ? limit : limit + 1, result.bytes);
+    ::close(opened.fd);
     if (!refused.isEmpty())
         return Failed(Problem::Read, refused);
     if (result.bytes.size() > limit)

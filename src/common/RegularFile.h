@@ -37,4 +37,18 @@ struct Result
 
 Result Read(const QString &path, qint64 limit, Beyond beyond = Beyond::Refuse);
 
+// For a reader that streams the file itself (a decoder): the file opened
+// read-only, or -1 with the problem (Open or NotRegular) and its reason. The
+// caller closes `fd`.
+struct Opened
+{
+    int fd = -1;
+    qint64 size = 0;
+    Problem problem = Problem::None;
+    QString reason;
+    bool ok() const { return fd >= 0; }
+};
+
+Opened Open(const QString &path);
+
 } // namespace RegularFile

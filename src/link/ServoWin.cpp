@@ -363,11 +363,11 @@ void ServoWin::OpenControls()
     mToIdPM->addItems(Numbers(1, 127));
     mToIdPM->setCurrentIndex(1);
     mSid = 1;
-    mLeda[1]->mON = true;
+    mLeda[1]->SetOn(true);
     for (ledcv *led : mLeda)
-        led->ShowLight(led->mON);
+        led->ShowLight(led->On());
     for (ledcv *led : mLedb)
-        led->ShowLight(led->mON);
+        led->ShowLight(led->On());
     mTestBtn->SetBackdrop(ServoWinNeighbours::Picture("tsb.png"));
     mTestBtn->SetFallbackText(QStringLiteral("TEST\nSET"));
     mUpDwBtn[0]->SetFallbackText(QStringLiteral("\u25B2"));

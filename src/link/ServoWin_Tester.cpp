@@ -21,7 +21,7 @@ namespace {
 
 void Light(ledcv *led, bool on)
 {
-    led->mON = on;
+    led->SetOn(on);
     led->ShowLight(on);
 }
 

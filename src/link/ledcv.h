@@ -13,7 +13,8 @@ public:
     explicit ledcv(QWidget *parent = nullptr);
 
     // Lit in the number last shown on the board.
-    bool mON = false;
+    bool On() const { return mON; }
+    void SetOn(bool on) { mON = on; }
 
     // Shows the LED lit (its picture) or dark; mON is left to the caller.
     void ShowLight(bool lit);
@@ -24,5 +25,6 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    bool mON = false;
     bool mShowsLight = false;
 };

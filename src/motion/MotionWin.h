@@ -70,9 +70,6 @@ public:
     void OpenData(const QString &file);
     void MakeTempSdMotion();
 
-    int mTargetNum = -1;
-    QString mTargetFile;
-
     bool IsPlaying() const;
     const MotionStepper &Stepper() const { return mStepper; }
     // Whether any row holds text that is not in its file (or, untitled, any text).
@@ -185,6 +182,8 @@ private:
     QPushButton *mSoundPB = nullptr;
 
     MotionStepper mStepper;
+    int mTargetNum = -1; // the row shown in the script area
+    QString mTargetFile; // its file, empty when untitled
     // Runs from Execute; the steps fall due on it.
     QElapsedTimer mClock;
     // The run's hold on the line; 0 while none is held.

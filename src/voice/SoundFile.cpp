@@ -1,5 +1,7 @@
 #include "voice/SoundFile.h"
 
+#include "common/RegularFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -174,18 +177,21 @@ Pcm Load(const QString &path)
         pcm.problem = QStringLiteral("no file is named");
         return pcm;
     }
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        pcm.problem = QStringLiteral("does not exist");
-        return pcm;
-    }
     // A folder or a pipe is no sound, and opening a pipe would block.
-    if (!info.isFile()) {
-        pcm.problem = NotAFile(path);
+    const RegularFile::Opened opened = RegularFile::Open(path);
+    if (!opened.ok()) {
+        if (opened.problem == RegularFile::Problem::NotRegular)
+            pcm.problem = NotAFile(path);
+        else if (!QFileInfo::exists(path))
+            pcm.problem = QStringLiteral("does not exist");
+        else
+            pcm.problem = QStringLiteral("cannot be read: %1").arg(opened.reason);
         return pcm;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    QFile file;
+    if (!file.open(
+            opened.fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(opened.fd);
         pcm.problem = QStringLiteral("cannot be read: %1").arg(file.errorString());
         return pcm;
     }

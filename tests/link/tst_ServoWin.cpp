@@ -168,7 +168,7 @@ private slots:
         }
         h.win->LEDONOFF(0);
         QCOMPARE(h.LitLeds(), QString());
-        QVERIFY(h.win->leda(0)->mON);
+        QVERIFY(h.win->leda(0)->On());
     }
 
     // A check cut short by the loss leaves the stored ID selected, not 255.
