@@ -55,17 +55,14 @@ NewBlockWin::NewBlockWin(QWidget *parent)
     connect(NameEF, &QLineEdit::textChanged, this, &NewBlockWin::NameEF_TextChange);
     connect(AddPB, &QPushButton::clicked, this, &NewBlockWin::AddPB_Action);
     connect(CancelPB, &QPushButton::clicked, this, &NewBlockWin::CancelPB_Action);
-    // Escape cancels like the Cancel button.
-    connect(this, &QDialog::rejected, this, [this] { mOK = false; });
     EnableAdd();
 }
 
 bool NewBlockWin::MyShowModal(DO4Editor *win)
 {
     mWin = win;
-    mOK = false;
-    exec();
-    return mOK;
+    // Only Add accepts; Cancel and Escape reject.
+    return exec() == QDialog::Accepted;
 }
 
 void NewBlockWin::BlockPM_Change()
@@ -94,7 +91,6 @@ void NewBlockWin::AddPB_Action()
 {
     if (!mChoices.AddEnabled())
         return;
-    mOK = true;
     if (mWin)
         mWin->AddBlockOfType(mChoices.mAddType, mChoices.mAddName);
     done(QDialog::Accepted);
@@ -102,6 +98,5 @@ void NewBlockWin::AddPB_Action()
 
 void NewBlockWin::CancelPB_Action()
 {
-    mOK = false;
     done(QDialog::Rejected);
 }

@@ -23,9 +23,6 @@ public:
     // block was added.
     bool MyShowModal(DO4Editor *win);
 
-    bool mOK = false;
-    DO4Editor *mWin = nullptr;
-
     QLabel *Label1 = nullptr;
     QComboBox *BlockPM = nullptr;
     QLabel *Label2 = nullptr;
@@ -41,5 +38,6 @@ private:
     // Add is offered while the chosen type can be added and the name stored.
     void EnableAdd();
 
+    DO4Editor *mWin = nullptr; // the editor Add adds to
     NewBlockChoices mChoices;
 };

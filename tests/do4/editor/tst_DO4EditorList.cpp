@@ -115,6 +115,8 @@ private slots:
     void pastedBlockKeepsTheFallThroughAboveIt();
     void cancelledDeleteChangesNothing();
     void addDialogOffersTheTypesAndTheirNames();
+    void addDialogSaysWhetherItAdded_data();
+    void addDialogSaysWhetherItAdded();
 
 private:
     DO4Editor *Open(const QByteArray &program);
@@ -381,6 +383,32 @@ void tst_DO4EditorList::addDialogOffersTheTypesAndTheirNames()
     QCOMPARE(Names(w).at(8), QStringLiteral("//COMMENT//"));
     QCOMPARE(w->NowSelect(), 8);
     QCOMPARE(RunSuccessors(w->Doc().mDataNowSJIS), Shown(w));
+}
+
+void tst_DO4EditorList::addDialogSaysWhetherItAdded_data()
+{
+    QTest::addColumn<QString>("button"); // none: Escape
+    QTest::addColumn<bool>("added");
+    QTest::newRow("Add") << "AddPB" << true;
+    QTest::newRow("Cancel") << "CancelPB" << false;
+    QTest::newRow("Escape") << "" << false;
+}
+
+void tst_DO4EditorList::addDialogSaysWhetherItAdded()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, added);
+    DO4Editor *w = Open(Walk());
+    const qsizetype rows = Names(w).size();
+    NewBlockWin dialog(w);
+    WhenModal(this, [&button](QWidget *modal) {
+        if (button.isEmpty())
+            QTest::keyClick(modal, Qt::Key_Escape);
+        else if (auto *pb = modal->findChild<QPushButton *>(button))
+            Click(pb);
+    });
+    QCOMPARE(dialog.MyShowModal(w), added);
+    QCOMPARE(Names(w).size(), rows + (added ? 1 : 0));
 }
 
 QTEST_MAIN(tst_DO4EditorList)
