@@ -4,6 +4,8 @@
 #include "app/ToolWin.h"
 #include "common/Common.h"
 #include "do4/editor/DO4Editor.h"
+#include "do4/editor/PanelControls.h"
+#include "do4/model/NewDocTemplate.h"
 #include "readout/ServoReturnWin.h"
 #include "shell/MenuBar1.h"
 #include "shell/WindowMenuItem.h"
@@ -16,6 +18,7 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -87,6 +90,14 @@ void tst_App::cleanup()
 {
     while (QMessageBox *note = LaunchNote())
         delete note;
+    // Edits a test left in a window are dropped when it closes.
+    QTimer discard;
+    connect(&discard, &QTimer::timeout, [] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (QAbstractButton *drop = box ? box->button(QMessageBox::Discard) : nullptr)
+            drop->click();
+    });
+    discard.start(10);
     for (DO4Editor *e : Editors())
         e->close();
     QTRY_VERIFY(WindowMenuEntries().isEmpty());
@@ -218,14 +229,19 @@ void tst_App::systemOpenRequestOpensDocument()
 
 void tst_App::reopeningKeepsUnsavedText()
 {
-    const QString path = MakeFile("card1/walk.DO4", "first");
+    const QString path = MakeFile("card1/walk.DO4", NewDocumentText());
     App::Get()->Event_OpenDocument(path);
     QCOMPARE(Editors().size(), 1);
-    Editors()[0]->Doc().mDataSJIS = "edited, not saved";
+    DO4Editor *w = Editors()[0];
+    int pose = 0;
+    while (pose < w->lbModel()->rowCount() && w->lbModel()->BlockAt(pose)->mNameUTF != "POSE 0")
+        ++pose;
+    PanelControls::Rename(w, pose, QStringLiteral("Unsaved"));
     OpenDO4File(path);
     App::Get()->Event_OpenDocument(path);
-    QCOMPARE(Editors().size(), 1);
-    QCOMPARE(Editors()[0]->Doc().mDataSJIS, QByteArray("edited, not saved"));
+    QCOMPARE(Editors(), QList<DO4Editor *> {w});
+    QCOMPARE(w->lbModel()->BlockAt(pose)->mNameUTF, QStringLiteral("Unsaved"));
+    QVERIFY(w->Doc().mDataNowUTF.contains(QStringLiteral("name=\"Unsaved\"")));
 }
 
 void tst_App::sameCardPathOnTwoCardsIsTwoDocuments()

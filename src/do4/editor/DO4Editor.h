@@ -33,8 +33,9 @@ public:
     DO4Editor();
     ~DO4Editor() override;
 
-    // The document; its text, blocks and file are its fields.
-    Do4Document &Doc() { return mDoc; }
+    // The document, to read: its text, blocks and file are its fields. It
+    // changes only through the window's own controls and commands, which keep
+    // the list, the panel and the Save button in step with it.
     const Do4Document &Doc() const { return mDoc; }
     // Absolute path; empty for a document never saved.
     const QString &File() const { return mDoc.mFile; }

@@ -5,6 +5,7 @@
 
 #include "ProgramFixture.h"
 #include "do4/editor/DO4Editor.h"
+#include "do4/editor/PanelControls.h"
 #include "do4/editor/ui/BlockListModel.h"
 
 #include <QFile>
@@ -40,13 +41,7 @@ inline void Click(QWidget *button)
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-inline void ClickRow(DO4Editor *w, int row)
-{
-    QTableView *list = w->lb();
-    list->scrollTo(w->lbModel()->index(row, 0));
-    const QRect cell = list->visualRect(w->lbModel()->index(row, 1));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
-}
+using PanelControls::ClickRow;
 
 inline void ClickRow(DO4Editor *w, const QString &name)
 {

@@ -2,6 +2,7 @@
 #include "common/Common.h"
 #include "do4/editor/BlockPaste.h"
 #include "do4/editor/DO4Editor.h"
+#include "do4/editor/PanelControls.h"
 #include "do4/editor/PlayWin.h"
 #include "do4/editor/ui/BlockListModel.h"
 #include "do4/editor/ui/Canvas.h"
@@ -128,7 +129,7 @@ private slots:
     void pastePoseLinesAddsBlocks();
     void pasteSoundLine();
     void pasteWithAltOverwritesTheSelectedBlock();
-    void saveWarnsOfJumpsToDeletedBlocks();
+    void saveWarnsOfJumpsToMissingBlocks();
     void revertReadsTheFileAgain();
     void closeAsksForUnsavedWork();
     void showFolderOpensTheFilesFolder();
@@ -230,8 +231,7 @@ void tst_DO4EditorCommands::findAfterAnEditFollowsTheProgram()
 {
     DO4Editor *w = Open(QStringLiteral("card/prog.DO4"));
     const int stand = RowNamed(w, QString::fromUtf8("立つ"));
-    w->Doc().mBlock[stand + 1]->mNameUTF = QString::fromUtf8("立つ立つ立つ立つ立つ立つ立つ立つ");
-    w->ApplyBlockPos();
+    PanelControls::Rename(w, stand, QString::fromUtf8("立つ立つ立つ立つ立つ立つ立つ立つ"));
     w->SearchEF()->setText(QStringLiteral("name=\"Write\""));
     QTRY_COMPARE(w->flb()->selectedItems().size(), 4);
     const int write = RowNamed(w, QStringLiteral("Write"));
@@ -450,22 +450,28 @@ void tst_DO4EditorCommands::pasteWithAltOverwritesTheSelectedBlock()
     QVERIFY(w->IsDirty(false));
 }
 
-void tst_DO4EditorCommands::saveWarnsOfJumpsToDeletedBlocks()
+void tst_DO4EditorCommands::saveWarnsOfJumpsToMissingBlocks()
 {
-    DO4Editor *w = Open(QStringLiteral("card/prog.DO4"));
-    const QByteArray before = Fixture("every_type.DO4");
-    // A block that others jump to goes; their jumps now name no block.
-    const int wait = RowOfType(w, MEditClass::kTypeWait);
-    const qint32 gone = w->lbModel()->BlockAt(wait)->mID;
+    // The jumps that reach the Wait block are read from a file where no block
+    // starts at their address (their target went elsewhere): they name no
+    // block. Delete in this window sends such jumps on, so a file is the way in.
+    DO4Editor *intact = Open(QStringLiteral("card/prog.DO4"));
+    const int wait = RowOfType(intact, MEditClass::kTypeWait);
+    const MEditClass &gone = *intact->lbModel()->BlockAt(wait);
     QStringList referrers;
-    for (const auto &block : std::as_const(w->Doc().mBlock))
-        if (block->mJumpID.contains(gone))
+    for (const auto &block : std::as_const(intact->Doc().mBlock))
+        if (block->mJumpID.contains(gone.mID))
             referrers.append(QString::number(block->mID));
     QVERIFY(!referrers.isEmpty());
-    w->Doc().mBlock.removeAt(wait + 1);
-    w->lbModel()->RemoveBlock(wait);
-    w->ApplyBlockPos();
-    w->IsDirty(true);
+    QByteArray before = Fixture("every_type.DO4");
+    const QByteArray jump
+        = "<jump adr=\"0x" + QByteArray::number(gone.mPos, 16).rightJustified(8, '0');
+    QVERIFY(before.contains(jump));
+    before.replace(jump, "<jump adr=\"0x00000007");
+    Write(mDir.filePath(QStringLiteral("card/prog.DO4")), before);
+    DO4Editor *w = Open(QStringLiteral("card/prog.DO4"));
+    // An edit of a block that jumps nowhere missing, so that there is something to save.
+    PanelControls::Rename(w, wait, QStringLiteral("Pause"));
     QString asked;
     AnswerNextBox(QMessageBox::RejectRole, &asked);
     Activate(w);
@@ -491,9 +497,7 @@ void tst_DO4EditorCommands::revertReadsTheFileAgain()
     MenuBar1::Get()->Refresh();
     QVERIFY(w->FileRevert()->isEnabled());
     const int rows = w->lbModel()->rowCount();
-    w->lb()->selectRow(3);
-    w->Doc().mBlock[4]->mNameUTF = QStringLiteral("edited");
-    w->ApplyBlockPos();
+    PanelControls::Rename(w, 3, QStringLiteral("edited"));
     QVERIFY(w->IsDirty(false));
     w->FileRevert()->trigger();
     QCOMPARE(w->lbModel()->rowCount(), rows);
@@ -525,8 +529,7 @@ void tst_DO4EditorCommands::closeAsksForUnsavedWork()
     QTRY_VERIFY(cleanGuard.isNull());
 
     Activate(w);
-    w->Doc().mBlock[3]->mNameUTF = QStringLiteral("edited");
-    w->ApplyBlockPos();
+    PanelControls::Rename(w, 2, QStringLiteral("edited"));
     AnswerNextBox(QMessageBox::RejectRole); // Cancel
     Activate(w);
     w->FileClose()->trigger();
@@ -541,8 +544,7 @@ void tst_DO4EditorCommands::closeAsksForUnsavedWork()
 
     DO4Editor *discard = Open(QStringLiteral("card/other.DO4"));
     QPointer<DO4Editor> discardGuard(discard);
-    discard->Doc().mBlock[3]->mNameUTF = QStringLiteral("dropped");
-    discard->ApplyBlockPos();
+    PanelControls::Rename(discard, 2, QStringLiteral("dropped"));
     AnswerNextBox(QMessageBox::DestructiveRole); // Discard
     Activate(discard);
     discard->FileClose()->trigger();

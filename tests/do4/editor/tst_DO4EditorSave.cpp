@@ -1,6 +1,7 @@
 #include "FullCard.h"
 #include "common/Common.h"
 #include "do4/editor/DO4Editor.h"
+#include "do4/editor/PanelControls.h"
 #include "shell/MenuBar1.h"
 
 #include <QApplication>
@@ -70,9 +71,7 @@ private slots:
         w->ShowData(path, original);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        w->Doc().mBlock[3]->mNameUTF = QStringLiteral("edited");
-        w->ApplyBlockPos();
-        w->IsDirty(true);
+        PanelControls::Rename(w, 2, QStringLiteral("edited"));
         QVERIFY(w->SaveBB()->isEnabled());
         const QStringList before = FullCard::Entries(card.path());
         QString message;
