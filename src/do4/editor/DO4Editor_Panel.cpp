@@ -51,20 +51,36 @@ MEditColor ToEditColor(const QColor &c)
 
 // A long program offers thousands of entries, and a command or a new
 // selection changes few of them: only the entries that differ are written.
+// The popup keeps the texts it was last filled with, so a refill that offers
+// the same entries compares plain strings instead of reading every entry back
+// out of the popup.
 void FillPopup(QComboBox *popup, const QList<P::JumpChoice> &choices, int index)
 {
+    static constexpr char kFilled[] = "filledTexts";
     const int count = static_cast<int>(choices.size());
+    QStringList texts;
+    texts.reserve(count);
+    for (const P::JumpChoice &choice : choices)
+        texts.append(choice.text);
+    QStringList filled = popup->property(kFilled).toStringList();
+    if (filled.size() != popup->count())
+        filled.clear();
+    else if (filled == texts) {
+        popup->setCurrentIndex(index);
+        return;
+    }
     if (popup->count() > count)
         popup->model()->removeRows(count, popup->count() - count);
     const int kept = popup->count();
     for (int i = 0; i < kept; ++i)
-        if (popup->itemText(i) != choices[i].text)
-            popup->setItemText(i, choices[i].text);
+        if ((filled.isEmpty() ? popup->itemText(i) : filled.at(i)) != texts.at(i))
+            popup->setItemText(i, texts.at(i));
     QStringList added;
     added.reserve(count - kept);
     for (int i = kept; i < count; ++i)
         added.append(choices[i].text);
     popup->addItems(added);
+    popup->setProperty(kFilled, texts);
     popup->setCurrentIndex(index);
 }
 

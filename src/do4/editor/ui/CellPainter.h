@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <utility>
 
 // Draws a list's cells: the owner paints each cell's background first, then
 // the text goes on top, and a dotted line closes the cell on the right.
@@ -18,4 +22,15 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
         const QModelIndex &index) const override;
+
+private:
+    bool PaintPlainText(QPainter *painter, const QStyleOptionViewItem &cell) const;
+
+    // The measuring kept between cells: the font's metrics, the style's text
+    // margin and each text as drawn in a width.
+    mutable QStyle *mStyle = nullptr;
+    mutable QFont mFont;
+    mutable QFontMetricsF mMetrics {QFont()};
+    mutable int mMargin = 0;
+    mutable QHash<std::pair<int, QString>, QString> mElided;
 };
