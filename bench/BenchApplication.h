@@ -33,6 +33,8 @@ public:
 private:
     static void PreparePlatform()
     {
+        // As the program itself runs.
+        Common::KeepLargeBuffersInHeap();
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
     }

@@ -7,6 +7,7 @@
 
 int main(int argc, char *argv[])
 {
+    Common::KeepLargeBuffersInHeap();
     Common::ResetGlobals();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("roru"));

@@ -1,5 +1,7 @@
 #include "common/Common.h"
 
+#include <malloc.h>
+
 namespace Common {
 
 namespace {
@@ -22,6 +24,15 @@ Globals &Instance()
 Globals &G()
 {
     return Instance();
+}
+
+void KeepLargeBuffersInHeap()
+{
+    // Fixed thresholds also stop the allocator from moving them by itself.
+    constexpr int kMapAbove = 32 * 1024 * 1024;
+    constexpr int kTrimAbove = 64 * 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, kMapAbove);
+    mallopt(M_TRIM_THRESHOLD, kTrimAbove);
 }
 
 void ResetGlobals()

@@ -58,6 +58,12 @@ Globals &G();
 // Back to the process-start values (zeros, empty, false); used by tests and at exit.
 void ResetGlobals();
 
+// Called once at the start of the program: keeps buffers of a large program's
+// text in the heap. Left to adapt, the allocator sometimes serves them from
+// fresh mappings, and every edit of a 5,000-block program then pays for
+// zeroing and faulting in megabytes anew (two to three times its usual time).
+void KeepLargeBuffersInHeap();
+
 // Gives the globals their working values once, when the application opens:
 // line ends, converters, memory map, home angles and directions, neck limits,
 // then the two preference files.
