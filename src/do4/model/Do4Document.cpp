@@ -15,11 +15,17 @@
 namespace {
 
 const QByteArray kRecordMarker = QByteArrayLiteral("\r\n\r\n<medit>\r\n");
-const QByteArray kEndMarker = QByteArrayLiteral("\r\n\r\n<wait size=\"1\" adr=\"0x0b43\"/>");
 const QByteArray kGapBytes = QByteArrayLiteral("\r\n\r\n");
 const QByteArray kUtf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 const QString kGap = QStringLiteral("\r\n\r\n");
 constexpr qsizetype kListed = 5; // blocks named in one note
+
+// Two empty lines and the busy-wait line: where the end record starts.
+const QByteArray &EndMarker()
+{
+    static const QByteArray marker = kGapBytes + MEditClass::kBusyWait.toLatin1();
+    return marker;
+}
 
 QString ListOf(const QStringList &items)
 {
@@ -111,11 +117,12 @@ void Do4Document::Extract(const QByteArray &read, const QList<CardText::Undecoda
     QList<Piece> pieces = SplitRecords(text);
     Piece dropped; // a second end record and what follows it
     bool endRecord = false;
-    const qsizetype end = pieces.last().bytes.indexOf(kEndMarker);
+    const QByteArray &endMarker = EndMarker();
+    const qsizetype end = pieces.last().bytes.indexOf(endMarker);
     if (end >= 0) {
         Piece &last = pieces.last();
         const qsizetype from = end + 4;
-        const qsizetype second = last.bytes.indexOf(kEndMarker, end + kEndMarker.size());
+        const qsizetype second = last.bytes.indexOf(endMarker, end + endMarker.size());
         Piece eof {last.at + from, last.bytes.mid(from, second < 0 ? -1 : second - from)};
         if (second >= 0)
             dropped = {last.at + second, last.bytes.mid(second)};

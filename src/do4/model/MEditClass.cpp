@@ -24,9 +24,6 @@ using Common::TextToInt;
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-const QString kBusyWait = QStringLiteral("<wait size=\"1\" adr=\"0x0b43\"/>");
-// The line of a block that waits until the motion is done; the end record is this line.
-const QString kBusyWaitLine = kBusyWait + kCrLf;
 const QString kReturn = QStringLiteral("<return/>");
 const QString kJumpOpen = QStringLiteral("<jump adr=\"");
 const QString kTagEnd = QStringLiteral("\"/>");
@@ -185,6 +182,9 @@ qsizetype IndexFrom(const QByteArray &text, const QByteArray &piece, qsizetype f
 }
 
 } // namespace
+
+const QString MEditClass::kBusyWait = QStringLiteral("<wait size=\"1\" adr=\"0x0b43\"/>");
+const QString MEditClass::kBusyWaitLine = MEditClass::kBusyWait + kCrLf;
 
 MEditColor MEditColor::FromWords(qint64 red, qint64 green, qint64 blue)
 {

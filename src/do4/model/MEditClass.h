@@ -90,6 +90,11 @@ public:
     static constexpr int kTypeWait = 10;
     static constexpr int kTypeEOF = 999;
 
+    // The record text of a block that waits until the motion is done, and
+    // that text as a line: the end record is this line.
+    static const QString kBusyWait;
+    static const QString kBusyWaitLine;
+
     // Keeps every initial value.
     MEditClass();
     // Reads one record as cut from the file; startPos is where the previous

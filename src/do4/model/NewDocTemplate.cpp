@@ -1,10 +1,12 @@
 #include "do4/model/NewDocTemplate.h"
 
 #include "common/CardText.h"
+#include "do4/model/MEditClass.h"
 
 QString DO4Template()
 {
-    static const char kText[]
+    // The home pose waits until the motion is done, with the busy-wait line.
+    static const char kBeforeWait[]
         = "<medit>\r"
           "\t<format data=\"1\"/>\r"
           "</medit>\r"
@@ -40,12 +42,12 @@ QString DO4Template()
           "0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,\r"
           "\t0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,0x0000\r"
           "</mem_w>\r"
-          "<mem_w size=\"2\" adr=\"0x0b00\">0x000a</mem_w>\r"
-          "<wait size=\"1\" adr=\"0x0b43\"/>\r"
-          "<jump adr=\"0x000000a8\"/>\r"
-          "\r"
-          "\r";
-    return QString::fromLatin1(kText, sizeof(kText) - 1);
+          "<mem_w size=\"2\" adr=\"0x0b00\">0x000a</mem_w>\r";
+    static const char kAfterWait[] = "\r"
+                                     "<jump adr=\"0x000000a8\"/>\r"
+                                     "\r"
+                                     "\r";
+    return QLatin1StringView(kBeforeWait) + MEditClass::kBusyWait + QLatin1StringView(kAfterWait);
 }
 
 QByteArray NewDocumentText()
