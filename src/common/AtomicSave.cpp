@@ -52,12 +52,42 @@ QByteArray Native(const QString &path)
     return QFile::encodeName(path);
 }
 
-// The file a save replaces: a link's target, as a link stays a link.
-QString FinalTarget(const QString &path)
+// The file a save under a name the user chose replaces: a link's target, as
+// a link stays a link. "" with the reason in `problem` for a link to nothing:
+// writing the missing file could create it anywhere the link points, and
+// replacing the link would undo what its maker meant, so neither is done.
+QString ChosenTarget(const QString &path, QString &problem)
 {
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+    if (!canonical.isEmpty() || !info.isSymLink())
+        return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+    struct stat followed = {};
+    if (::stat(Native(path).constData(), &followed) != 0 && errno != ENOENT)
+        problem = SystemReason(errno); // a loop of links
+    else
+        problem = QStringLiteral("it is a link to %1, which does not exist")
+                      .arg(QDir::toNativeSeparators(info.symLinkTarget()));
+    return QString();
+}
+
+// The permissions the process's file-creation mask leaves a new file. The
+// mask is read where the system shows it, as setting it to learn it (even
+// back at once) would hold for every other thread meanwhile.
+mode_t NewFileMode()
+{
+    constexpr mode_t kNewFile = 0666;
+    const RegularFile::Result status
+        = RegularFile::Read(QStringLiteral("/proc/self/status"), 1 << 16, RegularFile::Beyond::Cut);
+    for (const QByteArray &line : status.bytes.split('\n')) {
+        bool read = false;
+        const uint mask = line.startsWith("Umask:") ? line.mid(6).trimmed().toUInt(&read, 8) : 0;
+        if (read)
+            return kNewFile & ~mode_t(mask);
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return kNewFile & ~mask;
 }
 
 // Writes all of `bytes`, going on after a short write until the system
@@ -125,13 +155,33 @@ void AtomicSave::RemoveTemporary(const QString &temporary)
     }
 }
 
-bool AtomicSave::Add(const QString &path, const QByteArray &bytes)
+bool AtomicSave::Add(const QString &path, const QByteArray &bytes, Name name)
+{
+    return Stage(path, bytes, name, nullptr);
+}
+
+bool AtomicSave::Stage(
+    const QString &path, const QByteArray &bytes, Name name, const struct stat *protection)
 {
     if (!ok())
         return false;
-    const QString target = FinalTarget(path);
+    QString target;
     struct stat existing = {};
-    const bool exists = ::stat(Native(target).constData(), &existing) == 0;
+    bool exists = false;
+    if (name == Name::Own) {
+        // The name itself is replaced: a link there is not followed.
+        target = QFileInfo(path).absoluteFilePath();
+        if (::lstat(Native(target).constData(), &existing) == 0)
+            exists = !S_ISLNK(existing.st_mode);
+        else if (errno != ENOENT)
+            return Fail(path, SystemReason(errno));
+    } else {
+        QString problem;
+        target = ChosenTarget(path, problem);
+        if (!problem.isEmpty())
+            return Fail(path, problem);
+        exists = ::stat(Native(target).constData(), &existing) == 0;
+    }
     if (exists && !S_ISREG(existing.st_mode))
         return Fail(path, QStringLiteral("it is not a regular file"));
     // A rename would replace a read-only file as well; its protection holds.
@@ -140,9 +190,11 @@ bool AtomicSave::Add(const QString &path, const QByteArray &bytes)
     const QDir folder = QFileInfo(target).dir();
     int fd = -1;
     QString temporary;
+    // Open to its owner alone: another user who opened it before its mode is
+    // set would keep reading what it holds whatever that mode becomes.
     for (int tries = 0; fd < 0 && tries < kNameTries; ++tries) {
         temporary = folder.filePath(TemporaryName());
-        fd = ::open(Native(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(Native(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             return Fail(path, SystemReason(errno));
     }
@@ -151,9 +203,13 @@ bool AtomicSave::Add(const QString &path, const QByteArray &bytes)
     // The replacement keeps the file's owner, group and permissions; a card
     // file system that keeps none refuses, which changes nothing. The mode
     // comes last, as a change of owner clears the set-ID bits.
-    if (exists) {
-        KeepOwner(fd, existing);
-        ::fchmod(fd, existing.st_mode & 07777);
+    if (!protection && exists)
+        protection = &existing;
+    if (protection) {
+        KeepOwner(fd, *protection);
+        ::fchmod(fd, protection->st_mode & 07777);
+    } else {
+        ::fchmod(fd, NewFileMode());
     }
     QString reason = WriteAll(fd, bytes);
     if (reason.isEmpty() && ::fsync(fd) != 0)
@@ -170,12 +226,29 @@ bool AtomicSave::Add(const QString &path, const QByteArray &bytes)
 
 bool AtomicSave::AddCopy(const QString &source, const QString &target, qint64 limit)
 {
+    return StageCopy(source, target, limit, false);
+}
+
+bool AtomicSave::AddBackup(const QString &source, const QString &target, qint64 limit)
+{
+    return StageCopy(source, target, limit, true);
+}
+
+bool AtomicSave::StageCopy(
+    const QString &source, const QString &target, qint64 limit, bool keepSource)
+{
     if (!ok())
         return false;
     const RegularFile::Result read = RegularFile::Read(source, limit);
-    if (!read.ok())
-        return Fail(source, read.reason);
-    return Add(target, read.bytes);
+    struct stat protection = {};
+    QString reason = read.reason;
+    if (read.ok() && keepSource && ::stat(Native(source).constData(), &protection) != 0)
+        reason = SystemReason(errno);
+    if (!reason.isEmpty()) {
+        mReadFailed = true;
+        return Fail(source, reason);
+    }
+    return Stage(target, read.bytes, Name::Own, keepSource ? &protection : nullptr);
 }
 
 bool AtomicSave::Commit()
@@ -202,8 +275,9 @@ QString AtomicSave::Message() const
 {
     if (ok())
         return QString();
-    QString message
-        = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(mFailedFile), mReason);
+    const QString failed = mReadFailed ? QStringLiteral("Cannot read %1: %2")
+                                       : QStringLiteral("Cannot write %1: %2");
+    QString message = failed.arg(QDir::toNativeSeparators(mFailedFile), mReason);
     if (!mLeftBehind.isEmpty()) {
         QStringList shown;
         for (const QString &temporary : mLeftBehind)

@@ -5,13 +5,16 @@
 #include <QString>
 #include <QStringList>
 
+struct stat;
+
 // The one way a file on the card or a preference file is written. Each file
-// is first written whole to a short-named temporary file in its own folder
-// (with the owner, group and permissions of the file it replaces), every write's
-// byte count checked, then synced; only when every file of the save is staged
-// are they renamed over their targets, in the order they were added. Until
-// then nothing the user has is touched: on any failure the targets stay as
-// they were, the temporary files are removed, and the system's reason is kept.
+// is first written whole to a short-named temporary file in its own folder,
+// open to its owner alone until it has the owner, group and permissions of
+// the file it replaces, every write's byte count checked, then synced; only
+// when every file of the save is staged are they renamed over their targets,
+// in the order they were added. Until then nothing the user has is touched:
+// on any failure the targets stay as they were, the temporary files are
+// removed, and the system's reason is kept.
 // (A buffered writer that commits after a failed write would leave an empty
 // or cut file behind on a full card, so the writes are made and checked here.)
 class AtomicSave
@@ -22,14 +25,26 @@ public:
     AtomicSave(const AtomicSave &) = delete;
     AtomicSave &operator=(const AtomicSave &) = delete;
 
+    // Whose name a target is. A name the user chose is the file they mean: a
+    // link there is written through and stays a link, and a link to nothing
+    // is refused. A name the program makes up itself (a backup, a fixed name
+    // of an export) is written as that very name: a link there is replaced by
+    // the file, and whatever it named stays as it was.
+    enum class Name { Chosen, Own };
+
     // Stages `bytes` for `path`. False, with the file and the reason kept,
     // when the target may not be replaced or the temporary file cannot be
     // written whole; nothing is staged after a failure.
-    bool Add(const QString &path, const QByteArray &bytes);
-    // Stages a copy of the present content of `source` for `target` (a backup
-    // made only when the save it belongs to is sure to be written in full).
-    // Only a regular file is read, and at most `limit` bytes of it.
+    bool Add(const QString &path, const QByteArray &bytes, Name name = Name::Chosen);
+    // Stages a copy of the present content of `source` for `target`, a name
+    // of the program's own (a backup made only when the save it belongs to is
+    // sure to be written in full). Only a regular file is read, and at most
+    // `limit` bytes of it.
     bool AddCopy(const QString &source, const QString &target, qint64 limit);
+    // As AddCopy, and the copy gets the owner, group (where the system
+    // permits) and permissions of `source`: a backup holds the same text as
+    // the file and is no more open than it.
+    bool AddBackup(const QString &source, const QString &target, qint64 limit);
     // Replaces every staged target. False when one could not be replaced; the
     // targets before it in order stand replaced (see Written()).
     bool Commit();
@@ -43,7 +58,8 @@ public:
     // The temporary files that could not be removed after a failure (the
     // folder turned read-only between the write and the rename).
     const QStringList &LeftBehind() const { return mLeftBehind; }
-    // "Cannot write <file>: <reason>" for the window's message, naming any
+    // "Cannot write <file>: <reason>" ("Cannot read <file>: <reason>" when a
+    // copy's source could not be read) for the window's message, naming any
     // temporary file left behind.
     QString Message() const;
 
@@ -58,6 +74,9 @@ private:
         QString target; // the file replaced
         QString temporary;
     };
+    bool Stage(
+        const QString &path, const QByteArray &bytes, Name name, const struct stat *protection);
+    bool StageCopy(const QString &source, const QString &target, qint64 limit, bool keepSource);
     bool Fail(const QString &file, const QString &reason);
     void RemoveStaged();
     void RemoveTemporary(const QString &temporary);
@@ -66,6 +85,7 @@ private:
     QStringList mWritten;
     QString mFailedFile;
     QString mReason;
+    bool mReadFailed = false; // the failure was reading a copy's source
     QStringList mLeftBehind;
     QString mLeftBehindReason;
 };

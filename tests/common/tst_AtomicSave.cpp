@@ -1,6 +1,7 @@
 #include "common/AtomicSave.h"
 
 #include "FullCard.h"
+#include "OpenWatch.h"
 #include "UnwritableFile.h"
 
 #include <QDir>
@@ -25,6 +26,10 @@ private slots:
     void refusedTarget();
     void replacesWholeAndKeepsPermissions();
     void writesThroughALink();
+    void linkAtTheTarget_data();
+    void linkAtTheTarget();
+    void temporaryIsPrivateWhenOpened_data();
+    void temporaryIsPrivateWhenOpened();
     void backupTakesThePreviousContent();
     void keepsOwnerAndGroup_data();
     void keepsOwnerAndGroup();
@@ -166,6 +171,121 @@ void tst_AtomicSave::writesThroughALink()
     QCOMPARE(AtomicSave::Write(link, "new"), QString());
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(Contents(file), QByteArray("new"));
+}
+
+void tst_AtomicSave::linkAtTheTarget_data()
+{
+    // Beside the card folder: elsewhere/notes.txt, which no save here may change.
+    QTest::addColumn<QString>("there"); // what stands at the name saved
+    QTest::addColumn<bool>("own"); // a name the program made up itself
+    QTest::addColumn<QString>("reason"); // why the save is refused; "" when saved
+    QTest::newRow("own name written through a link into a file of another folder")
+        << "link to notes" << true << "";
+    QTest::newRow("own name written where a dangling link pointed")
+        << "link to nothing" << true << "";
+    QTest::newRow("own name refused behind a link to a folder") << "link to folder" << true << "";
+    QTest::newRow("own name over a folder") << "folder" << true << "it is not a regular file";
+    QTest::newRow("chosen dangling link silently replaced by the file")
+        << "link to nothing" << false << "it is a link to %1, which does not exist";
+}
+
+void tst_AtomicSave::linkAtTheTarget()
+{
+    QFETCH(QString, there);
+    QFETCH(bool, own);
+    QFETCH(QString, reason);
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath("card") && QDir(root.path()).mkpath("elsewhere"));
+    const QString notes = root.filePath("elsewhere/notes.txt");
+    const QString gone = root.filePath("elsewhere/gone.txt");
+    Put(notes, kOld);
+    const QString file = root.filePath("card/progx.DO4");
+    if (there == "link to notes")
+        QVERIFY(QFile::link("../elsewhere/notes.txt", file));
+    else if (there == "link to nothing")
+        QVERIFY(QFile::link("../elsewhere/gone.txt", file));
+    else if (there == "link to folder")
+        QVERIFY(QFile::link("../elsewhere", file));
+    else
+        QVERIFY(QDir().mkpath(file));
+    AtomicSave save;
+    if (save.Add(file, "new", own ? AtomicSave::Name::Own : AtomicSave::Name::Chosen))
+        save.Commit();
+    if (reason.isEmpty()) {
+        QCOMPARE(save.Message(), QString());
+        QVERIFY(!QFileInfo(file).isSymLink());
+        QCOMPARE(Contents(file), QByteArray("new"));
+    } else {
+        if (reason.contains("%1"))
+            reason = reason.arg(gone);
+        QCOMPARE(save.Message(), "Cannot write " + file + ": " + reason);
+        QCOMPARE(QFileInfo(file).isSymLink(), there != "folder");
+        QCOMPARE(FullCard::Entries(file), QStringList());
+    }
+    QCOMPARE(Contents(notes), kOld);
+    QCOMPARE(FullCard::Entries(root.filePath("elsewhere")), QStringList {"notes.txt"});
+    QCOMPARE(FullCard::Entries(root.filePath("card")), QStringList {"progx.DO4"});
+}
+
+void tst_AtomicSave::temporaryIsPrivateWhenOpened_data()
+{
+    QTest::addColumn<uint>("mode"); // the file's before the save; 0: no file yet
+    QTest::addColumn<bool>("backup"); // the save is a backup of prog.DO4, which has `mode`
+    QTest::addColumn<uint>("saved"); // the mode the saved file ends with
+    QTest::newRow("file of its owner alone readable by all while written")
+        << 0600u << false << 0600u;
+    QTest::newRow("file of its group readable by the saver's group while written")
+        << 0640u << false << 0640u;
+    QTest::newRow("backup of a program of its owner alone readable by all")
+        << 0600u << true << 0600u;
+    QTest::newRow("new file readable by all before it held the saver's default")
+        << 0u << false << 0644u;
+}
+
+void tst_AtomicSave::temporaryIsPrivateWhenOpened()
+{
+    QFETCH(uint, mode);
+    QFETCH(bool, backup);
+    QFETCH(uint, saved);
+    QTemporaryDir card;
+    const QString file = card.filePath("prog.DO4");
+    const QString copy = card.filePath("progx.DO4");
+    if (mode != 0) {
+        Put(file, kOld);
+        QCOMPARE(chmod(QFile::encodeName(file).constData(), mode), 0);
+    }
+    const QStringList before = FullCard::Entries(card.path());
+    // The usual mask, under which a temporary made for all would be readable by all.
+    const mode_t mask = umask(022);
+    AtomicSave save;
+    QList<OpenWatch::Opened> openings;
+    {
+        OpenWatch watch(card.path());
+        if (watch.Denied())
+            QSKIP("only the super-user may watch the openings of files");
+        QVERIFY2(watch.Problem().isEmpty(), qPrintable(watch.Problem()));
+        if (backup)
+            save.AddBackup(file, copy, 1 << 20);
+        else
+            save.Add(file, "new");
+        save.Commit();
+        openings = watch.Stop();
+    }
+    umask(mask);
+    QCOMPARE(save.Message(), QString());
+    QStringList made;
+    for (const OpenWatch::Opened &opened : std::as_const(openings)) {
+        if (before.contains(opened.name))
+            continue;
+        made.append(opened.name);
+        QVERIFY2(opened.mode == 0600u,
+            qPrintable(QStringLiteral("%1 was opened with mode %2")
+                           .arg(opened.name, QString::number(opened.mode, 8))));
+    }
+    QVERIFY2(!made.isEmpty(), "the watch saw no file made by the save");
+    struct stat status = {};
+    QCOMPARE(stat(QFile::encodeName(backup ? copy : file).constData(), &status), 0);
+    QCOMPARE(uint(status.st_mode & 07777), saved);
 }
 
 void tst_AtomicSave::backupTakesThePreviousContent()
