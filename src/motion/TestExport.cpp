@@ -131,12 +131,13 @@ constexpr qint64 kSoundLimit = 256 * 1024 * 1024;
 
 // Stages the copy of a sound into the voice folder; nothing when the sound is
 // already there (exporting into the card root may name the very file the
-// script plays).
+// script plays). A link there is no sound on the card: the copy replaces it.
 bool StageSound(AtomicSave &save, const QString &source, const QString &voiceFolder)
 {
     const QString target = QDir(voiceFolder).filePath(QFileInfo(source).fileName());
+    const QFileInfo there(target);
     const QString canonical = QFileInfo(source).canonicalFilePath();
-    if (!canonical.isEmpty() && canonical == QFileInfo(target).canonicalFilePath())
+    if (!there.isSymLink() && !canonical.isEmpty() && canonical == there.canonicalFilePath())
         return true;
     return save.AddCopy(source, target, kSoundLimit);
 }
@@ -211,12 +212,19 @@ QString Write(const QString &folder, const Program &program)
 {
     const QDir dir(folder);
     const QString target = dir.filePath(QLatin1String(kProgramName));
+    // The program's and the voice folder's names are the export's own: a link
+    // at the program's name is replaced, and whatever it named is not asked about.
     const QFileInfo existing(target);
-    if (existing.exists() && !existing.isWritable())
+    if (!existing.isSymLink() && existing.exists() && !existing.isWritable())
         return QStringLiteral("tempsdmotion.DO4 file is not writable...\n\n%1").arg(target);
     if (!QFileInfo(folder).isWritable())
         return QStringLiteral("The folder \"%1\" cannot be written to.").arg(folder);
     const QString voice = dir.filePath(QLatin1String(kVoiceFolder));
+    // Sounds copied through a link would land in whatever folder it names.
+    if (QFileInfo(voice).isSymLink())
+        return QStringLiteral("The sounds were not copied and the test program was not written: "
+                              "\"%1\" is a link, not a folder of its own.")
+            .arg(voice);
     const bool hadVoice = QFileInfo(voice).isDir();
     if (!dir.mkpath(QLatin1String(kVoiceFolder)))
         return QStringLiteral("The folder \"%1\" cannot be created.").arg(voice);
@@ -228,7 +236,7 @@ QString Write(const QString &folder, const Program &program)
             break;
     }
     if (save.ok())
-        save.Add(target, program.bytes);
+        save.Add(target, program.bytes, AtomicSave::Name::Own);
     if (save.ok() && save.Commit())
         return {};
     if (!hadVoice)

@@ -53,7 +53,9 @@ Program Build(
 // created. The sounds and the program are written whole before any of them
 // replaces a file on the card, so a failed write keeps every old file; should
 // a replacement itself fail, the message names the files already replaced.
-// Returns why it failed, or "".
+// The program's and the sounds' names are the export's own: a link at one of
+// them is replaced by the file, never written through, and a voice folder
+// that is a link is refused. Returns why it failed, or "".
 QString Write(const QString &folder, const Program &program);
 
 } // namespace TestExport

@@ -318,6 +318,60 @@ private slots:
         QCOMPARE(FullCard::Entries(card.filePath("voice")), voiceBefore);
     }
 
+    void fixedNamesAreNeverFollowed_data()
+    {
+        // The card folder is root/card; beside it root/elsewhere/notes.txt,
+        // which no export may change.
+        QTest::addColumn<QString>("name"); // in the card folder
+        QTest::addColumn<QString>("link"); // what it links to; "<sound>": the sound played
+        QTest::addColumn<QString>("error"); // "" when written; %1 stands for the name
+        QTest::newRow("program through a link overwrote a file of another folder")
+            << "tempsdmotion.DO4"
+            << "../elsewhere/notes.txt"
+            << "";
+        QTest::newRow("sound copy through a link overwrote a file of another folder")
+            << "voice/001a.wav"
+            << "../../elsewhere/notes.txt"
+            << "";
+        QTest::newRow("link to the sound played stayed in place of the copy") << "voice/001a.wav"
+                                                                              << "<sound>"
+                                                                              << "";
+        QTest::newRow("sounds copied into the folder a voice link named")
+            << "voice"
+            << "../elsewhere"
+            << "The sounds were not copied and the test program was not written: \"%1\" is a "
+               "link, not a folder of its own.";
+    }
+
+    void fixedNamesAreNeverFollowed()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, link);
+        QFETCH(QString, error);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath("card/voice") && QDir(root.path()).mkpath("elsewhere"));
+        if (name == "voice")
+            QVERIFY(QDir(root.filePath("card/voice")).removeRecursively());
+        const QString notes = root.filePath("elsewhere/notes.txt");
+        Put(notes, "notes");
+        const QString linked = root.filePath("card/" + name);
+        QVERIFY(QFile::link(link == "<sound>" ? mWave : link, linked));
+        const QString card = root.filePath("card");
+        const TestExport::Program program = Export(QStringLiteral("PLAY(%1,1000)").arg(mWave));
+        QCOMPARE(TestExport::Write(card, program), error.isEmpty() ? error : error.arg(linked));
+        if (error.isEmpty()) {
+            QVERIFY(!QFileInfo(linked).isSymLink());
+            QCOMPARE(Contents(root.filePath("card/tempsdmotion.DO4")), program.bytes);
+            QCOMPARE(Contents(root.filePath("card/voice/001a.wav")), mWaveBytes);
+        } else {
+            QVERIFY(QFileInfo(linked).isSymLink());
+            QCOMPARE(FullCard::Entries(card), QStringList {"voice"});
+        }
+        QCOMPARE(Contents(notes), QByteArray("notes"));
+        QCOMPARE(FullCard::Entries(root.filePath("elsewhere")), QStringList {"notes.txt"});
+        QCOMPARE(Contents(mWave), mWaveBytes);
+    }
+
     void failedCopyWritesNoProgram()
     {
         QTemporaryDir card;

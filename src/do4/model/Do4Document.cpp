@@ -480,13 +480,15 @@ QString Do4Document::WriteProblem() const
     return QString();
 }
 
-void Do4Document::StageBackup(AtomicSave &save, const QString &file)
+bool Do4Document::StageBackup(AtomicSave &save, const QString &file)
 {
     const QString backup = BackupPath(file);
     if (backup.isEmpty() || !QFileInfo::exists(file)
         || QFileInfo(backup).absoluteFilePath() == QFileInfo(file).absoluteFilePath())
-        return;
-    save.AddCopy(file, backup, kMaxFileBytes);
+        return true;
+    // The backup name is the program's own: a link there is replaced, never
+    // written through, and the backup is no more open than the program.
+    return save.AddBackup(file, backup, kMaxFileBytes);
 }
 
 Do4SaveResult Do4Document::SaveFailure(const QFileInfo &target, const AtomicSave &save)
@@ -498,6 +500,14 @@ Do4SaveResult Do4Document::SaveFailure(const QFileInfo &target, const AtomicSave
     return {Do4SaveResult::Failed,
         QStringLiteral("%1 was not saved, but its backup now holds its content. %2")
             .arg(shown, save.Message())};
+}
+
+Do4SaveResult Do4Document::BackupFailure(const QFileInfo &target, const AtomicSave &save)
+{
+    return {Do4SaveResult::Failed,
+        QStringLiteral("%1 was not saved, as its backup %2 could not be made. %3")
+            .arg(QDir::toNativeSeparators(target.absoluteFilePath()),
+                QDir::toNativeSeparators(BackupPath(target.filePath())), save.Message())};
 }
 
 Do4SaveResult Do4Document::SaveData(const QString &file)
@@ -518,9 +528,9 @@ Do4SaveResult Do4Document::SaveData(const QString &file)
     // The backup takes the file's present content only together with the new
     // content, so a failed save leaves both the file and the old backup as they were.
     AtomicSave save;
-    if (ownFile)
-        StageBackup(save, file);
-    if (save.ok() && target.exists() && !target.isWritable()) {
+    if (ownFile && !StageBackup(save, file))
+        return BackupFailure(target, save);
+    if (target.exists() && !target.isWritable()) {
         // The file's own protection refuses the save; its backup is still made.
         if (!save.Commit())
             return SaveFailure(target, save);

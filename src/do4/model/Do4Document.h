@@ -118,9 +118,11 @@ private:
     bool LaidOutAsWhole() const;
     void Regenerate(MEditClass &block);
     void StoreText(MEditClass &block, const QString &generated, bool asRead = false);
-    // Stages the backup of the document's own file, when it has a backup name.
-    static void StageBackup(AtomicSave &save, const QString &file);
+    // Stages the backup of the document's own file, when it has a backup name;
+    // false when the backup cannot be made.
+    static bool StageBackup(AtomicSave &save, const QString &file);
     static Do4SaveResult SaveFailure(const QFileInfo &target, const AtomicSave &save);
+    static Do4SaveResult BackupFailure(const QFileInfo &target, const AtomicSave &save);
 
     // The current texts as joined: each record's block, the text it held and
     // where it stands, so a layout copies again only the records that changed.

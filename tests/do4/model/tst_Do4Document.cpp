@@ -89,6 +89,12 @@ private slots:
     void backupNames_data();
     void backupNames();
     void readOnlyFileIsReported();
+    void backupNameIsNeverFollowed_data();
+    void backupNameIsNeverFollowed();
+    void backupKeepsTheProgramsProtection_data();
+    void backupKeepsTheProgramsProtection();
+    void unreadableProgramSaysTheBackupFailed_data();
+    void unreadableProgramSaysTheBackupFailed();
     void fullCardKeepsFileAndBackup_data();
     void fullCardKeepsFileAndBackup();
     void missingFolderIsReported();
@@ -694,6 +700,133 @@ void tst_Do4Document::readOnlyFileIsReported()
     }
     QCOMPARE(ReadFile(path), TemplateBytes());
     QCOMPARE(ReadFile(dir.filePath("progx.DO4")), TemplateBytes());
+    QVERIFY(doc.IsDirty());
+}
+
+void tst_Do4Document::backupNameIsNeverFollowed_data()
+{
+    // The program is card/prog.DO4; beside it card/other.DO4, and beside the
+    // card elsewhere/notes.txt: no save of the program may change either.
+    QTest::addColumn<QString>("link"); // what the backup name links to
+    QTest::newRow("backup overwrote another program of the folder") << "other.DO4";
+    QTest::newRow("backup overwrote a file of another folder") << "../elsewhere/notes.txt";
+    QTest::newRow("backup made a file where a dangling link pointed") << "../elsewhere/gone.txt";
+    QTest::newRow("link to a folder refused the save") << "../elsewhere";
+    QTest::newRow("backup through a link to the program lost the old text") << "prog.DO4";
+}
+
+void tst_Do4Document::backupNameIsNeverFollowed()
+{
+    QFETCH(QString, link);
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath("card") && QDir(root.path()).mkpath("elsewhere"));
+    const QString path = root.filePath("card/prog.DO4");
+    const QString backup = root.filePath("card/progx.DO4");
+    QVERIFY(WriteFile(path, TemplateBytes()));
+    QVERIFY(WriteFile(root.filePath("card/other.DO4"), "other program"));
+    QVERIFY(WriteFile(root.filePath("elsewhere/notes.txt"), "notes"));
+    QVERIFY(QFile::link(link, backup));
+    Do4Document doc;
+    doc.ShowData(path, ReadFile(path));
+    doc.mBlock[3]->mNameUTF = "changed";
+    doc.ApplyBlockPos();
+    const Do4SaveResult r = doc.SaveData(path);
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    QVERIFY(!QFileInfo(backup).isSymLink());
+    QCOMPARE(ReadFile(backup), TemplateBytes());
+    QVERIFY(ReadFile(path).contains("<block name=\"changed\""));
+    QCOMPARE(ReadFile(root.filePath("card/other.DO4")), QByteArray("other program"));
+    QCOMPARE(ReadFile(root.filePath("elsewhere/notes.txt")), QByteArray("notes"));
+    QCOMPARE(FullCard::Entries(root.filePath("elsewhere")), QStringList {"notes.txt"});
+    QCOMPARE(FullCard::Entries(root.filePath("card")),
+        (QStringList {"other.DO4", "prog.DO4", "progx.DO4"}));
+}
+
+void tst_Do4Document::backupKeepsTheProgramsProtection_data()
+{
+    QTest::addColumn<uint>("mode"); // the program's
+    QTest::addColumn<bool>("older"); // an older backup, readable by all, is there
+    QTest::addColumn<bool>("otherOwner"); // the program is another user's
+    QTest::newRow("backup of a program of its owner alone readable by all")
+        << 0600u << false << false;
+    QTest::newRow("older backup readable by all kept its mode") << 0600u << true << false;
+    QTest::newRow("backup of another user's program became the saver's") << 0640u << false << true;
+}
+
+void tst_Do4Document::backupKeepsTheProgramsProtection()
+{
+    QFETCH(uint, mode);
+    QFETCH(bool, older);
+    QFETCH(bool, otherOwner);
+    if (otherOwner && geteuid() != 0)
+        QSKIP("only the super-user may give a file to another user");
+    constexpr uid_t kOwner = 1000;
+    constexpr gid_t kGroup = 1000;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("prog.DO4");
+    const QString backup = dir.filePath("progx.DO4");
+    QVERIFY(WriteFile(path, TemplateBytes()));
+    const QByteArray native = QFile::encodeName(path);
+    QCOMPARE(chmod(native.constData(), mode), 0);
+    if (otherOwner)
+        QCOMPARE(chown(native.constData(), kOwner, kGroup), 0);
+    if (older) {
+        QVERIFY(WriteFile(backup, "older"));
+        QCOMPARE(chmod(QFile::encodeName(backup).constData(), 0644), 0);
+    }
+    struct stat program = {};
+    QCOMPARE(stat(native.constData(), &program), 0);
+    Do4Document doc;
+    doc.ShowData(path, ReadFile(path));
+    doc.mBlock[3]->mNameUTF = "changed";
+    doc.ApplyBlockPos();
+    const Do4SaveResult r = doc.SaveData(path);
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    QCOMPARE(ReadFile(backup), TemplateBytes());
+    struct stat copy = {};
+    QCOMPARE(stat(QFile::encodeName(backup).constData(), &copy), 0);
+    QCOMPARE(uint(copy.st_mode & 07777), mode);
+    QCOMPARE(copy.st_uid, program.st_uid);
+    QCOMPARE(copy.st_gid, program.st_gid);
+}
+
+void tst_Do4Document::unreadableProgramSaysTheBackupFailed_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("program grown past the largest said it could not be written")
+        << "large" << QStringLiteral("it is larger than %1 bytes").arg(16 * 1024 * 1024);
+    QTest::newRow("program turned into a FIFO said it could not be written")
+        << "fifo"
+        << "it is not a regular file";
+}
+
+void tst_Do4Document::unreadableProgramSaysTheBackupFailed()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("prog.DO4");
+    const QString backup = dir.filePath("progx.DO4");
+    QVERIFY(WriteFile(path, TemplateBytes()));
+    Do4Document doc;
+    doc.ShowData(path, ReadFile(path));
+    doc.mBlock[3]->mNameUTF = "changed";
+    doc.ApplyBlockPos();
+    if (kind == "large") {
+        QFile big(path); // sparse: no disk space is used
+        QVERIFY(big.resize(16 * 1024 * 1024 + 1));
+    } else {
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    const QStringList before = FullCard::Entries(dir.path());
+    const Do4SaveResult r = doc.SaveData(path);
+    QCOMPARE(r.status, Do4SaveResult::Failed);
+    QCOMPARE(r.message,
+        QStringLiteral("%1 was not saved, as its backup %2 could not be made. Cannot read %1: %3")
+            .arg(path, backup, reason));
+    QCOMPARE(FullCard::Entries(dir.path()), before);
     QVERIFY(doc.IsDirty());
 }
 
