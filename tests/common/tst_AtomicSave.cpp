@@ -255,8 +255,6 @@ void tst_AtomicSave::temporaryIsPrivateWhenOpened()
         QCOMPARE(chmod(QFile::encodeName(file).constData(), mode), 0);
     }
     const QStringList before = FullCard::Entries(card.path());
-    // The usual mask, under which a temporary made for all would be readable by all.
-    const mode_t mask = umask(022);
     AtomicSave save;
     QList<OpenWatch::Opened> openings;
     {
@@ -264,14 +262,16 @@ void tst_AtomicSave::temporaryIsPrivateWhenOpened()
         if (watch.Denied())
             QSKIP("only the super-user may watch the openings of files");
         QVERIFY2(watch.Problem().isEmpty(), qPrintable(watch.Problem()));
+        // The usual mask, under which a temporary made for all would be readable by all.
+        const mode_t mask = umask(022);
         if (backup)
             save.AddBackup(file, copy, 1 << 20);
         else
             save.Add(file, "new");
         save.Commit();
+        umask(mask);
         openings = watch.Stop();
     }
-    umask(mask);
     QCOMPARE(save.Message(), QString());
     QStringList made;
     for (const OpenWatch::Opened &opened : std::as_const(openings)) {
