@@ -23,6 +23,8 @@ public:
     // block was added.
     bool MyShowModal(DO4Editor *win);
 
+private:
+    // Each control's object name is its member name: tests find them by it.
     QLabel *Label1 = nullptr;
     QComboBox *BlockPM = nullptr;
     QLabel *Label2 = nullptr;
@@ -30,7 +32,6 @@ public:
     QPushButton *CancelPB = nullptr;
     QPushButton *AddPB = nullptr;
 
-private:
     void BlockPM_Change();
     void NameEF_TextChange();
     void AddPB_Action();

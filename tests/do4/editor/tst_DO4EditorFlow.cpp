@@ -2,6 +2,7 @@
 // save whose bytes are read back without the program's reader: every block of
 // the saved program must run the blocks the list showed.
 #include "EditorRows.h"
+#include "NewBlockControls.h"
 #include "ProgramFixture.h"
 #include "SavedFlow.h"
 #include "common/Common.h"
@@ -120,9 +121,9 @@ void AddThroughDialog(DO4Editor *w, int type, const QString &name)
             auto *dialog = qobject_cast<NewBlockWin *>(modal);
             if (!dialog)
                 return false;
-            dialog->BlockPM->setCurrentIndex(type);
-            dialog->NameEF->setText(name);
-            Click(dialog->AddPB);
+            NewBlockControls::BlockPM(dialog)->setCurrentIndex(type);
+            NewBlockControls::NameEF(dialog)->setText(name);
+            Click(NewBlockControls::AddPB(dialog));
             return true;
         },
         live);
@@ -881,10 +882,11 @@ void tst_DO4EditorFlow::oneRuleForBlockNames()
             auto *dialog = qobject_cast<NewBlockWin *>(modal);
             if (!dialog)
                 return;
-            dialog->BlockPM->setCurrentIndex(MEditClass::kTypePlay);
-            dialog->NameEF->setText(name);
-            refusal = dialog->NameEF->toolTip();
-            Click(dialog->AddPB->isEnabled() ? dialog->AddPB : dialog->CancelPB);
+            NewBlockControls::BlockPM(dialog)->setCurrentIndex(MEditClass::kTypePlay);
+            NewBlockControls::NameEF(dialog)->setText(name);
+            refusal = NewBlockControls::NameEF(dialog)->toolTip();
+            QPushButton *add = NewBlockControls::AddPB(dialog);
+            Click(add->isEnabled() ? add : NewBlockControls::CancelPB(dialog));
         });
         Click(w->NewBB());
         QCOMPARE(RowOf(w, name) >= 0, taken);

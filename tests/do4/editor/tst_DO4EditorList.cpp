@@ -1,4 +1,5 @@
 #include "EditorRows.h"
+#include "NewBlockControls.h"
 #include "ProgramFixture.h"
 #include "Screenshot.h"
 #include "common/Common.h"
@@ -80,10 +81,10 @@ void AddThroughDialog(QObject *context, DO4Editor *w, int type, const QString &n
         auto *dialog = qobject_cast<NewBlockWin *>(modal);
         if (!dialog)
             return;
-        dialog->BlockPM->setCurrentIndex(type);
+        NewBlockControls::BlockPM(dialog)->setCurrentIndex(type);
         if (!name.isEmpty())
-            dialog->NameEF->setText(name);
-        Click(dialog->AddPB);
+            NewBlockControls::NameEF(dialog)->setText(name);
+        Click(NewBlockControls::AddPB(dialog));
     });
     Click(w->NewBB());
 }
@@ -363,14 +364,14 @@ void tst_DO4EditorList::addDialogOffersTheTypesAndTheirNames()
         auto *dialog = qobject_cast<NewBlockWin *>(modal);
         if (!dialog)
             return;
-        names.append(dialog->NameEF->text());
+        names.append(NewBlockControls::NameEF(dialog)->text());
         shot = SaveScreenshot(dialog, QStringLiteral("NewBlockWin.png"));
-        dialog->BlockPM->setCurrentIndex(4);
-        names.append(dialog->NameEF->text());
-        dialog->BlockPM->setCurrentIndex(3);
-        startAddable = dialog->AddPB->isEnabled();
-        names.append(dialog->NameEF->text());
-        Click(dialog->CancelPB);
+        NewBlockControls::BlockPM(dialog)->setCurrentIndex(4);
+        names.append(NewBlockControls::NameEF(dialog)->text());
+        NewBlockControls::BlockPM(dialog)->setCurrentIndex(3);
+        startAddable = NewBlockControls::AddPB(dialog)->isEnabled();
+        names.append(NewBlockControls::NameEF(dialog)->text());
+        Click(NewBlockControls::CancelPB(dialog));
     });
     Click(w->NewBB());
     QCOMPARE(names, QStringList({"POSE XXX", "   END   ", "   END   "}));

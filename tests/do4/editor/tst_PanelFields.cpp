@@ -3,6 +3,7 @@
 // field holds what was typed, and no other field of the block changed.
 #include "common/Common.h"
 #include "do4/editor/DO4Editor.h"
+#include "do4/editor/NewBlockControls.h"
 #include "do4/editor/NewBlockWin.h"
 #include "do4/editor/PanelControls.h"
 #include "do4/editor/PanelFixture.h"
@@ -176,8 +177,8 @@ void tst_PanelFields::AddThroughDialog(int type)
         auto *dialog = qobject_cast<NewBlockWin *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
-        dialog->BlockPM->setCurrentIndex(type);
-        QTest::mouseClick(dialog->AddPB, Qt::LeftButton);
+        NewBlockControls::BlockPM(dialog)->setCurrentIndex(type);
+        QTest::mouseClick(NewBlockControls::AddPB(dialog), Qt::LeftButton);
     });
     QTest::mouseClick(mWin->NewBB(), Qt::LeftButton);
     QVERIFY(mWin->Target());
