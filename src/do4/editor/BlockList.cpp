@@ -44,6 +44,24 @@ qint32 BlockList::ShownNextAt(int row) const
     return BlockJumps::ShownNext(*mOrder[row], Following(row));
 }
 
+bool BlockList::Strands(const Block &block, const MEditClass &changed, const Block &target) const
+{
+    const int row = static_cast<int>(mOrder.indexOf(block));
+    if (row < 0 || !target || target == block || !mOrder.contains(target))
+        return false;
+    const qint32 id = target->mID;
+    const auto reaches = [id](qint32 next, const MEditClass &b) {
+        return next == id || BlockJumps::ShownFalse(b) == id;
+    };
+    if (!reaches(ShownNextAt(row), *block)
+        || reaches(BlockJumps::ShownNext(changed, Following(row)), changed))
+        return false;
+    for (int r = 0; r < RowCount(); ++r)
+        if (r != row && reaches(ShownNextAt(r), *mOrder[r]))
+            return false;
+    return true;
+}
+
 int BlockList::RowOfID(qint32 id) const
 {
     for (qsizetype r = 0; r < mOrder.size(); ++r)

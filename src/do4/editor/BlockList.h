@@ -112,8 +112,13 @@ public:
 
     // Adds a block of type and name after the selected block (or unlinked when
     // none is selected or the selected block cannot pass on), above EOF, and
-    // selects it. Returns why nothing was added, or "".
-    QString AddNewBlock(int type, const QString &name);
+    // selects it. Returns why nothing was added, or "". `added`, when given,
+    // receives the block itself (null when nothing was added), so a caller
+    // fills that very block whatever the selection does next.
+    QString AddNewBlock(int type, const QString &name, Block *added = nullptr);
+    // Whether `block`, changed into `changed`, would no longer go on to
+    // `target` while no other row does: nothing would then run `target`.
+    bool Strands(const Block &block, const MEditClass &changed, const Block &target) const;
     // The blocks the row's block goes on to as the list shows them: what a
     // copy of it keeps.
     BlockJumps::TargetIdentities TargetsOf(int row) const;

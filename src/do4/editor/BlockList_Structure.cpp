@@ -276,8 +276,10 @@ QString BlockList::DeleteBlock()
     return QString();
 }
 
-QString BlockList::AddNewBlock(int type, const QString &name)
+QString BlockList::AddNewBlock(int type, const QString &name, Block *added)
 {
+    if (added)
+        added->reset();
     FlushRowOrder();
     if (!NewBlockChoices::CanAdd(type))
         return QStringLiteral("A block of this type cannot be added.");
@@ -316,6 +318,8 @@ QString BlockList::AddNewBlock(int type, const QString &name)
         }
     }
     InsertAboveEOF(block);
+    if (added)
+        *added = block;
     return QString();
 }
 

@@ -223,6 +223,8 @@ private:
     QString mShownText;
     qint32 mAddType = 0; // what the next AddNewBlock adds
     QString mAddName;
+    // The block an add just put in, while the page it leaves is settled.
+    Block mJustAdded;
 
     // Document operations.
     void ExtractDO4Data(const QByteArray &text);
@@ -289,10 +291,12 @@ private:
     void PasteLines(const QString &text, bool over);
     QString PastePoseLine(const QString &line, bool overwrite);
     QString PasteSoundLine(const QString &line, bool overwrite);
-    // Adds a block of mAddType named mAddName after the selected one.
-    void AddNewBlock();
-    bool AddedNewBlock();
-    void RefreshTarget();
+    // Adds a block of mAddType named mAddName after the selected one; returns
+    // that block, or null when none was added.
+    Block AddNewBlock();
+    // After a block was changed in place: texts, offsets, its row, and its
+    // page when it is the selected block.
+    void RefreshBlock(const Block &block);
     void ShowLoadNotes();
     void FillList();
     void ShowMessage(const QString &text);
@@ -385,6 +389,9 @@ private:
     void ShowPanel(const BlockPanelData &p);
     void ShowPosePage(const BlockPanelData &p);
     bool LeavePanel();
+    // What applying the panel would do to the block just added, when it would
+    // leave that block reached from nowhere; "" otherwise.
+    QString StrandedNote(const Block &shown, const BlockPanelData &panel) const;
     void FollowPanelBlock();
     void ArmPanelCheck();
     void CleanBlockName();

@@ -13,6 +13,8 @@
 #include <QMimeData>
 #include <QTableView>
 
+#include <algorithm>
+
 bool DO4Editor::EditCopy_Action()
 {
     if (!FlushRowOrder())
@@ -66,15 +68,19 @@ bool DO4Editor::PasteText(bool over)
 // overwrites the selected block of its type instead of adding one.
 void DO4Editor::PasteLines(const QString &text, bool overwrite)
 {
+    const QStringList lines = BlockPaste::Lines(text);
+    const bool pastes = std::any_of(lines.begin(), lines.end(), [](const QString &line) {
+        return Common::IsMoveCommand(line) || Common::IsPlayCommand(line);
+    });
+    // A pasted line either reloads the selected block's page or selects a
+    // block added for it: edits typed on the page are asked about before
+    // anything changes, so Cancel leaves the program and the page as they were.
+    if (!pastes || !SettlePanelEdits())
+        return;
     const auto altHeld
         = [] { return bool(QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier); };
-    // Overwriting reloads the block's page: edits typed on it are asked about first.
-    const bool overwritable = mTarget
-        && (mTarget->mType == MEditClass::kTypePose || mTarget->mType == MEditClass::kTypePlay);
-    if ((overwrite || altHeld()) && overwritable && !SettlePanelEdits())
-        return;
     QStringList problems;
-    for (const QString &line : BlockPaste::Lines(text)) {
+    for (const QString &line : lines) {
         const bool over = overwrite || altHeld();
         QString problem;
         if (Common::IsMoveCommand(line))
@@ -92,59 +98,54 @@ void DO4Editor::PasteLines(const QString &text, bool overwrite)
     }
 }
 
+// A line goes over the selected block, or into the very block added for it,
+// never into whichever block happens to be selected after the add.
 QString DO4Editor::PastePoseLine(const QString &line, bool overwrite)
 {
     const auto pose = BlockPaste::ParsePoseLine(line);
     if (!pose)
         return QString();
+    Block block = mTarget;
     if (!overwrite) {
         mAddType = MEditClass::kTypePose;
         mAddName = QStringLiteral("POSE %1").arg(mUi.lbModel->rowCount(), 3, 10, QLatin1Char('0'));
-        if (!AddedNewBlock())
-            return QString();
+        block = AddNewBlock();
     }
-    if (!mTarget || mTarget->mType != MEditClass::kTypePose)
+    if (!block || block->mType != MEditClass::kTypePose)
         return QString();
-    const QString problem = BlockPaste::ApplyPoseLine(*mTarget, *pose, Common::G().HomePosition);
+    const QString problem = BlockPaste::ApplyPoseLine(*block, *pose, Common::G().HomePosition);
     if (problem.isEmpty())
-        RefreshTarget();
+        RefreshBlock(block);
     return problem;
 }
 
 QString DO4Editor::PasteSoundLine(const QString &line, bool overwrite)
 {
+    Block block = mTarget;
     if (!overwrite) {
         mAddType = MEditClass::kTypePlay;
         mAddName = QStringLiteral(" <<  SOUND  %1  >>")
                        .arg(mUi.lbModel->rowCount(), 3, 10, QLatin1Char('0'));
-        if (!AddedNewBlock())
-            return QString();
+        block = AddNewBlock();
     }
-    if (!mTarget || mTarget->mType != MEditClass::kTypePlay)
+    if (!block || block->mType != MEditClass::kTypePlay)
         return QString();
     const CardPath::Result path = BlockPaste::SoundLinePath(line, mDoc.mFile);
     if (!path.ok())
         return path.error;
-    mTarget->mExecFile = path.path;
-    RefreshTarget();
+    block->mExecFile = path.path;
+    RefreshBlock(block);
     return QString();
 }
 
-// A line goes only into a block just added, never into the one that was
-// selected before, should adding fail.
-bool DO4Editor::AddedNewBlock()
-{
-    const int rows = mUi.lbModel->rowCount();
-    AddNewBlock();
-    return mUi.lbModel->rowCount() > rows && mTarget && mTarget->mType == mAddType;
-}
-
-// After a block was changed in place: texts, offsets, its row and its page.
-void DO4Editor::RefreshTarget()
+void DO4Editor::RefreshBlock(const Block &block)
 {
     ApplyBlockPos();
-    SetBlockToList(mTarget, -2);
     IsDirty(true);
+    // Another block's page may hold edits of its own: it is not reloaded.
+    if (block != mTarget)
+        return;
+    SetBlockToList(mTarget, -2);
     const int row = mNowSelect;
     mUi.lb->clearSelection();
     mUi.lb->selectRow(row);

@@ -271,14 +271,21 @@ void DO4Editor::NewBB_Action()
     dialog.MyShowModal(this);
 }
 
-void DO4Editor::AddNewBlock()
+DO4Editor::Block DO4Editor::AddNewBlock()
 {
     if (!FlushRowOrder())
-        return;
-    const QString failed = mList.AddNewBlock(mAddType, mAddName);
-    ListChanged(false);
+        return Block();
+    Block added;
+    const QString failed = mList.AddNewBlock(mAddType, mAddName, &added);
+    {
+        // Selecting the new block leaves the page, which may ask about its
+        // edits: the question then knows which block was just added.
+        const QScopedValueRollback<Block> adding(mJustAdded, added);
+        ListChanged(false);
+    }
     if (!failed.isEmpty())
         ShowMessage(failed);
+    return added;
 }
 
 void DO4Editor::AddBlockOfType(int type, const QString &name)

@@ -363,6 +363,21 @@ void DO4Editor::FollowPanelBlock()
     mUi.ReturnCB->setChecked(panel.returns);
 }
 
+// An add links the new block after the selected one; a Next (or Return) the
+// user set on that block's page still wins when applied, and the new block is
+// then reached from nowhere. The question says so before the user answers.
+QString DO4Editor::StrandedNote(const Block &shown, const BlockPanelData &panel) const
+{
+    if (!mJustAdded)
+        return QString();
+    MEditClass applied = *shown;
+    if (!panel.Apply(applied).isEmpty() || !mList.Strands(shown, applied, mJustAdded))
+        return QString();
+    return QStringLiteral("Applying them replaces its link to block %1, just added, so no block "
+                          "will run block %1.\n")
+        .arg(mJustAdded->mID);
+}
+
 bool DO4Editor::SettlePanelEdits()
 {
     // Only the user's own edits count: a block changed in place by a command
@@ -378,7 +393,7 @@ bool DO4Editor::SettlePanelEdits()
         QStringLiteral("Block %1 has changes that are not applied.").arg(shown->mID),
         QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel, this);
     box.setObjectName(QStringLiteral("PanelPendingMessage"));
-    box.setInformativeText(QStringLiteral("Apply them first?"));
+    box.setInformativeText(StrandedNote(shown, panel) + QStringLiteral("Apply them first?"));
     box.setDefaultButton(QMessageBox::Apply);
     const int answer = box.exec();
     if (answer == QMessageBox::Cancel || (answer == QMessageBox::Apply && !StorePanelInto(shown)))

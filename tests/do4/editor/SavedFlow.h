@@ -99,6 +99,37 @@ inline QStringList Successors(const QByteArray &file)
     return out;
 }
 
+// The bytes of a record between the first `open` and the `close` after it;
+// empty when either is missing.
+inline QByteArray Between(const QByteArray &record, const QByteArray &open, const QByteArray &close)
+{
+    const qsizetype from = record.indexOf(open);
+    const qsizetype to = from < 0 ? -1 : record.indexOf(close, from + open.size());
+    return to < 0 ? QByteArray() : record.mid(from + open.size(), to - from - open.size());
+}
+
+// The angle word a POSE record writes for a servo (ID 1..24) as the file
+// spells it: the servo words at 0x0a00 hold an angle and a power per servo.
+inline QByteArray PoseAngle(const QByteArray &record, int servo)
+{
+    QByteArray words
+        = Between(record, "<mem_w size=\"2\" adr=\"0x0a00\">", "</mem_w>").simplified();
+    words.replace(' ', QByteArray());
+    return words.split(',').value(2 * (servo - 1));
+}
+
+// The move time word of a POSE record, in 20 ms units, as the file spells it.
+inline QByteArray PoseSpeed(const QByteArray &record)
+{
+    return Between(record, "<mem_w size=\"2\" adr=\"0x0b00\">", "</mem_w>");
+}
+
+// The card path a Play record's sound line names, in the file's encoding.
+inline QByteArray PlayFile(const QByteArray &record)
+{
+    return Between(record, "<play filename=\"", "\"");
+}
+
 // The names of the records in file order.
 inline QStringList Names(const QByteArray &file)
 {

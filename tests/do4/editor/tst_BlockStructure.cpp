@@ -53,6 +53,8 @@ private slots:
     void addSplices_data();
     void addSplices();
     void addRefusesStartAndBadNames();
+    void changeStrandsTheBlockOnlyItReached_data();
+    void changeStrandsTheBlockOnlyItReached();
     void pasteBlock();
     void autoReorder_data();
     void autoReorder();
@@ -346,6 +348,71 @@ void tst_BlockStructure::addRefusesStartAndBadNames()
     QCOMPARE(e.list.AddNewBlock(6, QStringLiteral(" <<  SOUND  >> ")), QString());
     QCOMPARE(e.list.AddNewBlock(0, QString()), QString());
     CHECK_AGREES(e);
+}
+
+// A block changed as a page would store it ("next:NAME", "false:NAME",
+// "return"): whether T is then reached by no block at all.
+void tst_BlockStructure::changeStrandsTheBlockOnlyItReached_data()
+{
+    QTest::addColumn<QList<BlockShape>>("program");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("stranded");
+    const QList<BlockShape> jump = {Start(2), Pose("A", {3}), Pose("T", {4}), End("E"), Eof()};
+    const QList<BlockShape> fall = {Start(2), Pose("A"), Pose("T", {4}), End("E"), Eof()};
+    QTest::newRow("jump moved away") << jump << "A"
+                                     << "next:E" << true;
+    QTest::newRow("fall-through replaced by a jump") << fall << "A"
+                                                     << "next:E" << true;
+    QTest::newRow("return ticked") << jump << "A"
+                                   << "return" << true;
+    QTest::newRow("jump kept") << jump << "A"
+                               << "next:T" << false;
+    QTest::newRow("another block still goes there") << QList<BlockShape> {Start(2), Pose("A", {3}),
+        Pose("T", {5}), Pose("B", {3}), End("E"), Eof()}
+                                                    << "A"
+                                                    << "next:E" << false;
+    QTest::newRow("changed block never went there") << jump << "T"
+                                                    << "return" << false;
+    const QList<BlockShape> comp = {Start(2), Comp("C", {3, 4}), Pose("T", {4}), End("E"), Eof()};
+    QTest::newRow("Compare's Next moved away") << comp << "C"
+                                               << "next:E" << true;
+    QTest::newRow("Compare's False takes over")
+        << QList<BlockShape> {Start(2), Comp("C", {3, 3}), Pose("T", {4}), End("E"), Eof()} << "C"
+        << "next:E" << false;
+    QTest::newRow("Compare's False set there") << comp << "C"
+                                               << "false:T" << false;
+}
+
+void tst_BlockStructure::changeStrandsTheBlockOnlyItReached()
+{
+    QFETCH(QList<BlockShape>, program);
+    QFETCH(QString, from);
+    QFETCH(QString, change);
+    QFETCH(bool, stranded);
+    Editor e(program);
+    const QStringList rows = RowNames(e.list);
+    const auto block = e.list.BlockAt(rows.indexOf(from));
+    const auto target = e.list.BlockAt(rows.indexOf("T"));
+    QVERIFY(block && target);
+    MEditClass changed = *block;
+    const int toRow = static_cast<int>(rows.indexOf(change.section(u':', 1)));
+    const qint32 to = toRow >= 0 ? e.list.BlockAt(toRow)->mID : 0;
+    if (change == u"return") {
+        changed.mReturn = true;
+        changed.mJumpID.clear();
+        changed.mJump.clear();
+    } else if (change.startsWith(u"next:") && changed.mJumpID.isEmpty()) {
+        changed.mJumpID = {to};
+        changed.mJump = {0};
+    } else if (change.startsWith(u"next:")) {
+        changed.mJumpID[0] = to;
+    } else {
+        changed.mJumpID.resize(2);
+        changed.mJump.resize(2);
+        changed.mJumpID[1] = to;
+    }
+    QCOMPARE(e.list.Strands(block, changed, target), stranded);
 }
 
 void tst_BlockStructure::pasteBlock()

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -143,6 +144,8 @@ public:
         mTimer.start(5);
     }
     int Asked() const { return mAsked; }
+    // What the questions asked explained, one entry a question.
+    const QStringList &Explained() const { return mExplained; }
 
 private:
     void Look()
@@ -153,11 +156,13 @@ private:
             return;
         box->setProperty("answered", true);
         ++mAsked;
+        mExplained.append(box->informativeText());
         box->button(mPick())->click();
     }
     std::function<QMessageBox::StandardButton()> mPick;
     QTimer mTimer;
     int mAsked = 0;
+    QStringList mExplained;
 };
 
 QMessageBox::StandardButton AnswerButton(const QString &answer)
@@ -241,11 +246,17 @@ private slots:
     void unappliedEditsAreAskedAboutFirst_data();
     void unappliedEditsAreAskedAboutFirst();
     void pasteOverFromTheKeyboardAndTheEditMenu();
+    void pasteWithUnappliedEditsDoesWhatTheAnswerSays_data();
+    void pasteWithUnappliedEditsDoesWhatTheAnswerSays();
+    void nextPickedBeforeAnAddIsExplained_data();
+    void nextPickedBeforeAnAddIsExplained();
     void oneRuleForBlockNames_data();
     void oneRuleForBlockNames();
 
 private:
     DO4Editor *Open(const QByteArray &program);
+    // Opens the program from a card folder that holds the sound file "voice/new.wav".
+    DO4Editor *OpenOnCard(const QByteArray &program);
     // Saves with the Save button and checks the saved bytes against the list.
     void SaveAndCompare(DO4Editor *w);
     QTemporaryDir mDir;
@@ -274,6 +285,24 @@ void tst_DO4EditorFlow::cleanup()
 DO4Editor *tst_DO4EditorFlow::Open(const QByteArray &program)
 {
     if (!EditorRows::OpenFile(mWin, mDir.filePath(QStringLiteral("flow.DO4")), program))
+        return nullptr;
+    mWin->show();
+    QApplication::setActiveWindow(mWin);
+    MenuBar1::Get()->Refresh();
+    return mWin;
+}
+
+DO4Editor *tst_DO4EditorFlow::OpenOnCard(const QByteArray &program)
+{
+    QDir card(mDir.filePath(QStringLiteral("card")));
+    if (!card.mkpath(QStringLiteral("voice")))
+        return nullptr;
+    for (const char *name : {"STARTUP.XML", "voice/new.wav"}) {
+        QFile file(card.filePath(QLatin1String(name)));
+        if (!file.open(QIODevice::WriteOnly) || file.write("RIFF") != 4)
+            return nullptr;
+    }
+    if (!EditorRows::OpenFile(mWin, card.filePath(QStringLiteral("paste.DO4")), program))
         return nullptr;
     mWin->show();
     QApplication::setActiveWindow(mWin);
@@ -626,7 +655,8 @@ void tst_DO4EditorFlow::randomCommandsRunWhatTheListShowed()
 // it: whatever the answer to the question about the name, the block goes on
 // to the added one, in the list and in the saved program. Cancel keeps the
 // name on the page, whose Next then shows the added block, and a later Apply
-// stores the name alone.
+// stores the name alone. A paste asks before it adds: after Cancel nothing
+// was added, and the user applies the name and pastes again.
 void tst_DO4EditorFlow::applyAfterAnAddKeepsTheNewLink_data()
 {
     QTest::addColumn<QString>("command");
@@ -666,15 +696,21 @@ void tst_DO4EditorFlow::applyAfterAnAddKeepsTheNewLink()
         }
         QCOMPARE(answers.Asked(), 1);
     }
-    const Do4Document::Block added = AddedRow(before, Rows(w));
-    QVERIFY(added);
+    Do4Document::Block added = AddedRow(before, Rows(w));
+    QCOMPARE(added != nullptr, command == u"add" || answer != u"cancel");
     if (answer == u"cancel") {
         QCOMPARE(w->Target(), rem);
         QCOMPARE(w->BlockNameEF()->toPlainText(), QStringLiteral("Renamed"));
-        QCOMPARE(w->NextPM()->currentText(), QString::number(added->mID));
+        if (added)
+            QCOMPARE(w->NextPM()->currentText(), QString::number(added->mID));
         w->CompBlockPanel();
         QVERIFY(w->ApplyPB()->isEnabled());
         Click(w->ApplyPB());
+        if (!added) {
+            Trigger(w, w->EditPaste());
+            added = AddedRow(before, Rows(w));
+            QVERIFY(added);
+        }
     }
     QCOMPARE(rem->mNameUTF, answer == u"discard" ? QStringLiteral("R") : QStringLiteral("Renamed"));
     const int remRow = static_cast<int>(Rows(w).indexOf(rem));
@@ -832,6 +868,161 @@ void tst_DO4EditorFlow::pasteOverFromTheKeyboardAndTheEditMenu()
     // Paste without Alt adds a block.
     Trigger(w, w->EditPaste());
     QCOMPARE(w->lbModel()->rowCount(), rows + 1);
+}
+
+// A name typed on a POSE or Play block's page and not applied, then a pose
+// or sound line pasted: the question comes before anything changes. Cancel
+// leaves the program and the page as they were; Apply and Discard do what
+// they say, and the line goes into the block added for it (Paste) or over
+// the edited block (Paste Over), never into another one.
+void tst_DO4EditorFlow::pasteWithUnappliedEditsDoesWhatTheAnswerSays_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("over");
+    for (const char *kind : {"pose", "sound"})
+        for (const char *answer : {"apply", "discard", "cancel"})
+            for (const bool over : {false, true})
+                QTest::addRow("%s line, %s, %s", kind, over ? "paste over" : "paste", answer)
+                    << kind << answer << over;
+}
+
+void tst_DO4EditorFlow::pasteWithUnappliedEditsDoesWhatTheAnswerSays()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, answer);
+    QFETCH(bool, over);
+    const QByteArray program = Program(
+        {Start(2), Pose("A", {3}), Shape(MEditClass::kTypePlay, "S", {4}), End("E"), Eof()});
+    DO4Editor *w = OpenOnCard(program);
+    QVERIFY(w);
+    const bool pose = kind == u"pose";
+    const QString edited = pose ? QStringLiteral("A") : QStringLiteral("S");
+    const int editedRow = RowOf(w, edited);
+    ClickRow(w, edited);
+    const Do4Document::Block block = w->Target();
+    const QList<Do4Document::Block> before = Rows(w);
+    const QByteArray text = w->Doc().mDataNowSJIS;
+    PanelControls::Type(w->BlockNameEF(), QStringLiteral("Renamed"));
+    QTRY_VERIFY(w->ApplyPB()->isEnabled());
+    const QString sound = mDir.filePath(QStringLiteral("card/voice/new.wav"));
+    QGuiApplication::clipboard()->setText(pose ? PoseLine() : "PLAY(" + sound + ",1000)");
+    {
+        const PanelAnswers answers([&answer] { return AnswerButton(answer); });
+        Trigger(w, over ? w->EditPasteOver() : w->EditPaste());
+        QCOMPARE(answers.Asked(), 1);
+    }
+
+    if (answer == u"cancel") {
+        QCOMPARE(Rows(w), before);
+        QCOMPARE(w->Doc().mDataNowSJIS, text);
+        QCOMPARE(w->Target(), block);
+        QCOMPARE(w->BlockNameEF()->toPlainText(), QStringLiteral("Renamed"));
+        QVERIFY(w->ApplyPB()->isEnabled());
+        QVERIFY(!w->SaveBB()->isEnabled());
+        return;
+    }
+    const Do4Document::Block added = AddedRow(before, Rows(w));
+    QCOMPARE(added != nullptr, !over);
+    QCOMPARE(Rows(w).size(), before.size() + (over ? 0 : 1));
+    const Do4Document::Block filled = over ? block : added;
+    QCOMPARE(w->Target(), filled);
+    QCOMPARE(block->mNameUTF, answer == u"apply" ? QStringLiteral("Renamed") : edited);
+    QCOMPARE(w->BlockNameEF()->toPlainText(), filled->mNameUTF);
+    SaveAndCompare(w);
+
+    QFile saved(w->File());
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QList<SavedFlow::Record> records = SavedFlow::Records(saved.readAll());
+    const QByteArray into = records.value(Rows(w).indexOf(filled)).bytes;
+    const QByteArray old = records.value(editedRow).bytes;
+    const QByteArray loaded = SavedFlow::Records(program).value(editedRow).bytes;
+    QCOMPARE(SavedFlow::Records(program).value(editedRow).name, edited);
+    if (pose) {
+        // Servo 2 ten degrees from home, 500 ms.
+        QCOMPARE(SavedFlow::PoseAngle(into, 2), QByteArray("0x0064"));
+        QCOMPARE(SavedFlow::PoseSpeed(into), QByteArray("0x0019"));
+        if (!over) {
+            for (int servo = 1; servo <= 24; ++servo)
+                QCOMPARE(SavedFlow::PoseAngle(old, servo), SavedFlow::PoseAngle(loaded, servo));
+            QCOMPARE(SavedFlow::PoseSpeed(old), SavedFlow::PoseSpeed(loaded));
+        }
+    } else {
+        QCOMPARE(SavedFlow::PlayFile(into), QByteArray("voice\\new.wav"));
+        if (!over)
+            QCOMPARE(SavedFlow::PlayFile(old), SavedFlow::PlayFile(loaded));
+    }
+}
+
+// A Next picked on a block's page and not applied, then a block added after
+// that block. Added through the dialog, the question comes after the add:
+// applying keeps the picked Next, and the question says that nothing will
+// run the new block. Pasted, the question comes first: the line's block is
+// then linked after the Next just applied, and runs.
+void tst_DO4EditorFlow::nextPickedBeforeAnAddIsExplained_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("pickNext");
+    QTest::addColumn<bool>("stranded");
+    QTest::newRow("add after a picked Next") << "add" << true << true;
+    QTest::newRow("add after a typed name") << "add" << false << false;
+    QTest::newRow("paste after a picked Next") << "paste" << true << false;
+    QTest::newRow("paste after a typed name") << "paste" << false << false;
+}
+
+void tst_DO4EditorFlow::nextPickedBeforeAnAddIsExplained()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, pickNext);
+    QFETCH(bool, stranded);
+    DO4Editor *w = Open(Program({Start(2), Pose("A", {3}), Pose("B", {4}), End("E"), Eof()}));
+    QVERIFY(w);
+    ClickRow(w, QStringLiteral("A"));
+    const Do4Document::Block a = w->Target();
+    const qint32 endID = w->lbModel()->BlockAt(RowOf(w, QStringLiteral("E")))->mID;
+    const int end = w->NextPM()->findText(QString::number(endID));
+    QVERIFY(end >= 0);
+    if (pickNext)
+        w->NextPM()->setCurrentIndex(end);
+    else
+        PanelControls::Type(w->BlockNameEF(), QStringLiteral("Renamed"));
+    QTRY_VERIFY(w->ApplyPB()->isEnabled());
+
+    const QList<Do4Document::Block> before = Rows(w);
+    QStringList explained;
+    {
+        const PanelAnswers answers([] { return QMessageBox::Apply; });
+        if (command == u"add") {
+            AddThroughDialog(w, MEditClass::kTypePose, QStringLiteral("N"));
+        } else {
+            QGuiApplication::clipboard()->setText(PoseLine());
+            Trigger(w, w->EditPaste());
+        }
+        QCOMPARE(answers.Asked(), 1);
+        explained = answers.Explained();
+    }
+    const Do4Document::Block added = AddedRow(before, Rows(w));
+    QVERIFY(added);
+    const QString note = QStringLiteral("block %1, just added").arg(added->mID);
+    QVERIFY2(explained.join(u' ').contains(note) == stranded, qPrintable(explained.join(u' ')));
+    SaveAndCompare(w);
+    QFile saved(w->File());
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QStringList flow = SavedFlow::Successors(saved.readAll());
+    const QString addedRow = QString::number(Rows(w).indexOf(added));
+    const QString aNext = NextOf(flow, static_cast<int>(Rows(w).indexOf(a)));
+    // Stranded: no block of the saved program goes on to the added one.
+    QCOMPARE(aNext, stranded ? QString::number(RowOf(w, QStringLiteral("E"))) : addedRow);
+    QCOMPARE(std::any_of(flow.begin(), flow.end(),
+                 [&addedRow](const QString &entry) {
+                     return entry.section(u'|', 0, 0) == addedRow
+                         || entry.section(u'|', 1, 1) == addedRow;
+                 }),
+        !stranded);
+    // Otherwise the added block runs, then what the block before it chose.
+    if (!stranded)
+        QCOMPARE(NextOf(flow, addedRow.toInt()),
+            QString::number(RowOf(w, pickNext ? QStringLiteral("E") : QStringLiteral("B"))));
 }
 
 // The page, the add dialog and the save follow one rule: the Play block's
