@@ -498,6 +498,32 @@ void AddSplices(
     }
 }
 
+// `original` with every splice made, built front to back in one pass: a file
+// may hold an edited element hundreds of thousands of times, and replacing
+// each in place would move the whole tail behind it every time.
+QByteArray Spliced(const QByteArray &original, std::vector<Splice> splices)
+{
+    if (splices.empty())
+        return original;
+    // Contents hold no "<", so no two of them overlap.
+    std::sort(splices.begin(), splices.end(),
+        [](const Splice &a, const Splice &b) { return a.begin < b.begin; });
+    qsizetype size = original.size();
+    for (const Splice &splice : splices)
+        size += splice.content.size() - splice.length;
+    QByteArray bytes;
+    bytes.reserve(size);
+    const QByteArrayView from(original);
+    qsizetype kept = 0; // the original's bytes up to here are in `bytes` or replaced
+    for (const Splice &splice : splices) {
+        bytes.append(from.sliced(kept, splice.begin - kept));
+        bytes.append(splice.content);
+        kept = splice.begin + splice.length;
+    }
+    bytes.append(from.sliced(kept));
+    return bytes;
+}
+
 } // namespace
 
 Number ReadNumber(const QString &text)
@@ -543,13 +569,7 @@ Written Write(const QByteArray &original, const Fields &fields)
     std::vector<Splice> splices;
     for (const Edit &edit : check.edits)
         AddSplices(original, parsed, edit, splices);
-    // Contents hold no "<", so no two of them overlap; splice from the back.
-    std::sort(splices.begin(), splices.end(),
-        [](const Splice &a, const Splice &b) { return a.begin > b.begin; });
-    QByteArray bytes = original;
-    for (const Splice &splice : splices)
-        bytes.replace(splice.begin, splice.length, splice.content);
-    return {bytes, {}};
+    return {Spliced(original, std::move(splices)), {}};
 }
 
 QString ClampedOffsetText(const QString &text)

@@ -26,6 +26,8 @@ private slots:
     void repeatedElementIsWrittenEverywhere();
     void repeatSpelledAnotherWayIsWrittenToo_data();
     void repeatSpelledAnotherWayIsWrittenToo();
+    void everyCopyIsWrittenInPlace_data();
+    void everyCopyIsWrittenInPlace();
     void repeatedElementWithOtherValueRefusesSave_data();
     void repeatedElementWithOtherValueRefusesSave();
     void unreadableBytesAreReportedAndKept();
@@ -321,6 +323,88 @@ void tst_StartupSettings::repeatSpelledAnotherWayIsWrittenToo()
     QCOMPARE(Write(original, fields).bytes,
         Replaced(Template(), cycle,
             QByteArray("<mem_w size=\"4\" adr=\"0x0040\">8000</mem_w>\r") + saved));
+}
+
+// Servo ID 2's motor block of the built-in text, its first line apart: that
+// line holds the offset (0x0019).
+static const QByteArray kBlock2Tag = "<mem_w size=\"2\" adr=\"0x1040\">";
+static const QByteArray kBlock2Head
+    = "\r\t0x0d82,0x0c04,0x0c06,0x0d02,0x0100,0x0019,0x8001,0x7fff,";
+static const QByteArray kBlock2Rest
+    = "\r\t0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,"
+      "\r\t0x0000,0x0000,0x0000,0x0000,0x0000,0x003c,0x0000,0x0000,"
+      "\r\t0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,0x0000\r</mem_w>";
+static const QByteArray kBlock2HeadAt300
+    = "\r\t0x0d82,0x0c04,0x0c06,0x0d02,0x0100,0xFED4,0x8001,0x7fff,";
+
+void tst_StartupSettings::everyCopyIsWrittenInPlace_data()
+{
+    QTest::addColumn<QByteArray>("copies"); // added after the cycle element
+    QTest::addColumn<QString>("cycle"); // the new cycle; "" leaves it
+    QTest::addColumn<bool>("offset"); // servo ID 2's offset becomes -300
+    QTest::addColumn<bool>("ends"); // the name (first) and the motion (last) change
+    QTest::addColumn<QByteArray>("saved"); // the copies after the save
+    const QByteArray cycle = "\r<mem_w size=\"4\" adr=\"0x0040\">16667</mem_w>";
+    const QByteArray cycleAt40 = "\r<mem_w size=\"4\" adr=\"0x40\">16667</mem_w>";
+    const QByteArray block = "\r" + kBlock2Tag + kBlock2Head + kBlock2Rest;
+    const QByteArray blockBlank
+        = "\r<mem_w size=\"2\" adr=\" 0x1040\">" + kBlock2Head + kBlock2Rest;
+    QTest::newRow("shorter value in copies of both spellings")
+        << cycle + cycleAt40 + cycle + cycleAt40 << "8000" << false << false
+        << QByteArray("\r<mem_w size=\"4\" adr=\"0x0040\">8000</mem_w>"
+                      "\r<mem_w size=\"4\" adr=\"0x40\">8000</mem_w>"
+                      "\r<mem_w size=\"4\" adr=\"0x0040\">8000</mem_w>"
+                      "\r<mem_w size=\"4\" adr=\"0x40\">8000</mem_w>");
+    QTest::newRow("longer value in copies of both spellings")
+        << cycleAt40 + cycle + cycleAt40 << "1234567" << false << false
+        << QByteArray("\r<mem_w size=\"4\" adr=\"0x40\">1234567</mem_w>"
+                      "\r<mem_w size=\"4\" adr=\"0x0040\">1234567</mem_w>"
+                      "\r<mem_w size=\"4\" adr=\"0x40\">1234567</mem_w>");
+    QTest::newRow("copies of two edited elements interleaved")
+        << cycle + block + cycleAt40 + blockBlank + cycle << "8000" << true << false
+        << QByteArray("\r<mem_w size=\"4\" adr=\"0x0040\">8000</mem_w>\r" + kBlock2Tag
+               + kBlock2HeadAt300 + kBlock2Rest + "\r<mem_w size=\"4\" adr=\"0x40\">8000</mem_w>"
+               + "\r<mem_w size=\"2\" adr=\" 0x1040\">" + kBlock2HeadAt300 + kBlock2Rest
+               + "\r<mem_w size=\"4\" adr=\"0x0040\">8000</mem_w>");
+    QTest::newRow("first and last element of the file edited beside the copies")
+        << block + blockBlank << "" << true << true
+        << QByteArray("\r" + kBlock2Tag + kBlock2HeadAt300 + kBlock2Rest
+               + "\r<mem_w size=\"2\" adr=\" 0x1040\">" + kBlock2HeadAt300 + kBlock2Rest);
+}
+
+void tst_StartupSettings::everyCopyIsWrittenInPlace()
+{
+    QFETCH(QByteArray, copies);
+    QFETCH(QString, cycle);
+    QFETCH(bool, offset);
+    QFETCH(bool, ends);
+    QFETCH(QByteArray, saved);
+    const QByteArray kCycle = "<mem_w size=\"4\" adr=\"0x0040\">16667</mem_w>";
+    const QByteArray original = Replaced(Template(), kCycle, kCycle + copies);
+    const Reading reading = Read(original);
+    QCOMPARE(reading.missing, QStringList());
+    Fields fields = reading.fields;
+    QByteArray expected = Template();
+    if (!cycle.isEmpty()) {
+        fields.cycle = cycle;
+        expected = Replaced(expected, ">16667<", ">" + cycle.toLatin1() + "<");
+    }
+    if (offset) {
+        fields.offsets[1] = QStringLiteral("-300");
+        expected = Replaced(expected, kBlock2Head, kBlock2HeadAt300);
+    }
+    if (ends) {
+        fields.name = QStringLiteral("AB");
+        fields.initialMotion = QStringLiteral("walk.DO4");
+        expected = Replaced(expected, ">0x64,0x65,0x64,0x61,0x64,0x34<", ">0x41,0x42<");
+        expected = expected.left(expected.indexOf("<jump filename=\""))
+            + "<jump filename=\"walk.DO4\"/>\r\r";
+    }
+    const QByteArray end = "</mem_w>";
+    expected.insert(expected.indexOf(end, expected.indexOf("adr=\"0x0040\">")) + end.size(), saved);
+    const Written written = Write(original, fields);
+    QVERIFY2(written.ok(), qPrintable(written.problem));
+    QCOMPARE(written.bytes, expected);
 }
 
 void tst_StartupSettings::repeatedElementWithOtherValueRefusesSave_data()
