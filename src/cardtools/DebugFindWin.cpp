@@ -103,6 +103,8 @@ void DebugFindWin::StartPB_Action()
     mSearch.Start(root);
     if (mSearch.Pending())
         FndTmr->start();
+    else if (mSearch.HasLines()) // folders passed over, and no program to read
+        fta->setPlainText(mSearch.ResultText());
 }
 
 void DebugFindWin::StopPB_Action()

@@ -1,22 +1,26 @@
 #include "cardtools/EndBlockSearch.h"
 
+#include "common/CardText.h"
+#include "common/Common.h"
 #include "common/RegularFile.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QSet>
+#include <QFile>
+#include <QStringDecoder>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <set>
+#include <utility>
 #include <vector>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
-
-// The card's programs are small; anything larger is not one of them.
-constexpr qint64 kProgramLimit = 64 * 1024 * 1024;
-
-bool IsProgramName(const QString &name)
-{
-    return name.endsWith(QLatin1String(".DO4"), Qt::CaseInsensitive);
-}
 
 bool SameLetters(QByteArrayView bytes, QByteArrayView lowerAscii)
 {
@@ -30,11 +34,116 @@ bool SameLetters(QByteArrayView bytes, QByteArrayView lowerAscii)
     return true;
 }
 
-QFileInfoList Children(const QString &folder)
+// The name's bytes: ".DO4" is ASCII and begins with a dot, which is never the
+// second byte of a Shift_JIS character, so the test holds for such names too.
+bool IsProgramName(QByteArrayView name)
 {
-    return QDir(folder).entryInfoList(
-        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-        QDir::Name | QDir::IgnoreCase);
+    return name.size() >= 4 && SameLetters(name.last(4), ".do4");
+}
+
+QString Reason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+enum class Kind {
+    Other, // passed over in silence: not named as a program
+    Program,
+    ProgramLink, // read as the file it names
+    Folder,
+    FolderLink, // not entered, and said so
+};
+
+struct Entry
+{
+    QByteArray name;
+    QString shown;
+    Kind kind = Kind::Other;
+};
+
+// What the entry `name` of the open folder `folder` is, from the type the
+// listing gives where it gives one.
+Kind Classify(int folder, const char *name, unsigned char type)
+{
+    struct stat status = {};
+    if (type == DT_UNKNOWN && ::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0)
+        type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISLNK(status.st_mode) ? DT_LNK : DT_REG;
+    if (type == DT_DIR)
+        return Kind::Folder;
+    const bool program = IsProgramName(name);
+    if (type != DT_LNK)
+        return program ? Kind::Program : Kind::Other;
+    if (program)
+        return Kind::ProgramLink;
+    return ::fstatat(folder, name, &status, 0) == 0 && S_ISDIR(status.st_mode) ? Kind::FolderLink
+                                                                               : Kind::Other;
+}
+
+using FolderId = std::pair<dev_t, ino_t>;
+
+struct Listing
+{
+    std::vector<Entry> entries; // by shown name, letter case ignored
+    bool opened = false; // false also for a folder entered before
+    int error = 0; // why it could not be read, or read to its end
+};
+
+// The entries of the folder at `path`, unless it was entered before (a folder
+// mounted twice is searched once). A link in its place is followed only for
+// the root: below it, a folder swapped for a link since the listing is refused.
+Listing List(const QByteArray &path, bool followLink, std::set<FolderId> &entered)
+{
+    Listing listing;
+    const int fd = ::open(path.constData(),
+        O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+    struct stat status = {};
+    if (fd < 0 || ::fstat(fd, &status) != 0) {
+        listing.error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        return listing;
+    }
+    if (!entered.insert({status.st_dev, status.st_ino}).second) {
+        ::close(fd);
+        return listing;
+    }
+    DIR *folder = ::fdopendir(fd);
+    if (folder == nullptr) {
+        listing.error = errno;
+        ::close(fd);
+        return listing;
+    }
+    listing.opened = true;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(folder);
+        if (entry == nullptr) {
+            listing.error = errno;
+            break;
+        }
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        listing.entries.push_back({name, EndBlockSearch::ShownName(name),
+            Classify(::dirfd(folder), entry->d_name, entry->d_type)});
+    }
+    ::closedir(folder);
+    std::sort(listing.entries.begin(), listing.entries.end(), [](const Entry &a, const Entry &b) {
+        const int order = a.shown.compare(b.shown, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a.name < b.name;
+    });
+    return listing;
+}
+
+bool IsLink(const QByteArray &path)
+{
+    struct stat status = {};
+    return ::lstat(path.constData(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+QString FolderNotRead(const QString &shown, int error)
+{
+    return QStringLiteral("%1: a folder that cannot be read (%2)").arg(shown, Reason(error));
 }
 
 } // namespace
@@ -52,48 +161,88 @@ bool EndBlockSearch::HasEndBlock(QByteArrayView program)
     return false;
 }
 
-QStringList EndBlockSearch::FindPrograms(const QString &root)
+QString EndBlockSearch::ShownName(const QByteArray &name)
 {
-    QStringList programs;
-    const QFileInfo rootInfo(root);
-    if (!rootInfo.isDir()) {
-        if (IsProgramName(rootInfo.fileName()))
-            programs.append(rootInfo.filePath());
-        return programs;
+    QStringDecoder utf8(QStringDecoder::Utf8,
+        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = utf8.decode(name);
+    if (!utf8.hasError())
+        return text;
+    QString shown;
+    for (const QChar c : CardText::Decode(name)) {
+        if (CardText::IsUndecodable(c))
+            shown += QStringLiteral("\\x")
+                + QString::number(c.unicode() - 0xDC00, 16).toUpper().rightJustified(2, u'0');
+        else
+            shown += c;
     }
-    // One listing per open folder, with the place reached in it.
+    return shown;
+}
+
+EndBlockSearch::Found EndBlockSearch::FindPrograms(const QString &root)
+{
+    Found found;
+    QByteArray native = QFile::encodeName(root);
+    while (native.size() > 1 && native.endsWith('/'))
+        native.chop(1);
+    struct stat status = {};
+    if (::stat(native.constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        const QByteArray name = native.mid(native.lastIndexOf('/') + 1);
+        if (IsProgramName(name))
+            found.programs.append({native, ShownName(name), IsLink(native)});
+        return found;
+    }
+    // One listing per open folder, with the place reached in it; `shown` is
+    // the folder's path from the root.
     struct Level
     {
-        QFileInfoList entries;
-        qsizetype next = 0;
+        QByteArray path;
+        QString shown;
+        std::vector<Entry> entries;
+        size_t next = 0;
     };
     std::vector<Level> stack;
-    QSet<QString> entered {rootInfo.canonicalFilePath()};
-    stack.push_back({Children(root)});
+    std::set<FolderId> entered;
+    const auto enter
+        = [&](const QByteArray &path, const QString &shown, const QString &named, bool followLink) {
+              Listing listing = List(path, followLink, entered);
+              if (listing.error != 0)
+                  found.passedOver.append(FolderNotRead(named, listing.error));
+              if (listing.opened)
+                  stack.push_back({path, shown, std::move(listing.entries)});
+          };
+    enter(native, QString(), QDir::toNativeSeparators(root), true);
     while (!stack.empty()) {
         Level &level = stack.back();
         if (level.next >= level.entries.size()) {
             stack.pop_back();
             continue;
         }
-        const QFileInfo entry = level.entries.at(level.next++);
-        if (entry.isSymLink()) {
-            // A link is read as the program it names, never entered as a
-            // folder: a link back to an ancestor would never end.
-            if (IsProgramName(entry.fileName()))
-                programs.append(entry.filePath());
-        } else if (entry.isDir()) {
-            // A folder mounted twice is entered once.
-            const QString canonical = entry.canonicalFilePath();
-            if (!canonical.isEmpty() && !entered.contains(canonical)) {
-                entered.insert(canonical);
-                stack.push_back({Children(entry.filePath())});
-            }
-        } else if (IsProgramName(entry.fileName())) {
-            programs.append(entry.filePath());
+        const Entry entry = level.entries[level.next++];
+        const QByteArray path = level.path + (level.path.endsWith('/') ? "" : "/") + entry.name;
+        const QString shown
+            = level.shown.isEmpty() ? entry.shown : level.shown + u'/' + entry.shown;
+        switch (entry.kind) {
+        case Kind::Folder:
+            enter(path, shown, shown, false);
+            break;
+        case Kind::FolderLink:
+            // Never entered: what it names may lie off the card or above it,
+            // and a folder on the card is searched at its own place.
+            found.passedOver.append(QStringLiteral("%1: a link to a folder, not searched "
+                                                   "(links are not followed, so the search stays "
+                                                   "on the card and reads no folder twice)")
+                                        .arg(shown));
+            break;
+        case Kind::Program:
+        case Kind::ProgramLink:
+            found.programs.append({path, entry.shown, entry.kind == Kind::ProgramLink});
+            break;
+        case Kind::Other:
+            break;
         }
     }
-    return programs;
+    return found;
 }
 
 void EndBlockSearch::Start(const QString &root)
@@ -103,27 +252,35 @@ void EndBlockSearch::Start(const QString &root)
     mFndStp = false;
     mFndCnt = 0;
     mTtlCnt = 0;
-    if (!root.isEmpty())
-        mFndFile = FindPrograms(root);
+    if (root.isEmpty())
+        return;
+    Found found = FindPrograms(root);
+    mFndFile = std::move(found.programs);
+    for (const QString &line : std::as_const(found.passedOver))
+        mFndRes += line + QLatin1Char('\n');
 }
 
 bool EndBlockSearch::Tick()
 {
     if (!Pending())
         return false;
-    const QString path = mFndFile.takeFirst();
+    const Program program = mFndFile.takeFirst();
     ++mTtlCnt;
-    const QString name = QFileInfo(path).fileName();
-    const RegularFile::Result read = RegularFile::Read(path, kProgramLimit);
-    if (!read.ok()) {
+    // The editor's own limit, so that every program listed can be opened.
+    const RegularFile::Result read
+        = RegularFile::ReadNative(program.path, Common::kMaxProgramBytes);
+    if (read.problem == RegularFile::Problem::TooLarge) {
+        mFndRes += QStringLiteral("%1: too large for a DO4 program (the limit is %2 MiB)\n")
+                       .arg(program.name)
+                       .arg(Common::kMaxProgramBytes / (1024 * 1024));
+    } else if (!read.ok()) {
         // A link says so: the reason (a loop, a folder, nothing at its end)
         // concerns what it names.
-        const QString what = QFileInfo(path).isSymLink()
-            ? QStringLiteral("a link that cannot be read")
-            : QStringLiteral("cannot be read");
-        mFndRes += QStringLiteral("%1: %2 (%3)\n").arg(name, what, read.reason);
+        const QString what = program.link ? QStringLiteral("a link that cannot be read")
+                                          : QStringLiteral("cannot be read");
+        mFndRes += QStringLiteral("%1: %2 (%3)\n").arg(program.name, what, read.reason);
     } else if (!HasEndBlock(read.bytes)) {
-        mFndRes += name + QLatin1Char('\n');
+        mFndRes += program.name + QLatin1Char('\n');
         ++mFndCnt;
     }
     return Pending();

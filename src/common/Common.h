@@ -18,6 +18,10 @@ namespace Common {
 
 inline constexpr int kServoCount = 24;
 inline constexpr int kLimitTableSize = 31;
+// A DO4 program is a few hundred kilobytes at most; anything far larger is
+// not one, and reading it whole would only stall the program. The editor
+// opens no larger file, and the END-block search names larger ones as such.
+inline constexpr qint64 kMaxProgramBytes = 16 * 1024 * 1024;
 
 struct Globals
 {

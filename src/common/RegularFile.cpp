@@ -54,15 +54,12 @@ QString ReadUpTo(int fd, qint64 wanted, QByteArray &bytes)
     return QString();
 }
 
-} // namespace
-
-Opened Open(const QString &path)
+Opened OpenNative(const QByteArray &native)
 {
     const auto failed = [](Problem problem, int error) {
         return Opened {-1, 0, problem, QString::fromLocal8Bit(std::strerror(error))};
     };
     const Opened notRegular {-1, 0, Problem::NotRegular, NotRegular().reason};
-    const QByteArray native = QFile::encodeName(path);
     struct stat status = {};
     if (::stat(native.constData(), &status) != 0)
         return failed(Problem::Open, errno);
@@ -78,9 +75,16 @@ Opened Open(const QString &path)
     return {fd, qint64(status.st_size), Problem::None, QString()};
 }
 
-Result Read(const QString &path, qint64 limit, Beyond beyond)
+} // namespace
+
+Opened Open(const QString &path)
 {
-    const Opened opened = Open(path);
+    return OpenNative(QFile::encodeName(path));
+}
+
+Result ReadNative(const QByteArray &path, qint64 limit, Beyond beyond)
+{
+    const Opened opened = OpenNative(path);
     if (!opened.ok())
         return Failed(opened.problem, opened.reason);
     // The size seen now spares reading a file already known to be too large;
@@ -98,6 +102,11 @@ Result Read(const QString &path, qint64 limit, Beyond beyond)
     if (result.bytes.size() > limit)
         return TooLarge(limit);
     return result;
+}
+
+Result Read(const QString &path, qint64 limit, Beyond beyond)
+{
+    return ReadNative(QFile::encodeName(path), limit, beyond);
 }
 
 } // namespace RegularFile

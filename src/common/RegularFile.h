@@ -36,6 +36,9 @@ struct Result
 };
 
 Result Read(const QString &path, qint64 limit, Beyond beyond = Beyond::Refuse);
+// The same for a path in the system's own bytes, which need not be UTF-8 (a
+// name in the card's Shift_JIS, kept by a copy tool), so no text holds it.
+Result ReadNative(const QByteArray &path, qint64 limit, Beyond beyond = Beyond::Refuse);
 
 // For a reader that streams the file itself (a decoder): the file opened
 // read-only, or -1 with the problem (Open or NotRegular) and its reason. The

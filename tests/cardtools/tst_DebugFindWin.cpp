@@ -21,6 +21,7 @@ private slots:
     void listsProgramsWithoutAnEndBlock();
     void stopEndsTheSearchAtTheNextTick();
     void noCardRootIsSaid();
+    void folderPassedOverIsShownWithNoProgramToRead();
 
 private:
     QTextEdit *Text() const { return mWindow->findChild<QTextEdit *>(QStringLiteral("fta")); }
@@ -32,6 +33,10 @@ private:
     QPointer<DebugFindWin> mWindow;
     QTemporaryDir mCard;
 };
+
+static const QString kLinkNotFollowed = QStringLiteral(
+    ": a link to a folder, not searched (links are not followed, so the search stays on the card "
+    "and reads no folder twice)");
 
 void tst_DebugFindWin::initTestCase()
 {
@@ -56,10 +61,11 @@ void tst_DebugFindWin::listsProgramsWithoutAnEndBlock()
     QVERIFY(QTest::qWaitForWindowExposed(mWindow));
     QCOMPARE(mWindow->windowTitle(), QStringLiteral("Find"));
     Click("StartPB");
-    QTRY_COMPARE(Text()->toPlainText(), QStringLiteral("a.DO4\nc.do4\n2/3"));
+    const QString result = "MOTION/loop" + kLinkNotFollowed + "\na.DO4\nc.do4\n2/3";
+    QTRY_COMPARE(Text()->toPlainText(), result);
     QVERIFY(SaveScreenshot(mWindow, QStringLiteral("DebugFindWin.png")));
     Click("StartPB"); // again, from the start
-    QTRY_COMPARE(Text()->toPlainText(), QStringLiteral("a.DO4\nc.do4\n2/3"));
+    QTRY_COMPARE(Text()->toPlainText(), result);
 }
 
 void tst_DebugFindWin::stopEndsTheSearchAtTheNextTick()
@@ -68,9 +74,10 @@ void tst_DebugFindWin::stopEndsTheSearchAtTheNextTick()
     mWindow = DebugFindWin::Get();
     Click("StartPB");
     Click("StopPB"); // before the first tick: it reads nothing
-    QTRY_COMPARE(Text()->toPlainText(), QStringLiteral("0/0"));
+    const QString result = "MOTION/loop" + kLinkNotFollowed + "\n0/0";
+    QTRY_COMPARE(Text()->toPlainText(), result);
     Click("StopPB"); // nothing pending: no change, and no tick left to come
-    QCOMPARE(Text()->toPlainText(), QStringLiteral("0/0"));
+    QCOMPARE(Text()->toPlainText(), result);
     QVERIFY(!mWindow->findChild<QTimer *>(QStringLiteral("FndTmr"))->isActive());
 }
 
@@ -80,6 +87,17 @@ void tst_DebugFindWin::noCardRootIsSaid()
     mWindow = DebugFindWin::Get();
     Click("StartPB");
     QVERIFY(Text()->toPlainText().contains(QLatin1String("No robot card")));
+}
+
+void tst_DebugFindWin::folderPassedOverIsShownWithNoProgramToRead()
+{
+    QTemporaryDir card;
+    QVERIFY(QFile::link(mCard.path(), card.filePath(QStringLiteral("old"))));
+    Common::G().HartFolder = card.path();
+    mWindow = DebugFindWin::Get();
+    Click("StartPB");
+    QCOMPARE(Text()->toPlainText(), "old" + kLinkNotFollowed + "\n0/0");
+    QVERIFY(!mWindow->findChild<QTimer *>(QStringLiteral("FndTmr"))->isActive());
 }
 
 QTEST_MAIN(tst_DebugFindWin)

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -31,6 +34,12 @@ private slots:
     void vanishedProgramIsReportedAndPassedOver();
     void oddFileIsListedAsNotReadable_data();
     void oddFileIsListedAsNotReadable();
+    void passedOverFolderIsNamed_data();
+    void passedOverFolderIsNamed();
+    void programPastTheEditorsLimitIsNamedTooLarge_data();
+    void programPastTheEditorsLimitIsNamedTooLarge();
+    void nameThatIsNotUtf8IsSearched_data();
+    void nameThatIsNotUtf8IsSearched();
 
 private:
     void Write(const QString &relative, const QByteArray &bytes)
@@ -44,6 +53,81 @@ private:
 
 static const QByteArray kWithEnd = "<block type=\"4\" name=\"END\">\r\n";
 static const QByteArray kWithoutEnd = "<block type=\"4\">\r\n";
+static const QString kLinkNotFollowed = QStringLiteral(
+    ": a link to a folder, not searched (links are not followed, so the search stays on the card "
+    "and reads no folder twice)");
+// The init() card's link back to its root, named before the programs.
+static const QString kLoopLine = QStringLiteral("B/loop") + kLinkNotFollowed;
+// テスト.DO4 and フォルダ in the card's Shift_JIS.
+static const QByteArray kSjisProgram = "\x83\x65\x83\x58\x83\x67.DO4";
+static const QByteArray kSjisFolder = "\x83\x74\x83\x48\x83\x8B\x83\x5F";
+
+static QStringList Paths(const EndBlockSearch::Found &found)
+{
+    QStringList paths;
+    for (const EndBlockSearch::Program &program : found.programs)
+        paths.append(QFile::decodeName(program.path));
+    return paths;
+}
+
+static QString Searched(const QString &root)
+{
+    EndBlockSearch search;
+    search.Start(root);
+    while (search.Tick()) { }
+    return search.ResultText();
+}
+
+// Writes `bytes` to `relative` below `root`, both in the system's bytes, so a
+// name need not be UTF-8; makes the folders on the way.
+static bool WriteNative(const QString &root, const QByteArray &relative, const QByteArray &bytes)
+{
+    QByteArray path = QFile::encodeName(root);
+    const QByteArrayList parts = relative.split('/');
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        path += '/' + parts.at(i);
+        if (::mkdir(path.constData(), 0755) != 0 && errno != EEXIST)
+            return false;
+    }
+    path += '/' + parts.last();
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && written;
+}
+
+// A folder nobody may list while the guard lives. Permissions do not bind the
+// super-user, so a test run as root searches as an unprivileged user for the
+// guard's life (the saved user ID keeps the way back); the card above the
+// folder is opened to that user, so the refusal is the folder's own.
+class LockedFolder
+{
+public:
+    LockedFolder(const QByteArray &card, const QByteArray &folder)
+        : mFolder(folder)
+    {
+        ::chmod(card.constData(), 0755);
+        ::chmod(folder.constData(), 0);
+        if (::geteuid() == 0)
+            mDropped = ::setresuid(kNobody, kNobody, 0) == 0;
+    }
+    ~LockedFolder()
+    {
+        if (mDropped && ::setresuid(0, 0, 0) != 0)
+            qFatal("could not become the super-user again");
+        ::chmod(mFolder.constData(), 0755);
+    }
+    LockedFolder(const LockedFolder &) = delete;
+    LockedFolder &operator=(const LockedFolder &) = delete;
+
+    bool holds() const { return ::access(mFolder.constData(), R_OK) != 0; }
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    QByteArray mFolder;
+    bool mDropped = false;
+};
 
 // .DO4 (a file of that name), a.DO4, B/c.do4, B/d.DO4, y.DO4/z.DO4, plus a text
 // file, a link back to the card root and a link to a program (link.DO4 to a.DO4).
@@ -88,7 +172,9 @@ void tst_EndBlockSearch::walkEntersNoLinkedFolder()
     const QStringList expected = {Path(QStringLiteral(".DO4")), Path(QStringLiteral("a.DO4")),
         Path(QStringLiteral("B/c.do4")), Path(QStringLiteral("B/d.DO4")),
         Path(QStringLiteral("link.DO4")), Path(QStringLiteral("y.DO4/z.DO4"))};
-    QCOMPARE(EndBlockSearch::FindPrograms(mCard->path()), expected);
+    const EndBlockSearch::Found found = EndBlockSearch::FindPrograms(mCard->path());
+    QCOMPARE(Paths(found), expected);
+    QCOMPARE(found.passedOver, QStringList {kLoopLine});
 }
 
 void tst_EndBlockSearch::linkIsReadOrListedWithItsReason_data()
@@ -119,7 +205,7 @@ void tst_EndBlockSearch::linkIsReadOrListedWithItsReason()
     EndBlockSearch search;
     search.Start(mCard->path());
     while (search.Tick()) { }
-    QStringList expected = {".DO4", "a.DO4", "d.DO4"};
+    QStringList expected = {kLoopLine, ".DO4", "a.DO4", "d.DO4"};
     if (!line.isEmpty())
         expected.append(line);
     expected.append(QStringLiteral("%1/6").arg(line == "w.DO4" ? 4 : 3));
@@ -128,8 +214,8 @@ void tst_EndBlockSearch::linkIsReadOrListedWithItsReason()
 
 void tst_EndBlockSearch::rootThatIsNoFolder()
 {
-    QCOMPARE(EndBlockSearch::FindPrograms(Path(QStringLiteral("gone"))), QStringList());
-    QCOMPARE(EndBlockSearch::FindPrograms(Path(QStringLiteral("a.DO4"))),
+    QCOMPARE(Paths(EndBlockSearch::FindPrograms(Path(QStringLiteral("gone")))), QStringList());
+    QCOMPARE(Paths(EndBlockSearch::FindPrograms(Path(QStringLiteral("a.DO4")))),
         QStringList {Path(QStringLiteral("a.DO4"))});
     EndBlockSearch search;
     search.Start(QString()); // no card root known
@@ -146,7 +232,8 @@ void tst_EndBlockSearch::ticksReadOneProgramEach()
     while (search.Tick())
         progress.append(search.ProgressText());
     QCOMPARE(progress, (QStringList {"1/1", "2/2", "2/3", "3/4", "4/5"}));
-    QCOMPARE(search.ResultText(), QStringLiteral(".DO4\na.DO4\nd.DO4\nlink.DO4\n4/6"));
+    QCOMPARE(
+        search.ResultText(), kLoopLine + QStringLiteral("\n.DO4\na.DO4\nd.DO4\nlink.DO4\n4/6"));
     QVERIFY(search.Queue().isEmpty());
 }
 
@@ -157,7 +244,7 @@ void tst_EndBlockSearch::stopTakesEffectAtTheNextTick()
     QVERIFY(search.Tick());
     search.Stop();
     QVERIFY(!search.Tick());
-    QCOMPARE(search.ResultText(), QStringLiteral(".DO4\n1/1"));
+    QCOMPARE(search.ResultText(), kLoopLine + QStringLiteral("\n.DO4\n1/1"));
     QCOMPARE(search.Queue().size(), 5);
 }
 
@@ -171,7 +258,7 @@ void tst_EndBlockSearch::startAgainResetsEverything()
     search.Start(mCard->path());
     QVERIFY(search.Pending());
     QCOMPARE(search.Queue().size(), 6);
-    QCOMPARE(search.ResultText(), QStringLiteral("0/0"));
+    QCOMPARE(search.ResultText(), kLoopLine + QStringLiteral("\n0/0"));
 }
 
 void tst_EndBlockSearch::vanishedProgramIsReportedAndPassedOver()
@@ -181,14 +268,15 @@ void tst_EndBlockSearch::vanishedProgramIsReportedAndPassedOver()
     QVERIFY(QFile::remove(Path(QStringLiteral("a.DO4"))));
     while (search.Tick()) { }
     const QStringList lines = search.ResultText().split(u'\n');
-    QCOMPARE(lines.size(), 5);
-    QCOMPARE(lines.at(0), QStringLiteral(".DO4"));
+    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines.at(0), kLoopLine);
+    QCOMPARE(lines.at(1), QStringLiteral(".DO4"));
     QVERIFY2(
-        lines.at(1).startsWith(QLatin1String("a.DO4: cannot be read")), qPrintable(lines.at(1)));
-    QCOMPARE(lines.at(2), QStringLiteral("d.DO4"));
-    QCOMPARE(lines.at(3),
+        lines.at(2).startsWith(QLatin1String("a.DO4: cannot be read")), qPrintable(lines.at(2)));
+    QCOMPARE(lines.at(3), QStringLiteral("d.DO4"));
+    QCOMPARE(lines.at(4),
         QStringLiteral("link.DO4: a link that cannot be read (No such file or directory)"));
-    QCOMPARE(lines.at(4), QStringLiteral("2/6"));
+    QCOMPARE(lines.at(5), QStringLiteral("2/6"));
 }
 
 void tst_EndBlockSearch::oddFileIsListedAsNotReadable_data()
@@ -236,6 +324,110 @@ void tst_EndBlockSearch::oddFileIsListedAsNotReadable()
         qPrintable(search.ResultText()));
     if (kind != "device") // the search went on past it
         QCOMPARE(lines.last(), QStringLiteral("4/6"));
+}
+
+void tst_EndBlockSearch::passedOverFolderIsNamed_data()
+{
+    QTest::addColumn<QByteArrayList>("programs"); // each without END
+    QTest::addColumn<QByteArray>("locked"); // a folder nobody may list; "." the card
+    QTest::addColumn<QByteArray>("link"); // a link on the card to `target`
+    QTest::addColumn<QByteArray>("target"); // on the card, or "@outside" a folder beside it
+    QTest::addColumn<QString>("result"); // %1 the card's path
+    const QString denied = QStringLiteral(": a folder that cannot be read (Permission denied)\n");
+    QTest::newRow("unreadable folder passed over in silence")
+        << QByteArrayList {"a.DO4", "locked/x.DO4"} << QByteArray("locked") << QByteArray()
+        << QByteArray() << "locked" + denied + "a.DO4\n1/1";
+    QTest::newRow("unreadable folder deep down named from the card")
+        << QByteArrayList {"MOTION/a.DO4", "MOTION/old/x.DO4"} << QByteArray("MOTION/old")
+        << QByteArray() << QByteArray() << "MOTION/old" + denied + "a.DO4\n1/1";
+    QTest::newRow("unreadable Shift_JIS folder named in its characters")
+        << QByteArrayList {kSjisFolder + "/x.DO4"} << kSjisFolder << QByteArray() << QByteArray()
+        << QString::fromUtf8("フォルダ") + denied + "0/0";
+    QTest::newRow("unreadable card left the window as it was")
+        << QByteArrayList {"a.DO4"} << QByteArray(".") << QByteArray() << QByteArray()
+        << "%1" + denied + "0/0";
+    QTest::newRow("link to a folder off the card passed over in silence")
+        << QByteArrayList {"a.DO4"} << QByteArray() << QByteArray("other") << QByteArray("@outside")
+        << "other" + kLinkNotFollowed + "\na.DO4\n1/1";
+    QTest::newRow("link to a folder on the card, searched at its own place")
+        << QByteArrayList {"B/x.DO4"} << QByteArray() << QByteArray("A") << QByteArray("B")
+        << "A" + kLinkNotFollowed + "\nx.DO4\n1/1";
+}
+
+void tst_EndBlockSearch::passedOverFolderIsNamed()
+{
+    QFETCH(QByteArrayList, programs);
+    QFETCH(QByteArray, locked);
+    QFETCH(QByteArray, link);
+    QFETCH(QByteArray, target);
+    QFETCH(QString, result);
+    QTemporaryDir card;
+    QTemporaryDir outside;
+    const QByteArray root = QFile::encodeName(card.path());
+    for (const QByteArray &program : programs)
+        QVERIFY(WriteNative(card.path(), program, kWithoutEnd));
+    QVERIFY(WriteNative(outside.path(), "y.DO4", kWithoutEnd));
+    if (!link.isEmpty()) {
+        const QByteArray to
+            = target == "@outside" ? QFile::encodeName(outside.path()) : root + '/' + target;
+        QCOMPARE(::symlink(to.constData(), (root + '/' + link).constData()), 0);
+    }
+    std::optional<LockedFolder> guard;
+    if (!locked.isEmpty()) {
+        guard.emplace(root, locked == "." ? root : root + '/' + locked);
+        QVERIFY(guard->holds());
+    }
+    QCOMPARE(Searched(card.path()), result.arg(card.path()));
+}
+
+void tst_EndBlockSearch::programPastTheEditorsLimitIsNamedTooLarge_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("16 MiB, the editor's limit, read") << qint64(16 * 1024 * 1024) << "big.DO4\n1/1";
+    const QString tooLarge
+        = QStringLiteral("big.DO4: too large for a DO4 program (the limit is 16 MiB)\n0/1");
+    QTest::newRow("a byte past it listed as lacking END")
+        << qint64(16 * 1024 * 1024 + 1) << tooLarge;
+    QTest::newRow("20,000,000 bytes listed as lacking END") << qint64(20'000'000) << tooLarge;
+}
+
+void tst_EndBlockSearch::programPastTheEditorsLimitIsNamedTooLarge()
+{
+    QFETCH(qint64, size);
+    QTemporaryDir card;
+    QFile big(card.filePath(QStringLiteral("big.DO4")));
+    QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(size)); // sparse: zeros, no END
+    big.close();
+    QTEST(Searched(card.path()), "result");
+}
+
+void tst_EndBlockSearch::nameThatIsNotUtf8IsSearched_data()
+{
+    QTest::addColumn<QByteArray>("relative"); // the system's bytes
+    QTest::addColumn<QByteArray>("program");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("Shift_JIS program without END neither read nor listed")
+        << kSjisProgram << kWithoutEnd << QString::fromUtf8("テスト.DO4\n1/1");
+    QTest::newRow("Shift_JIS program with END not counted")
+        << kSjisProgram << kWithEnd << QStringLiteral("0/1");
+    QTest::newRow("program in a Shift_JIS folder not searched")
+        << kSjisFolder + "/a.DO4" << kWithoutEnd << QStringLiteral("a.DO4\n1/1");
+    QTest::newRow("Shift_JIS program in a Shift_JIS folder not searched")
+        << kSjisFolder + '/' + kSjisProgram << kWithoutEnd << QString::fromUtf8("テスト.DO4\n1/1");
+    QTest::newRow("bytes neither encoding reads passed over")
+        << QByteArray("\xFF\xFE.DO4") << kWithoutEnd << QStringLiteral("\\xFF\\xFE.DO4\n1/1");
+    QTest::newRow("UTF-8 name stays as it is")
+        << QByteArray("\xE3\x83\x86.DO4") << kWithoutEnd << QString::fromUtf8("テ.DO4\n1/1");
+}
+
+void tst_EndBlockSearch::nameThatIsNotUtf8IsSearched()
+{
+    QFETCH(QByteArray, relative);
+    QFETCH(QByteArray, program);
+    QTemporaryDir card;
+    QVERIFY(WriteNative(card.path(), relative, program));
+    QTEST(Searched(card.path()), "result");
 }
 
 QTEST_GUILESS_MAIN(tst_EndBlockSearch)

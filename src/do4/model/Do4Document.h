@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/CardText.h"
+#include "common/Common.h"
 #include "do4/model/CardPath.h"
 #include "do4/model/MEditClass.h"
 
@@ -40,9 +41,7 @@ class Do4Document
 public:
     using Block = std::shared_ptr<MEditClass>;
 
-    // A DO4 program is a few hundred kilobytes at most; anything far larger is
-    // not one, and reading it whole would only stall the program.
-    static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+    static constexpr qint64 kMaxFileBytes = Common::kMaxProgramBytes;
     // Reads the file at `path` for opening: only a regular file, and never
     // more than kMaxFileBytes, whatever size the file system reports.
     static Do4ReadResult ReadFile(const QString &path);
