@@ -98,7 +98,7 @@ QString DanglingJumpQuestion(const QList<qint32> &blockIDs)
 
 QString NotAProgramQuestion(const Do4Document &doc)
 {
-    if (doc.mFile.isEmpty() || doc.mBlock.size() > 1 || doc.mDataSJIS.isEmpty())
+    if (doc.mFile.isEmpty() || doc.mBlock.size() > 1)
         return QString();
     return QStringLiteral("\"%1\" holds no program blocks; saving writes it as a program and "
                           "may change its data. Save anyway?")

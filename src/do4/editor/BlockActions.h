@@ -46,8 +46,8 @@ Action ForDoubleClick(const Do4Document &doc, const MEditClass &block, int colum
 QString DanglingJumpQuestion(const QList<qint32> &blockIDs);
 
 // The question a save asks when the document's file held no program blocks
-// (a data file opened from a Read or Write block): saving writes it in the
-// program layout. Empty for a program.
+// (a data file opened from a Read or Write block, or an empty file): saving
+// writes it in the program layout. Empty for a program.
 QString NotAProgramQuestion(const Do4Document &doc);
 
 } // namespace BlockActions

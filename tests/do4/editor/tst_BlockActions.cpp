@@ -184,6 +184,16 @@ private slots:
         QCOMPARE(BlockActions::NotAProgramQuestion(program), QString());
         QCOMPARE(BlockActions::NotAProgramQuestion(Do4Document()), QString());
     }
+
+    void emptyFileIsAskedAboutLikeOtherData()
+    {
+        Do4Document empty;
+        empty.ShowData(mDir.filePath(QStringLiteral("card/motion/empty.DO4")), QByteArray());
+        QVERIFY(empty.mLoadNotes.join(u' ').contains(QStringLiteral("No DO4 block was found")));
+        const QString question = BlockActions::NotAProgramQuestion(empty);
+        QVERIFY2(question.contains(QStringLiteral("\"empty.DO4\" holds no program blocks")),
+            qPrintable(question));
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_BlockActions)
