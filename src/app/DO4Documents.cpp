@@ -8,6 +8,7 @@
 #include "do4/model/CardRoot.h"
 #include "do4/model/Do4Document.h"
 #include "do4/model/NewDocTemplate.h"
+#include "shell/BusyCursor.h"
 #include "shell/DialogFolder.h"
 #include "shell/WindowFront.h"
 #include "shell/WindowMenuItem.h"
@@ -58,7 +59,7 @@ QString CurrentDocumentFile()
 
 bool IsDO4Name(const QString &fileName)
 {
-    return fileName.endsWith(QStringLiteral(".DO4"), Qt::CaseInsensitive);
+    return Do4Document::IsProgramName(fileName);
 }
 
 DO4Editor *OpenDO4Window(const QString &path)
@@ -89,8 +90,10 @@ void OpenDO4File(const QString &path)
         WindowFront::Show(open);
         return;
     }
+    BusyCursor busy;
     const Do4ReadResult read = Do4Document::ReadFile(file);
     if (!read.ok()) {
+        busy.Release();
         // A file that cannot be opened at all opens nothing, without a word;
         // one that is no program file (a FIFO, a device, far too large) is named.
         if (read.opened)

@@ -7,6 +7,7 @@
 #include "cardtools/ToolFrame.h"
 #include "common/Common.h"
 #include "common/Localize.h"
+#include "shell/ChangedFileQuestion.h"
 #include "shell/MenuBar1.h"
 
 #include <QButtonGroup>
@@ -142,11 +143,15 @@ void RoruCharWin::PushButton2_Action()
         return;
     // The reserved bytes belong to the loaded file; a file chosen now gets zeros.
     const QByteArray reserved = target == mCharFile ? mReserved : QByteArray();
+    if (!ChangedFileQuestion::MaySave(this, mStamp, target))
+        return;
     const QString failure = CharacterFile::Save(target, Selection(), reserved);
     if (!failure.isEmpty()) {
         StatusLv->Show(failure);
         return;
     }
+    if (target == mCharFile)
+        mStamp = FileStamp::Take(target);
     QString done = QStringLiteral("Saved %1.").arg(QDir::toNativeSeparators(target));
     const QString kept = CharacterFile::ReservedNote(reserved);
     if (!kept.isEmpty())
@@ -170,6 +175,7 @@ void RoruCharWin::PushButton3_Action()
     CharRb[*loaded.selection]->setChecked(true);
     mCharFile = file;
     mReserved = loaded.reserved;
+    mStamp = FileStamp::Take(file);
     FileLv->ShowFile(file);
     StatusLv->Show(CharacterFile::ReservedNote(loaded.reserved), StatusLine::Kind::Note);
 }

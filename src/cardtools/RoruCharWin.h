@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/FileStamp.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QWidget>
@@ -43,6 +45,7 @@ private:
 
     QString mCharFile; // the character file last loaded; empty for none
     QByteArray mReserved; // its reserved bytes, written back by Save
+    FileStamp mStamp; // that file as last read or written, for Save to compare
 
     QWidget *mContent = nullptr;
     std::array<QRadioButton *, 4> CharRb {};

@@ -12,6 +12,7 @@
 #include "common/Common.h"
 #include "common/Limbs.h"
 #include "common/Localize.h"
+#include "shell/ChangedFileQuestion.h"
 #include "shell/MenuBar1.h"
 
 #include <QCloseEvent>
@@ -328,6 +329,7 @@ void StartupEditor::OpenPB_Action()
     mStartUpFile = file;
     FileLv->ShowFile(file);
     mStartUpData = bytes;
+    mStamp = FileStamp::Take(file, bytes);
     mUnreadable = StartupSettings::Read(bytes).unreadable;
     InitFilePB->setEnabled(true);
     SetStartupData(bytes);
@@ -338,11 +340,14 @@ void StartupEditor::SavePB_Action()
     if (mStartUpFile.isEmpty())
         return;
     const StartupSettings::Written written = StartupSettings::Write(mStartUpData, CurrentFields());
+    if (written.ok() && !ChangedFileQuestion::MaySave(this, mStamp, mStartUpFile))
+        return;
     mSaved.clear();
     if (written.ok()) {
         mFailure = AtomicSave::Write(mStartUpFile, written.bytes);
         if (mFailure.isEmpty()) {
             mStartUpData = written.bytes;
+            mStamp = FileStamp::Take(mStartUpFile, written.bytes);
             mSaved = mStartUpFile;
         }
     }

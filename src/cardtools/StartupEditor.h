@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cardtools/StartupSettings.h"
+#include "common/FileStamp.h"
 
 #include <QByteArray>
 #include <QString>
@@ -69,6 +70,7 @@ private:
 
     QString mStartUpFile; // empty until a Load succeeds
     QByteArray mStartUpData; // the file's bytes as last read or written
+    FileStamp mStamp; // the file as last read or written, for Save to compare
     QString mFailure; // the last Load, Save or Refer failure, until the next action
     QString mSaved; // the file the last Save wrote, until the next action
     QString mUnreadable; // bytes of the loaded file that the card encoding cannot read

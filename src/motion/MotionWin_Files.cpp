@@ -1,8 +1,10 @@
 #include "motion/MotionWin.h"
 
+#include "common/FileStamp.h"
 #include "common/FileTypes.h"
 #include "common/Localize.h"
 #include "motion/ScriptFile.h"
+#include "shell/ChangedFileQuestion.h"
 #include "shell/DialogFolder.h"
 
 #include <QDropEvent>
@@ -23,6 +25,7 @@ constexpr int kFileRole = Qt::UserRole; // its file; empty while untitled
 constexpr int kKeptRole = Qt::UserRole + 1; // its text as it stood when last left
 constexpr int kSavedRole = Qt::UserRole + 2; // its text as its file holds it
 constexpr int kLineEndRole = Qt::UserRole + 3; // the line end its file uses
+constexpr int kStampRole = Qt::UserRole + 4; // its file as last read or written
 
 const QColor kEvenRow(0xD2, 0xED, 0xF5);
 
@@ -134,13 +137,15 @@ bool MotionWin::SaveRow(int row, const QString &text)
     QString file = item->data(kFileRole).toString();
     if (file.isEmpty())
         file = AskScriptFile(item->text());
-    if (file.isEmpty())
+    if (file.isEmpty()
+        || !ChangedFileQuestion::MaySave(this, item->data(kStampRole).value<FileStamp>(), file))
         return false;
     const QString problem = ScriptFile::Write(file, text, item->data(kLineEndRole).toString());
     if (!problem.isEmpty()) {
         ShowNote(QStringLiteral("SaveFailed"), problem);
         return false;
     }
+    item->setData(kStampRole, QVariant::fromValue(FileStamp::Take(file)));
     item->setData(kFileRole, file);
     item->setData(kSavedRole, text);
     item->setText(QFileInfo(file).fileName());
@@ -174,6 +179,7 @@ void MotionWin::OpenData(const QString &file)
         return;
     }
     AddRow(QFileInfo(path).fileName(), path, read.text, read.lineEnd);
+    mFlb->item(mFlb->count() - 1)->setData(kStampRole, QVariant::fromValue(FileStamp::Take(path)));
     SelectRow(mFlb->count() - 1);
 }
 

@@ -1,5 +1,6 @@
 #include "cardtools/RoruCharWin.h"
 
+#include "ChangedOnDisk.h"
 #include "FullCard.h"
 #include "Screenshot.h"
 #include "app/TestFiles.h"
@@ -30,6 +31,8 @@ private slots:
     void reopenedWindowStartsAgain();
     void fullCardKeepsTheFileAndShowsTheWholeReason();
     void dialogsStartOnTheCardThenBesideTheLoadedFile();
+    void changedFileIsNotOverwrittenSilently_data();
+    void changedFileIsNotOverwrittenSilently();
 
 private:
     QRadioButton *Radio(int i) const
@@ -233,6 +236,47 @@ void tst_RoruCharWin::fullCardKeepsTheFileAndShowsTheWholeReason()
     QVERIFY(line->height() > 16);
     QTRY_VERIFY(line->geometry().bottom() < content->height());
     QVERIFY(SaveScreenshot(mWindow, QStringLiteral("RoruCharWin-full-card.png")));
+}
+
+void tst_RoruCharWin::changedFileIsNotOverwrittenSilently_data()
+{
+    QTest::addColumn<ChangedOnDisk::Change>("change");
+    QTest::newRow("longer file overwritten silently") << ChangedOnDisk::Change::Longer;
+    QTest::newRow("same size with a new time overwritten silently")
+        << ChangedOnDisk::Change::SameSizeNewTime;
+}
+
+void tst_RoruCharWin::changedFileIsNotOverwrittenSilently()
+{
+    QFETCH(ChangedOnDisk::Change, change);
+    QTemporaryDir card;
+    const QString path
+        = WriteTestFile(card, QStringLiteral("CHAR.LOG"), Hex("01 01 00 00 00 00 00 00"));
+    mWindow = RoruCharWin::Get();
+    Click("PushButton3", path);
+    QTest::mouseClick(Radio(3), Qt::LeftButton);
+    ChangedOnDisk::Make(path, change);
+    const QByteArray behind = ReadBack(path);
+    {
+        ChangedOnDisk::Answer cancel(QMessageBox::Cancel);
+        QTest::mouseClick(Button("PushButton2"), Qt::LeftButton);
+        QVERIFY2(cancel.Text().contains(path), qPrintable(cancel.Text()));
+    }
+    QCOMPARE(ReadBack(path), behind);
+    {
+        ChangedOnDisk::Answer save(QMessageBox::Save);
+        QTest::mouseClick(Button("PushButton2"), Qt::LeftButton);
+        QVERIFY(save.Asked());
+    }
+    QCOMPARE(ReadBack(path), Hex("01 02 00 00 00 00 00 00"));
+    // The window's own save is no change behind its back.
+    QTest::mouseClick(Radio(1), Qt::LeftButton);
+    {
+        ChangedOnDisk::Answer none(QMessageBox::Cancel);
+        QTest::mouseClick(Button("PushButton2"), Qt::LeftButton);
+        QVERIFY2(!none.Asked(), qPrintable(none.Text()));
+    }
+    QCOMPARE(ReadBack(path), Hex("01 00 00 00 00 00 00 00"));
 }
 
 QTEST_MAIN(tst_RoruCharWin)

@@ -1,5 +1,6 @@
 #include "cardtools/StartupEditor.h"
 
+#include "ChangedOnDisk.h"
 #include "FullCard.h"
 #include "Screenshot.h"
 #include "app/TestFiles.h"
@@ -43,6 +44,8 @@ private slots:
     void dialogsStartOnTheCardOfTheLoadedFile();
     void loadedFileIsNamedAndSaveIsConfirmed();
     void longMessageShowsWholeAtTheWindowsSize();
+    void changedFileIsNotOverwrittenSilently_data();
+    void changedFileIsNotOverwrittenSilently();
 
 private:
     StartupEditor *Open();
@@ -490,6 +493,53 @@ void tst_StartupEditor::longMessageShowsWholeAtTheWindowsSize()
     QVERIFY(line->geometry().right() < mWindow->findChild<QWidget *>("mContent")->width());
     QCOMPARE(mWindow->size(), size);
     QVERIFY(SaveScreenshot(mWindow, QStringLiteral("StartupEditor-long-message.png")));
+}
+
+void tst_StartupEditor::changedFileIsNotOverwrittenSilently_data()
+{
+    QTest::addColumn<ChangedOnDisk::Change>("change");
+    QTest::newRow("longer file overwritten silently") << ChangedOnDisk::Change::Longer;
+    QTest::newRow("same size with a new time overwritten silently")
+        << ChangedOnDisk::Change::SameSizeNewTime;
+}
+
+void tst_StartupEditor::changedFileIsNotOverwrittenSilently()
+{
+    QFETCH(ChangedOnDisk::Change, change);
+    QTemporaryDir card;
+    const QString path = WriteTestFile(card, QStringLiteral("STARTUP.XML"), TemplateBytes());
+    Open();
+    Load(path);
+    Type(QStringLiteral("RbNameEf"), QStringLiteral("Roru"));
+    ChangedOnDisk::Make(path, change);
+    const QByteArray behind = ReadBack(path);
+    {
+        ChangedOnDisk::Answer cancel(QMessageBox::Cancel);
+        QTest::mouseClick(Button(QStringLiteral("SavePB")), Qt::LeftButton);
+        QVERIFY2(cancel.Text().contains(path), qPrintable(cancel.Text()));
+    }
+    QCOMPARE(ReadBack(path), behind);
+    QVERIFY(Button(QStringLiteral("SavePB"))->isEnabled());
+
+    QByteArray expected = TemplateBytes();
+    expected.replace("0x64,0x65,0x64,0x61,0x64,0x34", "0x52,0x6F,0x72,0x75");
+    {
+        ChangedOnDisk::Answer save(QMessageBox::Save);
+        QTest::mouseClick(Button(QStringLiteral("SavePB")), Qt::LeftButton);
+        QVERIFY(save.Asked());
+    }
+    QCOMPARE(ReadBack(path), expected);
+    QCOMPARE(Status(), QStringLiteral("Saved %1.").arg(path));
+
+    // The window's own save is no change behind its back.
+    Type(QStringLiteral("RbNameEf"), QStringLiteral("Robo"));
+    {
+        ChangedOnDisk::Answer none(QMessageBox::Cancel);
+        QTest::mouseClick(Button(QStringLiteral("SavePB")), Qt::LeftButton);
+        QVERIFY2(!none.Asked(), qPrintable(none.Text()));
+    }
+    expected.replace("0x52,0x6F,0x72,0x75", "0x52,0x6F,0x62,0x6F");
+    QCOMPARE(ReadBack(path), expected);
 }
 
 QTEST_MAIN(tst_StartupEditor)

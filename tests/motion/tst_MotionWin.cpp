@@ -1,5 +1,6 @@
 #include "motion/MotionTestKit.h"
 
+#include "ChangedOnDisk.h"
 #include "FullCard.h"
 #include "Screenshot.h"
 #include "app/TestFiles.h"
@@ -627,6 +628,45 @@ private slots:
         QVERIFY(MenuBar1::Get()->Dispatch("FileExportAsTest"));
         QCOMPARE(QFileInfo(card.filePath("tempsdmotion.DO4")).size(), 2586);
         QVERIFY(QFileInfo(card.filePath("voice")).isDir());
+    }
+
+    void changedFileIsNotOverwrittenSilently_data()
+    {
+        QTest::addColumn<ChangedOnDisk::Change>("change");
+        QTest::newRow("longer file overwritten silently") << ChangedOnDisk::Change::Longer;
+        QTest::newRow("same size with a new time overwritten silently")
+            << ChangedOnDisk::Change::SameSizeNewTime;
+    }
+    void changedFileIsNotOverwrittenSilently()
+    {
+        QFETCH(ChangedOnDisk::Change, change);
+        const QString file = WriteFile("changed.txt", "TorqueON()");
+        mWin->OpenData(file);
+        TypeScript(mWin, "TorqueOFF()");
+        ChangedOnDisk::Make(file, change);
+        const QByteArray behind = Contents(file);
+        {
+            ChangedOnDisk::Answer cancel(QMessageBox::Cancel);
+            Click(mWin->SaveBB());
+            QVERIFY2(cancel.Text().contains(file), qPrintable(cancel.Text()));
+        }
+        QCOMPARE(Contents(file), behind);
+        QVERIFY(mWin->HasUnsavedWork());
+        {
+            ChangedOnDisk::Answer save(QMessageBox::Save);
+            Click(mWin->SaveBB());
+            QVERIFY(save.Asked());
+        }
+        QCOMPARE(Contents(file), QByteArray("TorqueOFF()"));
+        QVERIFY(!mWin->HasUnsavedWork());
+        // The window's own save is no change behind its back.
+        TypeScript(mWin, "TorqueON()");
+        {
+            ChangedOnDisk::Answer none(QMessageBox::Cancel);
+            Click(mWin->SaveBB());
+            QVERIFY2(!none.Asked(), qPrintable(none.Text()));
+        }
+        QCOMPARE(Contents(file), QByteArray("TorqueON()"));
     }
 };
 

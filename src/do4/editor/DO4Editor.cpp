@@ -1,6 +1,5 @@
 #include "do4/editor/DO4Editor.h"
 
-#include "common/FileTypes.h"
 #include "do4/editor/ui/Anchors.h"
 #include "do4/editor/ui/BlockListModel.h"
 #include "do4/editor/ui/Canvas.h"
@@ -9,7 +8,8 @@
 #include "do4/editor/ui/PickerButton.h"
 #include "do4/editor/ui/WindowSplitter.h"
 #include "do4/model/CardRoot.h"
-#include "shell/DialogFolder.h"
+#include "shell/BusyCursor.h"
+#include "shell/ChangedFileQuestion.h"
 #include "shell/MenuBar1.h"
 #include "shell/NoticeLine.h"
 #include "shell/Pictures.h"
@@ -20,7 +20,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -252,8 +251,10 @@ void DO4Editor::wspBlock_Open()
 
 void DO4Editor::ShowData(const QString &f, const QByteArray &text)
 {
+    BusyCursor busy;
     mDoc.ShowData(f, text);
     mShownText = mDoc.mDataNowUTF;
+    mStamp = f.isEmpty() ? FileStamp() : FileStamp::Take(f, text);
     mUi.SaveFolderBB->setEnabled(!f.isEmpty() && QFileInfo::exists(f));
     FillList();
     setWindowTitle(
@@ -303,27 +304,22 @@ void DO4Editor::SaveData(const QString &f)
     // The page's edits are applied or dropped first, as the user answers.
     if (!SettlePanelEdits() || !MaySave())
         return;
-    Do4SaveResult result = mDoc.SaveData(f);
-    if (result.status == Do4SaveResult::NeedsFileChoice) {
-        // A new document proposes its untitled name, a saved one its own.
-        const QString name
-            = mDoc.mFile.isEmpty() ? DocumentTitleOf(this) : QFileInfo(mDoc.mFile).fileName();
-        const QString chosen = QFileDialog::getSaveFileName(this, QString(),
-            DialogFolder::StartFile({mDoc.mFile}, name),
-            FileTypes::Filter(QStringLiteral("DO4FILE")));
-        if (chosen.isEmpty())
-            return;
-        result = mDoc.SaveData(chosen);
-        if (result.ok())
-            setWindowTitle(RelativePath(chosen, FindHartFolder(chosen)));
-    }
+    const QString file = f.isEmpty() ? AskSaveFile() : f;
+    if (file.isEmpty() || !ChangedFileQuestion::MaySave(this, mStamp, file))
+        return;
+    BusyCursor busy;
+    const Do4SaveResult result = mDoc.SaveData(file);
     // The texts of the blocks may have been laid out again.
     mUi.lb->viewport()->update();
     if (!result.ok()) {
+        busy.Release();
         QApplication::beep();
         ShowMessage(result.message);
         return;
     }
+    mStamp = FileStamp::Take(file, mDoc.mDataNowSJIS);
+    if (f.isEmpty())
+        setWindowTitle(RelativePath(file, FindHartFolder(file)));
     IsDirty(true);
     mUi.SaveFolderBB->setEnabled(!mDoc.mFile.isEmpty() && QFileInfo::exists(mDoc.mFile));
     MenuBar1::Get()->Refresh();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/FileStamp.h"
 #include "do4/editor/BlockList.h"
 #include "do4/editor/BlockPanelData.h"
 #include "do4/editor/Do4Find.h"
@@ -221,6 +222,9 @@ private:
     // The program text as last shown by ShowData: closing asks to save only
     // after it has changed.
     QString mShownText;
+    // The document's file as last read or saved: a save asks before it
+    // replaces changes made to that file since.
+    FileStamp mStamp;
     qint32 mAddType = 0; // what the next AddNewBlock adds
     QString mAddName;
     // The block an add just put in, while the page it leaves is settled.
@@ -288,6 +292,8 @@ private:
     // Asks before a save that would write jumps to missing blocks, or a data
     // file as a program; false when the user cancels.
     bool MaySave();
+    // Save As: the file chosen, ending in ".DO4"; empty when the user cancels.
+    QString AskSaveFile();
     void PasteLines(const QString &text, bool over);
     QString PastePoseLine(const QString &line, bool overwrite);
     QString PasteSoundLine(const QString &line, bool overwrite);

@@ -4,11 +4,13 @@
 #include "do4/editor/DO4Editor.h"
 
 #include "common/Common.h"
+#include "common/FileTypes.h"
 #include "do4/editor/BlockActions.h"
 #include "do4/editor/BlockPaste.h"
 #include "do4/editor/PlayWin.h"
 #include "do4/editor/ui/BlockListModel.h"
 #include "pose/PoseWin.h"
+#include "shell/DialogFolder.h"
 #include "shell/FolderView.h"
 #include "shell/MenuBar1.h"
 #include "shell/WindowMenuItem.h"
@@ -17,6 +19,8 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
@@ -118,6 +122,36 @@ bool DO4Editor::MaySave()
             return false;
     }
     return true;
+}
+
+QString DO4Editor::AskSaveFile()
+{
+    // A new document proposes its untitled name, a saved one its own.
+    const QString name
+        = mDoc.mFile.isEmpty() ? DocumentTitleOf(this) : QFileInfo(mDoc.mFile).fileName();
+    QFileDialog dialog(this, QString(), DialogFolder::StartFile({mDoc.mFile}, name),
+        FileTypes::Filter(QStringLiteral("DO4FILE")));
+    dialog.setObjectName(QStringLiteral("SaveAsDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // A name typed without an extension gets the program's before the dialog
+    // asks whether it replaces a file.
+    dialog.setDefaultSuffix(QStringLiteral("DO4"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    const QString chosen = dialog.selectedFiles().constFirst();
+    const QString file = Do4Document::WithProgramExtension(chosen);
+    // A name with another extension ("walk.v2") gets the program's after the
+    // dialog: a file of that name was not asked about yet.
+    if (file != chosen && QFileInfo::exists(file)) {
+        QMessageBox box(QMessageBox::Warning, windowTitle(),
+            QStringLiteral("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(file)),
+            QMessageBox::Save | QMessageBox::Cancel, this);
+        box.setObjectName(QStringLiteral("ReplaceQuestion"));
+        box.setDefaultButton(QMessageBox::Cancel);
+        if (box.exec() != QMessageBox::Save)
+            return {};
+    }
+    return file;
 }
 
 // A document changed since it was read or created asks before its window

@@ -458,6 +458,16 @@ QList<qint32> Do4Document::DanglingJumpBlocks() const
     return dangling;
 }
 
+bool Do4Document::IsProgramName(const QString &fileName)
+{
+    return fileName.endsWith(QLatin1String(".DO4"), Qt::CaseInsensitive);
+}
+
+QString Do4Document::WithProgramExtension(const QString &path)
+{
+    return IsProgramName(path) ? path : path + QStringLiteral(".DO4");
+}
+
 QString Do4Document::BackupPath(const QString &file)
 {
     const QFileInfo info(file);

@@ -69,6 +69,12 @@ public:
     // The file a block's card-relative path names below the document's card root.
     CardPath::Result FindExecFile(const QString &cardPath) const;
 
+    // Whether a file name ends in ".DO4", in any letter case, as a program's does.
+    static bool IsProgramName(const QString &fileName);
+    // `path` with ".DO4" added when its name does not end so already: a name
+    // typed without it would give a file no one takes for a program.
+    static QString WithProgramExtension(const QString &path);
+
     // The backup name of a program file ("prog.DO4" -> "progx.DO4"), taken from
     // its final extension; empty for a file that is not a ".DO4" file.
     static QString BackupPath(const QString &file);

@@ -1,11 +1,16 @@
+#include "ChangedOnDisk.h"
 #include "FullCard.h"
 #include "common/Common.h"
 #include "do4/editor/DO4Editor.h"
 #include "do4/editor/PanelControls.h"
+#include "do4/editor/ui/BlockListModel.h"
 #include "shell/MenuBar1.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -42,9 +47,61 @@ void CloseNextMessage(QString *text)
     });
 }
 
+QByteArray Fixture(const char *name)
+{
+    QFile file(QStringLiteral(RORU_DO4_FIXTURES "/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Types `name` into the next Save As dialog once it is up and accepts it.
+void TypeInSaveAsDialog(const QString &name)
+{
+    QTimer::singleShot(5, [name] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            TypeInSaveAsDialog(name);
+            return;
+        }
+        // The dialog follows what is typed only while its name field has the focus.
+        QApplication::setActiveWindow(dialog);
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, name);
+        // QFileDialog's own accept checks the name typed.
+        static_cast<QDialog *>(dialog)->accept();
+    });
+}
+
+// The override cursor's shape when something happens; -1 for none.
+int CursorShape()
+{
+    const QCursor *cursor = QApplication::overrideCursor();
+    return cursor ? int(cursor->shape()) : -1;
+}
+
+// Keeps the cursor's shape at each change of a button's enabled state.
+class EnabledChangeCursor : public QObject
+{
+public:
+    explicit EnabledChangeCursor(QWidget *button) { button->installEventFilter(this); }
+    QList<int> mShapes;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::EnabledChange)
+            mShapes.append(CursorShape());
+        return false;
+    }
+};
+
 } // namespace
 
-// Saving from the DO4 editor onto a card that has no room left.
+using ChangedOnDisk::Change;
+
+// Saving from the DO4 editor: onto a card that has no room left, over a file
+// changed behind the window, under a name typed without the program's extension.
 class tst_DO4EditorSave : public QObject
 {
     Q_OBJECT
@@ -88,6 +145,128 @@ private slots:
         QCOMPARE(Contents(path), original);
         QCOMPARE(Contents(backup), QByteArray("older"));
         QCOMPARE(FullCard::Entries(card.path()), before);
+        delete w;
+    }
+
+    void changedFileIsNotOverwrittenSilently_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::newRow("longer file overwritten silently") << Change::Longer;
+        QTest::newRow("same size with a new time overwritten silently") << Change::SameSizeNewTime;
+    }
+    void changedFileIsNotOverwrittenSilently()
+    {
+        QFETCH(Change, change);
+        QTemporaryDir card;
+        const QString path = card.filePath("prog.DO4");
+        const QByteArray original = Fixture("every_type.DO4");
+        Put(path, original);
+        QPointer<DO4Editor> w = new DO4Editor;
+        w->ShowData(path, original);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        PanelControls::Rename(w, 2, QStringLiteral("edited"));
+        ChangedOnDisk::Make(path, change);
+        const QByteArray behind = Contents(path);
+        {
+            ChangedOnDisk::Answer cancel(QMessageBox::Cancel);
+            QTest::mouseClick(w->SaveBB(), Qt::LeftButton);
+            QVERIFY2(cancel.Text().contains(path), qPrintable(cancel.Text()));
+        }
+        QCOMPARE(Contents(path), behind);
+        QVERIFY(w->IsDirty(false));
+        {
+            ChangedOnDisk::Answer save(QMessageBox::Save);
+            QTest::mouseClick(w->SaveBB(), Qt::LeftButton);
+            QVERIFY(save.Asked());
+        }
+        QVERIFY(Contents(path).contains("edited"));
+        QVERIFY(!w->IsDirty(false));
+        // The window's own save is no change behind its back.
+        PanelControls::Rename(w, 2, QStringLiteral("again"));
+        {
+            ChangedOnDisk::Answer none(QMessageBox::Cancel);
+            QTest::mouseClick(w->SaveBB(), Qt::LeftButton);
+            QVERIFY2(!none.Asked(), qPrintable(none.Text()));
+        }
+        QVERIFY(Contents(path).contains("again"));
+        delete w;
+    }
+
+    void saveAsAddsTheProgramExtension_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("bare name written without an extension") << "walk2"
+                                                                << "walk2.DO4";
+        QTest::newRow("lower-case extension doubled") << "walk2.do4"
+                                                      << "walk2.do4";
+        QTest::newRow("mixed-case extension doubled") << "Walk2.Do4"
+                                                      << "Walk2.Do4";
+        QTest::newRow("other extension kept alone") << "walk.v2"
+                                                    << "walk.v2.DO4";
+    }
+    void saveAsAddsTheProgramExtension()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QTemporaryDir card;
+        const QString path = card.filePath("prog.DO4");
+        const QByteArray original = Fixture("every_type.DO4");
+        Put(path, original);
+        QPointer<DO4Editor> w = new DO4Editor;
+        w->ShowData(path, original);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        PanelControls::Rename(w, 2, QStringLiteral("edited"));
+        TypeInSaveAsDialog(typed);
+        QApplication::setActiveWindow(w);
+        MenuBar1::Get()->Refresh();
+        w->FileSaveAs()->trigger();
+        QStringList files = QDir(card.path()).entryList(QDir::Files);
+        QStringList expected({"prog.DO4", written});
+        files.sort();
+        expected.sort();
+        QCOMPARE(files, expected);
+        QCOMPARE(w->File(), card.filePath(written));
+        QVERIFY(!w->IsDirty(false));
+        // Opened again, it is the program saved.
+        const Do4ReadResult read = Do4Document::ReadFile(card.filePath(written));
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        Do4Document again;
+        again.ShowData(card.filePath(written), read.bytes);
+        QStringList names;
+        QStringList shown;
+        for (const auto &block : std::as_const(again.mBlock))
+            names.append(block->mNameUTF);
+        for (const auto &block : w->Doc().mBlock)
+            shown.append(block->mNameUTF);
+        QCOMPARE(names, shown);
+        QVERIFY(names.contains(QStringLiteral("edited")));
+        delete w;
+    }
+
+    void longLoadAndSaveShowTheBusyCursor()
+    {
+        QTemporaryDir card;
+        const QString path = card.filePath("prog.DO4");
+        const QByteArray original = Fixture("every_type.DO4");
+        Put(path, original);
+        QPointer<DO4Editor> w = new DO4Editor;
+        QList<int> loading;
+        connect(w->lbModel(), &QAbstractItemModel::modelReset, this,
+            [&loading] { loading.append(CursorShape()); });
+        w->ShowData(path, original);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(!loading.isEmpty());
+        QCOMPARE(loading, QList<int>(loading.size(), Qt::WaitCursor));
+        QCOMPARE(CursorShape(), -1);
+
+        PanelControls::Rename(w, 2, QStringLiteral("edited"));
+        QVERIFY(w->SaveBB()->isEnabled());
+        EnabledChangeCursor saving(w->SaveBB());
+        QTest::mouseClick(w->SaveBB(), Qt::LeftButton);
+        QVERIFY(!w->SaveBB()->isEnabled());
+        QCOMPARE(saving.mShapes, QList<int>({Qt::WaitCursor}));
+        QCOMPARE(CursorShape(), -1);
         delete w;
     }
 };
