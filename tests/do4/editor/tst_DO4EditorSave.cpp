@@ -244,6 +244,43 @@ private slots:
         delete w;
     }
 
+    void saveAsAsksBeforeTheAddedExtensionReplacesAFile()
+    {
+        QTemporaryDir card;
+        const QString path = card.filePath("prog.DO4");
+        const QString taken = card.filePath("walk.v2.DO4");
+        const QByteArray original = Fixture("every_type.DO4");
+        Put(path, original);
+        Put(taken, "another program");
+        QPointer<DO4Editor> w = new DO4Editor;
+        w->ShowData(path, original);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        PanelControls::Rename(w, 2, QStringLiteral("edited"));
+        TypeInSaveAsDialog(QStringLiteral("walk.v2"));
+        QString asked;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &poll, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box->objectName() != QLatin1String("ReplaceQuestion"))
+                return;
+            poll.stop();
+            asked = box->text();
+            box->button(QMessageBox::Cancel)->click();
+        });
+        poll.start(5);
+        QApplication::setActiveWindow(w);
+        MenuBar1::Get()->Refresh();
+        w->FileSaveAs()->trigger();
+        QVERIFY2(asked.contains(taken), qPrintable(asked));
+        QCOMPARE(Contents(taken), QByteArray("another program"));
+        QStringList files = QDir(card.path()).entryList(QDir::Files);
+        files.sort();
+        QCOMPARE(files, QStringList({"prog.DO4", "walk.v2.DO4"}));
+        QCOMPARE(w->File(), path);
+        QVERIFY(w->IsDirty(false));
+        delete w;
+    }
+
     void longLoadAndSaveShowTheBusyCursor()
     {
         QTemporaryDir card;
