@@ -133,15 +133,14 @@ QString DO4Editor::AskSaveFile()
         FileTypes::Filter(QStringLiteral("DO4FILE")));
     dialog.setObjectName(QStringLiteral("SaveAsDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    // A name typed without an extension gets the program's before the dialog
-    // asks whether it replaces a file.
-    dialog.setDefaultSuffix(QStringLiteral("DO4"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     const QString chosen = dialog.selectedFiles().constFirst();
+    // A name typed without ".DO4" ("walk2", "walk.v2") gets it, or the program
+    // would refuse the file it wrote. The dialog (the desktop's own, maybe)
+    // asked only about the name as typed, so a file of the longer name is
+    // asked about here.
     const QString file = Do4Document::WithProgramExtension(chosen);
-    // A name with another extension ("walk.v2") gets the program's after the
-    // dialog: a file of that name was not asked about yet.
     if (file != chosen && QFileInfo::exists(file)) {
         QMessageBox box(QMessageBox::Warning, windowTitle(),
             QStringLiteral("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(file)),

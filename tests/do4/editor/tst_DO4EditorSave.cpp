@@ -244,11 +244,18 @@ private slots:
         delete w;
     }
 
+    void saveAsAsksBeforeTheAddedExtensionReplacesAFile_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("bare name replaced its program unasked") << "walk2";
+        QTest::newRow("other extension replaced its program unasked") << "walk.v2";
+    }
     void saveAsAsksBeforeTheAddedExtensionReplacesAFile()
     {
+        QFETCH(QString, typed);
         QTemporaryDir card;
         const QString path = card.filePath("prog.DO4");
-        const QString taken = card.filePath("walk.v2.DO4");
+        const QString taken = card.filePath(typed + ".DO4");
         const QByteArray original = Fixture("every_type.DO4");
         Put(path, original);
         Put(taken, "another program");
@@ -256,7 +263,7 @@ private slots:
         w->ShowData(path, original);
         QVERIFY(QTest::qWaitForWindowExposed(w));
         PanelControls::Rename(w, 2, QStringLiteral("edited"));
-        TypeInSaveAsDialog(QStringLiteral("walk.v2"));
+        TypeInSaveAsDialog(typed);
         QString asked;
         QTimer poll;
         connect(&poll, &QTimer::timeout, &poll, [&] {
@@ -275,7 +282,9 @@ private slots:
         QCOMPARE(Contents(taken), QByteArray("another program"));
         QStringList files = QDir(card.path()).entryList(QDir::Files);
         files.sort();
-        QCOMPARE(files, QStringList({"prog.DO4", "walk.v2.DO4"}));
+        QStringList expected({"prog.DO4", typed + ".DO4"});
+        expected.sort();
+        QCOMPARE(files, expected);
         QCOMPARE(w->File(), path);
         QVERIFY(w->IsDirty(false));
         delete w;
