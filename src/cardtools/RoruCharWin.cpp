@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -121,6 +122,10 @@ void RoruCharWin::Event_Close()
 
 void RoruCharWin::closeEvent(QCloseEvent *event)
 {
+    if (!MayClose()) {
+        event->ignore();
+        return;
+    }
     if (gWindow == this)
         gWindow = nullptr;
     Event_Close();
@@ -130,6 +135,39 @@ void RoruCharWin::closeEvent(QCloseEvent *event)
 int RoruCharWin::Selection() const
 {
     return std::max(0, CharGroup->checkedId());
+}
+
+bool RoruCharWin::MayClose()
+{
+    if (!mCloseAgreed)
+        mCloseAgreed = MayDropChange(QStringLiteral("closing"));
+    return mCloseAgreed;
+}
+
+void RoruCharWin::CancelClose()
+{
+    mCloseAgreed = false;
+}
+
+bool RoruCharWin::MayDropChange(const QString &moment)
+{
+    if (Selection() == mKeptSelection)
+        return true;
+    const QString question = mCharFile.isEmpty()
+        ? QStringLiteral("The chosen character is not saved in a character file. Save it before "
+                         "%1?")
+              .arg(moment)
+        : QStringLiteral("Save the changed character to \"%1\" before %2?")
+              .arg(QDir::toNativeSeparators(mCharFile), moment);
+    switch (ToolFrame::AskToSave(this, question)) {
+    case QMessageBox::Save:
+        PushButton2_Action();
+        return Selection() == mKeptSelection; // a failed Save keeps the change, and the window
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Save: into the loaded file, or into one chosen now (for this Save only).
@@ -152,6 +190,7 @@ void RoruCharWin::PushButton2_Action()
     }
     if (target == mCharFile)
         mStamp = FileStamp::Take(target);
+    mKeptSelection = Selection();
     QString done = QStringLiteral("Saved %1.").arg(QDir::toNativeSeparators(target));
     const QString kept = CharacterFile::ReservedNote(reserved);
     if (!kept.isEmpty())
@@ -163,6 +202,8 @@ void RoruCharWin::PushButton2_Action()
 // any other file changes nothing.
 void RoruCharWin::PushButton3_Action()
 {
+    if (!MayDropChange(QStringLiteral("loading another file")))
+        return;
     const QString file = ChooseFile(
         this, Localize::kSelectCharactorFile(), QStringLiteral("LOGFILE"), {mCharFile});
     if (file.isEmpty())
@@ -176,6 +217,7 @@ void RoruCharWin::PushButton3_Action()
     mCharFile = file;
     mReserved = loaded.reserved;
     mStamp = FileStamp::Take(file);
+    mKeptSelection = *loaded.selection;
     FileLv->ShowFile(file);
     StatusLv->Show(CharacterFile::ReservedNote(loaded.reserved), StatusLine::Kind::Note);
 }

@@ -26,6 +26,15 @@ public:
     static RoruCharWin *Get();
     static RoruCharWin *IfOpen();
 
+    // Asks Save / Discard / Cancel while the chosen character differs from
+    // the one loaded or last saved (Not Set in a new window); true when the
+    // window may close. The agreement holds for the close that follows, so a
+    // quit can ask every window before it closes any.
+    bool MayClose();
+    // Takes back an agreement of MayClose whose close did not happen (a quit
+    // cancelled at another window): the next close asks again.
+    void CancelClose();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -42,10 +51,15 @@ private:
     void Event_Open();
     void Event_Close();
     int Selection() const;
+    // Asks whether a changed character is saved before `moment` ("closing")
+    // drops it; true when it was saved or may go.
+    bool MayDropChange(const QString &moment);
 
     QString mCharFile; // the character file last loaded; empty for none
     QByteArray mReserved; // its reserved bytes, written back by Save
     FileStamp mStamp; // that file as last read or written, for Save to compare
+    int mKeptSelection = 0; // the character as loaded or last saved
+    bool mCloseAgreed = false;
 
     QWidget *mContent = nullptr;
     std::array<QRadioButton *, 4> CharRb {};

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 
@@ -254,11 +255,49 @@ void StartupEditor::Event_Close()
 
 void StartupEditor::closeEvent(QCloseEvent *event)
 {
+    if (!MayClose()) {
+        event->ignore();
+        return;
+    }
     // A closing window is gone for every caller, even before it is deleted.
     if (gWindow == this)
         gWindow = nullptr;
     Event_Close();
     event->accept();
+}
+
+bool StartupEditor::MayClose()
+{
+    if (!mCloseAgreed)
+        mCloseAgreed = MayDropChanges(QStringLiteral("closing"));
+    return mCloseAgreed;
+}
+
+void StartupEditor::CancelClose()
+{
+    mCloseAgreed = false;
+}
+
+bool StartupEditor::Changed() const
+{
+    return !mStartUpFile.isEmpty() && CurrentFields() != mKeptFields;
+}
+
+bool StartupEditor::MayDropChanges(const QString &moment)
+{
+    if (!Changed())
+        return true;
+    const QString question = QStringLiteral("Save the changes to \"%1\" before %2?")
+                                 .arg(QDir::toNativeSeparators(mStartUpFile), moment);
+    switch (ToolFrame::AskToSave(this, question)) {
+    case QMessageBox::Save:
+        SavePB_Action();
+        return !Changed(); // a failed Save keeps the changes, and the window
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // ---- Behaviour ----
@@ -315,6 +354,8 @@ void StartupEditor::UpdateSave()
 
 void StartupEditor::OpenPB_Action()
 {
+    if (!MayDropChanges(QStringLiteral("loading another file")))
+        return;
     const QString file = ChooseFile(this, QString(), QStringLiteral("XMLFILE"), {mStartUpFile});
     if (file.isEmpty())
         return;
@@ -333,6 +374,7 @@ void StartupEditor::OpenPB_Action()
     mUnreadable = StartupSettings::Read(bytes).unreadable;
     InitFilePB->setEnabled(true);
     SetStartupData(bytes);
+    mKeptFields = CurrentFields();
 }
 
 void StartupEditor::SavePB_Action()
@@ -349,6 +391,7 @@ void StartupEditor::SavePB_Action()
             mStartUpData = written.bytes;
             mStamp = FileStamp::Take(mStartUpFile, written.bytes);
             mSaved = mStartUpFile;
+            mKeptFields = CurrentFields();
         }
     }
     UpdateSave();

@@ -33,6 +33,15 @@ public:
     // keeps Save disabled (see UpdateSave).
     void SetStartupData(const QByteArray &bytes);
 
+    // Asks Save / Discard / Cancel while the settings differ from the loaded
+    // file as loaded or last saved; true when the window may close. The
+    // agreement holds for the close that follows, so a quit can ask every
+    // window before it closes any.
+    bool MayClose();
+    // Takes back an agreement of MayClose whose close did not happen (a quit
+    // cancelled at another window): the next close asks again.
+    void CancelClose();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -64,6 +73,12 @@ private:
     void Event_Close();
 
     StartupSettings::Fields CurrentFields() const;
+    // Whether the settings differ from those the loaded file held when loaded
+    // or last saved; before any Load there is no file to save them into.
+    bool Changed() const;
+    // Asks whether changed settings are saved before `moment` ("closing")
+    // drops them; true when they were saved or may go.
+    bool MayDropChanges(const QString &moment);
     // Save is enabled while a file is loaded and every setting can be written
     // back into it; otherwise the status line says why not.
     void UpdateSave();
@@ -74,6 +89,8 @@ private:
     QString mFailure; // the last Load, Save or Refer failure, until the next action
     QString mSaved; // the file the last Save wrote, until the next action
     QString mUnreadable; // bytes of the loaded file that the card encoding cannot read
+    StartupSettings::Fields mKeptFields; // the settings as loaded or last saved
+    bool mCloseAgreed = false;
 
     QWidget *mContent = nullptr;
     QPushButton *OpenPB = nullptr;

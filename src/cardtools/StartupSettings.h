@@ -29,6 +29,8 @@ struct Fields
     int attenuator = 0; // position 0 to 7; -1 for a stored value outside them
     QString initialMotion; // file name or path of the program run at start
     std::array<QString, kLastOffset + 1> offsets; // decimal texts; index 0 unused
+
+    bool operator==(const Fields &) const = default;
 };
 
 struct Reading

@@ -3,6 +3,7 @@
 #include "ChangedOnDisk.h"
 #include "FullCard.h"
 #include "Screenshot.h"
+#include "app/QuestionAnswers.h"
 #include "app/TestFiles.h"
 #include "cardtools/FileDialogAnswer.h"
 #include "cardtools/StatusLine.h"
@@ -33,6 +34,9 @@ private slots:
     void dialogsStartOnTheCardThenBesideTheLoadedFile();
     void changedFileIsNotOverwrittenSilently_data();
     void changedFileIsNotOverwrittenSilently();
+    void changedCharacterIsAskedAbout_data();
+    void changedCharacterIsAskedAbout();
+    void newWindowChoiceIsSavedIntoAChosenFile();
 
 private:
     QRadioButton *Radio(int i) const
@@ -66,6 +70,8 @@ static QByteArray ReadBack(const QString &path)
 
 void tst_RoruCharWin::cleanup()
 {
+    // A choice a test left unsaved is dropped.
+    QuestionAnswers discard({QMessageBox::Discard});
     if (mWindow)
         mWindow->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -160,7 +166,9 @@ void tst_RoruCharWin::notSetFileSelectsNotSet()
         = WriteTestFile(mCard, QStringLiteral("three/CHAR.LOG"), QByteArray(8, '\0'));
     mWindow = RoruCharWin::Get();
     QTest::mouseClick(Radio(1), Qt::LeftButton);
+    QuestionAnswers discard({QMessageBox::Discard});
     Click("PushButton3", path);
+    QCOMPARE(discard.Asked().size(), 1);
     QVERIFY(Radio(0)->isChecked());
     QVERIFY(!Radio(1)->isChecked());
 }
@@ -173,7 +181,9 @@ void tst_RoruCharWin::otherFileIsNeitherReadNorRemembered()
         = WriteTestFile(mCard, QStringLiteral("four/CHAR.LOG"), QByteArray(8, '\0'));
     mWindow = RoruCharWin::Get();
     QTest::mouseClick(Radio(2), Qt::LeftButton);
+    QuestionAnswers discard({QMessageBox::Discard});
     Click("PushButton3", other);
+    QCOMPARE(discard.Asked().size(), 1);
     QVERIFY(Radio(2)->isChecked());
     QVERIFY2(Status().contains(QLatin1String("not a character file")), qPrintable(Status()));
     Click("PushButton2", target); // still asks: the log was not taken
@@ -277,6 +287,112 @@ void tst_RoruCharWin::changedFileIsNotOverwrittenSilently()
         QVERIFY2(!none.Asked(), qPrintable(none.Text()));
     }
     QCOMPARE(ReadBack(path), Hex("01 00 00 00 00 00 00 00"));
+}
+
+// Load of another file and closing the window ask before a changed character
+// goes; Save writes it first, Cancel keeps the window, its file and the choice.
+void tst_RoruCharWin::changedCharacterIsAskedAbout_data()
+{
+    QTest::addColumn<QList<int>>("clicks"); // radio buttons clicked in turn after the Load
+    QTest::addColumn<QString>("moment"); // "close", or "load" of a second file
+    QTest::addColumn<int>("answer"); // NoButton where no question may come
+    QTest::addColumn<QByteArray>("first"); // the first file afterwards
+    QTest::addColumn<bool>("kept"); // the window stays on the first file and the choice
+    const int save = QMessageBox::Save;
+    const int discard = QMessageBox::Discard;
+    const int cancel = QMessageBox::Cancel;
+    const int none = QMessageBox::NoButton;
+    const QByteArray normal = Hex("01 01 00 00 00 00 00 00");
+    const QByteArray naughty = Hex("01 00 00 00 00 00 00 00");
+    const QList<int> one {1};
+    const QList<int> back {1, 2};
+    QTest::newRow("close: Save writes, then closes") << one << "close" << save << naughty << false;
+    QTest::newRow("close: Discard closes") << one << "close" << discard << normal << false;
+    QTest::newRow("close: Cancel keeps the choice") << one << "close" << cancel << normal << true;
+    QTest::newRow("load: Save writes, then loads") << one << "load" << save << naughty << false;
+    QTest::newRow("load: Discard loads") << one << "load" << discard << normal << false;
+    QTest::newRow("load: Cancel keeps the choice") << one << "load" << cancel << normal << true;
+    QTest::newRow("close: chosen back, no question") << back << "close" << none << normal << false;
+    QTest::newRow("load: chosen back, no question") << back << "load" << none << normal << false;
+}
+
+void tst_RoruCharWin::changedCharacterIsAskedAbout()
+{
+    QFETCH(QList<int>, clicks);
+    QFETCH(QString, moment);
+    QFETCH(int, answer);
+    QFETCH(QByteArray, first);
+    QFETCH(bool, kept);
+    const QString path
+        = WriteTestFile(mCard, QStringLiteral("ask/CHAR.LOG"), Hex("01 01 00 00 00 00 00 00"));
+    const QString second
+        = WriteTestFile(mCard, QStringLiteral("ask2/CHAR.LOG"), Hex("01 02 00 00 00 00 00 00"));
+    mWindow = RoruCharWin::Get();
+    Click("PushButton3", path);
+    for (int radio : clicks)
+        QTest::mouseClick(Radio(radio), Qt::LeftButton);
+
+    QList<QMessageBox::StandardButton> answers;
+    if (answer != QMessageBox::NoButton)
+        answers << QMessageBox::StandardButton(answer);
+    QuestionAnswers questions(answers);
+    if (moment == QLatin1String("close")) {
+        mWindow->close();
+    } else if (kept) {
+        FileDialogRefused refused;
+        QTest::mouseClick(Button("PushButton3"), Qt::LeftButton);
+        QVERIFY(!refused.Shown());
+    } else {
+        Click("PushButton3", second);
+    }
+
+    QCOMPARE(questions.Asked().size(), answers.size());
+    if (!answers.isEmpty()) {
+        const QString when = moment == QLatin1String("close") ? "closing" : "loading another file";
+        QCOMPARE(questions.Asked().first().text,
+            QStringLiteral("Save the changed character to \"%1\" before %2?").arg(path, when));
+    }
+    QCOMPARE(ReadBack(path), first);
+    QCOMPARE(ReadBack(second), Hex("01 02 00 00 00 00 00 00"));
+    if (kept) {
+        QCOMPARE(RoruCharWin::IfOpen(), mWindow.data());
+        QVERIFY(Radio(clicks.last())->isChecked());
+        QCOMPARE(mWindow->findChild<QLabel *>(QStringLiteral("FileLv"))->toolTip(), path);
+    } else if (moment == QLatin1String("close")) {
+        QVERIFY(!RoruCharWin::IfOpen());
+    } else {
+        QVERIFY(Radio(3)->isChecked());
+        QCOMPARE(mWindow->findChild<QLabel *>(QStringLiteral("FileLv"))->toolTip(), second);
+    }
+}
+
+// A new window starts at Not Set with no file: another choice is asked
+// about, its Save asks for the file, and a Save not done keeps the window.
+void tst_RoruCharWin::newWindowChoiceIsSavedIntoAChosenFile()
+{
+    const QString target = WriteTestFile(mCard, QStringLiteral("new/CHAR.LOG"), QByteArray());
+    mWindow = RoruCharWin::Get();
+    QTest::mouseClick(Radio(3), Qt::LeftButton);
+    {
+        QuestionAnswers questions({QMessageBox::Save});
+        const auto seen = AnswerFileDialog(QString());
+        QVERIFY(!mWindow->close());
+        QVERIFY(seen->shown);
+        QCOMPARE(questions.Asked().size(), 1);
+        QCOMPARE(questions.Asked().first().text,
+            QStringLiteral("The chosen character is not saved in a character file. Save it "
+                           "before closing?"));
+    }
+    QCOMPARE(RoruCharWin::IfOpen(), mWindow.data());
+    QVERIFY(Radio(3)->isChecked());
+    QCOMPARE(ReadBack(target), QByteArray());
+    QuestionAnswers questions({QMessageBox::Save});
+    const auto seen = AnswerFileDialog(target);
+    QVERIFY(mWindow->close());
+    QVERIFY(seen->shown);
+    QCOMPARE(questions.Asked().size(), 1);
+    QCOMPARE(ReadBack(target), Hex("01 02 00 00 00 00 00 00"));
+    QVERIFY(!RoruCharWin::IfOpen());
 }
 
 QTEST_MAIN(tst_RoruCharWin)

@@ -3,6 +3,7 @@
 #include "ChangedOnDisk.h"
 #include "FullCard.h"
 #include "Screenshot.h"
+#include "app/QuestionAnswers.h"
 #include "app/TestFiles.h"
 #include "cardtools/FileDialogAnswer.h"
 #include "cardtools/StartupTemplate.h"
@@ -46,6 +47,8 @@ private slots:
     void longMessageShowsWholeAtTheWindowsSize();
     void changedFileIsNotOverwrittenSilently_data();
     void changedFileIsNotOverwrittenSilently();
+    void changedSettingsAreAskedAbout_data();
+    void changedSettingsAreAskedAbout();
 
 private:
     StartupEditor *Open();
@@ -86,6 +89,8 @@ StartupEditor *tst_StartupEditor::Open()
 
 void tst_StartupEditor::cleanup()
 {
+    // Settings a test left changed are dropped.
+    QuestionAnswers discard({QMessageBox::Discard});
     if (mWindow)
         mWindow->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -308,7 +313,9 @@ void tst_StartupEditor::saveStaysDisabledWhileASettingCannotBeWritten()
     // A file that lacks an element cannot be saved at all.
     QByteArray lacking = TemplateBytes();
     lacking.replace("adr=\"0x1500\"", "adr=\"0x1501\"");
+    QuestionAnswers discard({QMessageBox::Discard});
     Load(WriteTestFile(mCard, QStringLiteral("d/STARTUP.XML"), lacking));
+    QCOMPARE(discard.Asked().size(), 1);
     QVERIFY(!save->isEnabled());
     QCOMPARE(Field(QStringLiteral("SvEf(20)"))->text(), QStringLiteral("0"));
     QVERIFY2(Status().contains(QLatin1String("servo ID 21")), qPrintable(Status()));
@@ -462,7 +469,9 @@ void tst_StartupEditor::loadedFileIsNamedAndSaveIsConfirmed()
     // A file that fails to load leaves the name of the one still loaded.
     const QString pipe = mCard.filePath(QStringLiteral("h/PIPE.XML"));
     QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QuestionAnswers discard({QMessageBox::Discard});
     Load(pipe);
+    QCOMPARE(discard.Asked().size(), 1);
     QCOMPARE(file->toolTip(), path);
     QCOMPARE(status->Shown(), StatusLine::Kind::Problem);
 }
@@ -540,6 +549,103 @@ void tst_StartupEditor::changedFileIsNotOverwrittenSilently()
     }
     expected.replace("0x52,0x6F,0x72,0x75", "0x52,0x6F,0x62,0x6F");
     QCOMPARE(ReadBack(path), expected);
+}
+
+// Load of another file and closing the window ask before changed settings
+// go; Save writes them first, Cancel (or a Save that cannot write) keeps the
+// window, its file and the change.
+void tst_StartupEditor::changedSettingsAreAskedAbout_data()
+{
+    QTest::addColumn<bool>("loaded"); // the first file is loaded before the typing
+    QTest::addColumn<QStringList>("typed"); // Robot Name, typed in turn
+    QTest::addColumn<QString>("moment"); // "close", or "load" of a second file
+    QTest::addColumn<int>("answer"); // NoButton where no question may come
+    QTest::addColumn<bool>("saved"); // the first file holds the typed name
+    QTest::addColumn<bool>("kept"); // the window stays on the first file and the change
+    const int save = QMessageBox::Save;
+    const int discard = QMessageBox::Discard;
+    const int cancel = QMessageBox::Cancel;
+    const int none = QMessageBox::NoButton;
+    const QStringList roru {"Roru"};
+    const QStringList back {"Roru", "dedad4"};
+    const QStringList empty {""};
+    QTest::newRow("close: Save writes, then closes")
+        << true << roru << "close" << save << true << false;
+    QTest::newRow("close: Discard closes") << true << roru << "close" << discard << false << false;
+    QTest::newRow("close: Cancel keeps the change")
+        << true << roru << "close" << cancel << false << true;
+    QTest::newRow("load: Save writes, then loads")
+        << true << roru << "load" << save << true << false;
+    QTest::newRow("load: Discard loads") << true << roru << "load" << discard << false << false;
+    QTest::newRow("load: Cancel keeps the change")
+        << true << roru << "load" << cancel << false << true;
+    QTest::newRow("close: typed back, no question")
+        << true << back << "close" << none << false << false;
+    QTest::newRow("load: typed back, no question")
+        << true << back << "load" << none << false << false;
+    QTest::newRow("close: Save refused keeps the window")
+        << true << empty << "close" << save << false << true;
+    QTest::newRow("load: Save refused keeps the file")
+        << true << empty << "load" << save << false << true;
+    // Before a Load there is no file to save into.
+    QTest::newRow("close: nothing loaded, no question")
+        << false << roru << "close" << none << false << false;
+}
+
+void tst_StartupEditor::changedSettingsAreAskedAbout()
+{
+    QFETCH(bool, loaded);
+    QFETCH(QStringList, typed);
+    QFETCH(QString, moment);
+    QFETCH(int, answer);
+    QFETCH(bool, saved);
+    QFETCH(bool, kept);
+    const QString first = WriteTestFile(mCard, QStringLiteral("ask/STARTUP.XML"), TemplateBytes());
+    QByteArray named = TemplateBytes();
+    named.replace("0x64,0x65,0x64,0x61,0x64,0x34", "0x42");
+    const QString second = WriteTestFile(mCard, QStringLiteral("ask2/STARTUP.XML"), named);
+    Open();
+    if (loaded)
+        Load(first);
+    for (const QString &name : typed)
+        Type(QStringLiteral("RbNameEf"), name);
+
+    QList<QMessageBox::StandardButton> answers;
+    if (answer != QMessageBox::NoButton)
+        answers << QMessageBox::StandardButton(answer);
+    QuestionAnswers questions(answers);
+    if (moment == QLatin1String("close")) {
+        mWindow->close();
+    } else if (kept) {
+        FileDialogRefused refused;
+        QTest::mouseClick(Button(QStringLiteral("OpenPB")), Qt::LeftButton);
+        QVERIFY(!refused.Shown());
+    } else {
+        Load(second);
+    }
+
+    QCOMPARE(questions.Asked().size(), answers.size());
+    if (!answers.isEmpty()) {
+        const QString when = moment == QLatin1String("close") ? "closing" : "loading another file";
+        QCOMPARE(questions.Asked().first().text,
+            QStringLiteral("Save the changes to \"%1\" before %2?").arg(first, when));
+    }
+    QByteArray expected = TemplateBytes();
+    if (saved)
+        expected.replace("0x64,0x65,0x64,0x61,0x64,0x34", "0x52,0x6F,0x72,0x75");
+    QCOMPARE(ReadBack(first), expected);
+    QCOMPARE(ReadBack(second), named);
+    if (kept) {
+        QCOMPARE(StartupEditor::IfOpen(), mWindow.data());
+        QVERIFY(mWindow->isVisible());
+        QCOMPARE(Control<QLabel>(QStringLiteral("FileLv"))->toolTip(), first);
+        QCOMPARE(Field(QStringLiteral("RbNameEf"))->text(), typed.last());
+    } else if (moment == QLatin1String("close")) {
+        QVERIFY(!StartupEditor::IfOpen());
+    } else {
+        QCOMPARE(Control<QLabel>(QStringLiteral("FileLv"))->toolTip(), second);
+        QCOMPARE(Field(QStringLiteral("RbNameEf"))->text(), QStringLiteral("B"));
+    }
 }
 
 QTEST_MAIN(tst_StartupEditor)
