@@ -43,7 +43,9 @@ public:
     // Closes the palette, which quits: every other window is asked to close
     // first, and one that refuses (unsaved work the user keeps) stops the quit.
     void Quit();
-    // Closes every window but the palette; false when one refuses.
+    // Closes every window but the palette once every window with unsaved
+    // work has had its question answered; false when one is cancelled (no
+    // window closes then) or a window refuses to close.
     bool CloseOtherWindows();
 
 signals:

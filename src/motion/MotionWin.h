@@ -75,8 +75,11 @@ public:
     // Whether any row holds text that is not in its file (or, untitled, any text).
     bool HasUnsavedWork() const;
     // Asks Save / Discard / Cancel when there is unsaved work; true when the
-    // window may close.
+    // window may close. The agreement holds for the close that follows.
     bool MayClose();
+    // Takes back an agreement of MayClose whose close did not happen (a quit
+    // cancelled at another window): the next close asks again.
+    void CancelClose();
 
 signals:
     // A step left for the line (or its sound started), with its source line.

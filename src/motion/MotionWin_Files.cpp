@@ -255,6 +255,11 @@ bool MotionWin::MayClose()
     return true;
 }
 
+void MotionWin::CancelClose()
+{
+    mCloseAgreed = false;
+}
+
 void MotionWin::BevelButton1_Action()
 {
     MakeNewData();

@@ -1,21 +1,35 @@
 #include "Screenshot.h"
 #include "app/App.h"
+#include "app/DO4Documents.h"
+#include "app/QuestionAnswers.h"
 #include "app/TestFiles.h"
 #include "app/ToolWin.h"
 #include "app/ToolWindows.h"
+#include "cardtools/FileDialogAnswer.h"
+#include "cardtools/MemMapWin.h"
+#include "cardtools/RoruCharWin.h"
+#include "cardtools/StartupEditor.h"
+#include "cardtools/StartupTemplate.h"
+#include "common/CardText.h"
 #include "common/Common.h"
 #include "do4/editor/DO4Editor.h"
+#include "do4/editor/PanelControls.h"
+#include "do4/model/NewDocTemplate.h"
+#include "motion/MotionTestKit.h"
 #include "shell/MenuBar1.h"
 #include "shell/Pictures.h"
 #include "shell/WindowFront.h"
 #include "shell/WindowMenuItem.h"
+#include "voice/RecWrdPlyWin.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -95,12 +109,20 @@ private slots:
     void openButtonCancelledChangesNothing();
     void quitButtonQuits();
     void quitStopsWhenAWindowKeepsItsWork();
+    void quitAsksEveryQuestionBeforeClosingAnyWindow_data();
+    void quitAsksEveryQuestionBeforeClosingAnyWindow();
     void minimisedPaletteComesBackThroughWindowMenu();
     void cleanupTestCase();
 
 private:
     QTemporaryDir mDir;
     QString MakeFile(const QString &relative, const QByteArray &bytes = "<medit>\r\n");
+    // Windows opened from the palette on a file of their kind, each with a
+    // change the user has not saved.
+    QWidget *ChangedProgram(const QString &file);
+    QWidget *ChangedScript(const QString &file);
+    QWidget *ChangedStartupSettings(const QString &file);
+    QWidget *ChangedCharacter(const QString &file);
 };
 
 void tst_ToolWin::initTestCase()
@@ -114,6 +136,14 @@ void tst_ToolWin::initTestCase()
 
 void tst_ToolWin::cleanup()
 {
+    // Work a failed test left in a window is dropped, so that no question
+    // waits unanswered in the tests after it.
+    QuestionAnswers discard(QList<QMessageBox::StandardButton>(16, QMessageBox::Discard));
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w != ToolWin::Get() && !w->inherits("QMenu"))
+            w->close();
+    }
+    ToolWin::Get()->show();
     for (DO4Editor *e : Editors())
         e->close();
     QTRY_VERIFY(WindowMenuEntries().isEmpty());
@@ -336,6 +366,162 @@ void tst_ToolWin::quitStopsWhenAWindowKeepsItsWork()
     QCOMPARE(quit.count(), 0);
     QVERIFY(ToolWin::Get()->isVisible());
     QVERIFY(keeper.isVisible());
+}
+
+QWidget *tst_ToolWin::ChangedProgram(const QString &file)
+{
+    DropOn(ToolWin::Get()->BevelButton5(), Files({file}));
+    DO4Editor *editor = OpenDO4Window(file);
+    int pose = 0;
+    while (pose < editor->lbModel()->rowCount()
+        && editor->lbModel()->BlockAt(pose)->mNameUTF != "POSE 0")
+        ++pose;
+    PanelControls::Rename(editor, pose, QStringLiteral("Unsaved"));
+    return editor;
+}
+
+QWidget *tst_ToolWin::ChangedScript(const QString &file)
+{
+    QTest::mouseClick(ToolWin::Get()->BevelButton2(), Qt::LeftButton);
+    MotionWin *motion = MotionWin::IfOpen();
+    motion->OpenData(file);
+    MotionTestKit::TypeScript(motion, QStringLiteral("TorqueOFF()"));
+    return motion;
+}
+
+QWidget *tst_ToolWin::ChangedStartupSettings(const QString &file)
+{
+    QTest::mouseClick(ToolWin::Get()->BevelButton4(), Qt::LeftButton);
+    StartupEditor *startup = StartupEditor::IfOpen();
+    const auto seen = AnswerFileDialog(file);
+    QTest::mouseClick(startup->findChild<QPushButton *>("OpenPB"), Qt::LeftButton);
+    auto *name = startup->findChild<QLineEdit *>("RbNameEf");
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Roru"));
+    return startup;
+}
+
+QWidget *tst_ToolWin::ChangedCharacter(const QString &file)
+{
+    QTest::mouseClick(ToolWin::Get()->BevelButton6(), Qt::LeftButton);
+    RoruCharWin *character = RoruCharWin::IfOpen();
+    const auto seen = AnswerFileDialog(file);
+    QTest::mouseClick(character->findChild<QPushButton *>("PushButton3"), Qt::LeftButton);
+    QTest::mouseClick(character->findChild<QRadioButton *>("CharRb(1)"), Qt::LeftButton);
+    return character;
+}
+
+// Quit asks every window with unsaved work before it closes any: a Cancel at
+// any question leaves every window open with its work, and each asks again
+// at its own close; answered all through, every window closes and the run ends.
+void tst_ToolWin::quitAsksEveryQuestionBeforeClosingAnyWindow_data()
+{
+    QTest::addColumn<QStringList>("changed"); // windows opened with unsaved work
+    QTest::addColumn<QList<int>>("answers"); // in the order the questions come
+    QTest::addColumn<bool>("quits");
+    const QStringList all {"program", "script", "startup", "character"};
+    const int save = QMessageBox::Save;
+    const int discard = QMessageBox::Discard;
+    const int cancel = QMessageBox::Cancel;
+    QTest::newRow("start-up settings: Save") << QStringList {"startup"} << QList {save} << true;
+    QTest::newRow("start-up settings: Discard")
+        << QStringList {"startup"} << QList {discard} << true;
+    QTest::newRow("start-up settings: Cancel")
+        << QStringList {"startup"} << QList {cancel} << false;
+    QTest::newRow("character: Save") << QStringList {"character"} << QList {save} << true;
+    QTest::newRow("character: Discard") << QStringList {"character"} << QList {discard} << true;
+    QTest::newRow("character: Cancel") << QStringList {"character"} << QList {cancel} << false;
+    QTest::newRow("four documents: Cancel at the last question")
+        << all << QList {discard, discard, discard, cancel} << false;
+    QTest::newRow("four documents: Cancel at the first question") << all << QList {cancel} << false;
+    QTest::newRow("four documents: Discard at every question")
+        << all << QList {discard, discard, discard, discard} << true;
+    QTest::newRow("four documents: Save at every question")
+        << all << QList {save, save, save, save} << true;
+}
+
+void tst_ToolWin::quitAsksEveryQuestionBeforeClosingAnyWindow()
+{
+    QFETCH(QStringList, changed);
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, quits);
+    QTemporaryDir dir;
+    const QByteArray settings = CardText::Encode(StartupTemplate()).bytes;
+    const QByteArray character = QByteArray::fromHex("0101000000000000");
+    const QMap<QString, QString> files {
+        {"program", WriteTestFile(dir, "MOTION/walk.DO4", NewDocumentText())},
+        {"script", WriteTestFile(dir, "script.txt", "TorqueON()")},
+        {"startup", WriteTestFile(dir, "STARTUP.XML", settings)},
+        {"character", WriteTestFile(dir, "CHAR.LOG", character)},
+    };
+    QList<QPointer<QWidget>> windows;
+    for (const QString &kind : changed) {
+        const QString &file = files[kind];
+        if (kind == QLatin1String("program"))
+            windows << ChangedProgram(file);
+        else if (kind == QLatin1String("script"))
+            windows << ChangedScript(file);
+        else if (kind == QLatin1String("startup"))
+            windows << ChangedStartupSettings(file);
+        else
+            windows << ChangedCharacter(file);
+    }
+    // Windows with nothing to ask about stand by.
+    QTest::mouseClick(ToolWin::Get()->BevelButton7(), Qt::LeftButton);
+    QTest::mouseClick(ToolWin::Get()->BevelButton8(), Qt::LeftButton);
+    const QList<QPointer<QWidget>> bystanders {MemMapWin::IfOpen(), RecWrdPlyWin::IfOpen()};
+
+    QSignalSpy quit(App::Get(), &App::QuitRequested);
+    QList<QMessageBox::StandardButton> buttons;
+    for (int answer : answers)
+        buttons << QMessageBox::StandardButton(answer);
+    {
+        QuestionAnswers questions(buttons);
+        QTest::mouseClick(ToolWin::Get()->BevelButton3(), Qt::LeftButton);
+        QCOMPARE(questions.Asked().size(), answers.size());
+        QStringList asked;
+        for (const AskedQuestion &question : questions.Asked())
+            asked << question.window;
+        QStringList windowNames;
+        for (const QPointer<QWidget> &w : std::as_const(windows))
+            windowNames << w->objectName();
+        // Each window asks once, whatever the order.
+        if (answers.size() == windows.size()) {
+            asked.sort();
+            windowNames.sort();
+            QCOMPARE(asked, windowNames);
+        }
+    }
+    QCOMPARE(quit.count(), quits ? 1 : 0);
+    QCOMPARE(ToolWin::Get()->isVisible(), !quits);
+
+    const bool saved = answers.constLast() == QMessageBox::Save;
+    QCOMPARE(MotionTestKit::Contents(files["program"]).contains("name=\"Unsaved\""),
+        saved && changed.contains("program"));
+    QCOMPARE(MotionTestKit::Contents(files["script"]),
+        QByteArray(saved && changed.contains("script") ? "TorqueOFF()" : "TorqueON()"));
+    QByteArray settingsAfter = settings;
+    if (saved && changed.contains("startup"))
+        settingsAfter.replace("0x64,0x65,0x64,0x61,0x64,0x34", "0x52,0x6F,0x72,0x75");
+    QCOMPARE(MotionTestKit::Contents(files["startup"]), settingsAfter);
+    QCOMPARE(MotionTestKit::Contents(files["character"]),
+        saved && changed.contains("character") ? QByteArray::fromHex("0100000000000000")
+                                               : character);
+
+    if (quits) {
+        for (const QPointer<QWidget> &w : windows + bystanders)
+            QVERIFY(!w || !w->isVisible());
+        ToolWin::Get()->show();
+        return;
+    }
+    for (const QPointer<QWidget> &w : windows + bystanders)
+        QVERIFY2(w && w->isVisible(), w ? qPrintable(w->objectName()) : "deleted");
+    // The work is still there, and each window asks again when it closes.
+    for (const QPointer<QWidget> &w : std::as_const(windows)) {
+        QuestionAnswers again({QMessageBox::Discard});
+        QVERIFY(w->close());
+        QVERIFY2(again.Asked().size() == 1, qPrintable(w->objectName()));
+    }
 }
 
 void tst_ToolWin::minimisedPaletteComesBackThroughWindowMenu()

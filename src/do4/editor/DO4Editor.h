@@ -72,6 +72,14 @@ public:
     // Settling reloads the page, so its unapplied edits are asked about
     // first; false when the user keeps them (the order then stays pending).
     bool FlushRowOrder();
+    // Settles the row order and the page's edits, then asks Save / Discard /
+    // Cancel while the program differs from the one shown last; true when the
+    // window may close. The agreement holds for the close that follows, so a
+    // quit can ask every window before it closes any.
+    bool MayClose();
+    // Takes back an agreement of MayClose whose close did not happen (a quit
+    // cancelled at another window): the next close asks again.
+    void CancelClose();
 
     // The add-block dialog's Add: a new block of this type and name after
     // the selected one.
@@ -225,6 +233,7 @@ private:
     // The document's file as last read or saved: a save asks before it
     // replaces changes made to that file since.
     FileStamp mStamp;
+    bool mCloseAgreed = false;
     qint32 mAddType = 0; // what the next AddNewBlock adds
     QString mAddName;
     // The block an add just put in, while the page it leaves is settled.

@@ -155,14 +155,14 @@ QString DO4Editor::AskSaveFile()
 
 // A document changed since it was read or created asks before its window
 // closes; Cancel, or a save that did not happen, keeps it open.
-void DO4Editor::closeEvent(QCloseEvent *event)
+bool DO4Editor::MayClose()
 {
+    if (mCloseAgreed)
+        return true;
     // Rows still waiting for the order check are part of the program, and
     // edits on the property panel come first: applied, they are then saved or not.
-    if (!FlushRowOrder() || !SettlePanelEdits()) {
-        event->ignore();
-        return;
-    }
+    if (!FlushRowOrder() || !SettlePanelEdits())
+        return false;
     if (IsDirty(false) && mDoc.mDataNowUTF != mShownText) {
         QMessageBox box(QMessageBox::Warning, windowTitle(),
             QStringLiteral("Save the changes to \"%1\" before closing?").arg(windowTitle()),
@@ -172,10 +172,23 @@ void DO4Editor::closeEvent(QCloseEvent *event)
         const int answer = box.exec();
         if (answer == QMessageBox::Save)
             SaveData(mDoc.mFile);
-        if (answer == QMessageBox::Cancel || (answer == QMessageBox::Save && IsDirty(false))) {
-            event->ignore();
-            return;
-        }
+        if (answer == QMessageBox::Cancel || (answer == QMessageBox::Save && IsDirty(false)))
+            return false;
+    }
+    mCloseAgreed = true;
+    return true;
+}
+
+void DO4Editor::CancelClose()
+{
+    mCloseAgreed = false;
+}
+
+void DO4Editor::closeEvent(QCloseEvent *event)
+{
+    if (!MayClose()) {
+        event->ignore();
+        return;
     }
     event->accept();
     Event_Close();
