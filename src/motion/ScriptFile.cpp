@@ -4,7 +4,13 @@
 #include "common/RegularFile.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QList>
 #include <QStringDecoder>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace ScriptFile {
 
@@ -69,6 +75,150 @@ QString DecodeRun(const QByteArray &bytes, qsizetype from, qsizetype to)
 bool BreaksTextAreaLine(char16_t unit)
 {
     return unit == 0x2028 || unit == 0x2029 || unit == 0xFDD0 || unit == 0xFDD1;
+}
+
+// A line of a script with the line end after it ("" for the last line).
+struct EndedLine
+{
+    QStringView text;
+    QStringView end;
+};
+
+// The lines of a text as read, with CR LF, CR and LF each ending one.
+QList<EndedLine> SplitEnded(QStringView text)
+{
+    QList<EndedLine> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n')
+            continue;
+        const qsizetype endLength = text[i] == u'\r' && text.mid(i + 1, 1) == u"\n" ? 2 : 1;
+        lines.append({text.sliced(start, i - start), text.sliced(i, endLength)});
+        i += endLength - 1;
+        start = i + 1;
+    }
+    lines.append({text.sliced(start), QStringView()});
+    return lines;
+}
+
+// Up to this many line pairs are compared one with another; a larger stretch
+// of changed lines is first cut at the lines each side holds once.
+constexpr qsizetype kMaxComparedPairs = 1024 * 1024;
+
+using Lines = QList<QStringView>;
+
+// One stretch of the old and the new lines still to be matched.
+struct Stretch
+{
+    qsizetype oldFrom, oldTo, newFrom, newTo;
+};
+
+// The longest run of lines, in order, that two short stretches share.
+void MatchByTable(const Lines &old, const Lines &now, const Stretch &s, QList<qsizetype> &match)
+{
+    const qsizetype rows = s.oldTo - s.oldFrom;
+    const qsizetype columns = s.newTo - s.newFrom;
+    // common[i][j]: the longest shared run of old[i..] and now[j..] within the stretch.
+    std::vector<quint32> common(size_t((rows + 1) * (columns + 1)), 0);
+    const auto at = [columns](qsizetype i, qsizetype j) { return size_t(i * (columns + 1) + j); };
+    for (qsizetype i = rows - 1; i >= 0; --i) {
+        for (qsizetype j = columns - 1; j >= 0; --j) {
+            common[at(i, j)] = old[s.oldFrom + i] == now[s.newFrom + j]
+                ? common[at(i + 1, j + 1)] + 1
+                : std::max(common[at(i + 1, j)], common[at(i, j + 1)]);
+        }
+    }
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < rows && j < columns) {
+        if (old[s.oldFrom + i] == now[s.newFrom + j]) {
+            match[s.newFrom + j] = s.oldFrom + i;
+            ++i;
+            ++j;
+        } else if (common[at(i + 1, j)] >= common[at(i, j + 1)]) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+}
+
+// The lines that each side of a stretch holds exactly once, matched in
+// order: the longest run of them whose old places rise with their new ones.
+QList<std::pair<qsizetype, qsizetype>> UniqueAnchors(
+    const Lines &old, const Lines &now, const Stretch &s)
+{
+    QHash<QStringView, qsizetype> inOld; // line -> its place, or -1 when it repeats
+    for (qsizetype i = s.oldFrom; i < s.oldTo; ++i) {
+        const auto found = inOld.find(old[i]);
+        if (found == inOld.end())
+            inOld.insert(old[i], i);
+        else
+            found.value() = -1;
+    }
+    QHash<QStringView, qsizetype> inNew;
+    for (qsizetype j = s.newFrom; j < s.newTo; ++j) {
+        const auto found = inNew.find(now[j]);
+        if (found == inNew.end())
+            inNew.insert(now[j], j);
+        else
+            found.value() = -1;
+    }
+    QList<std::pair<qsizetype, qsizetype>> pairs; // (old place, new place), by new place
+    for (qsizetype j = s.newFrom; j < s.newTo; ++j) {
+        const qsizetype i = inOld.value(now[j], -1);
+        if (i >= 0 && inNew.value(now[j]) == j)
+            pairs.append({i, j});
+    }
+    // Longest rising run of old places (patience sorting).
+    QList<qsizetype> tails; // index into pairs of the smallest end of each run length
+    QList<qsizetype> before(pairs.size(), -1);
+    for (qsizetype k = 0; k < pairs.size(); ++k) {
+        const auto slot = std::lower_bound(tails.begin(), tails.end(), pairs[k].first,
+            [&pairs](qsizetype t, qsizetype place) { return pairs[t].first < place; });
+        before[k] = slot == tails.begin() ? -1 : *(slot - 1);
+        if (slot == tails.end())
+            tails.append(k);
+        else
+            *slot = k;
+    }
+    QList<std::pair<qsizetype, qsizetype>> anchors;
+    for (qsizetype k = tails.isEmpty() ? -1 : tails.last(); k >= 0; k = before[k])
+        anchors.prepend(pairs[k]);
+    return anchors;
+}
+
+// For each new line, the old line it is (-1 for a new or changed one).
+QList<qsizetype> MatchLines(const Lines &old, const Lines &now)
+{
+    QList<qsizetype> match(now.size(), -1);
+    QList<Stretch> work {{0, old.size(), 0, now.size()}};
+    while (!work.isEmpty()) {
+        Stretch s = work.takeLast();
+        while (s.oldFrom < s.oldTo && s.newFrom < s.newTo && old[s.oldFrom] == now[s.newFrom])
+            match[s.newFrom++] = s.oldFrom++;
+        while (s.oldFrom < s.oldTo && s.newFrom < s.newTo && old[s.oldTo - 1] == now[s.newTo - 1])
+            match[--s.newTo] = --s.oldTo;
+        if (s.oldFrom == s.oldTo || s.newFrom == s.newTo)
+            continue;
+        if ((s.oldTo - s.oldFrom) * (s.newTo - s.newFrom) <= kMaxComparedPairs) {
+            MatchByTable(old, now, s, match);
+            continue;
+        }
+        // Without a line held once on each side, the stretch stays unmatched:
+        // its lines take the file's line end.
+        qsizetype oldFrom = s.oldFrom;
+        qsizetype newFrom = s.newFrom;
+        for (const auto &[i, j] : UniqueAnchors(old, now, s)) {
+            match[j] = i;
+            work.append({oldFrom, i, newFrom, j});
+            oldFrom = i + 1;
+            newFrom = j + 1;
+        }
+        if (oldFrom != s.oldFrom)
+            work.append({oldFrom, s.oldTo, newFrom, s.newTo});
+    }
+    return match;
 }
 
 } // namespace
@@ -140,12 +290,35 @@ QString LineEndOf(const QString &text)
     return QStringLiteral("\n");
 }
 
+QString WithLineEnds(const QString &original, const QString &text, const QString &lineEnd)
+{
+    const QList<EndedLine> before = SplitEnded(original);
+    Lines old;
+    old.reserve(before.size());
+    for (const EndedLine &line : before)
+        old.append(line.text);
+    const Lines now = QStringView(text).split(u'\n');
+    const QList<qsizetype> match = MatchLines(old, now);
+    QString written;
+    written.reserve(text.size() + text.size() / 16);
+    for (qsizetype j = 0; j < now.size(); ++j) {
+        written += now[j];
+        if (j + 1 == now.size())
+            break;
+        const qsizetype i = match[j];
+        // A line that had no end (the last one) takes the file's, as a new one does.
+        written += i >= 0 && !before[i].end.isEmpty() ? before[i].end : QStringView(lineEnd);
+    }
+    return written;
+}
+
 QString Write(const QString &path, const QString &text, const QString &lineEnd)
 {
-    QString written = text;
-    if (lineEnd != QLatin1String("\n"))
-        written.replace(QLatin1Char('\n'), lineEnd);
-    return AtomicSave::Write(path, Encode(written));
+    // The file being replaced is the script as it was read: the lines the
+    // text still holds keep their own line ends from it.
+    const RegularFile::Result replaced = RegularFile::Read(path, kMaxScriptBytes);
+    const QString original = replaced.ok() ? Decode(replaced.bytes) : QString();
+    return AtomicSave::Write(path, Encode(WithLineEnds(original, text, lineEnd)));
 }
 
 QString ForTextArea(const QString &text)

@@ -22,10 +22,16 @@ struct ReadResult
 };
 
 ReadResult Read(const QString &path);
-// Replaces the file in one step, so a failed write keeps its old content;
-// each LF of `text` is written as `lineEnd`. Returns why it failed, or "".
+// Replaces the file in one step, so a failed write keeps its old content.
+// The lines of `text` that the file being replaced holds unchanged keep the
+// line end they have there; every other LF is written as `lineEnd`. Returns
+// why it failed, or "".
 QString Write(
     const QString &path, const QString &text, const QString &lineEnd = QStringLiteral("\n"));
+// `text` (lines separated by LF) as written over `original` (the text as read,
+// with its own line ends): each line that stands unchanged in `original`
+// keeps its end from there, a new or changed line ends with `lineEnd`.
+QString WithLineEnds(const QString &original, const QString &text, const QString &lineEnd);
 
 // The line end a text uses first ("\r\n", "\r" or "\n"); LF for a text without one.
 QString LineEndOf(const QString &text);

@@ -403,6 +403,8 @@ private slots:
             << "crlf_play.txt" << QByteArray("\r\n") << QString("a.wav");
         QTest::newRow("lone CR written as LF")
             << "cr_play.txt" << QByteArray("\r") << QString("a.wav");
+        QTest::newRow("LF after a CR LF line written as CR LF")
+            << "mixed_ends.txt" << QByteArray("\r\n") << QString();
     }
 
     void untouchedBytesStay()

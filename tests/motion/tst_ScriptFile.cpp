@@ -60,8 +60,8 @@ private slots:
             << QByteArray("a\rb") << "a\nb" << QByteArray("a\rb\rc");
         QTest::newRow("LF") << QByteArray("a\nb") << "a\nb" << QByteArray("a\nb\nc");
         QTest::newRow("one line") << QByteArray("a") << "a" << QByteArray("a\nc");
-        QTest::newRow("mixed: the first line end's")
-            << QByteArray("a\r\nb\nc") << "a\nb\nc" << QByteArray("a\r\nb\r\nc\r\nc");
+        QTest::newRow("mixed: each kept line its own, the new one the first")
+            << QByteArray("a\r\nb\nc") << "a\nb\nc" << QByteArray("a\r\nb\nc\r\nc");
     }
 
     void lineEndsKept()
@@ -78,6 +78,66 @@ private slots:
         QVERIFY(read.ok());
         QCOMPARE(read.text, text);
         QCOMPARE(ScriptFile::Write(path, read.text + "\nc", read.lineEnd), QString());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), saved);
+    }
+
+    // One line edited, added or taken out of a file with mixed line ends: every
+    // other line keeps its own end, and a new or changed one takes the first.
+    void untouchedLinesKeepTheirEnds_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("edited");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("CR LF then LF, the LF line's end rewritten") << QByteArray(
+            "a\r\nb\nc\n") << "a\nB\nc\n" << QByteArray("a\r\nB\r\nc\n");
+        QTest::newRow("LF then CR LF, the CR LF lines' ends rewritten") << QByteArray(
+            "a\nb\r\nc\r\n") << "A\nb\nc\n" << QByteArray("A\nb\r\nc\r\n");
+        QTest::newRow("CR then LF, the LF rewritten as CR")
+            << QByteArray("a\rb\nc") << "a\nb\nC" << QByteArray("a\rb\nC");
+        QTest::newRow("CR CR LF, the CR LF rewritten as CR")
+            << QByteArray("a\r\r\nb\r\r\nc") << "a\n\nb\n\nC" << QByteArray("a\r\r\nb\r\r\nC");
+        QTest::newRow("stray final CR rewritten as LF") << QByteArray("a\nb\r") << "A\nb\n"
+                                                        << QByteArray("A\nb\r");
+        QTest::newRow("added line takes the first end, its neighbours keep theirs")
+            << QByteArray("a\rb\nc") << "a\nb\nx\nc" << QByteArray("a\rb\nx\rc");
+        QTest::newRow("removed first line takes no other line's end along")
+            << QByteArray("a\r\nb\r\nc\nd") << "b\nc\nd" << QByteArray("b\r\nc\nd");
+        QTest::newRow("edits at both ends keep the lines between") << QByteArray(
+            "a\nb\r\nc\r\nd\ne") << "A\nb\nc\nd\nE" << QByteArray("A\nb\r\nc\r\nd\nE");
+        QTest::newRow("repeated line keeps the end of its own place")
+            << QByteArray("x\r\nx\nx\r\ny") << "x\nx\nx\nY" << QByteArray("x\r\nx\nx\r\nY");
+        // Too many lines apart to compare every pair: the lines met once on
+        // each side still tie the two texts together.
+        QByteArray longBytes = "first\n";
+        QString longEdited = "FIRST\n";
+        QByteArray longSaved = "FIRST\n";
+        for (int i = 0; i < 1200; ++i) {
+            const QByteArray line = "Move(" + QByteArray::number(i) + ")";
+            const QByteArray end = i % 2 ? "\r\n" : "\n";
+            longBytes += line + end;
+            longEdited += QString::fromLatin1(line) + "\n";
+            longSaved += line + end;
+        }
+        longBytes += "last";
+        longEdited += "LAST";
+        longSaved += "LAST";
+        QTest::newRow("edits a thousand lines apart") << longBytes << longEdited << longSaved;
+    }
+
+    void untouchedLinesKeepTheirEnds()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, edited);
+        QFETCH(QByteArray, saved);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("script.txt");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        const ScriptFile::ReadResult read = ScriptFile::Read(path);
+        QVERIFY(read.ok());
+        QCOMPARE(ScriptFile::Write(path, edited, read.lineEnd), QString());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), saved);
     }
