@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace CardFieldText {
 
 namespace {
@@ -122,6 +124,54 @@ QString CharacterProblem(CardField field, QChar c)
     return QStringLiteral("The %1 may not hold the character \"%2\".").arg(What(field), c);
 }
 
+// A file system holds at most this many bytes in one name. Counted as this
+// computer's file system sees the name (UTF-8), which is never fewer than the
+// card's own bytes for it: a part within it fits the card and any copy of it.
+constexpr qsizetype kMaxPartBytes = 255;
+
+// The start of a long part, for a message that must stay readable.
+QString Shortened(const QString &part)
+{
+    constexpr qsizetype kShown = 40;
+    return part.size() > kShown ? part.left(kShown) + QChar(0x2026) : part;
+}
+
+bool BlanksOnly(const QString &part)
+{
+    return std::all_of(part.begin(), part.end(), [](QChar c) { return c.isSpace(); });
+}
+
+// One name between the card's separators: a folder's or the file's.
+QString PartProblem(CardField field, const QString &part)
+{
+    if (part.isEmpty())
+        return QStringLiteral("The %1 must not be empty.").arg(What(field));
+    if (part == QLatin1String(".") || part == QLatin1String(".."))
+        return QStringLiteral("The %1 may not hold the part \"%2\": each part names a folder "
+                              "or a file below the card root.")
+            .arg(What(field), part);
+    if (BlanksOnly(part))
+        return QStringLiteral("The %1 may not hold a name of blanks only: the card keeps no such "
+                              "name, and the program takes it for an empty one.")
+            .arg(What(field));
+    // Qt takes a path starting with ":" for one of the program's built-in
+    // resources, so such a name would never be looked for on the card.
+    if (part.startsWith(u':'))
+        return QStringLiteral("The %1 may not hold a name starting with \":\" (\"%2\"): the "
+                              "program would look for it among its own built-in files, not on "
+                              "the card.")
+            .arg(What(field), Shortened(part));
+    const qsizetype bytes = part.toUtf8().size();
+    if (bytes > kMaxPartBytes)
+        return QStringLiteral("The %1 may not hold a name longer than %2 bytes (\"%3\" takes %4): "
+                              "no file system holds so long a name.")
+            .arg(What(field))
+            .arg(kMaxPartBytes)
+            .arg(Shortened(part))
+            .arg(bytes);
+    return QString();
+}
+
 // A card path is resolved part by part below the card root, so every part
 // between the separators must name a folder or the file itself.
 QString PartsProblem(CardField field, const QString &text)
@@ -140,10 +190,9 @@ QString PartsProblem(CardField field, const QString &text)
         return QStringLiteral("The %1 may not hold \"%2%2\": an empty part names no folder.")
             .arg(What(field), yen);
     for (const QString &part : text.split(yen)) {
-        if (part == QLatin1String(".") || part == QLatin1String(".."))
-            return QStringLiteral("The %1 may not hold the part \"%2\": each part names a folder "
-                                  "or a file below the card root.")
-                .arg(What(field), part);
+        const QString problem = PartProblem(field, part);
+        if (!problem.isEmpty())
+            return problem;
     }
     return QString();
 }
@@ -165,11 +214,11 @@ QString Problem(CardField field, const QString &text)
                                   "one of its own tags.")
                 .arg(What(field), tag.captured(0));
     }
-    if (field == CardField::FileName) {
-        const QString parts = PartsProblem(field, text);
-        if (!parts.isEmpty())
-            return parts;
-    }
+    const QString parts = field == CardField::FileName ? PartsProblem(field, text)
+        : field == CardField::EntryName                ? PartProblem(field, text)
+                                                       : QString();
+    if (!parts.isEmpty())
+        return parts;
     if (!Encoded(field))
         return QString();
     const CardText::Encoded bytes = CardText::Encode(text);

@@ -10,9 +10,10 @@ enum class CardField {
     BlockName, // a DO4 block's name, in the quoted name of its block line
     Comment, // a REM block's comment, in a quoted attribute
     FileName, // the card path a Call, Play, Read or Write block names: parts below the card
-              // root with "¥" between them, none empty, "." or ".."
+              // root with "¥" between them, each a name as EntryName takes it
     EntryName, // one file or folder name on the card, as a sound the test export copies (no
-               // folders)
+               // folders): not empty, "." or "..", nor blanks only, not starting with ":",
+               // at most 255 bytes
     SoundPath, // the computer's path of a sound in a PLAY line of a motion script
     StartupText, // the initial motion, the text of an element of STARTUP.XML
     RobotName, // the robot's name in STARTUP.XML, written as a list of byte values

@@ -44,6 +44,13 @@ void tst_CardFieldText::refusesWhatWouldBreakTheField_data()
     QTest::newRow("sound file name with a backslash")
         << CardField::EntryName << "voice\\a.wav" << true;
     QTest::newRow("sound file name") << CardField::EntryName << "001a.wav" << false;
+    QTest::newRow("sound file name of blanks only")
+        << CardField::EntryName << QString::fromUtf8(" \u3000") << true;
+    QTest::newRow("sound file name taken for a built-in file")
+        << CardField::EntryName << ":001a.wav" << true;
+    QTest::newRow("sound file name no file system holds")
+        << CardField::EntryName << QString(252, u'a') + ".wav" << true;
+    QTest::newRow("sound file name of a folder above") << CardField::EntryName << ".." << true;
     QTest::newRow("sound path with a comma ends the PLAY line early")
         << CardField::SoundPath << "/card/a,b.wav" << true;
     QTest::newRow("sound path outside the card encoding")
@@ -116,6 +123,18 @@ void tst_CardFieldText::problemNamesTheFieldAndTheCharacter_data()
         << CardField::FileName << QString::fromUtf8("..\u00a5a.wav")
         << "The file name may not hold the part \"..\": each part names a folder or a file "
            "below the card root.";
+    QTest::newRow("part of blanks only said as such")
+        << CardField::FileName << QString::fromUtf8("voice\u00a5 \u00a5a.wav")
+        << "The file name may not hold a name of blanks only: the card keeps no such name, and "
+           "the program takes it for an empty one.";
+    QTest::newRow("leading colon said as a built-in file")
+        << CardField::FileName << ":a.wav"
+        << "The file name may not hold a name starting with \":\" (\":a.wav\"): the program "
+           "would look for it among its own built-in files, not on the card.";
+    QTest::newRow("long part said with its length and its start")
+        << CardField::EntryName << QString(300, u'b')
+        << "The name on the card may not hold a name longer than 255 bytes (\"" + QString(40, u'b')
+            + QString::fromUtf8("\u2026") + "\" takes 300): no file system holds so long a name.";
     QTest::newRow("character outside the card encoding names the field")
         << CardField::RobotName << QString::fromUtf8("R\U0001F600")
         << QString::fromUtf8("Robot name: \"\U0001F600\" (U+1F600) cannot be written in the "

@@ -45,7 +45,15 @@ Result RelativePath(const QString &file)
                 QStringLiteral("The name \"%1\" cannot stand in a card path. %2")
                     .arg(part, problem)};
     }
-    return {parts.join(QChar(kYen)), QString()};
+    const QString cardPath = parts.join(QChar(kYen));
+    // Reached through a link, the file may lie outside the card, where no
+    // program on the card can name it: what Browse offers must resolve.
+    const Result resolved = Resolve(root, cardPath);
+    if (!resolved.ok())
+        return {QString(),
+            QStringLiteral("The file \"%1\" cannot be named from the card. %2")
+                .arg(QDir::toNativeSeparators(file), resolved.error)};
+    return {cardPath, QString()};
 }
 
 Result Resolve(const QString &root, const QString &cardPath)

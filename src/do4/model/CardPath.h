@@ -22,7 +22,9 @@ struct Result
 // The only search for the card root; FindHartFolder also remembers what it finds.
 QString FindCardRoot(const QString &file);
 
-// The card-relative form of a file chosen on this computer.
+// The card-relative form of a file chosen on this computer; refused unless
+// Resolve finds that very path on the card (a file reached through a link
+// that leads out of the card is not).
 Result RelativePath(const QString &file);
 
 // The file a card-relative path names below root; refuses a path that the

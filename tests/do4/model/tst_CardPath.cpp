@@ -31,6 +31,8 @@ private slots:
     void resolves_data();
     void resolves();
     void linkOutOfTheCardIsRefused();
+    void browseThroughALink_data();
+    void browseThroughALink();
     void fieldRuleAndResolverAgree_data();
     void fieldRuleAndResolverAgree();
 
@@ -131,6 +133,41 @@ void tst_CardPath::linkOutOfTheCardIsRefused()
     QVERIFY(!CardPath::Resolve(root, "up" + kYen + "secret.txt").ok());
 }
 
+// A file chosen through a link is offered only under a path the resolver
+// finds: one that leads out of the card gives none.
+void tst_CardPath::browseThroughALink_data()
+{
+    QTest::addColumn<QString>("link"); // made below the test folder
+    QTest::addColumn<QString>("target"); // the folder the link leads to
+    QTest::addColumn<QString>("expected"); // "!" = refused
+    QTest::newRow("link within the card") << "brw/card/alias"
+                                          << "brw/card/voice"
+                                          << "alias" + kYen + "001a.wav";
+    QTest::newRow("link out of the card") << "brw/card/up"
+                                          << "brw/outside"
+                                          << "!";
+}
+
+void tst_CardPath::browseThroughALink()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, target);
+    QFETCH(QString, expected);
+    const QString root = mDir.filePath("brw/card");
+    QVERIFY(Touch(root + "/STARTUP.XML"));
+    QVERIFY(Touch(mDir.filePath(target + "/001a.wav")));
+    QVERIFY(QFile::link(mDir.filePath(target), mDir.filePath(link)));
+    const CardPath::Result browsed = CardPath::RelativePath(mDir.filePath(link + "/001a.wav"));
+    if (expected == "!") {
+        QVERIFY(!browsed.ok());
+        QVERIFY2(browsed.error.contains("lies outside the card"), qPrintable(browsed.error));
+        return;
+    }
+    QVERIFY2(browsed.ok(), qPrintable(browsed.error));
+    QCOMPARE(browsed.path, expected);
+    QVERIFY(CardPath::Resolve(root, browsed.path).ok());
+}
+
 // What a Call, Play, Read or Write block may hold as its file is what can be
 // looked up on the card: the page and the save check refuse exactly the paths
 // the resolver refuses, with the same words. Every refused path would reach a
@@ -141,6 +178,8 @@ void tst_CardPath::fieldRuleAndResolverAgree_data()
     QTest::addColumn<QString>("file"); // the file below the card root it names; "" when refused
     QTest::addColumn<QString>("named"); // what the refusal must name
     const QString jp = QString::fromUtf8("\u6027\u683c.LOG");
+    const QString kanji1 = QString::fromUtf8("\u6027");
+    const QString kanji85 = kanji1.repeated(85);
     QTest::newRow("file in the root") << "tempsdmotion.DO4"
                                       << "tempsdmotion.DO4"
                                       << "";
@@ -188,6 +227,34 @@ void tst_CardPath::fieldRuleAndResolverAgree_data()
     QTest::newRow("name the card encoding cannot write")
         << "voice" + kYen + QString::fromUtf8("\U0001F600.wav") << ""
         << "encoding";
+    QTest::newRow("name of blanks only") << "   "
+                                         << ""
+                                         << "blanks only";
+    QTest::newRow("folder of blanks only") << " " + kYen + "001a.wav"
+                                           << ""
+                                           << "blanks only";
+    QTest::newRow("name of ideographic blanks only") << QString::fromUtf8("\u3000") << ""
+                                                     << "blanks only";
+    QTest::newRow("blank inside a name") << "voice" + kYen + "a b.wav"
+                                         << "voice/a b.wav"
+                                         << "";
+    QTest::newRow("name starting with a colon taken for a built-in file") << ":a.wav"
+                                                                          << ""
+                                                                          << "\":\"";
+    QTest::newRow("colon inside a name") << "voice" + kYen + "a:b.wav"
+                                         << "voice/a:b.wav"
+                                         << "";
+    QTest::newRow("name of 255 bytes") << QString(251, u'a') + ".wav" << QString(251, u'a') + ".wav"
+                                       << "";
+    QTest::newRow("name of 256 bytes no file system holds")
+        << "voice" + kYen + QString(252, u'a') + ".wav"
+        << ""
+        << "takes 256";
+    // 85 and 86 kanji: 170 and 172 bytes on the card, 255 and 258 as the file system names them.
+    QTest::newRow("japanese name of 255 bytes") << kanji85 << kanji85 << "";
+    QTest::newRow("japanese name the card's bytes allow but no file system holds")
+        << kanji85 + kanji1 << ""
+        << "takes 258";
 }
 
 void tst_CardPath::fieldRuleAndResolverAgree()
@@ -198,7 +265,11 @@ void tst_CardPath::fieldRuleAndResolverAgree()
     const QString root = mDir.filePath("agree/card");
     for (const QString &f : {QStringLiteral("STARTUP.XML"), QStringLiteral("tempsdmotion.DO4"),
              QStringLiteral("voice/001a.wav"), QStringLiteral("voice/..001a.wav"),
-             QString::fromUtf8("\u6027\u683c.LOG"), QString::fromUtf8("voice/\U0001F600.wav")})
+             QString::fromUtf8("\u6027\u683c.LOG"), QString::fromUtf8("voice/\U0001F600.wav"),
+             QStringLiteral("   "), QStringLiteral(" /001a.wav"), QString::fromUtf8("\u3000"),
+             QStringLiteral("voice/a b.wav"), QStringLiteral(":a.wav"),
+             QStringLiteral("voice/a:b.wav"), QString(251, u'a') + ".wav",
+             QString::fromUtf8("\u6027").repeated(85)})
         QVERIFY(Touch(root + "/" + f));
     QVERIFY(Touch(mDir.filePath("agree/outside.wav")));
 
