@@ -1,5 +1,6 @@
 #include "motion/MotionScript.h"
 
+#include "common/CardFieldText.h"
 #include "common/Common.h"
 #include "link/ServoPacket.h"
 #include "pose/PoseLimits.h"
@@ -156,6 +157,13 @@ struct Parser
     bool Play(Step &step)
     {
         step.soundFile = PlayPath(step.data);
+        // What the Sound button would refuse to write is no path either: a NUL
+        // above all, where the system would open the file named by the part before it.
+        const QString refused = CardFieldText::Problem(CardField::SoundPath, step.soundFile);
+        if (!refused.isEmpty())
+            return Fail(step.line, CommandErrorText(),
+                QStringLiteral("\"%1\" cannot name a sound file. %2")
+                    .arg(Quoted(step.soundFile), refused));
         QString problem = check ? check(step.soundFile) : QString();
         if (!problem.isEmpty()) {
             // A message box holding the whole of a path megabytes long would take seconds.

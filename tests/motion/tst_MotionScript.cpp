@@ -163,6 +163,10 @@ private slots:
         QTest::newRow("samples no decoder reads")
             << QStringLiteral("PLAY(%1,1000)").arg(mDir.filePath("odd.wav")) << 1
             << SoundNotFoundText() << "cannot be decoded";
+        // The system would open the sound named by the part before the NUL.
+        QTest::newRow("NUL in a sound path")
+            << QStringLiteral("Move(0)\nPLAY(%1").arg(mWave) + QChar(0) + QStringLiteral("x,1000)")
+            << 2 << command << "may not hold the control character U+0000";
         QTest::newRow("play without a path")
             << QStringLiteral("PLAY") << 1 << SoundNotFoundText() << "no file is named";
     }
