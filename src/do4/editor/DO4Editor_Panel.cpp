@@ -32,6 +32,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 namespace {
@@ -47,6 +48,13 @@ QColor ToQColor(const MEditColor &c)
 MEditColor ToEditColor(const QColor &c)
 {
     return MEditColor {c.red(), c.green(), c.blue()};
+}
+
+// The text as typed: the plain-text form gives a no-break space as a blank,
+// which would be stored in its place without a word.
+QString TypedText(const QPlainTextEdit *field)
+{
+    return field->document()->toRawText();
 }
 
 // A long program offers thousands of entries, and a command or a new
@@ -266,7 +274,7 @@ void DO4Editor::ShowPosePage(const BlockPanelData &p)
 BlockPanelData DO4Editor::PanelData() const
 {
     BlockPanelData p = mPanel;
-    p.name = mUi.BlockNameEF->toPlainText();
+    p.name = TypedText(mUi.BlockNameEF);
     p.nextIndex = mUi.NextPM->currentIndex();
     p.returns = mUi.ReturnCB->isChecked();
     switch (p.type) {
@@ -304,13 +312,13 @@ BlockPanelData DO4Editor::PanelData() const
     case T::kTypePlay:
     case T::kTypeRead:
     case T::kTypeWrite:
-        p.file = mUi.FileNameEF->toPlainText();
+        p.file = TypedText(mUi.FileNameEF);
         p.busyWait = mUi.BusyWaitCB[1]->isChecked();
         if (p.type == T::kTypeRead || p.type == T::kTypeWrite)
             p.rwAddress = mUi.RWVarEF->text();
         break;
     case T::kTypeRem:
-        p.comment = mUi.ComEF->toPlainText();
+        p.comment = TypedText(mUi.ComEF);
         break;
     case T::kTypeWait:
         p.waitTime = mUi.WaitTimeEF->text();

@@ -401,6 +401,15 @@ void tst_DO4EditorPanel::refusedInputChangesNothing_data()
                                      << "memory address";
     QTest::newRow("comment with a quote") << QString::fromUtf8("メモ") << "comment=\""
                                           << "comment";
+    // The card has no no-break space; the plain text of the field would give a blank.
+    const QString nbsp = QString::fromUtf8("a\u00a0b");
+    QTest::newRow("name with a typed no-break space") << "Bits"
+                                                      << "name=" + nbsp << "U+00A0";
+    QTest::newRow("file with a typed no-break space")
+        << QString::fromUtf8("呼ぶ") << "file=" + nbsp + ".DO4"
+        << "U+00A0";
+    QTest::newRow("comment with a typed no-break space")
+        << QString::fromUtf8("メモ") << "comment=" + nbsp << "U+00A0";
 }
 
 void tst_DO4EditorPanel::refusedInputChangesNothing()
