@@ -101,9 +101,11 @@ QList<EndedLine> SplitEnded(QStringView text)
     return lines;
 }
 
-// Up to this many line pairs are compared one with another; a larger stretch
-// of changed lines is first cut at the lines each side holds once.
+// Up to this many line pairs are compared one with another. A larger
+// stretch is matched edit by edit up to this many lines added or taken out;
+// past that it is first cut at the lines each side holds once.
 constexpr qsizetype kMaxComparedPairs = 1024 * 1024;
+constexpr qsizetype kMaxEdits = 256;
 
 using Lines = QList<QStringView>;
 
@@ -113,8 +115,9 @@ struct Stretch
     qsizetype oldFrom, oldTo, newFrom, newTo;
 };
 
-// The longest run of lines, in order, that two short stretches share.
-void MatchByTable(const Lines &old, const Lines &now, const Stretch &s, QList<qsizetype> &match)
+// The longest run of lines, in order, that two short stretches share; its length.
+qsizetype MatchByTable(
+    const Lines &old, const Lines &now, const Stretch &s, QList<qsizetype> &match)
 {
     const qsizetype rows = s.oldTo - s.oldFrom;
     const qsizetype columns = s.newTo - s.newFrom;
@@ -141,6 +144,78 @@ void MatchByTable(const Lines &old, const Lines &now, const Stretch &s, QList<qs
             ++j;
         }
     }
+    return qsizetype(common[0]);
+}
+
+// The longest run of lines two long stretches share when a few lines make
+// the difference, found by following the diagonals of the edit graph one
+// edit at a time; its length, or -1 with nothing matched when more edits
+// are needed.
+qsizetype MatchByFewEdits(
+    const Lines &old, const Lines &now, const Stretch &s, QList<qsizetype> &match)
+{
+    const qsizetype rows = s.oldTo - s.oldFrom;
+    const qsizetype columns = s.newTo - s.newFrom;
+    const qsizetype most = std::min(rows + columns, kMaxEdits);
+    const auto same
+        = [&](qsizetype x, qsizetype y) { return old[s.oldFrom + x] == now[s.newFrom + y]; };
+    // furthest[most + k]: the furthest old line reached on diagonal k (x - y).
+    std::vector<qsizetype> furthest(size_t(2 * most + 2), 0);
+    std::vector<std::vector<qsizetype>> trace;
+    for (qsizetype d = 0; d <= most; ++d) {
+        trace.push_back(furthest);
+        for (qsizetype k = -d; k <= d; k += 2) {
+            const bool down
+                = k == -d || (k != d && furthest[most + k - 1] < furthest[most + k + 1]);
+            qsizetype x = down ? furthest[most + k + 1] : furthest[most + k - 1] + 1;
+            qsizetype y = x - k;
+            while (x < rows && y < columns && same(x, y)) {
+                ++x;
+                ++y;
+            }
+            furthest[most + k] = x;
+            if (x < rows || y < columns)
+                continue;
+            // Back along the path taken: each diagonal step is a shared line.
+            for (qsizetype e = d; e >= 0; --e) {
+                const std::vector<qsizetype> &before = trace[size_t(e)];
+                const qsizetype diagonal = x - y;
+                const bool cameDown = diagonal == -e
+                    || (diagonal != e && before[most + diagonal - 1] < before[most + diagonal + 1]);
+                const qsizetype fromDiagonal = cameDown ? diagonal + 1 : diagonal - 1;
+                const qsizetype fromX = before[most + fromDiagonal];
+                const qsizetype fromY = fromX - fromDiagonal;
+                while (x > fromX && y > fromY) {
+                    --x;
+                    --y;
+                    match[s.newFrom + y] = s.oldFrom + x;
+                }
+                x = fromX;
+                y = fromY;
+            }
+            return (rows + columns - d) / 2;
+        }
+    }
+    return -1;
+}
+
+// Lines changed where they stand are the common edit: where matching each
+// line with the one in its own place keeps as many as the longest run does,
+// that is the match taken. Repeated lines would otherwise be matched one
+// place off and hand each other their line ends.
+void KeepInPlace(const Lines &old, const Lines &now, const Stretch &s, qsizetype longest,
+    QList<qsizetype> &match)
+{
+    const qsizetype length = s.oldTo - s.oldFrom;
+    if (length != s.newTo - s.newFrom)
+        return;
+    qsizetype inPlace = 0;
+    for (qsizetype t = 0; t < length; ++t)
+        inPlace += old[s.oldFrom + t] == now[s.newFrom + t] ? 1 : 0;
+    if (inPlace < longest)
+        return;
+    for (qsizetype t = 0; t < length; ++t)
+        match[s.newFrom + t] = old[s.oldFrom + t] == now[s.newFrom + t] ? s.oldFrom + t : -1;
 }
 
 // The lines that each side of a stretch holds exactly once, matched in
@@ -148,28 +223,34 @@ void MatchByTable(const Lines &old, const Lines &now, const Stretch &s, QList<qs
 QList<std::pair<qsizetype, qsizetype>> UniqueAnchors(
     const Lines &old, const Lines &now, const Stretch &s)
 {
-    QHash<QStringView, qsizetype> inOld; // line -> its place, or -1 when it repeats
+    struct Places
+    {
+        qsizetype oldPlace = 0;
+        qsizetype newPlace = 0;
+        int oldCount = 0;
+        int newCount = 0;
+    };
+    QHash<QStringView, Places> places;
+    places.reserve(s.oldTo - s.oldFrom);
     for (qsizetype i = s.oldFrom; i < s.oldTo; ++i) {
-        const auto found = inOld.find(old[i]);
-        if (found == inOld.end())
-            inOld.insert(old[i], i);
-        else
-            found.value() = -1;
+        Places &line = places[old[i]];
+        line.oldPlace = i;
+        line.oldCount = std::min(line.oldCount + 1, 2);
     }
-    QHash<QStringView, qsizetype> inNew;
     for (qsizetype j = s.newFrom; j < s.newTo; ++j) {
-        const auto found = inNew.find(now[j]);
-        if (found == inNew.end())
-            inNew.insert(now[j], j);
-        else
-            found.value() = -1;
+        const auto line = places.find(now[j]);
+        if (line != places.end()) {
+            line->newPlace = j;
+            line->newCount = std::min(line->newCount + 1, 2);
+        }
     }
     QList<std::pair<qsizetype, qsizetype>> pairs; // (old place, new place), by new place
-    for (qsizetype j = s.newFrom; j < s.newTo; ++j) {
-        const qsizetype i = inOld.value(now[j], -1);
-        if (i >= 0 && inNew.value(now[j]) == j)
-            pairs.append({i, j});
+    for (const Places &line : std::as_const(places)) {
+        if (line.oldCount == 1 && line.newCount == 1)
+            pairs.append({line.oldPlace, line.newPlace});
     }
+    std::sort(pairs.begin(), pairs.end(),
+        [](const auto &a, const auto &b) { return a.second < b.second; });
     // Longest rising run of old places (patience sorting).
     QList<qsizetype> tails; // index into pairs of the smallest end of each run length
     QList<qsizetype> before(pairs.size(), -1);
@@ -201,15 +282,22 @@ QList<qsizetype> MatchLines(const Lines &old, const Lines &now)
             match[--s.newTo] = --s.oldTo;
         if (s.oldFrom == s.oldTo || s.newFrom == s.newTo)
             continue;
-        if ((s.oldTo - s.oldFrom) * (s.newTo - s.newFrom) <= kMaxComparedPairs) {
-            MatchByTable(old, now, s, match);
+        const qsizetype longest = (s.oldTo - s.oldFrom) * (s.newTo - s.newFrom) <= kMaxComparedPairs
+            ? MatchByTable(old, now, s, match)
+            : MatchByFewEdits(old, now, s, match);
+        if (longest >= 0) {
+            KeepInPlace(old, now, s, longest, match);
             continue;
         }
-        // Without a line held once on each side, the stretch stays unmatched:
-        // its lines take the file's line end.
+        const QList<std::pair<qsizetype, qsizetype>> anchors = UniqueAnchors(old, now, s);
+        // Without a line held once on each side, only lines changed where they
+        // stand keep the others matched; failing that, the stretch's lines
+        // take the file's line end.
+        if (anchors.isEmpty())
+            KeepInPlace(old, now, s, 0, match);
         qsizetype oldFrom = s.oldFrom;
         qsizetype newFrom = s.newFrom;
-        for (const auto &[i, j] : UniqueAnchors(old, now, s)) {
+        for (const auto &[i, j] : anchors) {
             match[j] = i;
             work.append({oldFrom, i, newFrom, j});
             oldFrom = i + 1;

@@ -3,6 +3,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+#include <tuple>
+
 #include <sys/stat.h>
 
 // Script bytes that are no UTF-8 are carried through the text and written
@@ -107,22 +110,38 @@ private slots:
             "a\nb\r\nc\r\nd\ne") << "A\nb\nc\nd\nE" << QByteArray("A\nb\r\nc\r\nd\nE");
         QTest::newRow("repeated line keeps the end of its own place")
             << QByteArray("x\r\nx\nx\r\ny") << "x\nx\nx\nY" << QByteArray("x\r\nx\nx\r\nY");
-        // Too many lines apart to compare every pair: the lines met once on
-        // each side still tie the two texts together.
-        QByteArray longBytes = "first\n";
-        QString longEdited = "FIRST\n";
-        QByteArray longSaved = "FIRST\n";
-        for (int i = 0; i < 1200; ++i) {
-            const QByteArray line = "Move(" + QByteArray::number(i) + ")";
-            const QByteArray end = i % 2 ? "\r\n" : "\n";
-            longBytes += line + end;
-            longEdited += QString::fromLatin1(line) + "\n";
-            longSaved += line + end;
-        }
-        longBytes += "last";
-        longEdited += "LAST";
-        longSaved += "LAST";
-        QTest::newRow("edits a thousand lines apart") << longBytes << longEdited << longSaved;
+        // Scripts too long to compare every line with every other, their
+        // untouched lines ending in LF and CR LF by turns. `line(i)` is line
+        // i of the file; the lines `edited(i)` picks are changed.
+        const auto longScript = [](const std::function<QByteArray(int)> &line,
+                                    const std::function<bool(int)> &edited) {
+            QByteArray bytes;
+            QString text;
+            QByteArray saved;
+            for (int i = 0; i < 1200; ++i) {
+                const QByteArray end = i % 2 ? "\r\n" : "\n";
+                const QByteArray now
+                    = edited(i) ? "Edited(" + QByteArray::number(i) + ")" : line(i);
+                bytes += line(i) + end;
+                text += QString::fromLatin1(now) + "\n";
+                saved += now + (edited(i) ? QByteArray("\n") : end);
+            }
+            return std::make_tuple(bytes + "last", text + "last", saved + "last");
+        };
+        const auto numbered = [](int i) { return "Move(" + QByteArray::number(i) + ")"; };
+        const auto repeated = [](int) { return QByteArray("TorqueON()"); };
+        const auto addRow = [](const char *name, const auto &script) {
+            const auto &[bytes, text, saved] = script;
+            QTest::newRow(name) << bytes << text << saved;
+        };
+        addRow("edits a thousand lines apart",
+            longScript(numbered, [](int i) { return i == 0 || i == 1100; }));
+        addRow("edits a thousand lines apart among repeated lines",
+            longScript(repeated, [](int i) { return i == 0 || i == 1100; }));
+        addRow("every third line of a long script edited",
+            longScript(numbered, [](int i) { return i % 3 == 0; }));
+        addRow("every third line among repeated lines edited",
+            longScript(repeated, [](int i) { return i % 3 == 0; }));
     }
 
     void untouchedLinesKeepTheirEnds()
