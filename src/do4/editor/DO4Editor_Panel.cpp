@@ -445,7 +445,8 @@ void DO4Editor::CompBlockPanel()
 void DO4Editor::CleanBlockName()
 {
     QPlainTextEdit *field = mUi.BlockNameEF;
-    const QString text = field->toPlainText();
+    QString text = TypedText(field);
+    text.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
     if (!mTarget || BlockPanelData::SameText(text, mTarget->mNameUTF))
         return;
     const QString cleaned = BlockPanelData::WithoutLineBreaks(text);

@@ -405,6 +405,10 @@ void tst_DO4EditorPanel::refusedInputChangesNothing_data()
     const QString nbsp = QString::fromUtf8("a\u00a0b");
     QTest::newRow("name with a typed no-break space") << "Bits"
                                                       << "name=" + nbsp << "U+00A0";
+    // Taking the typed line break out of the name rewrites the field.
+    QTest::newRow("name with a no-break space and a line break") << "Bits"
+                                                                 << "name=" + nbsp + "\rc"
+                                                                 << "U+00A0";
     QTest::newRow("file with a typed no-break space")
         << QString::fromUtf8("呼ぶ") << "file=" + nbsp + ".DO4"
         << "U+00A0";
