@@ -60,6 +60,10 @@ Opened OpenNative(const QByteArray &native)
         return Opened {-1, 0, problem, QString::fromLocal8Bit(std::strerror(error))};
     };
     const Opened notRegular {-1, 0, Problem::NotRegular, NotRegular().reason};
+    // The system stops a name at its first NUL, so such a name would open
+    // another file than the one asked for.
+    if (native.contains('\0'))
+        return failed(Problem::Open, ENOENT);
     struct stat status = {};
     if (::stat(native.constData(), &status) != 0)
         return failed(Problem::Open, errno);

@@ -64,6 +64,8 @@ void tst_RegularFile::reads_data()
     QTest::newRow("endless device read without end")
         << "device" << Beyond::Cut << Problem::NotRegular << "it is not a regular file"
         << QByteArray();
+    QTest::newRow("name cut at a NUL opened another file")
+        << "nul" << Beyond::Refuse << Problem::Open << "No such file or directory" << QByteArray();
     QTest::newRow("link loop") << "loop" << Beyond::Refuse << Problem::Open
                                << "Too many levels of symbolic links" << QByteArray();
 }
@@ -98,8 +100,12 @@ void tst_RegularFile::reads()
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
     } else if (kind == "loop") {
         QVERIFY(QFile::link(path, path));
+    } else if (kind == "nul") {
+        Put(path, "0123456789");
     }
-    const RegularFile::Result read = RegularFile::Read(path, kLimit, beyond);
+    // The system would stop reading the name at its NUL and open STARTUP.XML.
+    const QString asked = kind == "nul" ? path + QChar(0) + QStringLiteral("voice.wav") : path;
+    const RegularFile::Result read = RegularFile::Read(asked, kLimit, beyond);
     QCOMPARE(read.problem, problem);
     QCOMPARE(read.reason, reason);
     QCOMPARE(read.ok(), problem == Problem::None);
