@@ -162,12 +162,23 @@ void Append(QByteArray &into, const std::vector<float> &frames, sf_count_t count
 
 namespace SoundFile {
 
+qint64 PcmFormat::BytesForDuration(qint64 us) const
+{
+    if (!IsValid())
+        return 0;
+    return us * sampleRate / 1000000 * BytesPerFrame();
+}
+
+qint64 PcmFormat::DurationForBytes(qint64 bytes) const
+{
+    if (!IsValid())
+        return 0;
+    return bytes / BytesPerFrame() * 1000000 / sampleRate;
+}
+
 qint64 Pcm::DurationUs() const
 {
-    if (!format.isValid())
-        return 0;
-    const qint64 frames = samples.size() / format.bytesPerFrame();
-    return frames * 1000000 / format.sampleRate();
+    return format.DurationForBytes(samples.size());
 }
 
 Pcm Load(const QString &path)
@@ -241,9 +252,7 @@ Pcm Load(const QString &path)
             : QStringLiteral("holds no samples");
         return pcm;
     }
-    pcm.format.setSampleFormat(QAudioFormat::Int16);
-    pcm.format.setSampleRate(sfInfo.samplerate);
-    pcm.format.setChannelCount(kept);
+    pcm.format = {sfInfo.samplerate, kept};
     return pcm;
 }
 

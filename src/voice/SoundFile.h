@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAudioFormat>
 #include <QByteArray>
 #include <QString>
 
@@ -15,10 +14,24 @@ namespace SoundFile {
 // voice or song of the robot. A longer sound is refused before it is decoded.
 inline constexpr qint64 kMaxSampleBytes = qint64(64) * 1024 * 1024;
 
+// The layout of decoded samples: signed 16-bit, native byte order, the
+// channels of a frame side by side.
+struct PcmFormat
+{
+    int sampleRate = 0;
+    int channelCount = 0;
+
+    bool IsValid() const { return sampleRate > 0 && channelCount > 0; }
+    int BytesPerFrame() const { return channelCount * int(sizeof(qint16)); }
+    // Whole frames only, so a duration never splits a frame.
+    qint64 BytesForDuration(qint64 us) const;
+    qint64 DurationForBytes(qint64 bytes) const;
+};
+
 struct Pcm
 {
-    // 16-bit samples at the file's rate; one or two channels (more are mixed to one).
-    QAudioFormat format;
+    // The file's rate; one or two channels (more are mixed to one).
+    PcmFormat format;
     QByteArray samples;
     // Why the file cannot be played, as a clause that follows the file's name
     // ("does not exist"); empty when it can.

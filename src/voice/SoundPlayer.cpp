@@ -13,6 +13,15 @@
 
 namespace {
 
+QAudioFormat OutputFormat(const SoundFile::PcmFormat &pcm)
+{
+    QAudioFormat format;
+    format.setSampleFormat(QAudioFormat::Int16);
+    format.setSampleRate(pcm.sampleRate);
+    format.setChannelCount(pcm.channelCount);
+    return format;
+}
+
 // The samples, then silence for as long as the output asks: an output that
 // ran dry would stop before the last samples it holds were heard.
 class PaddedSource : public QIODevice
@@ -80,12 +89,13 @@ bool SoundPlayer::Play(int volume)
         emit StateChanged();
         return false;
     }
-    mSink = new QAudioSink(device, mPcm.format);
+    const QAudioFormat format = OutputFormat(mPcm.format);
+    mSink = new QAudioSink(device, format);
     auto *source = new PaddedSource(mPcm.samples);
     source->setParent(mSink);
     source->open(QIODevice::ReadOnly);
     mSink->setVolume(OutputVolume(mVolume));
-    mSink->setBufferSize(mPcm.format.bytesForDuration(qint64(kBufferMs) * 1000));
+    mSink->setBufferSize(format.bytesForDuration(qint64(kBufferMs) * 1000));
     mSink->start(source);
     if (mSink->state() == QAudio::StoppedState) {
         Release();

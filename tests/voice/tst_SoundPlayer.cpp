@@ -320,5 +320,5 @@ void tst_SoundPlayer::volumeScalesTheLevel()
     QVERIFY(heard.ms >= 0.95 * 300);
 }
 
-QTEST_GUILESS_MAIN(tst_SoundPlayer)
+QTEST_MAIN(tst_SoundPlayer)
 #include "tst_SoundPlayer.moc"
