@@ -144,6 +144,7 @@ private:
     // The one way a step reaches the line: through the arbiter, under the run's hold.
     LineArbiter::Outcome SendStep(const MotionScript::Step &step);
     void PlaySound(qsizetype index);
+    void TellNoSound(const QString &problem);
     // One player per play step; `decoded` holds the files the script's check has read.
     void PrepareSounds(
         const QList<MotionScript::Step> &steps, const QHash<QString, SoundFile::Pcm> &decoded);

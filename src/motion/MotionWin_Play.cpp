@@ -250,19 +250,33 @@ void MotionWin::PrepareSounds(
         mSound.append(at == decoded.constEnd()
                 ? std::make_shared<SoundPlayer>(step.soundFile)
                 : std::make_shared<SoundPlayer>(step.soundFile, *at));
+        // The audio output takes a sound on its own thread, so it may refuse
+        // one after the play has begun.
+        SoundPlayer *sound = mSound.last().get();
+        connect(sound, &SoundPlayer::StateChanged, this, [this, sound] {
+            if (!sound->IsPlaying() && !sound->Problem().isEmpty())
+                TellNoSound(sound->Problem());
+        });
     }
 }
 
 void MotionWin::PlaySound(qsizetype index)
 {
-    if (index < 0 || index >= mSound.size() || mSound[index]->Play(kFullVolume) || mToldNoSound)
+    if (index < 0 || index >= mSound.size() || mSound[index]->Play(kFullVolume))
+        return;
+    TellNoSound(mSound[index]->Problem());
+}
+
+void MotionWin::TellNoSound(const QString &problem)
+{
+    if (mToldNoSound)
         return;
     // Once a run: every later PLAY line would only say it again. Not modal,
     // since the moves go on and Stop must stay within reach.
     mToldNoSound = true;
     auto *box = new QMessageBox(QMessageBox::Information, windowTitle(),
-        QStringLiteral("The script's sounds are not heard. %1").arg(mSound[index]->Problem()),
-        QMessageBox::Ok, this);
+        QStringLiteral("The script's sounds are not heard. %1").arg(problem), QMessageBox::Ok,
+        this);
     box->setObjectName(QStringLiteral("SoundNotHeard"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);

@@ -105,6 +105,9 @@ private:
     void VoiceKindName();
     void SetSoundFile();
     void DropSound();
+    // The line under the controls: how far a long sound has been read, or why
+    // it does not play.
+    void ShowSoundNote();
     void SetCopyEnabled(bool enabled);
     void CopySound();
 

@@ -92,6 +92,10 @@ void RecWrdPlyWin::SetSoundFile()
     mNoteLB->setText(mSnd->Problem());
     if (!mSnd->IsOpen())
         mSnd.reset();
+    else {
+        connect(mSnd.get(), &SoundPlayer::StateChanged, this, &RecWrdPlyWin::ShowSoundNote);
+        connect(mSnd.get(), &SoundPlayer::Decoded, this, &RecWrdPlyWin::ShowSoundNote);
+    }
     SetCopyEnabled(isFile && VoiceCard::CanPlayLine(QFileInfo(entry).absoluteFilePath()));
 }
 
@@ -104,13 +108,24 @@ void RecWrdPlyWin::PlayBB_Action()
         return;
     }
     mSnd->Play(mVol);
-    mNoteLB->setText(mSnd->Problem());
+    ShowSoundNote();
+}
+
+void RecWrdPlyWin::ShowSoundNote()
+{
+    // While a long sound is read the timer's ticks say how far.
+    if (mSnd && (!mSnd->IsLoading() || !mSnd->Problem().isEmpty()))
+        mNoteLB->setText(mSnd->Problem());
 }
 
 void RecWrdPlyWin::PlayTimer_Action()
 {
-    if (mPlayBB->isEnabled() != bool(mSnd))
-        mPlayBB->setEnabled(bool(mSnd));
+    // A file whose samples turned out undecodable cannot be played either.
+    const bool playable = mSnd && mSnd->IsOpen();
+    if (mPlayBB->isEnabled() != playable)
+        mPlayBB->setEnabled(playable);
+    if (mSnd && mSnd->IsLoading() && mSnd->Problem().isEmpty())
+        mNoteLB->setText(mSnd->LoadingText());
     // With no sound nothing plays: a "Stop" left from a dropped sound would
     // name an action the button cannot take.
     const QString caption = mSnd && mSnd->IsPlaying() ? kStop : kPlay;

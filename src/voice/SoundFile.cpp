@@ -181,79 +181,114 @@ qint64 Pcm::DurationUs() const
     return format.DurationForBytes(samples.size());
 }
 
-Pcm Load(const QString &path)
+Reader::Reader(const QString &path)
 {
-    Pcm pcm;
     if (path.isEmpty()) {
-        pcm.problem = QStringLiteral("no file is named");
-        return pcm;
+        mProblem = QStringLiteral("no file is named");
+        return;
     }
     // A folder or a pipe is no sound, and opening a pipe would block.
     const RegularFile::Opened opened = RegularFile::Open(path);
     if (!opened.ok()) {
         if (opened.problem == RegularFile::Problem::NotRegular)
-            pcm.problem = NotAFile(path);
+            mProblem = NotAFile(path);
         else if (!QFileInfo::exists(path))
-            pcm.problem = QStringLiteral("does not exist");
+            mProblem = QStringLiteral("does not exist");
         else
-            pcm.problem = QStringLiteral("cannot be read: %1").arg(opened.reason);
-        return pcm;
+            mProblem = QStringLiteral("cannot be read: %1").arg(opened.reason);
+        return;
     }
-    QFile file;
-    if (!file.open(
+    mFile = std::make_unique<QFile>();
+    if (!mFile->open(
             opened.fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         ::close(opened.fd);
-        pcm.problem = QStringLiteral("cannot be read: %1").arg(file.errorString());
-        return pcm;
+        mProblem = QStringLiteral("cannot be read: %1").arg(mFile->errorString());
+        return;
     }
-    if (!IsRiffWave(file)) {
-        pcm.problem = QStringLiteral("is not a WAV sound file");
-        return pcm;
+    if (!IsRiffWave(*mFile)) {
+        mProblem = QStringLiteral("is not a WAV sound file");
+        return;
     }
     SF_VIRTUAL_IO io {FileLength, Seek, Read, Write, Tell};
     SF_INFO sfInfo {};
-    SNDFILE *sound = sf_open_virtual(&io, SFM_READ, &sfInfo, &file);
-    if (!sound) {
+    mSound = sf_open_virtual(&io, SFM_READ, &sfInfo, mFile.get());
+    if (!mSound) {
         const QString says = QString::fromLocal8Bit(sf_strerror(nullptr));
-        pcm.problem = QStringLiteral("holds samples that cannot be decoded (%1)")
-                          .arg(UndecodableReason(file, says, sf_error(nullptr)));
-        return pcm;
+        mProblem = QStringLiteral("holds samples that cannot be decoded (%1)")
+                       .arg(UndecodableReason(*mFile, says, sf_error(nullptr)));
+        return;
     }
     if (sfInfo.channels < 1 || sfInfo.samplerate < 1 || sfInfo.samplerate > kMaxRate) {
-        sf_close(sound);
-        pcm.problem = QStringLiteral("has %1 channels at %2 Hz, which cannot be played")
-                          .arg(sfInfo.channels)
-                          .arg(sfInfo.samplerate);
-        return pcm;
+        mProblem = QStringLiteral("has %1 channels at %2 Hz, which cannot be played")
+                       .arg(sfInfo.channels)
+                       .arg(sfInfo.samplerate);
+        return;
     }
-    const int kept = sfInfo.channels <= 2 ? sfInfo.channels : 1;
-    const qint64 bytes
-        = qint64(std::max<sf_count_t>(sfInfo.frames, 0)) * kept * qint64(sizeof(qint16));
+    mFileChannels = sfInfo.channels;
+    mFormat = {sfInfo.samplerate, sfInfo.channels <= 2 ? sfInfo.channels : 1};
+    mFrames = std::max<sf_count_t>(sfInfo.frames, 0);
+    const qint64 bytes = mFrames * mFormat.BytesPerFrame();
     if (bytes > SoundFile::kMaxSampleBytes) {
-        sf_close(sound);
-        pcm.problem = QStringLiteral("is too long to play: its samples take %1 MiB, more than "
-                                     "the %2 MiB a sound may take")
-                          .arg((bytes + (1 << 20) - 1) >> 20)
-                          .arg(SoundFile::kMaxSampleBytes >> 20);
+        mProblem = QStringLiteral("is too long to play: its samples take %1 MiB, more than "
+                                  "the %2 MiB a sound may take")
+                       .arg((bytes + (1 << 20) - 1) >> 20)
+                       .arg(SoundFile::kMaxSampleBytes >> 20);
+        return;
+    }
+    if (mFrames == 0)
+        mProblem = QStringLiteral("holds no samples");
+}
+
+Reader::~Reader()
+{
+    if (mSound)
+        sf_close(mSound);
+}
+
+qint64 Reader::DurationUs() const
+{
+    return mFormat.DurationForBytes(mFrames * mFormat.BytesPerFrame());
+}
+
+Pcm Reader::Decode(const GoOn &goOn)
+{
+    Pcm pcm;
+    if (!mProblem.isEmpty() || !mSound) {
+        pcm.problem = mProblem.isEmpty() ? QStringLiteral("was decoded already") : mProblem;
         return pcm;
     }
+    const qint64 bytes = mFrames * mFormat.BytesPerFrame();
     pcm.samples.reserve(qsizetype(bytes));
-    std::vector<float> frames(size_t(kChunkFrames) * size_t(sfInfo.channels));
+    std::vector<float> frames(size_t(kChunkFrames) * size_t(mFileChannels));
     // The header's frame count bounds the reading too, whatever the data chunk holds.
     for (sf_count_t got; pcm.samples.size() < bytes
-         && (got = sf_readf_float(sound, frames.data(), kChunkFrames)) > 0;)
-        Append(pcm.samples, frames, got, sfInfo.channels);
-    const QString readError = QString::fromLocal8Bit(sf_strerror(sound));
-    const bool failed = sf_error(sound) != SF_ERR_NO_ERROR;
-    sf_close(sound);
+         && (got = sf_readf_float(mSound, frames.data(), kChunkFrames)) > 0;) {
+        Append(pcm.samples, frames, got, mFileChannels);
+        if (goOn && !goOn(int(pcm.samples.size() * 100 / bytes))) {
+            sf_close(mSound);
+            mSound = nullptr;
+            pcm.samples.clear();
+            pcm.problem = QStringLiteral("was not read to its end");
+            return pcm;
+        }
+    }
+    const QString readError = QString::fromLocal8Bit(sf_strerror(mSound));
+    const bool failed = sf_error(mSound) != SF_ERR_NO_ERROR;
+    sf_close(mSound);
+    mSound = nullptr;
     if (pcm.samples.isEmpty()) {
         pcm.problem = failed
             ? QStringLiteral("holds samples that cannot be decoded (%1)").arg(readError)
             : QStringLiteral("holds no samples");
         return pcm;
     }
-    pcm.format = {sfInfo.samplerate, kept};
+    pcm.format = mFormat;
     return pcm;
+}
+
+Pcm Load(const QString &path)
+{
+    return Reader(path).Decode();
 }
 
 QString Check(const QString &path)

@@ -3,6 +3,13 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
+class QFile;
+// libsndfile's handle of an open sound.
+struct sf_private_tag;
+
 // A WAV file read into 16-bit samples for the audio output, or the reason it
 // cannot be: the one check that every window makes before it offers to play a
 // file. Plain, float, extensible, ADPCM and G.711 WAV files are decoded; a WAV
@@ -39,6 +46,41 @@ struct Pcm
 
     bool ok() const { return problem.isEmpty(); }
     qint64 DurationUs() const;
+};
+
+// A file opened and its header read, its samples not yet decoded: what a
+// window checks at once, while the decoding of a long sound can go on off the
+// window thread. It keeps the file open, so what is decoded is the file that
+// was checked.
+class Reader
+{
+public:
+    explicit Reader(const QString &path);
+    ~Reader();
+    Reader(const Reader &) = delete;
+    Reader &operator=(const Reader &) = delete;
+
+    // Why the file cannot be played as far as its header tells, as a clause
+    // ("does not exist"); empty when its samples are to be decoded.
+    QString Problem() const { return mProblem; }
+    PcmFormat Format() const { return mFormat; }
+    // The length the header gives.
+    qint64 DurationUs() const;
+
+    // Asked between chunks of decoding with the share done so far (0 to 100);
+    // false abandons the decoding.
+    using GoOn = std::function<bool(int percent)>;
+    // Decodes every sample, once; a decoding abandoned or refused leaves a Pcm
+    // with its problem.
+    Pcm Decode(const GoOn &goOn = {});
+
+private:
+    QString mProblem;
+    PcmFormat mFormat;
+    qint64 mFrames = 0;
+    int mFileChannels = 0;
+    std::unique_ptr<QFile> mFile;
+    sf_private_tag *mSound = nullptr;
 };
 
 // Reads and decodes the whole file; nothing of it is kept elsewhere, so a file

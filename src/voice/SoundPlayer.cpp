@@ -1,78 +1,105 @@
 #include "voice/SoundPlayer.h"
 
+#include "voice/SoundOutput.h"
+
 #include <QAudioDevice>
-#include <QAudioSink>
-#include <QCoreApplication>
 #include <QFileInfo>
-#include <QIODevice>
 #include <QMediaDevices>
+#include <QPromise>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
-#include <cstring>
-#include <limits>
-
-namespace {
-
-QAudioFormat OutputFormat(const SoundFile::PcmFormat &pcm)
-{
-    QAudioFormat format;
-    format.setSampleFormat(QAudioFormat::Int16);
-    format.setSampleRate(pcm.sampleRate);
-    format.setChannelCount(pcm.channelCount);
-    return format;
-}
-
-// The samples, then silence for as long as the output asks: an output that
-// ran dry would stop before the last samples it holds were heard.
-class PaddedSource : public QIODevice
-{
-public:
-    explicit PaddedSource(const QByteArray &samples)
-        : mSamples(samples)
-    { }
-
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override
-    {
-        return std::numeric_limits<int>::max() + QIODevice::bytesAvailable();
-    }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        const qint64 left = std::clamp<qint64>(mSamples.size() - mAt, 0, maxSize);
-        std::memcpy(data, mSamples.constData() + mAt, size_t(left));
-        std::memset(data + left, 0, size_t(maxSize - left));
-        mAt += left;
-        return maxSize;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QByteArray mSamples;
-    qint64 mAt = 0;
-};
-
-} // namespace
+#include <memory>
 
 SoundPlayer::SoundPlayer(const QString &path, QObject *parent)
-    : SoundPlayer(path, SoundFile::Load(path), parent)
-{ }
+    : QObject(parent)
+    , mPath(path)
+{
+    auto reader = std::make_shared<SoundFile::Reader>(path);
+    if (!reader->Problem().isEmpty()) {
+        SetFileProblem(reader->Problem());
+        return;
+    }
+    mOpen = true;
+    mLoading = true;
+    mHeaderUs = reader->DurationUs();
+    auto promise = std::make_shared<QPromise<SoundFile::Pcm>>();
+    connect(&mLoad, &QFutureWatcherBase::finished, this, &SoundPlayer::Loaded);
+    mLoad.setFuture(promise->future());
+    // Closing the window (destroying the player) cancels the future, and the
+    // decoding stops at its next chunk.
+    QThreadPool::globalInstance()->start([reader, promise] {
+        promise->start();
+        promise->setProgressRange(0, 100);
+        SoundFile::Pcm pcm = reader->Decode([&promise](int percent) {
+            promise->setProgressValue(percent);
+            return !promise->isCanceled();
+        });
+        promise->addResult(std::move(pcm));
+        promise->finish();
+    });
+}
 
 SoundPlayer::SoundPlayer(const QString &path, const SoundFile::Pcm &pcm, QObject *parent)
     : QObject(parent)
     , mPath(path)
     , mPcm(pcm)
+    , mOpen(pcm.ok())
 {
-    if (!mPcm.ok())
-        mProblem = QStringLiteral("\"%1\" %2.").arg(QFileInfo(path).fileName(), mPcm.problem);
-    mPoll.setInterval(kPollMs);
-    connect(&mPoll, &QTimer::timeout, this, &SoundPlayer::Poll);
+    if (!mOpen)
+        SetFileProblem(mPcm.problem);
 }
 
 SoundPlayer::~SoundPlayer()
 {
+    mLoad.cancel();
     Release();
+}
+
+void SoundPlayer::SetFileProblem(const QString &clause)
+{
+    mOpen = false;
+    mProblem = QStringLiteral("\"%1\" %2.").arg(QFileInfo(mPath).fileName(), clause);
+}
+
+int SoundPlayer::LoadPercent() const
+{
+    return mLoading ? std::clamp(mLoad.progressValue(), 0, 100) : 100;
+}
+
+QString SoundPlayer::LoadingText() const
+{
+    return QStringLiteral("Reading the sound: %1 %").arg(LoadPercent());
+}
+
+qint64 SoundPlayer::DurationUs() const
+{
+    return mLoading ? mHeaderUs : mPcm.DurationUs();
+}
+
+void SoundPlayer::Loaded()
+{
+    if (!mLoading)
+        return;
+    mLoading = false;
+    SoundFile::Pcm pcm
+        = mLoad.future().resultCount() > 0 ? mLoad.future().takeResult() : SoundFile::Pcm {};
+    mLoad.setFuture({});
+    if (!pcm.ok()) {
+        SetFileProblem(pcm.problem.isEmpty() ? QStringLiteral("cannot be read") : pcm.problem);
+        mPlayWhenLoaded = false;
+        emit Decoded();
+        emit StateChanged();
+        return;
+    }
+    mPcm = std::move(pcm);
+    // The play was reported started when it was asked for.
+    if (mPlayWhenLoaded) {
+        mPlayWhenLoaded = false;
+        StartOutput();
+    }
+    emit Decoded();
 }
 
 bool SoundPlayer::Play(int volume)
@@ -83,38 +110,71 @@ bool SoundPlayer::Play(int volume)
         emit StateChanged();
         return false;
     }
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) {
+    if (!HasAudioOutput()) {
         mProblem = NoOutputText();
-        emit StateChanged();
-        return false;
-    }
-    const QAudioFormat format = OutputFormat(mPcm.format);
-    mSink = new QAudioSink(device, format);
-    auto *source = new PaddedSource(mPcm.samples);
-    source->setParent(mSink);
-    source->open(QIODevice::ReadOnly);
-    mSink->setVolume(OutputVolume(mVolume));
-    mSink->setBufferSize(format.bytesForDuration(qint64(kBufferMs) * 1000));
-    mSink->start(source);
-    if (mSink->state() == QAudio::StoppedState) {
-        Release();
-        mProblem = QStringLiteral("The audio output refused the sound.");
         emit StateChanged();
         return false;
     }
     mProblem.clear();
     mClockUs = 0;
     mEnded = false;
-    mSince.start();
-    mPoll.start();
+    if (mLoading)
+        mPlayWhenLoaded = true;
+    else
+        StartOutput();
     emit StateChanged();
     return true;
 }
 
+void SoundPlayer::StartOutput()
+{
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    mOutput = new SoundOutput(device, mPcm, OutputVolume(mVolume));
+    mOutput->moveToThread(SoundOutput::Thread());
+    const int play = ++mPlays;
+    connect(
+        mOutput, &SoundOutput::PhaseChanged, this, [this, play] { OutputChanged(play); },
+        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(mOutput, &SoundOutput::Start, Qt::QueuedConnection);
+}
+
+void SoundPlayer::OutputChanged(int play)
+{
+    if (play != mPlays || !mOutput)
+        return;
+    const SoundOutput::Reading reading = mOutput->Read();
+    switch (reading.phase) {
+    case SoundOutput::Phase::Starting:
+    case SoundOutput::Phase::Playing:
+        return;
+    case SoundOutput::Phase::Ended:
+        if (mEnded)
+            return;
+        mEnded = true;
+        mClockUs = reading.clockUs;
+        emit StateChanged();
+        return;
+    case SoundOutput::Phase::Refused:
+        mProblem = QStringLiteral("The audio output refused the sound.");
+        break;
+    case SoundOutput::Phase::Broken:
+        mProblem = QStringLiteral("The audio output broke off the sound.");
+        break;
+    }
+    const bool reported = mEnded;
+    Release();
+    if (!reported)
+        emit StateChanged();
+}
+
 void SoundPlayer::Stop()
 {
-    if (!mSink)
+    if (mPlayWhenLoaded) {
+        mPlayWhenLoaded = false;
+        emit StateChanged();
+        return;
+    }
+    if (!mOutput)
         return;
     // After the end has been reported, only the lingering output goes.
     const bool wasPlaying = !mEnded;
@@ -125,60 +185,44 @@ void SoundPlayer::Stop()
 
 void SoundPlayer::Release()
 {
-    mPoll.stop();
-    if (!mSink)
+    mPlayWhenLoaded = false;
+    if (!mOutput)
         return;
     // Where the sound stood when it ended or was stopped.
-    mClockUs = mSink->processedUSecs();
-    mSink->stop();
-    // An output runs the event loop while it is destroyed, so it must not go
-    // inside a window's destructor or a handler: it goes at the loop's next
-    // turn, or with the application if the loop does not turn again.
-    mSink->setParent(QCoreApplication::instance());
-    mSink->deleteLater();
-    mSink = nullptr;
-}
-
-void SoundPlayer::Poll()
-{
-    if (!mSink)
-        return;
-    if (mSink->state() == QAudio::StoppedState && mSink->error() != QAudio::NoError) {
-        mProblem = QStringLiteral("The audio output broke off the sound.");
-        Stop();
-        return;
-    }
-    if (!mEnded) {
-        if (IsPlaying())
-            return;
-        mEnded = true;
-        emit StateChanged();
-        return;
-    }
-    mClockUs = mSink->processedUSecs();
-    const bool heardOut = mClockUs >= mPcm.DurationUs() + qint64(kLingerMs) * 1000;
-    if (heardOut || mSince.elapsed() > DurationMs() + kLingerMs + kStallMs)
-        Release();
+    mClockUs = mOutput->Read().clockUs;
+    // Whatever it still reports belongs to a play that is over.
+    ++mPlays;
+    SoundOutput::Dispose(mOutput);
+    mOutput = nullptr;
 }
 
 bool SoundPlayer::IsPlaying() const
 {
-    if (!mSink || mEnded)
+    if (mPlayWhenLoaded)
+        return true;
+    if (!mOutput || mEnded)
         return false;
-    // The output's clock is the time of the sample being heard, so the sound
-    // ends when the clock passes its last sample, not when the samples have
-    // merely been handed over.
-    mClockUs = mSink->processedUSecs();
-    const bool heard = mClockUs >= mPcm.DurationUs();
-    const bool stalled = mSince.elapsed() > DurationMs() + kStallMs;
-    return !heard && !stalled;
+    // One reading, so the answer and the clock it was given from agree.
+    const SoundOutput::Reading reading = mOutput->Read();
+    mClockUs = reading.clockUs;
+    switch (reading.phase) {
+    case SoundOutput::Phase::Starting:
+        return true;
+    case SoundOutput::Phase::Playing:
+        return reading.clockUs < DurationUs();
+    default:
+        return false;
+    }
 }
 
 void SoundPlayer::SetVolume(int volume)
 {
     mVolume = std::clamp(volume, 0, 100);
-    if (mSink)
-        mSink->setVolume(OutputVolume(mVolume));
+    if (!mOutput)
+        return;
+    QMetaObject::invokeMethod(
+        mOutput, [output = mOutput, level = OutputVolume(mVolume)] { output->SetVolume(level); },
+        Qt::QueuedConnection);
 }
 
 float SoundPlayer::OutputVolume(int volume)

@@ -2,36 +2,35 @@
 
 #include "voice/SoundFile.h"
 
-#include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
-class QAudioSink;
-class QIODevice;
+class SoundOutput;
 
-// One WAV file, decoded when it is opened, played at a volume of 0 to 100 on
-// the default audio output: the one player of the voice player, the sound
-// window and the motion window. Every play gets a fresh output that is fed the
-// samples and then silence, and the sound counts as playing until the output's
-// clock has passed its last sample, so even the shortest sound is heard whole
-// and "playing" is reported exactly while it sounds: each question reads the
-// clock anew. Destroying it stops it.
+// One WAV file played at a volume of 0 to 100 on the default audio output:
+// the one player of the voice player, the sound window and the motion window.
+// The file's header is read when it is opened, so a file that cannot be
+// played is refused at once; its samples are decoded off the window thread,
+// and a play asked for meanwhile starts when they are ready. Every play gets
+// a fresh output fed on the sound thread (SoundOutput), so a busy window
+// thread cuts no hole into it, and the sound counts as playing until its last
+// sample has been heard: each question reads the output anew. Destroying it
+// stops it and abandons a decoding under way.
 class SoundPlayer : public QObject
 {
     Q_OBJECT
 
 public:
-    // How often the output's clock is read while the sound plays.
+    // How often the sound thread feeds the output and reads how much was heard.
     static constexpr int kPollMs = 5;
     // Samples the output holds ahead: enough to ride out a busy moment of the
-    // event loop that feeds it, little enough for a volume change to be heard soon.
+    // thread that feeds it, little enough for a volume change to be heard soon.
     static constexpr int kBufferMs = 300;
     // An output whose clock stands still this long past the sound's end is given up.
     static constexpr int kStallMs = 3000;
-    // The output is kept this long past the sound's end on its own clock: the
-    // clock is interpolated between the audio server's reports and may run
-    // ahead of what was heard, and closing the output drops what it still holds.
+    // The output is kept this long past the sound's end on its own clock, since
+    // closing the output drops what it still holds.
     static constexpr int kLingerMs = 300;
 
     explicit SoundPlayer(const QString &path, QObject *parent = nullptr);
@@ -41,13 +40,20 @@ public:
 
     QString FilePath() const { return mPath; }
     // False when the file cannot be decoded; Problem() says why.
-    bool IsOpen() const { return mPcm.ok(); }
-    // Playing until the output's clock, read now, has passed the last sample.
+    bool IsOpen() const { return mOpen; }
+    // The samples are still being decoded.
+    bool IsLoading() const { return mLoading; }
+    // How much of the file has been decoded, 0 to 100.
+    int LoadPercent() const;
+    // What a window shows while the samples are decoded.
+    QString LoadingText() const;
+    // Playing until the last sample has been heard, read now; also while a
+    // play waits for the samples to be decoded.
     bool IsPlaying() const;
-    qint64 DurationMs() const { return mPcm.DurationUs() / 1000; }
-    qint64 DurationUs() const { return mPcm.DurationUs(); }
-    // The output's clock as IsPlaying() or the end of the play last read it:
-    // how much of the sound had been heard, in microseconds; 0 before a play.
+    qint64 DurationMs() const { return DurationUs() / 1000; }
+    qint64 DurationUs() const;
+    // How much of the sound had been heard, in microseconds, as IsPlaying() or
+    // the end of the play last read it; 0 before a play.
     qint64 ClockUs() const { return mClockUs; }
     // Why the file cannot be played, or why its last play did not start or
     // broke off, as a sentence for the window; empty otherwise.
@@ -67,22 +73,36 @@ public:
     static QString NoOutputText();
 
 signals:
-    // The sound started, ended or was stopped, or a play failed.
+    // The sound started, ended or was stopped, or a play failed (also for want
+    // of samples that turned out undecodable).
     void StateChanged();
+    // The decoding has ended, the samples ready or not.
+    void Decoded();
 
 private:
-    void Poll();
+    void Loaded();
+    void StartOutput();
+    void OutputChanged(int play);
     void Release();
+    void SetFileProblem(const QString &clause);
 
     QString mPath;
     SoundFile::Pcm mPcm;
+    // The header's length, until the samples are decoded.
+    qint64 mHeaderUs = 0;
+    bool mOpen = false;
+    bool mLoading = false;
+    QFutureWatcher<SoundFile::Pcm> mLoad;
     QString mProblem;
     int mVolume = 0;
-    // The output of the play under way and the samples it reads; null between plays.
-    QAudioSink *mSink = nullptr;
-    QTimer mPoll;
-    QElapsedTimer mSince;
+    // A play was asked for while the samples were being decoded.
+    bool mPlayWhenLoaded = false;
+    // The output of the play under way, on the sound thread; null between plays.
+    SoundOutput *mOutput = nullptr;
+    // Counts plays, so that news from an output already let go is not taken
+    // for the current one's.
+    int mPlays = 0;
     mutable qint64 mClockUs = 0;
-    // The play under way has been heard to its end; its output lingers.
+    // The play under way has been reported heard to its end; its output lingers.
     bool mEnded = false;
 };

@@ -170,4 +170,18 @@ bool Write(const QString &path, Form form, const Tone &tone)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+bool WriteLong(const QString &path, const Tone &tone, qint64 dataBytes)
+{
+    const QByteArray data = Encode(Samples(tone), Form::Pcm16);
+    const auto align = quint16(tone.channels * 2);
+    const QByteArray fmt = Le(kPcmTag) + Le(quint16(tone.channels)) + Le(quint32(tone.rate))
+        + Le(quint32(tone.rate * align)) + Le(align) + Le(quint16(16));
+    const QByteArray head = "RIFF" + Le(quint32(4 + 8 + fmt.size() + 8 + dataBytes)) + "WAVE"
+        + "fmt " + Le(quint32(fmt.size())) + fmt + "data" + Le(quint32(dataBytes));
+    QFile file(path);
+    return data.size() <= dataBytes && file.open(QIODevice::WriteOnly)
+        && file.write(head + data) == head.size() + data.size()
+        && file.resize(head.size() + dataBytes);
+}
+
 } // namespace ToneFiles

@@ -39,4 +39,9 @@ struct Tone
 // compressed ones are encoded by libsndfile.
 bool Write(const QString &path, Form form, const Tone &tone);
 
+// Writes a plain 16-bit WAV whose samples take `dataBytes`: the tone first
+// (none for a tone of 0 ms), then silence, laid down sparsely, so a sound of
+// minutes takes no time to write. False when the file cannot be written.
+bool WriteLong(const QString &path, const Tone &tone, qint64 dataBytes);
+
 } // namespace ToneFiles

@@ -11,6 +11,7 @@
 #include "support/AudioServer.h"
 #include "support/ReplayCheck.h"
 #include "support/SoundRows.h"
+#include "support/StallCheck.h"
 #include "support/ToneFiles.h"
 #include "voice/SoundPlayer.h"
 
@@ -66,6 +67,8 @@ private slots:
     void tonesHeardWhole_data();
     void tonesHeardWhole();
     void replaysHeardWhole();
+    void busyWindowThreadCutsNoHole_data();
+    void busyWindowThreadCutsNoHole();
     void formsPlayedOrRefused_data();
     void formsPlayedOrRefused();
     void missingTableFolderClearsTheLastFile();
@@ -490,6 +493,20 @@ void tst_RecWrdPlyWin::replaysHeardWhole()
     ReplayCheck::Check(
         *mRecorder, mWin->PlayBB(), mWin->PlayTimer(), 1000, 8, [this] { Click(mWin->PlayBB()); },
         [sound] { return sound->ClockUs(); }, sound->DurationUs());
+}
+
+void tst_RecWrdPlyWin::busyWindowThreadCutsNoHole_data()
+{
+    StallCheck::Rows();
+}
+
+void tst_RecWrdPlyWin::busyWindowThreadCutsNoHole()
+{
+    QFETCH(int, busyMs);
+    QVERIFY(OpenOnTone(Form::Pcm16, {StallCheck::kToneMs}));
+    QTRY_VERIFY_WITH_TIMEOUT(mWin->PlayBB()->isEnabled(), kPatienceMs);
+    StallCheck::Check(
+        *mRecorder, mWin->PlayBB(), mWin->PlayTimer(), busyMs, [this] { Click(mWin->PlayBB()); });
 }
 
 void tst_RecWrdPlyWin::formsPlayedOrRefused_data()

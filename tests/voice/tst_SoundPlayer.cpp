@@ -6,6 +6,7 @@
 #include "app/TestFiles.h"
 #include "support/AudioRecorder.h"
 #include "support/AudioServer.h"
+#include "support/StallCheck.h"
 #include "support/ToneFiles.h"
 
 #include <QtEndian>
@@ -72,6 +73,8 @@ private slots:
     void stopSilencesAtOnce();
     void volumeScalesTheLevel_data();
     void volumeScalesTheLevel();
+    void busyWindowThreadCutsNoHole_data();
+    void busyWindowThreadCutsNoHole();
 
 private:
     // Plays `player` to its end; what was heard of a 1 kHz tone.
@@ -318,6 +321,38 @@ void tst_SoundPlayer::volumeScalesTheLevel()
     QVERIFY2(
         std::abs(heard.peak - expected) < expected / 10, qPrintable(QString::number(heard.peak)));
     QVERIFY(heard.ms >= 0.95 * 300);
+}
+
+void tst_SoundPlayer::busyWindowThreadCutsNoHole_data()
+{
+    StallCheck::Rows();
+}
+
+void tst_SoundPlayer::busyWindowThreadCutsNoHole()
+{
+    QFETCH(int, busyMs);
+    const QString path = mCard.filePath("held.wav");
+    QVERIFY(ToneFiles::Write(path, Form::Pcm16, {StallCheck::kToneMs}));
+    SoundPlayer sound(path);
+    const qint64 from = AudioRecorder::NowNs();
+    QVERIFY(sound.Play(100));
+    QVERIFY(StallCheck::WaitUntilHeard(*mRecorder, from, StallCheck::kHeardBeforeMs));
+    StallCheck::HoldThread(busyMs);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !sound.IsPlaying(); }, StallCheck::kToneMs + SoundPlayer::kStallMs + 60000));
+    const qint64 endedNs = AudioRecorder::NowNs();
+    const qint64 to = endedNs + kTailMs * kMsNs;
+    QVERIFY(mRecorder->WaitUntilRecorded(to));
+    const AudioRecorder::Heard heard = mRecorder->HeardBetween(from, to, 1000);
+    qInfo("held up %d ms: %.0f ms heard in %d pieces, ended %lld ms after the last sample", busyMs,
+        heard.ms, heard.runs, (endedNs - heard.endNs) / kMsNs);
+    QVERIFY2(heard.runs == 1, heard.Text().constData());
+    QVERIFY2(heard.ms >= 0.95 * StallCheck::kToneMs && heard.ms <= StallCheck::kToneMs + 5,
+        heard.Text().constData());
+    // Playing until the last sample was heard, not while the output's clock
+    // ran on through a dropout.
+    QVERIFY2(endedNs >= heard.endNs - StallCheck::kEndSlackNs,
+        qPrintable(QString::number((heard.endNs - endedNs) / kMsNs)));
 }
 
 QTEST_MAIN(tst_SoundPlayer)

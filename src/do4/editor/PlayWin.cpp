@@ -59,8 +59,8 @@ void PlayWin::DoSound(SoundPlayer *snd, const QString &title)
     if (mSnd) {
         mSnd->setParent(this);
         // A play that cannot start, or breaks off, says why under the button.
-        connect(mSnd, &SoundPlayer::StateChanged, this,
-            [this, snd = mSnd] { mNoteLB->setText(snd->Problem()); });
+        connect(mSnd, &SoundPlayer::StateChanged, this, &PlayWin::ShowState);
+        connect(mSnd, &SoundPlayer::Decoded, this, &PlayWin::ShowState);
         mSnd->Play(kFullVolume);
     }
     show();
@@ -81,6 +81,22 @@ void PlayWin::PushButton1_Action()
 
 void PlayWin::Timer1_Action()
 {
-    if (mSnd)
-        mPushButton1->setText(mSnd->IsPlaying() ? kStop : kPlay);
+    if (!mSnd)
+        return;
+    mPushButton1->setText(mSnd->IsPlaying() ? kStop : kPlay);
+    // A sound read in a moment never shows this.
+    if (mSnd->IsLoading() && mSnd->Problem().isEmpty())
+        mNoteLB->setText(mSnd->LoadingText());
+}
+
+void PlayWin::ShowState()
+{
+    // A long sound is read off the window thread; meanwhile the window says
+    // how far (from its next tick), and closing it abandons the reading.
+    if (mSnd->IsLoading())
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+    if (!mSnd->IsLoading() || !mSnd->Problem().isEmpty())
+        mNoteLB->setText(mSnd->Problem());
 }

@@ -10,7 +10,8 @@ class SoundPlayer;
 // A small window that plays one sound file, with one button to stop it or
 // play it again. Every Play block double-clicked gets a window of its own, so
 // several sounds can play at once; closing the window ends its sound. A play
-// that cannot start (no audio output) says so under the button.
+// that cannot start (no audio output) says so under the button, and so does
+// the reading of a long sound, which closing the window abandons.
 class PlayWin : public QWidget
 {
     Q_OBJECT
@@ -33,6 +34,7 @@ private:
     void BuildControls();
     void PushButton1_Action();
     void Timer1_Action();
+    void ShowState();
 
     SoundPlayer *mSnd = nullptr;
     QPushButton *mPushButton1 = nullptr;

@@ -5,6 +5,7 @@
 #include "support/AudioServer.h"
 #include "support/ReplayCheck.h"
 #include "support/SoundRows.h"
+#include "support/StallCheck.h"
 #include "support/ToneFiles.h"
 #include "voice/SoundPlayer.h"
 #include "voice/VoiceTestKit.h"
@@ -16,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <memory>
@@ -28,6 +30,12 @@ class tst_PlayWin : public QObject
     Q_OBJECT
 
 private:
+    // About six minutes of 44.1 kHz stereo, under the 64 MiB a sound may take:
+    // seconds of decoding.
+    static constexpr qint64 kLongBytes = qint64(60) << 20;
+    // Generous: the window thread answers its timers while a sound is decoded.
+    static constexpr qint64 kLongestStillMs = 250;
+
     QTemporaryDir mDir;
     AudioServer mServer;
     std::unique_ptr<AudioRecorder> mRecorder;
@@ -184,6 +192,88 @@ private slots:
             = Tone(QStringLiteral("%1.wav").arg(QTest::currentDataTag()), form, {300, 1000, rate});
         const AudioRecorder::Heard heard = PlayInWindow(path);
         QVERIFY2(heard.ms >= 0.95 * 300, heard.Text().constData());
+    }
+
+    void busyWindowThreadCutsNoHole_data() { StallCheck::Rows(); }
+
+    void busyWindowThreadCutsNoHole()
+    {
+        QFETCH(int, busyMs);
+        PlayWin win;
+        win.setAttribute(Qt::WA_DeleteOnClose, false);
+        auto *sound
+            = new SoundPlayer(Tone(QStringLiteral("held.wav"), Form::Pcm16, {StallCheck::kToneMs}));
+        win.DoSound(sound, QStringLiteral("held.wav"));
+        // Stopped at once, then played from its button.
+        QTest::mouseClick(Button(&win), Qt::LeftButton);
+        StallCheck::Check(*mRecorder, Button(&win), win.Timer1(), busyMs,
+            [&] { QTest::mouseClick(Button(&win), Qt::LeftButton); });
+    }
+
+    // A Play block naming a sound of minutes, double-clicked while another
+    // window plays: the long sound is decoded while the window thread goes on.
+    void longReadLeavesTheOtherSoundWhole()
+    {
+        const QString longPath = mDir.filePath(QStringLiteral("long.wav"));
+        QVERIFY(ToneFiles::WriteLong(longPath, {0, 1000, 44100, 2}, kLongBytes));
+        PlayWin first;
+        first.setAttribute(Qt::WA_DeleteOnClose, false);
+        auto *tone = new SoundPlayer(Tone(QStringLiteral("first.wav"), Form::Pcm16, {3000}));
+        const qint64 from = AudioRecorder::NowNs();
+        first.DoSound(tone, QStringLiteral("first.wav"));
+        QVERIFY(StallCheck::WaitUntilHeard(*mRecorder, from, 200));
+        StallCheck::Meter meter;
+        auto *second = new PlayWin;
+        QPointer<PlayWin> guard(second);
+        auto *longSound = new SoundPlayer(longPath);
+        QVERIFY2(longSound->IsOpen(), qPrintable(longSound->Problem()));
+        second->DoSound(longSound, QStringLiteral("long.wav"));
+        // While it is read, the window says so.
+        QVERIFY(longSound->IsLoading());
+        QCOMPARE(second->cursor().shape(), Qt::BusyCursor);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            second->NoteLB()->text().startsWith(QStringLiteral("Reading the sound: ")),
+            qPrintable(second->NoteLB()->text()), ReplayCheck::kPatienceMs);
+        QCOMPARE(Button(second)->text(), QStringLiteral("Stop"));
+        QVERIFY(SaveScreenshot(second, QStringLiteral("PlayWin-reading.png")));
+        QTRY_VERIFY_WITH_TIMEOUT(!longSound->IsLoading(), ReplayCheck::kPatienceMs);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            Button(&first)->text(), QStringLiteral("Play"), ReplayCheck::kPatienceMs);
+        const qint64 longestMs = meter.LongestMs();
+        QCOMPARE(second->cursor().shape(), Qt::ArrowCursor);
+        QVERIFY2(second->NoteLB()->text().isEmpty(), qPrintable(second->NoteLB()->text()));
+        QVERIFY(longSound->IsPlaying());
+        second->close();
+        QTRY_VERIFY(guard.isNull());
+        const qint64 to = AudioRecorder::NowNs() + ReplayCheck::kTailMs * ReplayCheck::kMsNs;
+        QVERIFY(mRecorder->WaitUntilRecorded(to));
+        const AudioRecorder::Heard heard = mRecorder->HeardBetween(from, to, 1000);
+        qInfo("window thread stood still at most %lld ms; %.0f of 3000 ms heard in %d pieces",
+            longestMs, heard.ms, heard.runs);
+        QVERIFY2(longestMs < kLongestStillMs, qPrintable(QString::number(longestMs)));
+        QVERIFY2(heard.runs == 1 && heard.ms >= 0.95 * 3000, heard.Text().constData());
+    }
+
+    // Closing the window while its sound is still read abandons the reading,
+    // and nothing of the sound is heard afterwards.
+    void closingAbandonsALongRead()
+    {
+        const QString longPath = mDir.filePath(QStringLiteral("longtone.wav"));
+        QVERIFY(ToneFiles::WriteLong(longPath, {1000, 1000, 44100, 2}, kLongBytes));
+        auto *win = new PlayWin;
+        QPointer<PlayWin> guard(win);
+        auto *sound = new SoundPlayer(longPath);
+        const qint64 from = AudioRecorder::NowNs();
+        win->DoSound(sound, QStringLiteral("longtone.wav"));
+        QVERIFY(sound->IsLoading());
+        win->close();
+        QTRY_VERIFY(guard.isNull());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QThreadPool::globalInstance()->activeThreadCount(), 0, ReplayCheck::kPatienceMs);
+        const qint64 to = AudioRecorder::NowNs() + 1000 * ReplayCheck::kMsNs;
+        QVERIFY(mRecorder->WaitUntilRecorded(to));
+        const AudioRecorder::Heard heard = mRecorder->HeardBetween(from, to, 1000);
+        QCOMPARE(heard.ms + heard.otherMs, 0.0);
     }
 
     void buttonKeepsItsPlaceOnResize()
