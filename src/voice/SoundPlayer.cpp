@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QMediaDevices>
 #include <QPromise>
-#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>

@@ -75,6 +75,8 @@ private slots:
     void volumeScalesTheLevel();
     void busyWindowThreadCutsNoHole_data();
     void busyWindowThreadCutsNoHole();
+    void playAskedForWhileReading_data();
+    void playAskedForWhileReading();
 
 private:
     // Plays `player` to its end; what was heard of a 1 kHz tone.
@@ -353,6 +355,47 @@ void tst_SoundPlayer::busyWindowThreadCutsNoHole()
     // ran on through a dropout.
     QVERIFY2(endedNs >= heard.endNs - StallCheck::kEndSlackNs,
         qPrintable(QString::number((heard.endNs - endedNs) / kMsNs)));
+}
+
+void tst_SoundPlayer::playAskedForWhileReading_data()
+{
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("starts once read") << false;
+    QTest::newRow("stopped before it was read") << true;
+}
+
+void tst_SoundPlayer::playAskedForWhileReading()
+{
+    QFETCH(bool, stopped);
+    // A second of tone, then minutes of silence: seconds of decoding.
+    const QString path = mCard.filePath("long.wav");
+    QVERIFY(ToneFiles::WriteLong(path, {1000, 1000, 44100, 2}, qint64(60) << 20));
+    SoundPlayer sound(path);
+    QVERIFY2(sound.IsOpen(), qPrintable(sound.Problem()));
+    QVERIFY(sound.IsLoading());
+    QCOMPARE(sound.DurationMs(), (qint64(60) << 20) / 4 * 1000 / 44100);
+    const qint64 from = AudioRecorder::NowNs();
+    QVERIFY(sound.Play(100));
+    // Playing as far as the window can tell: its caption offers to stop it.
+    QVERIFY(sound.IsPlaying());
+    if (stopped) {
+        QSignalSpy changes(&sound, &SoundPlayer::StateChanged);
+        sound.Stop();
+        QCOMPARE(changes.count(), 1);
+        QVERIFY(!sound.IsPlaying());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!sound.IsLoading(), 60000);
+    QVERIFY(sound.IsOpen());
+    QCOMPARE(sound.IsPlaying(), !stopped);
+    if (!stopped) {
+        QVERIFY(StallCheck::WaitUntilHeard(*mRecorder, from, 950));
+        sound.Stop();
+        return;
+    }
+    const qint64 to = AudioRecorder::NowNs() + 1000 * kMsNs;
+    QVERIFY(mRecorder->WaitUntilRecorded(to));
+    const AudioRecorder::Heard heard = mRecorder->HeardBetween(from, to, 1000);
+    QCOMPARE(heard.ms + heard.otherMs, 0.0);
 }
 
 QTEST_MAIN(tst_SoundPlayer)
