@@ -24,6 +24,9 @@ inline constexpr int kHeardBeforeMs = 400;
 // still taken to have waited for it.
 inline constexpr qint64 kEndSlackNs = 20 * ReplayCheck::kMsNs;
 
+// Generous: the window thread answers its timers while a sound is decoded.
+inline constexpr qint64 kLongestStillMs = 250;
+
 // Keeps the calling thread busy for `ms`: a deliberate stall, not a wait.
 inline void HoldThread(int ms)
 {

@@ -69,6 +69,7 @@ private slots:
     void replaysHeardWhole();
     void busyWindowThreadCutsNoHole_data();
     void busyWindowThreadCutsNoHole();
+    void longSoundReadWhileTheWindowAnswers();
     void formsPlayedOrRefused_data();
     void formsPlayedOrRefused();
     void missingTableFolderClearsTheLastFile();
@@ -507,6 +508,35 @@ void tst_RecWrdPlyWin::busyWindowThreadCutsNoHole()
     QTRY_VERIFY_WITH_TIMEOUT(mWin->PlayBB()->isEnabled(), kPatienceMs);
     StallCheck::Check(
         *mRecorder, mWin->PlayBB(), mWin->PlayTimer(), busyMs, [this] { Click(mWin->PlayBB()); });
+}
+
+void tst_RecWrdPlyWin::longSoundReadWhileTheWindowAnswers()
+{
+    // A second of tone, then minutes of silence: seconds of decoding.
+    const QDir card(mToneCard.path());
+    QVERIFY(card.mkpath("voice/Ninshiki"));
+    QVERIFY(ToneFiles::WriteLong(
+        card.filePath("voice/Ninshiki/NF23.wav"), {1000, 1000, 44100, 2}, qint64(60) << 20));
+    QVERIFY(Open(card.path()));
+    StallCheck::Meter meter;
+    SelectTag("NF23.wav");
+    QVERIFY(mWin->Sound());
+    QTRY_VERIFY_WITH_TIMEOUT(mWin->PlayBB()->isEnabled(), kPatienceMs);
+    // Asked for while the sound is read, the play starts once it is.
+    const qint64 from = AudioRecorder::NowNs();
+    Click(mWin->PlayBB());
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        mWin->NoteLB()->text().startsWith(QStringLiteral("Reading the sound: ")),
+        qPrintable(mWin->NoteLB()->text()), kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!mWin->Sound()->IsLoading(), kPatienceMs);
+    const qint64 longestMs = meter.LongestMs();
+    QVERIFY2(mWin->NoteLB()->text().isEmpty(), qPrintable(mWin->NoteLB()->text()));
+    QVERIFY(StallCheck::WaitUntilHeard(*mRecorder, from, 950));
+    QTRY_COMPARE_WITH_TIMEOUT(mWin->PlayBB()->text(), QStringLiteral("Stop"), kPatienceMs);
+    Click(mWin->PlayBB());
+    QVERIFY(!mWin->Sound()->IsPlaying());
+    qInfo("the window thread stood still at most %lld ms", longestMs);
+    QVERIFY2(longestMs < StallCheck::kLongestStillMs, qPrintable(QString::number(longestMs)));
 }
 
 void tst_RecWrdPlyWin::formsPlayedOrRefused_data()

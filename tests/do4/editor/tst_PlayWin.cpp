@@ -33,8 +33,6 @@ private:
     // About six minutes of 44.1 kHz stereo, under the 64 MiB a sound may take:
     // seconds of decoding.
     static constexpr qint64 kLongBytes = qint64(60) << 20;
-    // Generous: the window thread answers its timers while a sound is decoded.
-    static constexpr qint64 kLongestStillMs = 250;
 
     QTemporaryDir mDir;
     AudioServer mServer;
@@ -250,7 +248,7 @@ private slots:
         const AudioRecorder::Heard heard = mRecorder->HeardBetween(from, to, 1000);
         qInfo("window thread stood still at most %lld ms; %.0f of 3000 ms heard in %d pieces",
             longestMs, heard.ms, heard.runs);
-        QVERIFY2(longestMs < kLongestStillMs, qPrintable(QString::number(longestMs)));
+        QVERIFY2(longestMs < StallCheck::kLongestStillMs, qPrintable(QString::number(longestMs)));
         QVERIFY2(heard.runs == 1 && heard.ms >= 0.95 * 3000, heard.Text().constData());
     }
 
