@@ -90,9 +90,9 @@ void RecWrdPlyWin::SetSoundFile()
     mSnd->SetVolume(mVol);
     // Play stays disabled for a file that cannot be played; the line says why.
     mNoteLB->setText(mSnd->Problem());
-    if (!mSnd->IsOpen())
+    if (!mSnd->IsOpen()) {
         mSnd.reset();
-    else {
+    } else {
         connect(mSnd.get(), &SoundPlayer::StateChanged, this, &RecWrdPlyWin::ShowSoundNote);
         connect(mSnd.get(), &SoundPlayer::Decoded, this, &RecWrdPlyWin::ShowSoundNote);
     }

@@ -162,13 +162,6 @@ void Append(QByteArray &into, const std::vector<float> &frames, sf_count_t count
 
 namespace SoundFile {
 
-qint64 PcmFormat::BytesForDuration(qint64 us) const
-{
-    if (!IsValid())
-        return 0;
-    return us * sampleRate / 1000000 * BytesPerFrame();
-}
-
 qint64 PcmFormat::DurationForBytes(qint64 bytes) const
 {
     if (!IsValid())

@@ -30,8 +30,7 @@ struct PcmFormat
 
     bool IsValid() const { return sampleRate > 0 && channelCount > 0; }
     int BytesPerFrame() const { return channelCount * int(sizeof(qint16)); }
-    // Whole frames only, so a duration never splits a frame.
-    qint64 BytesForDuration(qint64 us) const;
+    // The length of whole frames in `bytes`, in microseconds.
     qint64 DurationForBytes(qint64 bytes) const;
 };
 
