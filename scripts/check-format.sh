@@ -36,9 +36,17 @@ if [ "${1:-}" = "--fix" ]; then
     run_all -i
     exit 0
 fi
-# clang-format reports each difference as "<file>:<line>:<column>: error: ...".
+# Each process reports into a file of its own: processes sharing one stream
+# write their reports piecemeal into each other's lines, which cuts file names
+# apart.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 status=0
-report=$(run_all --dry-run -Werror 2>&1) || status=$?
+printf '%s\0' "${files[@]}" |
+    xargs -0 -P 4 -n 64 sh -c 'format=$1; shift; exec "$format" --dry-run -Werror "$@" \
+        >"$(mktemp "$0/report.XXXXXX")" 2>&1' "$scratch" "$format" || status=$?
+# clang-format reports each difference as "<file>:<line>:<column>: error: ...".
+report=$(cat "$scratch"/report.*)
 if [ $status -ne 0 ]; then
     mapfile -t drift < <(printf '%s\n' "$report" |
         sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' | sort -u)

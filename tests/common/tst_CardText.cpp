@@ -41,7 +41,7 @@ void tst_CardText::decode_data()
     QTest::newRow("tilde") << Hex("7E") << "~";
     QTest::newRow("circled one") << Hex("87 40") << QString::fromUtf8("①");
     QTest::newRow("half-width katakana") << Hex("B1") << QString::fromUtf8("ｱ");
-    QTest::newRow("kanji name") << Hex("8F AC 8E 9B") << QString::fromUtf8("小寺");
+    QTest::newRow("kanji word") << Hex("95 E0 8D 73") << QString::fromUtf8("歩行");
     QTest::newRow("CR LF untouched") << Hex("61 0D 0A 62") << "a\r\nb";
     QTest::newRow("empty") << QByteArray() << QString();
 }
@@ -62,7 +62,7 @@ void tst_CardText::encode_data()
     QTest::newRow("so keeps its trail byte") << QString::fromUtf8("ソ") << Hex("83 5C");
     QTest::newRow("tilde") << "~" << Hex("7E");
     QTest::newRow("circled one") << QString::fromUtf8("①") << Hex("87 40");
-    QTest::newRow("kanji name") << QString::fromUtf8("小寺") << Hex("8F AC 8E 9B");
+    QTest::newRow("kanji word") << QString::fromUtf8("歩行") << Hex("95 E0 8D 73");
     QTest::newRow("fullwidth tilde") << QString::fromUtf8("～") << Hex("81 60");
     QTest::newRow("card path") << QString::fromUtf8("VOICE¥表ソ.wav")
                                << Hex("56 4F 49 43 45 5C 95 5C 83 5C 2E 77 61 76");
