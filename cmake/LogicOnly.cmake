@@ -11,6 +11,12 @@
 # for what they are. A link is judged by everything it brings into the
 # library's compile, so a module that drags Qt GUI in is refused too.
 #
+# The include lines are read as they are usually written, which is what lets
+# a breach be reported with its file and include. What they cannot show (an
+# include through a header no target lists, a computed include, a library that
+# reaches the link only) tests/house catches in the built programs, by what
+# they load.
+#
 # Nothing here is a hand-kept list of files or targets: the window side is
 # every target of src/shell and src/app, every window library (a target named
 # roru_<folder>_ui) and the roru_windows archive; every other library under
@@ -253,6 +259,8 @@ function(roru_check_logic_only)
     if(NOT logic OR NOT windowSide)
         message(FATAL_ERROR "No logic libraries or no window libraries were found under src/")
     endif()
+    # For the check of what the built programs load (tests/house).
+    set_property(GLOBAL PROPERTY RORU_LOGIC_LIBRARIES ${logic})
 
     # The sound library first: a public Qt Multimedia link is its own fault,
     # before it shows up in every user.

@@ -1,5 +1,15 @@
 # roru_add_test(<folder> <Subject> LIBS <lib>... [SOURCES <extra>...] [TIMEOUT <s>])
 # Builds tests/<folder>/tst_<Subject>.cpp into tst_<Subject> and registers it with CTest.
+
+# The built programs checked for what they load, as
+# "<name>|$<TARGET_FILE:...>|<suite source>" entries: every suite, and
+# (tests/house) a program per logic library, with no source. house/GuilessLinks
+# reads the programs themselves, so no spelling of an include or a link gets
+# past it; it takes a suite whose source starts without a GUI application
+# (QTEST_GUILESS_MAIN) for GUI-less when it runs, so the list need not be
+# configured again when a suite's source changes.
+add_custom_target(roru_guiless_programs)
+
 function(roru_add_test folder subject)
     cmake_parse_arguments(T "" "TIMEOUT" "LIBS;SOURCES" ${ARGN})
     if(NOT T_TIMEOUT)
@@ -10,6 +20,8 @@ function(roru_add_test folder subject)
     target_link_libraries(${target} PRIVATE ${T_LIBS} Qt6::Test roru_warnings)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     add_test(NAME ${folder}/${subject} COMMAND ${target})
+    set_property(TARGET roru_guiless_programs APPEND PROPERTY RORU_PROGRAMS
+        "${target}|$<TARGET_FILE:${target}>|${PROJECT_SOURCE_DIR}/tests/${folder}/tst_${subject}.cpp")
     # Each suite gets its own home folder, so nothing a test does (preference
     # files under Documents, caches) reaches the real user's files, and suites
     # running in parallel do not share them.

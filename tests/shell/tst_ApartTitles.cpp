@@ -44,5 +44,5 @@ void tst_ApartTitles::titlesTellDocumentsApart()
     QCOMPARE(WindowMenuItem::ApartTitles(titles, places), expected);
 }
 
-QTEST_GUILESS_MAIN(tst_ApartTitles)
+QTEST_MAIN(tst_ApartTitles)
 #include "tst_ApartTitles.moc"

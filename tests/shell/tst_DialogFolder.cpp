@@ -126,5 +126,5 @@ void tst_DialogFolder::saveDialogProposesTheNameInTheStartFolder()
         mDir.filePath("card/Untitled 001.DO4"));
 }
 
-QTEST_GUILESS_MAIN(tst_DialogFolder)
+QTEST_MAIN(tst_DialogFolder)
 #include "tst_DialogFolder.moc"
