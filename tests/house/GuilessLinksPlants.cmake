@@ -21,7 +21,7 @@ file(COPY "${RORU_SOURCE_DIR}/CMakeLists.txt" "${RORU_SOURCE_DIR}/cmake"
           "${RORU_SOURCE_DIR}/src" "${RORU_SOURCE_DIR}/fuzz" "${RORU_SOURCE_DIR}/tests"
      DESTINATION "${tree}")
 
-# <kind> <the text of its source file>; "clean" is the harmless one.
+# Each kind of plant and the text of its source file; "clean" is the harmless one.
 set(kinds clean forwarding computed comment continued next)
 set(text_clean "#include <QString>\nint PlantedWidth() { return QString(\"abc\").size(); }")
 set(use "int PlantedWidth() { return QImage(3, 2, QImage::Format_RGB32).width(); }")
