@@ -1,9 +1,11 @@
 # Logic libraries hold the bytes, texts and files of the program and are driven
 # by tests without a window, so they may not include a header of a Qt GUI
-# module (Qt GUI, Qt Widgets...), a window header or a shell or application
-# header, nor link or reach those modules or libraries. roru_check_logic_only()
-# fails the configuration (and with it ./test) when one does, reporting every
-# breach of the run rather than only the first.
+# module (Qt GUI, Qt Widgets...) or of Qt Multimedia, a window header or a
+# shell or application header, nor link or reach those modules or libraries.
+# Qt Multimedia brings Qt GUI with it, so the sound player is a window library;
+# a logic library reads sound files with Qt Core and libsndfile alone.
+# roru_check_logic_only() fails the configuration (and with it ./test) when
+# one does, reporting every breach of the run rather than only the first.
 #
 # An include is judged by the file it names, found the way the compiler finds
 # it, so a sibling's bare name ("MotionWin.h"), angle brackets
@@ -26,11 +28,6 @@
 # The Qt modules that draw or paint. Used both as link names (Qt6::<name>) and
 # as include folders (Qt<name>/).
 set(RORU_GUI_MODULES Gui Widgets OpenGL OpenGLWidgets MultimediaWidgets PrintSupport)
-# Qt Multimedia brings Qt GUI with it, so the sound file reader and player
-# live in one logic library of their own, the only one that links Qt
-# Multimedia, and privately: its users see Qt Multimedia's headers (the audio
-# format its header names) but never Qt GUI's.
-set(RORU_SOUND_LIBRARY roru_sound)
 
 # Every target defined in `dir` and the folders below it.
 function(roru_targets_below dir out)
@@ -262,18 +259,19 @@ function(roru_check_logic_only)
     # For the check of what the built programs load (tests/house).
     set_property(GLOBAL PROPERTY RORU_LOGIC_LIBRARIES ${logic})
 
-    # The sound library first: a public Qt Multimedia link is its own fault,
-    # before it shows up in every user.
-    if(RORU_SOUND_LIBRARY IN_LIST logic)
-        list(REMOVE_ITEM logic ${RORU_SOUND_LIBRARY})
-        list(PREPEND logic ${RORU_SOUND_LIBRARY})
-        get_target_property(public ${RORU_SOUND_LIBRARY} INTERFACE_LINK_LIBRARIES)
-        foreach(link IN LISTS public)
-            if(link MATCHES "^Qt6?::Multimedia$")
-                message(SEND_ERROR "${RORU_SOUND_LIBRARY} links ${link} publicly: link it PRIVATE, "
-                                    "so Qt GUI does not reach the logic libraries that use sound")
-            endif()
-        endforeach()
+    # Where a Qt Multimedia breach should go instead: the window libraries that
+    # link it themselves (the player's), found rather than named.
+    set(players)
+    foreach(target IN LISTS windowSide)
+        get_target_property(links ${target} LINK_LIBRARIES)
+        if(links MATCHES "(^|;)Qt6?::Multimedia(;|$)")
+            list(APPEND players ${target})
+        endif()
+    endforeach()
+    set(playing "Qt Multimedia brings Qt GUI, so sound playing belongs on the window side")
+    if(players)
+        list(JOIN players ", " players)
+        string(APPEND playing ", in ${players}")
     endif()
 
     foreach(target IN LISTS logic)
@@ -288,11 +286,8 @@ function(roru_check_logic_only)
             if(link MATCHES "${guiLinkRegex}" OR link IN_LIST windowSide)
                 message(SEND_ERROR "${target} is a logic library but ${how}")
             endif()
-            if(link STREQUAL "Qt6::Multimedia"
-               AND NOT (target STREQUAL RORU_SOUND_LIBRARY AND link STREQUAL via))
-                message(SEND_ERROR "${target} is a logic library but ${how}: only "
-                                    "${RORU_SOUND_LIBRARY} links Qt Multimedia, privately, "
-                                    "since it brings Qt GUI")
+            if(link STREQUAL "Qt6::Multimedia")
+                message(SEND_ERROR "${target} is a logic library but ${how}: ${playing}")
             endif()
         endforeach()
 
@@ -322,9 +317,9 @@ function(roru_check_logic_only)
             string(MD5 key "${file}")
             if(inQt MATCHES "${guiFolderRegex}")
                 message(SEND_ERROR "${where} includes a Qt GUI header: ${name} (${file})")
-            elseif(inQt MATCHES "^QtMultimedia/" AND NOT target STREQUAL RORU_SOUND_LIBRARY)
+            elseif(inQt MATCHES "^QtMultimedia/")
                 message(SEND_ERROR "${where} includes a Qt Multimedia header: ${name} "
-                                    "(${file}); sound goes through ${RORU_SOUND_LIBRARY}")
+                                    "(${file}); ${playing}")
             elseif(inSrc MATCHES "^(shell|app)/")
                 message(SEND_ERROR "${where} includes a shell or application header: ${name} (${file})")
             elseif(windowHeader_${key})

@@ -85,9 +85,15 @@ plant("lower-case Qt Widgets header" roru_motion motion
 plant("Qt GUI module header" roru_motion motion
       "#include <QtGui>" ""
       "${here} includes a Qt GUI header: <QtGui>")
-plant("Qt Multimedia header outside the sound library" roru_motion motion
+# What every Qt Multimedia breach of a logic library is told.
+string(CONCAT playing "Qt Multimedia brings Qt GUI, so sound playing belongs on the window side, "
+       "in roru_sound_ui")
+plant("Qt Multimedia header" roru_motion motion
       "#include <QAudioSink>" ""
-      "${here} includes a Qt Multimedia header: <QAudioSink>")
+      "${here} includes a Qt Multimedia header: <QAudioSink> \\(.*/QtMultimedia/QAudioSink\\); ${playing}")
+plant("Qt Multimedia header by its folder in the sound library" roru_sound voice
+      "#include <QtMultimedia/QAudioFormat>" ""
+      "src/voice/Planted[0-9]+.cpp \\(in logic library roru_sound\\) includes a Qt Multimedia header: <QtMultimedia/QAudioFormat> .*; ${playing}")
 plant("Qt GUI header in the sound library" roru_sound voice
       "#include <QImage>" ""
       "src/voice/Planted[0-9]+.cpp \\(in logic library roru_sound\\) includes a Qt GUI header: <QImage>")
@@ -99,12 +105,12 @@ plant("logic library reaching Qt GUI through another library" roru_motion motion
 plant("logic library linking a window library" roru_motion motion "${harmless}"
       "target_link_libraries(roru_motion PRIVATE roru_pose_ui)"
       "roru_motion is a logic library but links roru_pose_ui")
-plant("logic library other than the sound library linking Qt Multimedia" roru_motion motion
+plant("logic library linking Qt Multimedia" roru_motion motion
       "${harmless}" "target_link_libraries(roru_motion PRIVATE Qt6::Multimedia)"
-      "roru_motion is a logic library but links Qt6::Multimedia: only roru_sound")
-plant("sound library linking Qt Multimedia publicly" roru_sound voice "${harmless}"
-      "target_link_libraries(roru_sound PUBLIC Qt6::Multimedia)"
-      "roru_sound links Qt6::Multimedia publicly")
+      "roru_motion is a logic library but links Qt6::Multimedia: ${playing}")
+plant("sound library linking Qt Multimedia privately" roru_sound voice "${harmless}"
+      "target_link_libraries(roru_sound PRIVATE Qt::Multimedia)"
+      "roru_sound is a logic library but links Qt6::Multimedia: ${playing}")
 plant("sound library passing on the include folders of Qt Multimedia's links" roru_sound
       voice "${harmless}"
       "target_include_directories(roru_sound PUBLIC \$<TARGET_PROPERTY:Qt6::Multimedia,INTERFACE_INCLUDE_DIRECTORIES>)"
