@@ -75,14 +75,12 @@ std::optional<PoseLine> ParsePoseLine(const QString &line)
     return pose;
 }
 
-QString ApplyPoseLine(
-    MEditClass &block, const PoseLine &pose, const std::array<int, Common::kServoCount> &home)
+QString PoseLineProblem(const PoseLine &pose, const std::array<int, Common::kServoCount> &home)
 {
     if (pose.timeMs < 0 || pose.timeMs / kSpeedUnitMs > std::numeric_limits<quint16>::max())
         return QStringLiteral("The move time %1 ms is outside 0 to %2 ms.")
             .arg(pose.timeMs)
             .arg(qint64(std::numeric_limits<quint16>::max()) * kSpeedUnitMs);
-    std::array<qint16, MEditClass::kServoSlots> servo = block.mServo;
     // Only the servos the POSE page edits take a pasted angle.
     for (int id = BlockPanelData::kFirstPoseServo; id <= BlockPanelData::kLastPoseServo; ++id) {
         if (!pose.angle[id])
@@ -93,9 +91,19 @@ QString ApplyPoseLine(
             return QStringLiteral("The angle %1 of servo %2 is too far from its home position.")
                 .arg(*pose.angle[id])
                 .arg(id);
-        servo[id] = static_cast<qint16>(offset);
     }
-    block.mServo = servo;
+    return QString();
+}
+
+QString ApplyPoseLine(
+    MEditClass &block, const PoseLine &pose, const std::array<int, Common::kServoCount> &home)
+{
+    const QString problem = PoseLineProblem(pose, home);
+    if (!problem.isEmpty())
+        return problem;
+    for (int id = BlockPanelData::kFirstPoseServo; id <= BlockPanelData::kLastPoseServo; ++id)
+        if (pose.angle[id])
+            block.mServo[id] = static_cast<qint16>(*pose.angle[id] - home[id - 1]);
     block.mSpeed = static_cast<quint16>(pose.timeMs / kSpeedUnitMs);
     return QString();
 }
@@ -119,6 +127,26 @@ CardPath::Result SoundLinePath(const QString &line, const QString &docFile)
                 QStringLiteral("The sound file \"%1\" is not on this program's card.").arg(path)};
     }
     return CardPath::RelativePath(canonical);
+}
+
+CheckedLine CheckLine(
+    const QString &line, const QString &docFile, const std::array<int, Common::kServoCount> &home)
+{
+    CheckedLine checked;
+    if (const auto pose = ParsePoseLine(line)) {
+        checked.type = MEditClass::kTypePose;
+        checked.pose = *pose;
+        const QString problem = PoseLineProblem(*pose, home);
+        if (!problem.isEmpty())
+            checked.problem = QStringLiteral("The pose line was not pasted. %1").arg(problem);
+    } else if (Common::IsPlayCommand(line)) {
+        checked.type = MEditClass::kTypePlay;
+        const CardPath::Result path = SoundLinePath(line, docFile);
+        checked.soundPath = path.path;
+        if (!path.ok())
+            checked.problem = QStringLiteral("The sound line was not pasted. %1").arg(path.error);
+    }
+    return checked;
 }
 
 } // namespace BlockPaste

@@ -3,14 +3,13 @@
 #include "common/Common.h"
 #include "do4/editor/BlockJumps.h"
 #include "do4/model/CardPath.h"
+#include "do4/model/MEditClass.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <optional>
-
-class MEditClass;
 
 // The DO4 editor's block clipboard and what Paste makes of clipboard text:
 // pose lines become POSE blocks and sound lines Play blocks.
@@ -43,6 +42,9 @@ struct PoseLine
     qint64 timeMs = 0;
 };
 std::optional<PoseLine> ParsePoseLine(const QString &line);
+// Why the program file cannot hold the line's move time or one of the angles
+// it sets on a POSE page servo (as an offset from home); empty when it can.
+QString PoseLineProblem(const PoseLine &pose, const std::array<int, Common::kServoCount> &home);
 // Writes the angles of servos 2 to 21 that the line sets (as offsets from
 // home) and its move time into a POSE block. Refuses, with the reason and
 // leaving the block unchanged, an offset or time the program file cannot hold.
@@ -53,5 +55,17 @@ QString ApplyPoseLine(
 // why it cannot be used: the path must be absolute, name an existing readable
 // file, and lie on the card of the document at docFile (when it has one).
 CardPath::Result SoundLinePath(const QString &line, const QString &docFile);
+
+// A clipboard line read and checked before Paste adds or changes any block
+// for it, so a line the program cannot take leaves the program as it was.
+struct CheckedLine
+{
+    int type = MEditClass::kTypeNone; // kTypePose or kTypePlay; kTypeNone: Paste passes it over
+    PoseLine pose; // a pose line's values
+    QString soundPath; // a sound line's card path
+    QString problem; // why the line is refused; empty when it can be pasted
+};
+CheckedLine CheckLine(
+    const QString &line, const QString &docFile, const std::array<int, Common::kServoCount> &home);
 
 } // namespace BlockPaste

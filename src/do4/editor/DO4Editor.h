@@ -3,6 +3,7 @@
 #include "common/FileStamp.h"
 #include "do4/editor/BlockList.h"
 #include "do4/editor/BlockPanelData.h"
+#include "do4/editor/BlockPaste.h"
 #include "do4/editor/Do4Find.h"
 #include "do4/editor/ui/DO4EditorUi.h"
 #include "do4/model/Do4Document.h"
@@ -304,8 +305,9 @@ private:
     // Save As: the file chosen, ending in ".DO4"; empty when the user cancels.
     QString AskSaveFile();
     void PasteLines(const QString &text, bool over);
-    QString PastePoseLine(const QString &line, bool overwrite);
-    QString PasteSoundLine(const QString &line, bool overwrite);
+    // Puts a checked line into a block added for it, or over the selected
+    // block of its type where `overwrite`.
+    void PasteLine(const BlockPaste::CheckedLine &line, bool overwrite);
     // Adds a block of mAddType named mAddName after the selected one; returns
     // that block, or null when none was added.
     Block AddNewBlock();

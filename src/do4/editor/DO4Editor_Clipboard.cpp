@@ -13,7 +13,7 @@
 #include <QMimeData>
 #include <QTableView>
 
-#include <algorithm>
+#include <utility>
 
 bool DO4Editor::EditCopy_Action()
 {
@@ -68,29 +68,26 @@ bool DO4Editor::PasteText(bool over)
 // overwrites the selected block of its type instead of adding one.
 void DO4Editor::PasteLines(const QString &text, bool overwrite)
 {
-    const QStringList lines = BlockPaste::Lines(text);
-    const bool pastes = std::any_of(lines.begin(), lines.end(), [](const QString &line) {
-        return Common::IsMoveCommand(line) || Common::IsPlayCommand(line);
-    });
+    // Every line is checked before anything changes: a line the program
+    // cannot take adds no block, and alone it asks nothing about the page.
+    QList<BlockPaste::CheckedLine> ready;
+    QStringList problems;
+    for (const QString &line : BlockPaste::Lines(text)) {
+        BlockPaste::CheckedLine checked
+            = BlockPaste::CheckLine(line, mDoc.mFile, Common::G().HomePosition);
+        if (!checked.problem.isEmpty())
+            problems.append(checked.problem);
+        else if (checked.type != MEditClass::kTypeNone)
+            ready.append(std::move(checked));
+    }
     // A pasted line either reloads the selected block's page or selects a
     // block added for it: edits typed on the page are asked about before
     // anything changes, so Cancel leaves the program and the page as they were.
-    if (!pastes || !SettlePanelEdits())
-        return;
-    const auto altHeld
-        = [] { return bool(QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier); };
-    QStringList problems;
-    for (const QString &line : lines) {
-        const bool over = overwrite || altHeld();
-        QString problem;
-        if (Common::IsMoveCommand(line))
-            problem
-                = PastePoseLine(line, over && mTarget && mTarget->mType == MEditClass::kTypePose);
-        else if (Common::IsPlayCommand(line))
-            problem
-                = PasteSoundLine(line, over && mTarget && mTarget->mType == MEditClass::kTypePlay);
-        if (!problem.isEmpty())
-            problems.append(problem);
+    if (!ready.isEmpty() && SettlePanelEdits()) {
+        const auto altHeld
+            = [] { return bool(QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier); };
+        for (const BlockPaste::CheckedLine &line : std::as_const(ready))
+            PasteLine(line, (overwrite || altHeld()) && mTarget && mTarget->mType == line.type);
     }
     if (!problems.isEmpty()) {
         QApplication::beep();
@@ -100,42 +97,26 @@ void DO4Editor::PasteLines(const QString &text, bool overwrite)
 
 // A line goes over the selected block, or into the very block added for it,
 // never into whichever block happens to be selected after the add.
-QString DO4Editor::PastePoseLine(const QString &line, bool overwrite)
+void DO4Editor::PasteLine(const BlockPaste::CheckedLine &line, bool overwrite)
 {
-    const auto pose = BlockPaste::ParsePoseLine(line);
-    if (!pose)
-        return QString();
+    const bool pose = line.type == MEditClass::kTypePose;
     Block block = mTarget;
     if (!overwrite) {
-        mAddType = MEditClass::kTypePose;
-        mAddName = QStringLiteral("POSE %1").arg(mUi.lbModel->rowCount(), 3, 10, QLatin1Char('0'));
+        mAddType = line.type;
+        const int number = mUi.lbModel->rowCount();
+        mAddName = pose ? QStringLiteral("POSE %1").arg(number, 3, 10, QLatin1Char('0'))
+                        : QStringLiteral(" <<  SOUND  %1  >>").arg(number, 3, 10, QLatin1Char('0'));
         block = AddNewBlock();
     }
-    if (!block || block->mType != MEditClass::kTypePose)
-        return QString();
-    const QString problem = BlockPaste::ApplyPoseLine(*block, *pose, Common::G().HomePosition);
-    if (problem.isEmpty())
-        RefreshBlock(block);
-    return problem;
-}
-
-QString DO4Editor::PasteSoundLine(const QString &line, bool overwrite)
-{
-    Block block = mTarget;
-    if (!overwrite) {
-        mAddType = MEditClass::kTypePlay;
-        mAddName = QStringLiteral(" <<  SOUND  %1  >>")
-                       .arg(mUi.lbModel->rowCount(), 3, 10, QLatin1Char('0'));
-        block = AddNewBlock();
-    }
-    if (!block || block->mType != MEditClass::kTypePlay)
-        return QString();
-    const CardPath::Result path = BlockPaste::SoundLinePath(line, mDoc.mFile);
-    if (!path.ok())
-        return path.error;
-    block->mExecFile = path.path;
+    if (!block || block->mType != line.type)
+        return;
+    // The line was checked before the add, against the same home position:
+    // the block takes it whole.
+    if (pose)
+        BlockPaste::ApplyPoseLine(*block, line.pose, Common::G().HomePosition);
+    else
+        block->mExecFile = line.soundPath;
     RefreshBlock(block);
-    return QString();
 }
 
 void DO4Editor::RefreshBlock(const Block &block)

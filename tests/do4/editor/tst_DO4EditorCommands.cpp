@@ -4,6 +4,7 @@
 #include "do4/editor/DO4Editor.h"
 #include "do4/editor/PanelControls.h"
 #include "do4/editor/PlayWin.h"
+#include "do4/editor/SavedFlow.h"
 #include "do4/editor/ui/BlockListModel.h"
 #include "do4/editor/ui/Canvas.h"
 #include "pose/PoseWin.h"
@@ -68,6 +69,14 @@ int RowOfType(DO4Editor *w, int type)
     return -1;
 }
 
+// A pose line that sets servo 3 `offset` tenths of a degree from its home.
+QString MoveLine(int offset, int timeMs)
+{
+    QStringList fields(24, QStringLiteral("x"));
+    fields[2] = QString::number(Common::G().HomePosition[2] + offset);
+    return QStringLiteral("Move(%1,%2)").arg(fields.join(u',')).arg(timeMs);
+}
+
 // A double-click as the desktop delivers it: press, release, then the
 // double-click itself.
 void DoubleClick(QTableView *list, int row, int column)
@@ -129,6 +138,8 @@ private slots:
     void pastePoseLinesAddsBlocks();
     void pasteSoundLine();
     void pasteWithAltOverwritesTheSelectedBlock();
+    void pasteAddsBlocksOnlyForLinesItCanTake_data();
+    void pasteAddsBlocksOnlyForLinesItCanTake();
     void saveWarnsOfJumpsToMissingBlocks();
     void revertReadsTheFileAgain();
     void closeAsksForUnsavedWork();
@@ -448,6 +459,57 @@ void tst_DO4EditorCommands::pasteWithAltOverwritesTheSelectedBlock()
     QCOMPARE(w->lbModel()->rowCount(), rows);
     QCOMPARE(w->lbModel()->BlockAt(play)->mExecFile, QString::fromUtf8("voice¥002b.wav"));
     QVERIFY(w->IsDirty(false));
+}
+
+// Every line is checked before Paste adds anything: a line the program
+// cannot take adds no block, even among lines that are pasted, and the
+// message says why.
+void tst_DO4EditorCommands::pasteAddsBlocksOnlyForLinesItCanTake_data()
+{
+    QTest::addColumn<QStringList>("lines"); // "@" stands for the temporary folder
+    QTest::addColumn<int>("added");
+    QTest::addColumn<QStringList>("refusals"); // what the message must say
+    QTest::newRow("move time too long after a good pose line") << QStringList {MoveLine(30, 500),
+        MoveLine(30, 1310720)} << 1 << QStringList {"The move time 1310720 ms is outside"};
+    QTest::newRow("sound off the card before a good pose line")
+        << QStringList {"PLAY(@/loose/001a.wav,1000)", MoveLine(30, 500)} << 1
+        << QStringList {"is not on this program's card"};
+    QTest::newRow("every line refused")
+        << QStringList {MoveLine(40000, 500), "PLAY(@/card/voice/none.wav,1000)"} << 0
+        << QStringList {"servo 3 is too far from its home position", "was not found"};
+}
+
+void tst_DO4EditorCommands::pasteAddsBlocksOnlyForLinesItCanTake()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(int, added);
+    QFETCH(QStringList, refusals);
+    Write(mDir.filePath(QStringLiteral("loose/001a.wav")), VoiceTestKit::ToneWav(50));
+    DO4Editor *w = Open(QStringLiteral("card/prog.DO4"));
+    const QByteArray loaded = Fixture("every_type.DO4");
+    const int rows = w->lbModel()->rowCount();
+    QGuiApplication::clipboard()->setText(lines.join(u'\n').replace(u'@', mDir.path()));
+    Activate(w);
+    QString message;
+    AnswerNextBox(QMessageBox::AcceptRole, &message);
+    w->EditPaste()->trigger();
+    QTRY_VERIFY(!message.isEmpty());
+    for (const QString &refusal : refusals)
+        QVERIFY2(message.contains(refusal), qPrintable(message));
+    QCOMPARE(w->lbModel()->rowCount(), rows + added);
+    QCOMPARE(w->IsDirty(false), added > 0);
+    if (added > 0)
+        QTest::mouseClick(w->SaveBB(), Qt::LeftButton);
+    QFile saved(w->File());
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QList<SavedFlow::Record> records = SavedFlow::Records(saved.readAll());
+    QCOMPARE(records.size(), SavedFlow::Records(loaded).size() + added);
+    if (added > 0) {
+        // The good line's block, above the end record: servo 3 at 3.0 degrees, 500 ms.
+        const QByteArray pose = records.value(records.size() - 2).bytes;
+        QCOMPARE(SavedFlow::PoseAngle(pose, 3), QByteArray("0x001e"));
+        QCOMPARE(SavedFlow::PoseSpeed(pose), QByteArray("0x0019"));
+    }
 }
 
 void tst_DO4EditorCommands::saveWarnsOfJumpsToMissingBlocks()

@@ -165,6 +165,31 @@ private:
     QStringList mExplained;
 };
 
+// While it lives, closes every message the editor shows, keeping its text.
+class EditorMessages
+{
+public:
+    EditorMessages()
+    {
+        QObject::connect(&mTimer, &QTimer::timeout, [this] { Look(); });
+        mTimer.start(5);
+    }
+    const QStringList &Shown() const { return mShown; }
+
+private:
+    void Look()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || box->objectName() != u"DO4EditorMessage" || box->property("read").toBool())
+            return;
+        box->setProperty("read", true);
+        mShown.append(box->text());
+        box->button(QMessageBox::Ok)->click();
+    }
+    QTimer mTimer;
+    QStringList mShown;
+};
+
 QMessageBox::StandardButton AnswerButton(const QString &answer)
 {
     return answer == u"apply"  ? QMessageBox::Apply
@@ -182,14 +207,15 @@ Do4Document::Block AddedRow(
     return nullptr;
 }
 
-// A pose line that sets servo 2 to 10.0 degrees from its home.
-QString PoseLine()
+// A pose line that sets servo 2 to `offset` tenths of a degree from its
+// home (10.0 degrees unless told), with a move time of `timeMs`.
+QString PoseLine(int offset = 100, int timeMs = 500)
 {
     QStringList fields;
     for (int id = 1; id <= 24; ++id)
         fields.append(
-            id == 2 ? QString::number(Common::G().HomePosition[1] + 100) : QStringLiteral("x"));
-    return QStringLiteral("Move(") + fields.join(u',') + QStringLiteral(",500)");
+            id == 2 ? QString::number(Common::G().HomePosition[1] + offset) : QStringLiteral("x"));
+    return QStringLiteral("Move(%1,%2)").arg(fields.join(u',')).arg(timeMs);
 }
 
 // The row a row goes on to, as "next|false" entries give it.
@@ -871,55 +897,116 @@ void tst_DO4EditorFlow::pasteOverFromTheKeyboardAndTheEditMenu()
 }
 
 // A name typed on a POSE or Play block's page and not applied, then a pose
-// or sound line pasted: the question comes before anything changes. Cancel
-// leaves the program and the page as they were; Apply and Discard do what
-// they say, and the line goes into the block added for it (Paste) or over
-// the edited block (Paste Over), never into another one.
+// or sound line, or a copied block, pasted: the question comes before
+// anything changes. Cancel leaves the program and the page as they were;
+// Apply and Discard do what they say, and the line goes into the block added
+// for it (Paste) or over the edited block (Paste Over), never into another
+// one. A line the program cannot take is refused before anything is asked
+// or added: the message says why, and only the typed name, applied later,
+// reaches the saved program.
 void tst_DO4EditorFlow::pasteWithUnappliedEditsDoesWhatTheAnswerSays_data()
 {
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("kind"); // "pose", "sound" or "block"
+    QTest::addColumn<QString>("clip"); // "@" stands for the temporary folder
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("over");
+    QTest::addColumn<QString>("refusal"); // what the message must say; empty: pasted
+    const QString sound = QStringLiteral("PLAY(@/card/voice/new.wav,1000)");
     for (const char *kind : {"pose", "sound"})
         for (const char *answer : {"apply", "discard", "cancel"})
             for (const bool over : {false, true})
                 QTest::addRow("%s line, %s, %s", kind, over ? "paste over" : "paste", answer)
-                    << kind << answer << over;
+                    << kind << (kind == QByteArray("pose") ? PoseLine() : sound) << answer << over
+                    << QString();
+    for (const bool over : {false, true}) {
+        const char *how = over ? "paste over" : "paste";
+        QTest::addRow("pose line with a move time too long, %s", how)
+            << "pose" << PoseLine(100, 1310720) << "apply" << over
+            << "The move time 1310720 ms is outside 0 to 1310700 ms.";
+        QTest::addRow("pose line with an angle too far from home, %s", how)
+            << "pose" << PoseLine(40000) << "apply" << over
+            << "servo 2 is too far from its home position.";
+        QTest::addRow("sound file off the card, %s", how)
+            << "sound"
+            << "PLAY(@/loose.wav,1000)"
+            << "apply" << over << "is not on this program's card.";
+        QTest::addRow("sound file name the card cannot hold, %s", how)
+            << "sound"
+            << "PLAY(@/card/voice/a<b.wav,1000)"
+            << "apply" << over << "The name \"a<b.wav\" cannot stand in a card path.";
+    }
 }
 
 void tst_DO4EditorFlow::pasteWithUnappliedEditsDoesWhatTheAnswerSays()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, clip);
     QFETCH(QString, answer);
     QFETCH(bool, over);
+    QFETCH(QString, refusal);
     const QByteArray program = Program(
         {Start(2), Pose("A", {3}), Shape(MEditClass::kTypePlay, "S", {4}), End("E"), Eof()});
     DO4Editor *w = OpenOnCard(program);
     QVERIFY(w);
-    const bool pose = kind == u"pose";
+    clip.replace(u'@', mDir.path());
+    // The sound a line names is there; only where it lies may refuse it.
+    if (kind == u"sound") {
+        QFile file(clip.section(u'(', 1).section(u',', 0, 0));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("RIFF") == 4);
+    }
+    const bool pose = kind != u"sound";
     const QString edited = pose ? QStringLiteral("A") : QStringLiteral("S");
     const int editedRow = RowOf(w, edited);
     ClickRow(w, edited);
     const Do4Document::Block block = w->Target();
+    if (kind == u"block")
+        Trigger(w, w->EditCopy());
     const QList<Do4Document::Block> before = Rows(w);
     const QByteArray text = w->Doc().mDataNowSJIS;
     PanelControls::Type(w->BlockNameEF(), QStringLiteral("Renamed"));
     QTRY_VERIFY(w->ApplyPB()->isEnabled());
-    const QString sound = mDir.filePath(QStringLiteral("card/voice/new.wav"));
-    QGuiApplication::clipboard()->setText(pose ? PoseLine() : "PLAY(" + sound + ",1000)");
+    if (!clip.isEmpty())
+        QGuiApplication::clipboard()->setText(clip);
+    const bool refused = !refusal.isEmpty();
     {
         const PanelAnswers answers([&answer] { return AnswerButton(answer); });
+        const EditorMessages messages;
         Trigger(w, over ? w->EditPasteOver() : w->EditPaste());
-        QCOMPARE(answers.Asked(), 1);
+        QCOMPARE(answers.Asked(), refused ? 0 : 1);
+        QCOMPARE(messages.Shown().size(), refused ? 1 : 0);
+        if (refused)
+            QVERIFY2(messages.Shown().constFirst().contains(refusal),
+                qPrintable(messages.Shown().constFirst()));
     }
 
-    if (answer == u"cancel") {
+    // Servo angles and move time of a POSE record, or the sound of a Play record.
+    const auto content = [pose](const QByteArray &record) {
+        if (!pose)
+            return SavedFlow::PlayFile(record);
+        QByteArray words = SavedFlow::PoseSpeed(record);
+        for (int servo = 1; servo <= 24; ++servo)
+            words += ' ' + SavedFlow::PoseAngle(record, servo);
+        return words;
+    };
+    const QByteArray loaded = SavedFlow::Records(program).value(editedRow).bytes;
+    QCOMPARE(SavedFlow::Records(program).value(editedRow).name, edited);
+    if (answer == u"cancel" || refused) {
         QCOMPARE(Rows(w), before);
         QCOMPARE(w->Doc().mDataNowSJIS, text);
         QCOMPARE(w->Target(), block);
         QCOMPARE(w->BlockNameEF()->toPlainText(), QStringLiteral("Renamed"));
         QVERIFY(w->ApplyPB()->isEnabled());
         QVERIFY(!w->SaveBB()->isEnabled());
+        // Applied and saved, the program holds the typed name and nothing else new.
+        Click(w->ApplyPB());
+        SaveAndCompare(w);
+        QFile saved(w->File());
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray file = saved.readAll();
+        QStringList names = SavedFlow::Names(program);
+        names[editedRow] = QStringLiteral("Renamed");
+        QCOMPARE(SavedFlow::Names(file), names);
+        QCOMPARE(content(SavedFlow::Records(file).value(editedRow).bytes), content(loaded));
         return;
     }
     const Do4Document::Block added = AddedRow(before, Rows(w));
@@ -936,21 +1023,18 @@ void tst_DO4EditorFlow::pasteWithUnappliedEditsDoesWhatTheAnswerSays()
     const QList<SavedFlow::Record> records = SavedFlow::Records(saved.readAll());
     const QByteArray into = records.value(Rows(w).indexOf(filled)).bytes;
     const QByteArray old = records.value(editedRow).bytes;
-    const QByteArray loaded = SavedFlow::Records(program).value(editedRow).bytes;
-    QCOMPARE(SavedFlow::Records(program).value(editedRow).name, edited);
-    if (pose) {
+    if (!over)
+        QCOMPARE(content(old), content(loaded));
+    if (kind == u"block") {
+        // The copy taken before the name was typed.
+        QCOMPARE(records.value(Rows(w).indexOf(filled)).name, edited);
+        QCOMPARE(content(into), content(loaded));
+    } else if (pose) {
         // Servo 2 ten degrees from home, 500 ms.
         QCOMPARE(SavedFlow::PoseAngle(into, 2), QByteArray("0x0064"));
         QCOMPARE(SavedFlow::PoseSpeed(into), QByteArray("0x0019"));
-        if (!over) {
-            for (int servo = 1; servo <= 24; ++servo)
-                QCOMPARE(SavedFlow::PoseAngle(old, servo), SavedFlow::PoseAngle(loaded, servo));
-            QCOMPARE(SavedFlow::PoseSpeed(old), SavedFlow::PoseSpeed(loaded));
-        }
     } else {
         QCOMPARE(SavedFlow::PlayFile(into), QByteArray("voice\\new.wav"));
-        if (!over)
-            QCOMPARE(SavedFlow::PlayFile(old), SavedFlow::PlayFile(loaded));
     }
 }
 
