@@ -51,9 +51,12 @@ bool DO4Editor::PasteText(bool over)
     if (data->hasText()) {
         PasteLines(data->text(), over);
     } else if (data->hasFormat(QLatin1String(BlockPaste::kBlockMime))) {
-        // The block list pastes, so the copy and the blocks around it run
-        // on as the list shows them.
-        if (const auto &copied = Common::G().BlockClipboard) {
+        // The pasted copy is selected, which leaves the page: its edits are
+        // asked about before the copy is added, so Cancel adds nothing. The
+        // block list pastes, so the copy and the blocks around it run on as
+        // the list shows them.
+        const auto &copied = Common::G().BlockClipboard;
+        if (copied && SettlePanelEdits()) {
             const QString failed = mList.PasteBlock(*copied, BlockPaste::CopiedTargets());
             ListChanged(false);
             if (!failed.isEmpty())

@@ -918,6 +918,9 @@ void tst_DO4EditorFlow::pasteWithUnappliedEditsDoesWhatTheAnswerSays_data()
                 QTest::addRow("%s line, %s, %s", kind, over ? "paste over" : "paste", answer)
                     << kind << (kind == QByteArray("pose") ? PoseLine() : sound) << answer << over
                     << QString();
+    for (const char *answer : {"apply", "discard", "cancel"})
+        QTest::addRow("copied block, paste, %s", answer)
+            << "block" << QString() << answer << false << QString();
     for (const bool over : {false, true}) {
         const char *how = over ? "paste over" : "paste";
         QTest::addRow("pose line with a move time too long, %s", how)
