@@ -169,7 +169,11 @@ MotionWin::MotionWin()
     Event_Open();
 }
 
-MotionWin::~MotionWin() = default;
+MotionWin::~MotionWin()
+{
+    // A start still reading its sounds stops decoding them.
+    AbandonSoundRead();
+}
 
 void MotionWin::Layout()
 {

@@ -5,6 +5,7 @@
 #include "voice/SoundFile.h"
 
 #include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 
 class QLabel;
 class QListWidget;
@@ -59,8 +61,8 @@ public:
 
     // Inserts a line (and a line end) over the selection of the script.
     void DoReadPose(const QString &s);
-    // Reads the script into the step queue; false after a message. Ends a
-    // playback in progress.
+    // Reads the script into the step queue, its sounds too; false after a
+    // message. Ends a playback in progress.
     bool MakePacketInit();
     void MakeNewData();
     void ChangeData(int row);
@@ -70,7 +72,11 @@ public:
     void OpenData(const QString &file);
     void MakeTempSdMotion();
 
+    // From Execute until the run's last step, also while Execute still reads
+    // the script's sounds and no step has gone yet.
     bool IsPlaying() const;
+    // Execute is reading the script's sounds; the run starts once they are read.
+    bool IsReadingSounds() const { return mSoundRead != nullptr; }
     const MotionStepper &Stepper() const { return mStepper; }
     // Whether any row holds text that is not in its file (or, untitled, any text).
     bool HasUnsavedWork() const;
@@ -141,13 +147,40 @@ private:
     // Says once a run that the line is too slow for the script's times.
     void NoteLate(int line);
     void EndPlayback();
+    // Holds the line when the steps need it and starts the step timers;
+    // false after a message when the line cannot be held.
+    bool BeginRun();
     // The one way a step reaches the line: through the arbiter, under the run's hold.
     LineArbiter::Outcome SendStep(const MotionScript::Step &step);
     void PlaySound(qsizetype index);
     void TellNoSound(const QString &problem);
+    // The samples of each sound the script's check has read, by the path its line names.
+    using DecodedSounds = QHash<QString, SoundFile::Pcm>;
+    // Each sound the script names, opened once, in the order its lines name them.
+    using OpenedSounds = QList<std::pair<QString, std::shared_ptr<SoundFile::Reader>>>;
+    // Parses with each sound's header read, the file kept open in `opened`:
+    // what can be told before any samples are decoded.
+    static MotionScript::ParseResult ParseOpening(const QString &script, OpenedSounds &opened);
+    // Whether any opened sound has samples left to decode.
+    static bool HasSamples(const OpenedSounds &opened);
+    // Decodes the opened sounds in order up to the first the check refuses,
+    // where the parse stops; `goOn` as for SoundFile::Reader::Decode.
+    static DecodedSounds DecodeSounds(
+        const OpenedSounds &opened, const SoundFile::Reader::GoOn &goOn);
+    // Parses with the sounds as they were decoded, so the script's message is
+    // the one a check that decoded each sound in its turn gives.
+    static MotionScript::ParseResult ParseDecoded(
+        const QString &script, const DecodedSounds &decoded);
+    // Takes the parsed script into the step queue and its sounds into players;
+    // false after the script's message.
+    bool TakeScript(const MotionScript::ParseResult &result, const DecodedSounds &decoded);
+    // Decodes the opened sounds on the thread pool; SoundsRead goes on from there.
+    void ReadSounds(const QString &script, const OpenedSounds &opened);
+    void SoundsRead();
+    // Stops waiting for the sounds of an Execute: its run never starts.
+    void AbandonSoundRead();
     // One player per play step; `decoded` holds the files the script's check has read.
-    void PrepareSounds(
-        const QList<MotionScript::Step> &steps, const QHash<QString, SoundFile::Pcm> &decoded);
+    void PrepareSounds(const QList<MotionScript::Step> &steps, const DecodedSounds &decoded);
     bool LineNeeded(const QList<MotionScript::Step> &steps) const;
 
     // The shown script as its file will hold it: none of its characters
@@ -201,6 +234,10 @@ private:
     QList<std::shared_ptr<SoundPlayer>> mSound;
     qsizetype mSoundsTaken = 0;
     bool mToldNoSound = false;
+    // The sounds of an Execute being decoded off the window thread; null otherwise.
+    QFutureWatcher<DecodedSounds> *mSoundRead = nullptr;
+    // The script as Execute read it, parsed again with its sounds once they are decoded.
+    QString mReadScript;
     // Set while the window closes, so the partner's close does not come back.
     bool mClosing = false;
     bool mCloseAgreed = false;

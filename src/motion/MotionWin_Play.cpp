@@ -3,13 +3,17 @@
 #include "link/ServoWin.h"
 #include "voice/SoundPlayer.h"
 
-#include <QHash>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPromise>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QThreadPool>
 #include <QTimer>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -29,15 +33,72 @@ constexpr int kFullVolume = 100;
 bool MotionWin::MakePacketInit()
 {
     EndPlayback();
-    // Each sound is decoded once, for its check and for its play.
-    QHash<QString, SoundFile::Pcm> decoded;
-    const MotionScript::ParseResult result
-        = MotionScript::Parse(ScriptText(), [&decoded](const QString &path) {
-              auto at = decoded.constFind(path);
-              if (at == decoded.constEnd())
-                  at = decoded.insert(path, SoundFile::Load(path));
-              return SoundFile::CheckLoaded(path, *at);
-          });
+    const QString script = ScriptText();
+    OpenedSounds opened;
+    const MotionScript::ParseResult result = ParseOpening(script, opened);
+    if (!HasSamples(opened))
+        return TakeScript(result, {});
+    const DecodedSounds decoded = DecodeSounds(opened, {});
+    return TakeScript(ParseDecoded(script, decoded), decoded);
+}
+
+MotionScript::ParseResult MotionWin::ParseOpening(const QString &script, OpenedSounds &opened)
+{
+    return MotionScript::Parse(script, [&opened](const QString &path) {
+        auto at = std::find_if(opened.cbegin(), opened.cend(),
+            [&path](const OpenedSounds::value_type &sound) { return sound.first == path; });
+        if (at == opened.cend()) {
+            opened.append({path, std::make_shared<SoundFile::Reader>(path)});
+            at = std::prev(opened.cend());
+        }
+        if (at->second->Problem().isEmpty())
+            return QString();
+        SoundFile::Pcm refused;
+        refused.problem = at->second->Problem();
+        return SoundFile::CheckLoaded(path, refused);
+    });
+}
+
+bool MotionWin::HasSamples(const OpenedSounds &opened)
+{
+    return std::any_of(opened.cbegin(), opened.cend(),
+        [](const OpenedSounds::value_type &sound) { return sound.second->Problem().isEmpty(); });
+}
+
+MotionWin::DecodedSounds MotionWin::DecodeSounds(
+    const OpenedSounds &opened, const SoundFile::Reader::GoOn &goOn)
+{
+    DecodedSounds decoded;
+    for (const auto &[path, reader] : opened) {
+        SoundFile::Pcm pcm;
+        if (reader->Problem().isEmpty())
+            pcm = reader->Decode(goOn);
+        else
+            pcm.problem = reader->Problem();
+        const bool ok = pcm.ok();
+        decoded.insert(path, std::move(pcm));
+        // The parse stops at the first sound refused: those after it are never played.
+        if (!ok)
+            break;
+    }
+    return decoded;
+}
+
+MotionScript::ParseResult MotionWin::ParseDecoded(
+    const QString &script, const DecodedSounds &decoded)
+{
+    return MotionScript::Parse(script, [&decoded](const QString &path) {
+        const auto at = decoded.constFind(path);
+        if (at != decoded.constEnd())
+            return SoundFile::CheckLoaded(path, *at);
+        SoundFile::Pcm unread;
+        unread.problem = QStringLiteral("was not read");
+        return SoundFile::CheckLoaded(path, unread);
+    });
+}
+
+bool MotionWin::TakeScript(const MotionScript::ParseResult &result, const DecodedSounds &decoded)
+{
     mStepper.Load(result.steps);
     PrepareSounds(result.steps, decoded);
     if (!result.ok()) {
@@ -51,7 +112,7 @@ bool MotionWin::MakePacketInit()
 
 bool MotionWin::IsPlaying() const
 {
-    return mTimer1->isActive() || mTimer2->isActive();
+    return mSoundRead || mTimer1->isActive() || mTimer2->isActive();
 }
 
 bool MotionWin::LineNeeded(const QList<MotionScript::Step> &steps) const
@@ -65,8 +126,66 @@ bool MotionWin::LineNeeded(const QList<MotionScript::Step> &steps) const
 
 void MotionWin::StartPB_Action()
 {
-    if (!MakePacketInit() || mStepper.IsEmpty())
+    EndPlayback();
+    const QString script = ScriptText();
+    OpenedSounds opened;
+    const MotionScript::ParseResult result = ParseOpening(script, opened);
+    // A sound of minutes takes a while to decode: the window goes on meanwhile.
+    if (HasSamples(opened)) {
+        ReadSounds(script, opened);
         return;
+    }
+    if (TakeScript(result, {}) && !mStepper.IsEmpty())
+        BeginRun();
+}
+
+void MotionWin::ReadSounds(const QString &script, const OpenedSounds &opened)
+{
+    mReadScript = script;
+    auto promise = std::make_shared<QPromise<DecodedSounds>>();
+    mSoundRead = new QFutureWatcher<DecodedSounds>(this);
+    connect(mSoundRead, &QFutureWatcherBase::finished, this, &MotionWin::SoundsRead);
+    mSoundRead->setFuture(promise->future());
+    setCursor(Qt::BusyCursor);
+    // Stop abandons the start while the sounds are read.
+    mStopPB->setEnabled(true);
+    // An abandoned start cancels the future, and the decoding stops at its next chunk.
+    QThreadPool::globalInstance()->start([opened, promise] {
+        promise->start();
+        DecodedSounds decoded
+            = DecodeSounds(opened, [&promise](int) { return !promise->isCanceled(); });
+        promise->addResult(std::move(decoded));
+        promise->finish();
+    });
+}
+
+void MotionWin::SoundsRead()
+{
+    QFutureWatcher<DecodedSounds> *read = std::exchange(mSoundRead, nullptr);
+    read->deleteLater();
+    unsetCursor();
+    const DecodedSounds decoded
+        = read->future().resultCount() > 0 ? read->future().takeResult() : DecodedSounds {};
+    const QString script = std::exchange(mReadScript, QString());
+    // Whatever keeps the run from starting leaves nothing to stop.
+    if (!TakeScript(ParseDecoded(script, decoded), decoded) || mStepper.IsEmpty() || !BeginRun())
+        mStopPB->setEnabled(false);
+}
+
+void MotionWin::AbandonSoundRead()
+{
+    if (!mSoundRead)
+        return;
+    QFutureWatcher<DecodedSounds> *read = std::exchange(mSoundRead, nullptr);
+    disconnect(read, nullptr, this, nullptr);
+    read->cancel();
+    read->deleteLater();
+    mReadScript.clear();
+    unsetCursor();
+}
+
+bool MotionWin::BeginRun()
+{
     if (LineNeeded(mStepper.Steps())) {
         // The whole run holds the line: no read-back or other window's packet
         // can come between its steps.
@@ -77,7 +196,7 @@ void MotionWin::StartPB_Action()
         if (!grant) {
             ShowNote(QStringLiteral("LineRefused"),
                 QStringLiteral("The script cannot be played: %1").arg(grant.reason));
-            return;
+            return false;
         }
         mTicket = grant.ticket;
         // A line lost mid-run (a stalled or vanished device) ends the run at
@@ -95,6 +214,7 @@ void MotionWin::StartPB_Action()
     mClock.start();
     mStepper.Begin();
     mTimer1->start(MotionStepper::kStartDelayMs);
+    return true;
 }
 
 void MotionWin::Timer1_Action()
@@ -207,6 +327,7 @@ void MotionWin::StopPB_Action()
 
 void MotionWin::EndPlayback()
 {
+    AbandonSoundRead();
     mTimer1->stop();
     mTimer2->stop();
     disconnect(mLineLost);
@@ -231,8 +352,7 @@ LineArbiter::Outcome MotionWin::SendStep(const MotionScript::Step &step)
     return link->Line()->Send(step.packet, mTicket);
 }
 
-void MotionWin::PrepareSounds(
-    const QList<MotionScript::Step> &steps, const QHash<QString, SoundFile::Pcm> &decoded)
+void MotionWin::PrepareSounds(const QList<MotionScript::Step> &steps, const DecodedSounds &decoded)
 {
     mToldNoSound = false;
     // Sounds still playing from an earlier run play on.
