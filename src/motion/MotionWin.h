@@ -75,8 +75,6 @@ public:
     // From Execute until the run's last step, also while Execute still reads
     // the script's sounds and no step has gone yet.
     bool IsPlaying() const;
-    // Execute is reading the script's sounds; the run starts once they are read.
-    bool IsReadingSounds() const { return mSoundRead != nullptr; }
     const MotionStepper &Stepper() const { return mStepper; }
     // Whether any row holds text that is not in its file (or, untitled, any text).
     bool HasUnsavedWork() const;

@@ -1,12 +1,18 @@
 #include "motion/MotionTestKit.h"
 
+#include "link/ServoPacket.h"
 #include "support/AudioRecorder.h"
 #include "support/AudioServer.h"
+#include "support/PtyPair.h"
+#include "support/ServoBusModel.h"
 #include "support/SoundRows.h"
+#include "support/StallCheck.h"
 #include "support/ToneFiles.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -21,6 +27,12 @@ namespace {
 constexpr qint64 kMsNs = 1000000;
 // Silence that tells a sound's end from a dropout of an output a busy machine starves.
 constexpr int kQuietMs = 2000;
+// Samples of a sound of minutes: close to 6 minutes of 44.1 kHz stereo, under
+// the most a sound may take, so it is decoded rather than refused.
+constexpr qint64 kLongBytes = qint64(60) << 20;
+// A move of servo 2 to 10 degrees in 500 ms, and its packet written out.
+const QString kMove = QStringLiteral("Move(x,10,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,x,500)");
+const char *const kMovePacket = "faaf00001e0501020a00320000";
 
 } // namespace
 
@@ -35,6 +47,47 @@ class tst_MotionSound : public QObject
     QTemporaryDir mDocuments;
     QTemporaryDir mFiles;
     MotionWin *mWin = nullptr;
+    std::unique_ptr<PtyPair> mPty;
+    std::unique_ptr<ServoBusModel> mBus;
+
+    // The servo tester connected to a bus of 24 servos on a pseudo-terminal.
+    bool ConnectBus()
+    {
+        mPty = std::make_unique<PtyPair>();
+        if (!mPty->ok())
+            return false;
+        mBus = std::make_unique<ServoBusModel>(*mPty);
+        for (int id = 1; id <= 24; ++id)
+            mBus->AddServo(id);
+        // The tester picks a port of its own list when it opens: the bus is chosen after.
+        ServoWin *link = ServoWin::Get();
+        Common::G().SelectedPort = mPty->slavePath();
+        link->DoConnect();
+        return QTest::qWaitFor([] { return ServoWin::Get()->IsConnected(); }, 5000);
+    }
+
+    // The packets the servos have been sent up to now: a packet no servo
+    // answers goes after them, and what arrived before it is what was sent.
+    QList<QByteArray> SentUntilNow()
+    {
+        const QByteArray marker = *ServoPacket::ReturnRequest(100, ServoPacket::kRequestRam42To59);
+        if (!ServoWin::Get()->DoSend(marker))
+            return {"<the marker packet was refused>"};
+        QList<QByteArray> sent;
+        const auto arrived = [&] {
+            sent.clear();
+            for (const ServoBusModel::Packet &p : mBus->Packets()) {
+                if (p.bytes == ServoPacket::Sealed(marker))
+                    return true;
+                sent.append(p.bytes);
+            }
+            return false;
+        };
+        if (!QTest::qWaitFor(arrived, 5000))
+            return {"<the marker packet never arrived>"};
+        mBus->ClearPackets();
+        return sent;
+    }
 
     QString Tone(Form form, const ToneFiles::Tone &tone)
     {
@@ -72,7 +125,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(mWin));
     }
 
-    void cleanup() { CloseMotionWindows(); }
+    void cleanup()
+    {
+        CloseMotionWindows();
+        mBus.reset();
+        mPty.reset();
+    }
 
     void tonesHeardWhole_data() { SoundRows::ToneLengths(); }
 
@@ -143,6 +201,102 @@ private slots:
         QVERIFY(mRecorder->WaitUntilRecorded(to));
         const AudioRecorder::Heard heard = mRecorder->HeardBetween(from, to, 1000);
         QCOMPARE(heard.ms + heard.otherMs, 0.0);
+    }
+
+    // A script naming a sound of minutes: Execute decodes it while the window
+    // thread goes on, and only then does the run start, or the script's
+    // message come, as when the sound is short.
+    void longSoundReadWhileTheWindowAnswers_data()
+    {
+        QTest::addColumn<QString>("after"); // the lines after the long sound's; %1 its folder
+        QTest::addColumn<QByteArrayList>("sent");
+        QTest::addColumn<QString>("refusal"); // the script's message, empty when it runs
+        QTest::newRow("the run starts once the sound is read")
+            << kMove << QByteArrayList {ServoPacket::Sealed(QByteArray::fromHex(kMovePacket))}
+            << QString();
+        QTest::newRow("a sound refused after it stops the start")
+            << QStringLiteral("PLAY(%1/missing.wav,100)\n") + kMove << QByteArrayList {}
+            << QStringLiteral("Sound file is not found...\n\nLine 2: \"%1/missing.wav\" does not "
+                              "exist.");
+    }
+
+    void longSoundReadWhileTheWindowAnswers()
+    {
+        QFETCH(QString, after);
+        QFETCH(QByteArrayList, sent);
+        QFETCH(QString, refusal);
+        QVERIFY2(ConnectBus(), qPrintable(mPty->error()));
+        const QString longPath = mFiles.filePath(QStringLiteral("long.wav"));
+        QVERIFY(ToneFiles::WriteLong(longPath, {0, 1000, 44100, 2}, kLongBytes));
+        after.replace(QStringLiteral("%1"), mFiles.path());
+        TypeScript(mWin, QStringLiteral("PLAY(%1,100)\n%2").arg(longPath, after));
+        StallCheck::Meter meter;
+        QTest::mouseClick(mWin->StartPB(), Qt::LeftButton);
+        // While the sound is read, the window says so and Stop is within reach.
+        QCOMPARE(mWin->cursor().shape(), Qt::BusyCursor);
+        QVERIFY(mWin->IsPlaying());
+        QVERIFY(mWin->StopPB()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            mWin->cursor().shape() != Qt::BusyCursor, ReplayCheck::kPatienceMs);
+        // The run, if it starts, waits a while before its first step: nothing
+        // has been sent while the sound was read.
+        QVERIFY(mBus->Packets().isEmpty());
+        if (refusal.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(!mWin->IsPlaying(), ReplayCheck::kPatienceMs);
+        } else {
+            QMessageBox *note = Note(QStringLiteral("ScriptError"));
+            QVERIFY(note);
+            QCOMPARE(note->text(), refusal.arg(mFiles.path()));
+            QVERIFY(!mWin->IsPlaying());
+            QVERIFY(!mWin->StopPB()->isEnabled());
+        }
+        const qint64 longestMs = meter.LongestMs();
+        qInfo("window thread stood still at most %lld ms while a sound of minutes was read",
+            longestMs);
+        QVERIFY2(longestMs < StallCheck::kLongestStillMs, qPrintable(QString::number(longestMs)));
+        QCOMPARE(SentUntilNow(), sent);
+    }
+
+    // Stop, or closing the window, while Execute still reads a long sound
+    // abandons the start: no step is sent and nothing of the sound is heard.
+    void startAbandonedWhileReading_data()
+    {
+        QTest::addColumn<bool>("close");
+        QTest::newRow("Stop") << false;
+        QTest::newRow("closing the window") << true;
+    }
+
+    void startAbandonedWhileReading()
+    {
+        QFETCH(bool, close);
+        QVERIFY2(ConnectBus(), qPrintable(mPty->error()));
+        const QString longPath = mFiles.filePath(QStringLiteral("longtone.wav"));
+        QVERIFY(ToneFiles::WriteLong(longPath, {1000, 1000, 44100, 2}, kLongBytes));
+        TypeScript(mWin, QStringLiteral("%1\nPLAY(%2,100)\n%1").arg(kMove, longPath));
+        const qint64 from = AudioRecorder::NowNs();
+        QTest::mouseClick(mWin->StartPB(), Qt::LeftButton);
+        QCOMPARE(mWin->cursor().shape(), Qt::BusyCursor);
+        if (close) {
+            QPointer<MotionWin> guard(mWin);
+            AnswerPrompt(QMessageBox::Discard);
+            mWin->close();
+            QTRY_VERIFY(guard.isNull());
+        } else {
+            QTest::mouseClick(mWin->StopPB(), Qt::LeftButton);
+            QVERIFY(!mWin->IsPlaying());
+            QVERIFY(!mWin->StopPB()->isEnabled());
+            QCOMPARE(mWin->cursor().shape(), Qt::ArrowCursor);
+        }
+        // The decoding stops; a run started after it would have sent its
+        // first step, and played the tone, well before this.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QThreadPool::globalInstance()->activeThreadCount(), 0, ReplayCheck::kPatienceMs);
+        const qint64 to = AudioRecorder::NowNs()
+            + (MotionStepper::kStartDelayMs + 1000 + StallCheck::kToneMs) * kMsNs;
+        QVERIFY(mRecorder->WaitUntilRecorded(to));
+        const AudioRecorder::Heard heard = mRecorder->HeardBetween(from, to, 1000);
+        QCOMPARE(heard.ms + heard.otherMs, 0.0);
+        QCOMPARE(SentUntilNow(), QByteArrayList {});
     }
 };
 
