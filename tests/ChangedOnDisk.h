@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QMetaType>
+#include <QTest>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -75,3 +76,15 @@ private:
 } // namespace ChangedOnDisk
 
 Q_DECLARE_METATYPE(ChangedOnDisk::Change)
+
+namespace ChangedOnDisk {
+
+// The changes every window's save is tried with, as a test's data table.
+inline void AddChangeRows()
+{
+    QTest::addColumn<Change>("change");
+    QTest::newRow("longer file overwritten silently") << Change::Longer;
+    QTest::newRow("same size with a new time overwritten silently") << Change::SameSizeNewTime;
+}
+
+} // namespace ChangedOnDisk

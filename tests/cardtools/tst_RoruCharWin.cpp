@@ -250,10 +250,7 @@ void tst_RoruCharWin::fullCardKeepsTheFileAndShowsTheWholeReason()
 
 void tst_RoruCharWin::changedFileIsNotOverwrittenSilently_data()
 {
-    QTest::addColumn<ChangedOnDisk::Change>("change");
-    QTest::newRow("longer file overwritten silently") << ChangedOnDisk::Change::Longer;
-    QTest::newRow("same size with a new time overwritten silently")
-        << ChangedOnDisk::Change::SameSizeNewTime;
+    ChangedOnDisk::AddChangeRows();
 }
 
 void tst_RoruCharWin::changedFileIsNotOverwrittenSilently()

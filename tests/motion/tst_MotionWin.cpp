@@ -632,13 +632,7 @@ private slots:
         QVERIFY(QFileInfo(card.filePath("voice")).isDir());
     }
 
-    void changedFileIsNotOverwrittenSilently_data()
-    {
-        QTest::addColumn<ChangedOnDisk::Change>("change");
-        QTest::newRow("longer file overwritten silently") << ChangedOnDisk::Change::Longer;
-        QTest::newRow("same size with a new time overwritten silently")
-            << ChangedOnDisk::Change::SameSizeNewTime;
-    }
+    void changedFileIsNotOverwrittenSilently_data() { ChangedOnDisk::AddChangeRows(); }
     void changedFileIsNotOverwrittenSilently()
     {
         QFETCH(ChangedOnDisk::Change, change);

@@ -148,12 +148,7 @@ private slots:
         delete w;
     }
 
-    void changedFileIsNotOverwrittenSilently_data()
-    {
-        QTest::addColumn<Change>("change");
-        QTest::newRow("longer file overwritten silently") << Change::Longer;
-        QTest::newRow("same size with a new time overwritten silently") << Change::SameSizeNewTime;
-    }
+    void changedFileIsNotOverwrittenSilently_data() { ChangedOnDisk::AddChangeRows(); }
     void changedFileIsNotOverwrittenSilently()
     {
         QFETCH(Change, change);
