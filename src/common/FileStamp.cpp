@@ -32,6 +32,12 @@ QByteArray Digest(const QByteArray &bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
+// The name as given, made absolute: a link in it is not followed.
+QString Absolute(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
 } // namespace
 
 QString FileStamp::Identity(const QString &path)
@@ -46,7 +52,7 @@ FileStamp FileStamp::Take(const QString &path, const QByteArray &bytes)
     stamp.mIdentity = Identity(path);
     if (!status.exists || stamp.mIdentity.isEmpty())
         return {};
-    stamp.mFile = QFileInfo(path).absoluteFilePath();
+    stamp.mFile = Absolute(path);
     stamp.mSize = status.size;
     stamp.mModifiedNs = status.modifiedNs;
     if (bytes.size() <= kContentLimit)
@@ -64,27 +70,53 @@ FileStamp FileStamp::Take(const QString &path)
     return stamp;
 }
 
+bool FileStamp::LeadsElsewhere(const QString &path) const
+{
+    const QString now = Identity(path);
+    return !mFile.isEmpty() && !now.isEmpty() && now != mIdentity && Absolute(path) == mFile;
+}
+
 bool FileStamp::ChangedOnDisk(const QString &path) const
 {
-    if (mFile.isEmpty() || Identity(path) != mIdentity)
+    if (mFile.isEmpty())
         return false;
+    if (Identity(path) != mIdentity)
+        return LeadsElsewhere(path);
     const Status now = StatusOf(path);
     if (!now.exists)
         return false;
-    if (now.size != mSize || now.modifiedNs != mModifiedNs)
+    if (now.size != mSize)
         return true;
-    if (mDigest.isEmpty())
-        return false;
-    const RegularFile::Result read = RegularFile::Read(path, kContentLimit);
-    // A file that can no longer be read is not taken for a changed one: the
-    // save itself says what stands in its way.
-    return read.ok() && Digest(read.bytes) != mDigest;
+    if (!mDigest.isEmpty()) {
+        const RegularFile::Result read = RegularFile::Read(path, kContentLimit);
+        if (read.ok())
+            return Digest(read.bytes) != mDigest;
+    }
+    // Without the content (too large to compare, or no longer readable) the
+    // time tells; a file that cannot be read is no change by itself: the save
+    // says what stands in its way.
+    return now.modifiedNs != mModifiedNs;
 }
 
-QString FileStamp::Question(const QString &path)
+QString FileStamp::Question(const QString &path) const
 {
+    const QString name = Absolute(path);
+    if (LeadsElsewhere(path)) {
+        const QString now = Identity(path);
+        const QString read = mIdentity == mFile
+            ? QString()
+            : QStringLiteral(" (%1)").arg(QDir::toNativeSeparators(mIdentity));
+        if (now == name)
+            return QStringLiteral("%1 is now another file than the one this window read or "
+                                  "saved%2. Saving replaces it. Save anyway?")
+                .arg(QDir::toNativeSeparators(name), read);
+        return QStringLiteral("%1 now leads to %2, another file than the one this window read or "
+                              "saved%3. Saving writes into %2 and replaces what it holds. Save "
+                              "anyway?")
+            .arg(QDir::toNativeSeparators(name), QDir::toNativeSeparators(now), read);
+    }
     return QStringLiteral("%1 was changed on disk after this window read or saved it (by another "
                           "program, or another start of this one). Saving replaces those "
                           "changes. Save anyway?")
-        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+        .arg(QDir::toNativeSeparators(name));
 }

@@ -24,19 +24,28 @@ public:
     static FileStamp Take(const QString &path);
 
     // Whether a save to `path` would replace something this stamp did not
-    // see: only for the stamped file (however its path is spelt), and only
-    // while it exists, when its size, modification time or content differ.
+    // see. For the stamped file (however its path is spelt), while it exists:
+    // when its size or content differ, or, where the content is not compared,
+    // its modification time (the same bytes written again lose nothing). For
+    // the stamped name: when it now leads to another file than the one
+    // stamped (a link put there, re-pointed or replaced by a file), as the
+    // save would write into a file the window never read.
     bool ChangedOnDisk(const QString &path) const;
 
-    // The stamped file, absolute; empty when none is.
+    // The stamped file's name, absolute; empty when none is.
     const QString &File() const { return mFile; }
 
-    // What a window asks before replacing such a file.
-    static QString Question(const QString &path);
+    // What a window asks before a save replaces `path`, which ChangedOnDisk
+    // found changed: it names the file, and where the name now leads when
+    // that is another file.
+    QString Question(const QString &path) const;
 
 private:
-    // The file's identity as a save would reach it; empty when it does not exist.
+    // The file's identity as a save would reach it, links followed; empty
+    // when it does not exist.
     static QString Identity(const QString &path);
+    // Whether `path` is the stamped name, now leading to another file.
+    bool LeadsElsewhere(const QString &path) const;
 
     QString mFile;
     QString mIdentity;

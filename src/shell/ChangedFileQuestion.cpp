@@ -11,7 +11,7 @@ bool MaySave(QWidget *parent, const FileStamp &stamp, const QString &path)
     if (!stamp.ChangedOnDisk(path))
         return true;
     QMessageBox box(QMessageBox::Warning, parent ? parent->windowTitle() : QString(),
-        FileStamp::Question(path), QMessageBox::Save | QMessageBox::Cancel, parent);
+        stamp.Question(path), QMessageBox::Save | QMessageBox::Cancel, parent);
     box.setObjectName(QStringLiteral("ChangedOnDiskQuestion"));
     box.setDefaultButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Save;

@@ -259,21 +259,22 @@ void tst_RoruCharWin::changedFileIsNotOverwrittenSilently()
     QTemporaryDir card;
     const QString path
         = WriteTestFile(card, QStringLiteral("CHAR.LOG"), Hex("01 01 00 00 00 00 00 00"));
+    ChangedOnDisk::Prepare(path, change);
     mWindow = RoruCharWin::Get();
     Click("PushButton3", path);
     QTest::mouseClick(Radio(3), Qt::LeftButton);
     ChangedOnDisk::Make(path, change);
-    const QByteArray behind = ReadBack(path);
-    {
+    if (ChangedOnDisk::Asks(change)) {
+        const auto behind = ChangedOnDisk::Snapshot(card.path());
         ChangedOnDisk::Answer cancel(QMessageBox::Cancel);
         QTest::mouseClick(Button("PushButton2"), Qt::LeftButton);
-        QVERIFY2(cancel.Text().contains(path), qPrintable(cancel.Text()));
+        QVERIFY2(ChangedOnDisk::Names(cancel.Text(), path), qPrintable(cancel.Text()));
+        QCOMPARE(ChangedOnDisk::Snapshot(card.path()), behind);
     }
-    QCOMPARE(ReadBack(path), behind);
     {
         ChangedOnDisk::Answer save(QMessageBox::Save);
         QTest::mouseClick(Button("PushButton2"), Qt::LeftButton);
-        QVERIFY(save.Asked());
+        QCOMPARE(save.Asked(), ChangedOnDisk::Asks(change));
     }
     QCOMPARE(ReadBack(path), Hex("01 02 00 00 00 00 00 00"));
     // The window's own save is no change behind its back.

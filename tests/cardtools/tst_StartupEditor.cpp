@@ -514,25 +514,26 @@ void tst_StartupEditor::changedFileIsNotOverwrittenSilently()
     QFETCH(ChangedOnDisk::Change, change);
     QTemporaryDir card;
     const QString path = WriteTestFile(card, QStringLiteral("STARTUP.XML"), TemplateBytes());
+    ChangedOnDisk::Prepare(path, change);
     Open();
     Load(path);
     Type(QStringLiteral("RbNameEf"), QStringLiteral("Roru"));
     ChangedOnDisk::Make(path, change);
-    const QByteArray behind = ReadBack(path);
-    {
+    if (ChangedOnDisk::Asks(change)) {
+        const auto behind = ChangedOnDisk::Snapshot(card.path());
         ChangedOnDisk::Answer cancel(QMessageBox::Cancel);
         QTest::mouseClick(Button(QStringLiteral("SavePB")), Qt::LeftButton);
-        QVERIFY2(cancel.Text().contains(path), qPrintable(cancel.Text()));
+        QVERIFY2(ChangedOnDisk::Names(cancel.Text(), path), qPrintable(cancel.Text()));
+        QCOMPARE(ChangedOnDisk::Snapshot(card.path()), behind);
+        QVERIFY(Button(QStringLiteral("SavePB"))->isEnabled());
     }
-    QCOMPARE(ReadBack(path), behind);
-    QVERIFY(Button(QStringLiteral("SavePB"))->isEnabled());
 
     QByteArray expected = TemplateBytes();
     expected.replace("0x64,0x65,0x64,0x61,0x64,0x34", "0x52,0x6F,0x72,0x75");
     {
         ChangedOnDisk::Answer save(QMessageBox::Save);
         QTest::mouseClick(Button(QStringLiteral("SavePB")), Qt::LeftButton);
-        QVERIFY(save.Asked());
+        QCOMPARE(save.Asked(), ChangedOnDisk::Asks(change));
     }
     QCOMPARE(ReadBack(path), expected);
     QCOMPARE(Status(), QStringLiteral("Saved %1.").arg(path));

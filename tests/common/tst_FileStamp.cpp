@@ -15,17 +15,32 @@ class tst_FileStamp : public QObject
     Q_OBJECT
 
 public:
-    enum class Stamp { Bytes, ReadHere, None };
+    enum class Stamp {
+        Bytes,
+        ReadHere,
+        TooLarge, // read here from a file past the content limit
+        None,
+    };
     enum class Change {
         None,
         Longer,
         NewTime, // same bytes, touched
         SameSizeAndTime, // other bytes, the time put back
+        SameSizeNewTime, // other bytes, a new time
         Deleted,
         SavedAndStampedAgain,
     };
+    // What stands at the stamped name before and after.
+    enum class Scene {
+        FileMadeLink, // a file, then a link to another file
+        LinkRepointed, // a link, then pointed at another file
+        LinkRepointedToSameBytes, // the same, and the other file holds the same bytes
+        LinkMadeFile, // a link, then a file of its own
+        LinkMadeAgain, // a link, then a new link to the same file
+    };
     Q_ENUM(Change)
     Q_ENUM(Stamp)
+    Q_ENUM(Scene)
 
 private slots:
     void changedOnDisk_data();
@@ -33,6 +48,8 @@ private slots:
     void onlyTheStampedFileIsCompared_data();
     void onlyTheStampedFileIsCompared();
     void bytesOtherThanTheFilesAreAChange();
+    void nameLeadingToAnotherFile_data();
+    void nameLeadingToAnotherFile();
     void questionNamesTheFile();
 
 private:
@@ -69,10 +86,16 @@ void tst_FileStamp::changedOnDisk_data()
     QTest::addColumn<bool>("changed");
     QTest::newRow("untouched file taken for changed") << Stamp::Bytes << Change::None << false;
     QTest::newRow("longer file overwritten silently") << Stamp::Bytes << Change::Longer << true;
-    QTest::newRow("same size with a new time overwritten silently")
-        << Stamp::Bytes << Change::NewTime << true;
+    QTest::newRow("same bytes with a new time asked about")
+        << Stamp::Bytes << Change::NewTime << false;
+    QTest::newRow("same size with other bytes and a new time overwritten silently")
+        << Stamp::Bytes << Change::SameSizeNewTime << true;
     QTest::newRow("same size and time with other bytes overwritten silently")
         << Stamp::Bytes << Change::SameSizeAndTime << true;
+    QTest::newRow("file too large to compare touched overwritten silently")
+        << Stamp::TooLarge << Change::NewTime << true;
+    QTest::newRow("file too large to compare taken for changed")
+        << Stamp::TooLarge << Change::None << false;
     QTest::newRow("stamp read from the file misses other bytes")
         << Stamp::ReadHere << Change::SameSizeAndTime << true;
     QTest::newRow("stamp read from the file taken for changed")
@@ -90,11 +113,15 @@ void tst_FileStamp::changedOnDisk()
     QFETCH(bool, changed);
     const QString path = mDir.filePath(QStringLiteral("prog.DO4"));
     Put(path, kLoaded);
+    if (stamp == Stamp::TooLarge) {
+        QFile large(path); // sparse: no disk space is used
+        QVERIFY(large.resize(FileStamp::kContentLimit + 1));
+    }
     // A time well before now, so that a write after the stamp has another.
     SetModified(path, {1700000000, 123456789});
     const FileStamp taken = stamp == Stamp::Bytes ? FileStamp::Take(path, kLoaded)
-        : stamp == Stamp::ReadHere                ? FileStamp::Take(path)
-                                                  : FileStamp();
+        : stamp == Stamp::None                    ? FileStamp()
+                                                  : FileStamp::Take(path);
     FileStamp now = taken;
     switch (change) {
     case Change::None:
@@ -111,6 +138,10 @@ void tst_FileStamp::changedOnDisk()
         SetModified(path, before);
         break;
     }
+    case Change::SameSizeNewTime:
+        Put(path, kOther);
+        SetModified(path, {1700000010, 123456789});
+        break;
     case Change::Deleted:
         QVERIFY(QFile::remove(path));
         break;
@@ -158,10 +189,68 @@ void tst_FileStamp::bytesOtherThanTheFilesAreAChange()
     QVERIFY(!FileStamp::Take(path, kOther).ChangedOnDisk(path));
 }
 
+void tst_FileStamp::nameLeadingToAnotherFile_data()
+{
+    // In a folder: STARTUP.XML, the name the window read, and read.XML and
+    // other.XML, the files it may lead to.
+    QTest::addColumn<Scene>("scene");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<QString>("leads"); // the file the question says the name now leads to
+    QTest::newRow("file replaced by a link saved into the other file")
+        << Scene::FileMadeLink << true << "other.XML";
+    QTest::newRow("link re-pointed saved into the other file")
+        << Scene::LinkRepointed << true << "other.XML";
+    QTest::newRow("link re-pointed to the same bytes saved into the other file")
+        << Scene::LinkRepointedToSameBytes << true << "other.XML";
+    QTest::newRow("link replaced by a file overwritten") << Scene::LinkMadeFile << true << "";
+    QTest::newRow("link made anew to the same file asked about")
+        << Scene::LinkMadeAgain << false << "";
+}
+
+void tst_FileStamp::nameLeadingToAnotherFile()
+{
+    QFETCH(Scene, scene);
+    QFETCH(bool, changed);
+    QFETCH(QString, leads);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("STARTUP.XML"));
+    const QString read = dir.filePath(QStringLiteral("read.XML"));
+    const QString other = dir.filePath(QStringLiteral("other.XML"));
+    Put(read, kLoaded);
+    Put(other, scene == Scene::LinkRepointedToSameBytes ? kLoaded : kOther);
+    if (scene == Scene::FileMadeLink)
+        Put(path, kLoaded);
+    else
+        QVERIFY(QFile::link(QStringLiteral("read.XML"), path));
+    const FileStamp stamp = FileStamp::Take(path, kLoaded);
+    QVERIFY(QFile::remove(path));
+    if (scene == Scene::LinkMadeFile)
+        Put(path, kOther);
+    else if (scene == Scene::LinkMadeAgain)
+        QVERIFY(QFile::link(QStringLiteral("read.XML"), path));
+    else
+        QVERIFY(QFile::link(QStringLiteral("other.XML"), path));
+    QCOMPARE(stamp.ChangedOnDisk(path), changed);
+    if (!changed)
+        return;
+    const QString question = stamp.Question(path);
+    QVERIFY2(question.startsWith(path + ' '), qPrintable(question));
+    if (!leads.isEmpty())
+        QVERIFY2(question.contains(dir.filePath(leads)), qPrintable(question));
+    if (scene != Scene::FileMadeLink)
+        QVERIFY2(question.contains(read), qPrintable(question));
+    QVERIFY2(question.endsWith(QStringLiteral("Save anyway?")), qPrintable(question));
+    // Another name beside it, unstamped, asks nothing.
+    QVERIFY(!stamp.ChangedOnDisk(other));
+}
+
 void tst_FileStamp::questionNamesTheFile()
 {
     const QString path = mDir.filePath(QStringLiteral("STARTUP.XML"));
-    const QString question = FileStamp::Question(path);
+    Put(path, kLoaded);
+    const FileStamp stamp = FileStamp::Take(path, kLoaded);
+    Put(path, kOther);
+    const QString question = stamp.Question(path);
     QVERIFY2(question.contains(QDir::toNativeSeparators(path)), qPrintable(question));
     QVERIFY2(question.endsWith(QStringLiteral("Save anyway?")), qPrintable(question));
 }

@@ -636,22 +636,24 @@ private slots:
     void changedFileIsNotOverwrittenSilently()
     {
         QFETCH(ChangedOnDisk::Change, change);
-        const QString file = WriteFile("changed.txt", "TorqueON()");
+        QTemporaryDir card;
+        const QString file = WriteTestFile(card, "changed.txt", "TorqueON()");
+        ChangedOnDisk::Prepare(file, change);
         mWin->OpenData(file);
         TypeScript(mWin, "TorqueOFF()");
         ChangedOnDisk::Make(file, change);
-        const QByteArray behind = Contents(file);
-        {
+        if (ChangedOnDisk::Asks(change)) {
+            const auto behind = ChangedOnDisk::Snapshot(card.path());
             ChangedOnDisk::Answer cancel(QMessageBox::Cancel);
             Click(mWin->SaveBB());
-            QVERIFY2(cancel.Text().contains(file), qPrintable(cancel.Text()));
+            QVERIFY2(ChangedOnDisk::Names(cancel.Text(), file), qPrintable(cancel.Text()));
+            QCOMPARE(ChangedOnDisk::Snapshot(card.path()), behind);
+            QVERIFY(mWin->HasUnsavedWork());
         }
-        QCOMPARE(Contents(file), behind);
-        QVERIFY(mWin->HasUnsavedWork());
         {
             ChangedOnDisk::Answer save(QMessageBox::Save);
             Click(mWin->SaveBB());
-            QVERIFY(save.Asked());
+            QCOMPARE(save.Asked(), ChangedOnDisk::Asks(change));
         }
         QCOMPARE(Contents(file), QByteArray("TorqueOFF()"));
         QVERIFY(!mWin->HasUnsavedWork());

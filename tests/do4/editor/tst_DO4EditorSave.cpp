@@ -156,23 +156,24 @@ private slots:
         const QString path = card.filePath("prog.DO4");
         const QByteArray original = Fixture("every_type.DO4");
         Put(path, original);
+        ChangedOnDisk::Prepare(path, change);
         QPointer<DO4Editor> w = new DO4Editor;
         w->ShowData(path, original);
         QVERIFY(QTest::qWaitForWindowExposed(w));
         PanelControls::Rename(w, 2, QStringLiteral("edited"));
         ChangedOnDisk::Make(path, change);
-        const QByteArray behind = Contents(path);
-        {
+        if (ChangedOnDisk::Asks(change)) {
+            const auto behind = ChangedOnDisk::Snapshot(card.path());
             ChangedOnDisk::Answer cancel(QMessageBox::Cancel);
             QTest::mouseClick(w->SaveBB(), Qt::LeftButton);
-            QVERIFY2(cancel.Text().contains(path), qPrintable(cancel.Text()));
+            QVERIFY2(ChangedOnDisk::Names(cancel.Text(), path), qPrintable(cancel.Text()));
+            QCOMPARE(ChangedOnDisk::Snapshot(card.path()), behind);
+            QVERIFY(w->IsDirty(false));
         }
-        QCOMPARE(Contents(path), behind);
-        QVERIFY(w->IsDirty(false));
         {
             ChangedOnDisk::Answer save(QMessageBox::Save);
             QTest::mouseClick(w->SaveBB(), Qt::LeftButton);
-            QVERIFY(save.Asked());
+            QCOMPARE(save.Asked(), ChangedOnDisk::Asks(change));
         }
         QVERIFY(Contents(path).contains("edited"));
         QVERIFY(!w->IsDirty(false));
