@@ -6,9 +6,10 @@ RORU_PACKAGES=(
     libsndfile1-dev
 )
 # Only ./test installs these: the sound suites start their own audio server
-# and record it (./run leaves the desktop's own sound server alone), and the
-# format check compares the sources with .clang-format.
-RORU_TEST_PACKAGES=(pulseaudio pulseaudio-utils clang-format)
+# and record it (./run leaves the desktop's own sound server alone), the
+# format check compares the sources with .clang-format, and the save suites
+# set and read files' ACLs with setfacl and getfacl.
+RORU_TEST_PACKAGES=(pulseaudio pulseaudio-utils clang-format acl)
 
 roru_install_missing() {
     local missing=()

@@ -6,12 +6,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QtEndian>
 
 #include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -50,6 +52,99 @@ QString SystemReason(int error)
 QByteArray Native(const QString &path)
 {
     return QFile::encodeName(path);
+}
+
+// The access ACL is kept by the file system as this extended attribute: a
+// copy of the attributes copies the users and groups it names as well.
+constexpr char kAccessAcl[] = "system.posix_acl_access";
+constexpr int kAttributeTries = 4; // an attribute that keeps growing while read is left out
+
+// The names of the file's extended attributes; none where the file system keeps none.
+QList<QByteArray> AttributeNames(const QByteArray &file)
+{
+    for (int tries = 0; tries < kAttributeTries; ++tries) {
+        const ssize_t size = ::listxattr(file.constData(), nullptr, 0);
+        if (size <= 0)
+            return {};
+        QByteArray list(size, '\0');
+        const ssize_t listed = ::listxattr(file.constData(), list.data(), size_t(list.size()));
+        if (listed < 0 && errno == ERANGE)
+            continue;
+        if (listed < 0)
+            return {};
+        list.truncate(listed);
+        QList<QByteArray> names = list.split('\0');
+        names.removeAll(QByteArray());
+        return names;
+    }
+    return {};
+}
+
+bool AttributeValue(const QByteArray &file, const QByteArray &name, QByteArray &value)
+{
+    for (int tries = 0; tries < kAttributeTries; ++tries) {
+        const ssize_t size = ::getxattr(file.constData(), name.constData(), nullptr, 0);
+        if (size < 0)
+            return false;
+        value.resize(size);
+        const ssize_t read
+            = ::getxattr(file.constData(), name.constData(), value.data(), size_t(value.size()));
+        if (read < 0 && errno == ERANGE)
+            continue;
+        if (read < 0)
+            return false;
+        value.truncate(read);
+        return true;
+    }
+    return false;
+}
+
+// What the owning group may do under an access ACL in its stored form (a
+// version, then entries of tag, permissions and ID): its own entry within the mask.
+mode_t GroupUnderAcl(const QByteArray &acl)
+{
+    constexpr quint16 kGroupEntry = 0x04;
+    constexpr quint16 kMaskEntry = 0x10;
+    constexpr qsizetype kHeader = 4;
+    constexpr qsizetype kEntry = 8;
+    mode_t group = 0;
+    mode_t mask = 07;
+    for (qsizetype at = kHeader; at + kEntry <= acl.size(); at += kEntry) {
+        const auto tag = qFromLittleEndian<quint16>(acl.constData() + at);
+        const auto permissions = mode_t(qFromLittleEndian<quint16>(acl.constData() + at + 2) & 07);
+        if (tag == kGroupEntry)
+            group = permissions;
+        else if (tag == kMaskEntry)
+            mask = permissions;
+    }
+    return group & mask;
+}
+
+// Gives the replacement, whose mode is already `mode`, the extended
+// attributes of `file`, its access ACL among them. The ACL comes after the
+// mode, as a change of mode rewrites an ACL's mask; set on its own it leaves
+// the mode as it was on `file`. An attribute the system refuses is left out,
+// but a refused ACL takes from the owning group what the ACL did not give it
+// (the mode's group bits were its mask). One the replacement was given by its
+// folder's default ACL goes when `file` has none, as it would open the file
+// to users `file` was closed to.
+void KeepAttributes(int fd, const QByteArray &file, mode_t mode)
+{
+    bool acl = false;
+    for (const QByteArray &name : AttributeNames(file)) {
+        QByteArray value;
+        if (!AttributeValue(file, name, value))
+            continue;
+        const bool set
+            = ::fsetxattr(fd, name.constData(), value.constData(), size_t(value.size()), 0) == 0;
+        if (name != kAccessAcl)
+            continue;
+        acl = true;
+        if (!set)
+            ::fchmod(fd, (mode & ~mode_t(070)) | (GroupUnderAcl(value) << 3));
+    }
+    if (!acl)
+        ::fremovexattr(fd, kAccessAcl);
 }
 
 // The file a save under a name the user chose replaces: a link's target, as
@@ -157,11 +252,11 @@ void AtomicSave::RemoveTemporary(const QString &temporary)
 
 bool AtomicSave::Add(const QString &path, const QByteArray &bytes, Name name)
 {
-    return Stage(path, bytes, name, nullptr);
+    return Stage(path, bytes, name, nullptr, QString());
 }
 
-bool AtomicSave::Stage(
-    const QString &path, const QByteArray &bytes, Name name, const struct stat *protection)
+bool AtomicSave::Stage(const QString &path, const QByteArray &bytes, Name name,
+    const struct stat *protection, const QString &protectionFile)
 {
     if (!ok())
         return false;
@@ -185,7 +280,9 @@ bool AtomicSave::Stage(
     if (exists && !S_ISREG(existing.st_mode))
         return Fail(path, QStringLiteral("it is not a regular file"));
     // A rename would replace a read-only file as well; its protection holds.
-    if (exists && ::access(Native(target).constData(), W_OK) != 0)
+    // A backup, which takes the protection of its source, is the program's
+    // own whatever mode an older one was left with.
+    if (exists && !protection && ::access(Native(target).constData(), W_OK) != 0)
         return Fail(path, SystemReason(errno));
     const QDir folder = QFileInfo(target).dir();
     int fd = -1;
@@ -200,14 +297,19 @@ bool AtomicSave::Stage(
     }
     if (fd < 0)
         return Fail(path, SystemReason(EEXIST));
-    // The replacement keeps the file's owner, group and permissions; a card
-    // file system that keeps none refuses, which changes nothing. The mode
-    // comes last, as a change of owner clears the set-ID bits.
-    if (!protection && exists)
+    // The replacement keeps the file's owner, group, permissions, ACL and
+    // extended attributes; a card file system that keeps none refuses, which
+    // changes nothing. The mode comes after the owner, as a change of owner
+    // clears the set-ID bits.
+    QString keptFrom = protectionFile;
+    if (!protection && exists) {
         protection = &existing;
+        keptFrom = target;
+    }
     if (protection) {
         KeepOwner(fd, *protection);
         ::fchmod(fd, protection->st_mode & 07777);
+        KeepAttributes(fd, Native(keptFrom), protection->st_mode & 07777);
     } else {
         ::fchmod(fd, NewFileMode());
     }
@@ -248,7 +350,7 @@ bool AtomicSave::StageCopy(
         mReadFailed = true;
         return Fail(source, reason);
     }
-    return Stage(target, read.bytes, Name::Own, keepSource ? &protection : nullptr);
+    return Stage(target, read.bytes, Name::Own, keepSource ? &protection : nullptr, source);
 }
 
 bool AtomicSave::Commit()

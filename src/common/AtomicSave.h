@@ -9,14 +9,13 @@ struct stat;
 
 // The one way a file on the card or a preference file is written. Each file
 // is first written whole to a short-named temporary file in its own folder,
-// open to its owner alone until it has the owner, group and permissions of
-// the file it replaces, every write's byte count checked, then synced; only
-// when every file of the save is staged are they renamed over their targets,
-// in the order they were added. Until then nothing the user has is touched:
-// on any failure the targets stay as they were, the temporary files are
-// removed, and the system's reason is kept.
-// (A buffered writer that commits after a failed write would leave an empty
-// or cut file behind on a full card, so the writes are made and checked here.)
+// open to its owner alone until it has the owner, group, permissions, access
+// ACL and extended attributes of the file it replaces, every write's byte count checked, then
+// synced; only when every file of the save is staged are they renamed over their targets, in the
+// order they were added. Until then nothing the user has is touched: on any failure the targets
+// stay as they were, the temporary files are removed, and the system's reason is kept. (A buffered
+// writer that commits after a failed write would leave an empty or cut file behind on a full card,
+// so the writes are made and checked here.)
 class AtomicSave
 {
 public:
@@ -42,8 +41,9 @@ public:
     // `limit` bytes of it.
     bool AddCopy(const QString &source, const QString &target, qint64 limit);
     // As AddCopy, and the copy gets the owner, group (where the system
-    // permits) and permissions of `source`: a backup holds the same text as
-    // the file and is no more open than it.
+    // permits), permissions, access ACL and extended attributes of `source`:
+    // a backup holds the same text as the file and is no more open than it.
+    // An older backup is replaced whatever its mode.
     bool AddBackup(const QString &source, const QString &target, qint64 limit);
     // Replaces every staged target. False when one could not be replaced; the
     // targets before it in order stand replaced (see Written()).
@@ -74,8 +74,10 @@ private:
         QString target; // the file replaced
         QString temporary;
     };
-    bool Stage(
-        const QString &path, const QByteArray &bytes, Name name, const struct stat *protection);
+    // `protection`, when given, is that of `protectionFile`, whose protection
+    // the file takes instead of the target's.
+    bool Stage(const QString &path, const QByteArray &bytes, Name name,
+        const struct stat *protection, const QString &protectionFile);
     bool StageCopy(const QString &source, const QString &target, qint64 limit, bool keepSource);
     bool Fail(const QString &file, const QString &reason);
     void RemoveStaged();

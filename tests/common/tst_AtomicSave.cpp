@@ -1,5 +1,6 @@
 #include "common/AtomicSave.h"
 
+#include "FileProtection.h"
 #include "FullCard.h"
 #include "OpenWatch.h"
 #include "UnwritableFile.h"
@@ -31,6 +32,9 @@ private slots:
     void temporaryIsPrivateWhenOpened_data();
     void temporaryIsPrivateWhenOpened();
     void backupTakesThePreviousContent();
+    void readOnlyOlderBackupIsReplaced();
+    void keepsAclAndAttributes_data();
+    void keepsAclAndAttributes();
     void keepsOwnerAndGroup_data();
     void keepsOwnerAndGroup();
     void longestNameIsSaved_data();
@@ -303,6 +307,86 @@ void tst_AtomicSave::backupTakesThePreviousContent()
     QCOMPARE(Contents(copy), kOld);
     QCOMPARE(Contents(file), QByteArray("new"));
     QCOMPARE(FullCard::Entries(card.path()), (QStringList {"prog.DO4", "progx.DO4"}));
+}
+
+void tst_AtomicSave::readOnlyOlderBackupIsReplaced()
+{
+    QTemporaryDir card;
+    const QString file = card.filePath("prog.DO4");
+    const QString copy = card.filePath("progx.DO4");
+    Put(file, kOld);
+    QCOMPARE(chmod(QFile::encodeName(file).constData(), 0644), 0);
+    Put(copy, kOlder);
+    AtomicSave save;
+    struct stat made = {};
+    {
+        // Read-only to the saver (a super-user acts as another user meanwhile).
+        UnwritableFile guard(copy);
+        QVERIFY2(guard.holds(), "the older backup could not be made read-only");
+        QVERIFY(save.AddBackup(file, copy, 1 << 20));
+        QVERIFY(save.Commit());
+        QCOMPARE(stat(QFile::encodeName(copy).constData(), &made), 0);
+    }
+    QCOMPARE(save.Message(), QString());
+    QCOMPARE(Contents(copy), kOld);
+    QCOMPARE(uint(made.st_mode & 07777), 0644u);
+    QCOMPARE(FullCard::Entries(card.path()), (QStringList {"prog.DO4", "progx.DO4"}));
+}
+
+void tst_AtomicSave::keepsAclAndAttributes_data()
+{
+    QTest::addColumn<bool>("backup"); // the save is a backup of prog.DO4, which has them
+    QTest::addColumn<bool>("folderDefault"); // only the folder's default ACL names the user
+    QTest::addColumn<QString>("acl"); // the saved file's afterwards
+    QTest::addColumn<QByteArray>("note"); // its user.note
+    QTest::addColumn<uint>("mode");
+    const QString named("user::rw-\nuser:4321:rw-\ngroup::r--\nmask::rw-\nother::---\n");
+    QTest::newRow("file lost the user its ACL names and gave its group write")
+        << false << false << named << QByteArray("keep me") << 0660u;
+    QTest::newRow("backup lost the program's ACL and attribute")
+        << true << false << named << QByteArray("keep me") << 0660u;
+    QTest::newRow("folder's default ACL opened a file that had none to the user")
+        << false << true << QString("user::rw-\ngroup::r--\nother::---\n") << QByteArray("<none>")
+        << 0640u;
+}
+
+void tst_AtomicSave::keepsAclAndAttributes()
+{
+    QFETCH(bool, backup);
+    QFETCH(bool, folderDefault);
+    QFETCH(QString, acl);
+    QFETCH(QByteArray, note);
+    QFETCH(uint, mode);
+    QTemporaryDir card;
+    const QString file = card.filePath("prog.DO4");
+    const QString copy = card.filePath("progx.DO4");
+    Put(file, kOld);
+    QCOMPARE(chmod(QFile::encodeName(file).constData(), 0640), 0);
+    const FileProtection::Run set = FileProtection::SetAcl(
+        folderDefault ? card.path() : file, QStringLiteral("u:4321:rw-"), folderDefault);
+    if (set.unsupported)
+        QSKIP(qPrintable("the file system keeps no ACLs here: " + set.problem));
+    QVERIFY2(set.problem.isEmpty(), qPrintable(set.problem));
+    if (!folderDefault) {
+        const QString problem = FileProtection::SetAttribute(file, "user.note", "keep me");
+        if (!problem.isEmpty())
+            QSKIP(qPrintable("the file system keeps no user attributes here: " + problem));
+    }
+    if (backup)
+        Put(copy, kOlder);
+    AtomicSave save;
+    if (backup)
+        save.AddBackup(file, copy, 1 << 20);
+    else
+        save.Add(file, "new");
+    QVERIFY2(save.Commit(), qPrintable(save.Message()));
+    const QString saved = backup ? copy : file;
+    QCOMPARE(Contents(saved), backup ? kOld : QByteArray("new"));
+    QCOMPARE(FileProtection::Acl(saved), acl);
+    QCOMPARE(FileProtection::Attribute(saved, "user.note"), note);
+    struct stat status = {};
+    QCOMPARE(stat(QFile::encodeName(saved).constData(), &status), 0);
+    QCOMPARE(uint(status.st_mode & 07777), mode);
 }
 
 void tst_AtomicSave::keepsOwnerAndGroup_data()

@@ -1,3 +1,4 @@
+#include "FileProtection.h"
 #include "FullCard.h"
 #include "UnwritableFile.h"
 #include "common/CardText.h"
@@ -93,6 +94,8 @@ private slots:
     void backupNameIsNeverFollowed();
     void backupKeepsTheProgramsProtection_data();
     void backupKeepsTheProgramsProtection();
+    void readOnlyOlderBackupIsReplaced();
+    void saveKeepsAclAndAttributes();
     void unreadableProgramSaysTheBackupFailed_data();
     void unreadableProgramSaysTheBackupFailed();
     void fullCardKeepsFileAndBackup_data();
@@ -788,6 +791,61 @@ void tst_Do4Document::backupKeepsTheProgramsProtection()
     QCOMPARE(uint(copy.st_mode & 07777), mode);
     QCOMPARE(copy.st_uid, program.st_uid);
     QCOMPARE(copy.st_gid, program.st_gid);
+}
+
+void tst_Do4Document::readOnlyOlderBackupIsReplaced()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("prog.DO4");
+    const QString backup = dir.filePath("progx.DO4");
+    QVERIFY(WriteFile(path, TemplateBytes()));
+    // Open to the unprivileged user a super-user acts as below.
+    QCOMPARE(chmod(QFile::encodeName(path).constData(), 0666), 0);
+    QVERIFY(WriteFile(backup, "older"));
+    Do4Document doc;
+    doc.ShowData(path, ReadFile(path));
+    for (const char *name : {"first", "second"}) {
+        doc.mBlock[3]->mNameUTF = QString::fromLatin1(name);
+        doc.ApplyBlockPos();
+        Do4SaveResult r;
+        {
+            UnwritableFile guard(backup);
+            QVERIFY2(guard.holds(), "the older backup could not be made read-only");
+            r = doc.SaveData(path);
+        }
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        QVERIFY(ReadFile(path).contains(QStringLiteral("<block name=\"%1\"").arg(name).toLatin1()));
+    }
+    QVERIFY(ReadFile(backup).contains("<block name=\"first\""));
+}
+
+void tst_Do4Document::saveKeepsAclAndAttributes()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("prog.DO4");
+    const QString backup = dir.filePath("progx.DO4");
+    QVERIFY(WriteFile(path, TemplateBytes()));
+    QVERIFY(WriteFile(backup, "older"));
+    QCOMPARE(chmod(QFile::encodeName(path).constData(), 0640), 0);
+    const FileProtection::Run set = FileProtection::SetAcl(path, QStringLiteral("u:4321:rw-"));
+    if (set.unsupported)
+        QSKIP(qPrintable("the file system keeps no ACLs here: " + set.problem));
+    QVERIFY2(set.problem.isEmpty(), qPrintable(set.problem));
+    const QString problem = FileProtection::SetAttribute(path, "user.note", "keep me");
+    if (!problem.isEmpty())
+        QSKIP(qPrintable("the file system keeps no user attributes here: " + problem));
+    Do4Document doc;
+    doc.ShowData(path, ReadFile(path));
+    doc.mBlock[3]->mNameUTF = "changed";
+    doc.ApplyBlockPos();
+    const Do4SaveResult r = doc.SaveData(path);
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    QCOMPARE(ReadFile(backup), TemplateBytes());
+    for (const QString &file : {path, backup}) {
+        QCOMPARE(FileProtection::Acl(file),
+            QStringLiteral("user::rw-\nuser:4321:rw-\ngroup::r--\nmask::rw-\nother::---\n"));
+        QCOMPARE(FileProtection::Attribute(file, "user.note"), QByteArray("keep me"));
+    }
 }
 
 void tst_Do4Document::unreadableProgramSaysTheBackupFailed_data()
