@@ -389,13 +389,21 @@ QString WithLineEnds(const QString &original, const QString &text, const QString
     const QList<qsizetype> match = MatchLines(old, now);
     QString written;
     written.reserve(text.size() + text.size() / 16);
+    QStringView previousEnd;
     for (qsizetype j = 0; j < now.size(); ++j) {
         written += now[j];
         if (j + 1 == now.size())
             break;
         const qsizetype i = match[j];
         // A line that had no end (the last one) takes the file's, as a new one does.
-        written += i >= 0 && !before[i].end.isEmpty() ? before[i].end : QStringView(lineEnd);
+        QStringView end = i >= 0 && !before[i].end.isEmpty() ? before[i].end : QStringView(lineEnd);
+        // An empty line after a lone CR cannot end in LF: the two would read
+        // as one CR LF and the blank line would be lost. CR LF keeps it, and
+        // leaves the lines after it their own ends.
+        if (now[j].isEmpty() && previousEnd == u"\r" && end == u"\n")
+            end = u"\r\n";
+        written += end;
+        previousEnd = end;
     }
     return written;
 }

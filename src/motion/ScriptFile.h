@@ -30,7 +30,9 @@ QString Write(
     const QString &path, const QString &text, const QString &lineEnd = QStringLiteral("\n"));
 // `text` (lines separated by LF) as written over `original` (the text as read,
 // with its own line ends): each line that stands unchanged in `original`
-// keeps its end from there, a new or changed line ends with `lineEnd`.
+// keeps its end from there, a new or changed line ends with `lineEnd`; an
+// empty line after a lone CR ends in CR LF rather than LF, which would join
+// the CR into one line end. Read again, it is `text`.
 QString WithLineEnds(const QString &original, const QString &text, const QString &lineEnd);
 
 // The line end a text uses first ("\r\n", "\r" or "\n"); LF for a text without one.

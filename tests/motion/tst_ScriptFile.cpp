@@ -1,5 +1,6 @@
 #include "motion/ScriptFile.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -7,6 +8,108 @@
 #include <tuple>
 
 #include <sys/stat.h>
+
+namespace {
+
+// A line of a script file with the end after it ("" for the last line).
+struct Line
+{
+    QByteArray text;
+    QByteArray end;
+};
+
+// The lines of a file, each ended by CR LF, a lone CR or LF.
+QList<Line> Split(const QByteArray &bytes)
+{
+    QList<Line> lines {{}};
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r' && bytes[i] != '\n') {
+            lines.last().text += bytes[i];
+            continue;
+        }
+        const bool crLf = bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
+        lines.last().end = crLf ? "\r\n" : bytes.mid(i, 1);
+        i += crLf ? 1 : 0;
+        lines.append(Line());
+    }
+    return lines;
+}
+
+struct Script
+{
+    QList<Line> lines;
+    QByteArray bytes;
+    QString Text() const
+    {
+        QStringList texts;
+        for (const Line &line : lines)
+            texts.append(QString::fromLatin1(line.text));
+        return texts.join(u'\n');
+    }
+};
+
+// Up to 30 lines, many of them empty, the others each a text of its own.
+// An empty line after a lone CR never ends in LF: a file cannot hold that.
+Script RandomScript(QRandomGenerator &random)
+{
+    static const QByteArray kEnds[] = {"\r", "\n", "\r\n"};
+    Script script;
+    const int count = random.bounded(1, 31);
+    for (int i = 0; i < count; ++i) {
+        Line line;
+        if (random.bounded(5) >= 2)
+            line.text = "Move(" + QByteArray::number(i) + ")";
+        const bool last = i + 1 == count;
+        do {
+            line.end = last ? QByteArray() : kEnds[random.bounded(3)];
+        } while (
+            line.text.isEmpty() && line.end == "\n" && i > 0 && script.lines.last().end == "\r");
+        script.lines.append(line);
+        script.bytes += line.text + line.end;
+    }
+    return script;
+}
+
+struct Edit
+{
+    QString text;
+    QList<qsizetype> from; // for each line, its line in the script; -1 for a new one
+};
+
+// Blank and new lines put in, lines of text taken out. No blank line is
+// taken out, so every line of the script still there is one of the longest
+// run of lines the two share, and nothing else could be taken for it.
+Edit RandomEdit(const Script &script, QRandomGenerator &random)
+{
+    QByteArrayList lines;
+    QList<qsizetype> from;
+    for (qsizetype i = 0; i < script.lines.size(); ++i) {
+        lines.append(script.lines[i].text);
+        from.append(i);
+    }
+    const int edits = random.bounded(1, 5);
+    for (int e = 0; e < edits; ++e) {
+        const int at = random.bounded(int(lines.size()) + 1);
+        switch (random.bounded(3)) {
+        case 0:
+            lines.insert(at, QByteArray());
+            from.insert(at, -1);
+            break;
+        case 1:
+            lines.insert(at, "New(" + QByteArray::number(e) + ")");
+            from.insert(at, -1);
+            break;
+        default:
+            if (at < lines.size() && !lines[at].isEmpty() && lines.size() > 1) {
+                lines.removeAt(at);
+                from.removeAt(at);
+            }
+        }
+    }
+    return {QString::fromLatin1(lines.join('\n')), from};
+}
+
+} // namespace
 
 // Script bytes that are no UTF-8 are carried through the text and written
 // back as they were.
@@ -108,6 +211,10 @@ private slots:
             << QByteArray("a\r\nb\r\nc\nd") << "b\nc\nd" << QByteArray("b\r\nc\nd");
         QTest::newRow("edits at both ends keep the lines between") << QByteArray(
             "a\nb\r\nc\r\nd\ne") << "A\nb\nc\nd\nE" << QByteArray("A\nb\r\nc\r\nd\nE");
+        QTest::newRow("blank line saved after a CR line read back as none")
+            << QByteArray("a\nb\rc") << "a\nb\n\nc" << QByteArray("a\nb\r\r\nc");
+        QTest::newRow("line taken out between a CR line and a blank one joined their ends")
+            << QByteArray("a\rb\n\nc") << "a\n\nc" << QByteArray("a\r\r\nc");
         QTest::newRow("repeated line keeps the end of its own place")
             << QByteArray("x\r\nx\nx\r\ny") << "x\nx\nx\nY" << QByteArray("x\r\nx\nx\r\nY");
         // Scripts too long to compare every line with every other, their
@@ -159,6 +266,42 @@ private slots:
         QCOMPARE(ScriptFile::Write(path, edited, read.lineEnd), QString());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), saved);
+    }
+
+    // Random scripts whose lines end in CR, LF and CR LF by turns, edited by
+    // blank and new lines put in and lines taken out: the file saved reads
+    // back as the text saved, and each line of text the edit left keeps its
+    // own end (only an empty line may have to change its own).
+    void savedTextReadsBackAsSaved()
+    {
+        QRandomGenerator random(20261213);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("script.txt");
+        for (int round = 0; round < 400; ++round) {
+            const Script script = RandomScript(random);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(script.bytes), script.bytes.size());
+            file.close();
+            const ScriptFile::ReadResult read = ScriptFile::Read(path);
+            QVERIFY(read.ok());
+            QCOMPARE(read.text, script.Text());
+            const Edit edit = RandomEdit(script, random);
+            QCOMPARE(ScriptFile::Write(path, edit.text, read.lineEnd), QString());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray saved = file.readAll();
+            file.close();
+            const QByteArray context = "script " + script.bytes.toPercentEncoding() + ", saved "
+                + edit.text.toUtf8().toPercentEncoding() + ", written " + saved.toPercentEncoding();
+            QVERIFY2(ScriptFile::Read(path).text == edit.text, context.constData());
+            const QList<Line> written = Split(saved);
+            for (qsizetype j = 0; j + 1 < written.size(); ++j) {
+                const qsizetype from = edit.from[j];
+                if (from < 0 || written[j].text.isEmpty() || script.lines[from].end.isEmpty())
+                    continue;
+                QVERIFY2(written[j].end == script.lines[from].end, context.constData());
+            }
+        }
     }
 
     void pipeIsNotOpened()
