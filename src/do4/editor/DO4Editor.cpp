@@ -301,10 +301,13 @@ bool DO4Editor::IsDirty(bool update)
 
 void DO4Editor::SaveData(const QString &f)
 {
+    // `f` may be the document's own file name, which the save sets: whether
+    // the file is chosen here must be known before.
+    const bool chosenHere = f.isEmpty();
     // The page's edits are applied or dropped first, as the user answers.
     if (!SettlePanelEdits() || !MaySave())
         return;
-    const QString file = f.isEmpty() ? AskSaveFile() : f;
+    const QString file = chosenHere ? AskSaveFile() : f;
     if (file.isEmpty() || !ChangedFileQuestion::MaySave(this, mStamp, file))
         return;
     BusyCursor busy;
@@ -318,7 +321,7 @@ void DO4Editor::SaveData(const QString &f)
         return;
     }
     mStamp = FileStamp::Take(file, mDoc.mDataNowSJIS);
-    if (f.isEmpty())
+    if (chosenHere)
         setWindowTitle(RelativePath(file, FindHartFolder(file)));
     IsDirty(true);
     mUi.SaveFolderBB->setEnabled(!mDoc.mFile.isEmpty() && QFileInfo::exists(mDoc.mFile));

@@ -141,6 +141,11 @@ QString DO4Editor::AskSaveFile()
     // asked only about the name as typed, so a file of the longer name is
     // asked about here.
     const QString file = Do4Document::WithProgramExtension(chosen);
+    const QString tooLong = Do4Document::SaveNameProblem(file);
+    if (!tooLong.isEmpty()) {
+        ShowMessage(tooLong);
+        return {};
+    }
     if (file != chosen && QFileInfo::exists(file)) {
         QMessageBox box(QMessageBox::Warning, windowTitle(),
             QStringLiteral("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(file)),

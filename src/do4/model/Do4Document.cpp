@@ -7,6 +7,7 @@
 #include "do4/model/Do4Text.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
@@ -475,6 +476,19 @@ QString Do4Document::BackupPath(const QString &file)
         return QString();
     const QString name = info.fileName();
     return info.dir().filePath(name.left(name.size() - 4) + QStringLiteral("x.DO4"));
+}
+
+QString Do4Document::SaveNameProblem(const QString &file)
+{
+    const QString backup = QFileInfo(BackupPath(file)).fileName();
+    const qsizetype bytes = QFile::encodeName(backup).size();
+    if (backup.isEmpty() || bytes <= kMaxNameBytes)
+        return QString();
+    return QStringLiteral("The name \"%1\" is too long: the backup that every later save keeps, "
+                          "\"%2\", would have a name of %3 bytes, and a file name may have at "
+                          "most %4. Choose a shorter name.")
+        .arg(QFileInfo(file).fileName(), backup, QString::number(bytes),
+            QString::number(kMaxNameBytes));
 }
 
 QString Do4Document::WriteProblem() const

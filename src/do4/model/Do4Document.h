@@ -79,6 +79,12 @@ public:
     // its final extension; empty for a file that is not a ".DO4" file.
     static QString BackupPath(const QString &file);
 
+    // Why a program cannot be saved under `file` again and again: each save
+    // after the first keeps a backup, whose name ("x" added) must fit the
+    // file system's limit of kMaxNameBytes bytes. "" when it can.
+    static QString SaveNameProblem(const QString &file);
+    static constexpr qsizetype kMaxNameBytes = 255;
+
     // Why a save of the blocks as laid out would be refused ("" when it would not).
     QString WriteProblem() const;
 

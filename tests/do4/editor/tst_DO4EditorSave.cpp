@@ -4,7 +4,9 @@
 #include "do4/editor/DO4Editor.h"
 #include "do4/editor/PanelControls.h"
 #include "do4/editor/ui/BlockListModel.h"
+#include "do4/model/NewDocTemplate.h"
 #include "shell/MenuBar1.h"
+#include "shell/WindowMenuItem.h"
 
 #include <QApplication>
 #include <QDir>
@@ -67,7 +69,14 @@ void TypeInSaveAsDialog(const QString &name)
         auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         edit->setFocus();
         edit->clear();
-        QTest::keyClicks(edit, name);
+        // A character past ASCII comes as the text of a key no keyboard names.
+        for (const QChar c : name) {
+            if (c.unicode() < 0x80)
+                QTest::keyClick(edit, char(c.unicode()));
+            else
+                QTest::sendKeyEvent(
+                    QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
         // QFileDialog's own accept checks the name typed.
         static_cast<QDialog *>(dialog)->accept();
     });
@@ -95,6 +104,50 @@ protected:
         return false;
     }
 };
+
+// Answers every message box the window shows with `button` while it lives,
+// keeping each box's text.
+class MessageAnswers
+{
+public:
+    explicit MessageAnswers(QMessageBox::StandardButton button)
+    {
+        QObject::connect(&mTimer, &QTimer::timeout, [this, button] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            mTexts.append(box->text());
+            if (QAbstractButton *b = box->button(button))
+                b->click();
+            else
+                box->reject();
+        });
+        mTimer.start(5);
+    }
+    const QStringList &Texts() const { return mTexts; }
+
+private:
+    QTimer mTimer;
+    QStringList mTexts;
+};
+
+// A new program as File > New opens it: the template, untitled, listed in the
+// Window menu.
+DO4Editor *NewProgram()
+{
+    auto *w = new DO4Editor;
+    w->ShowData(QString(), NewDocumentText());
+    w->setWindowTitle(QStringLiteral("Untitled 001.DO4"));
+    AddWindowMenuItem(w);
+    return w;
+}
+
+void PressSave(DO4Editor *w)
+{
+    QApplication::setActiveWindow(w);
+    MenuBar1::Get()->Refresh();
+    QTest::keyClick(w->lb(), Qt::Key_S, Qt::ControlModifier);
+}
 
 } // namespace
 
@@ -283,6 +336,113 @@ private slots:
         QCOMPARE(files, expected);
         QCOMPARE(w->File(), path);
         QVERIFY(w->IsDirty(false));
+        delete w;
+    }
+
+    // Ctrl+S on a new program asks for a name as Save As does, and the
+    // program then goes by it: title, Window menu, close question, card root.
+    void newProgramSavedWithSaveGoesByItsName()
+    {
+        QTemporaryDir card;
+        Put(card.filePath("STARTUP.XML"), "<startup/>");
+        Common::G().HartFolder.clear();
+        QPointer<DO4Editor> w = NewProgram();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        TypeInSaveAsDialog(card.filePath("walk2"));
+        PressSave(w);
+        const QString written = card.filePath("walk2.DO4");
+        QTRY_COMPARE(w->File(), written);
+        QCOMPARE(Contents(written), NewDocumentText());
+        QVERIFY(!w->IsDirty(false));
+        QCOMPARE(w->windowTitle(), QDir::toNativeSeparators("/walk2.DO4"));
+        QCOMPARE(Common::G().HartFolder, card.path());
+        QStringList entries;
+        for (WindowMenuItem *entry : WindowMenuEntries())
+            if (entry->Window() == w)
+                entries.append(entry->text());
+        QCOMPARE(entries, QStringList({QDir::toNativeSeparators("/walk2.DO4")}));
+        PanelControls::Rename(w, 2, QStringLiteral("edited"));
+        {
+            MessageAnswers cancel(QMessageBox::Cancel);
+            w->close();
+            QTRY_COMPARE(cancel.Texts().size(), 1);
+            QVERIFY2(cancel.Texts().constFirst().contains("walk2.DO4")
+                    && !cancel.Texts().constFirst().contains("Untitled"),
+                qPrintable(cancel.Texts().constFirst()));
+        }
+        QVERIFY(w->isVisible());
+        delete w;
+    }
+
+    // A name whose backup name ("x" added) is longer than a file name may be
+    // is refused where it is chosen, with the reason: every Save after the
+    // first would fail making the backup.
+    void nameTooLongForItsBackupIsRefused_data()
+    {
+        QTest::addColumn<bool>("newProgram");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("refused");
+        const QString walk = QString::fromUtf8("\xe6\xad\xa9"); // three bytes in UTF-8
+        QTest::newRow("Save As took a 255-byte name")
+            << false << QString(251, u'a') + ".DO4" << true;
+        QTest::newRow("Save As took a name that .DO4 made 255 bytes")
+            << false << QString(251, u'a') << true;
+        QTest::newRow("Save As took 89 characters of 255 bytes")
+            << false << walk.repeated(83) + "ab.DO4" << true;
+        QTest::newRow("Save on a new program took a 255-byte name")
+            << true << QString(251, u'a') << true;
+        QTest::newRow("254-byte name saved, and saved again beside its backup")
+            << false << QString(250, u'a') + ".DO4" << false;
+    }
+    void nameTooLongForItsBackupIsRefused()
+    {
+        QFETCH(bool, newProgram);
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        QTemporaryDir card;
+        const QString path = card.filePath("prog.DO4");
+        const QByteArray original = Fixture("every_type.DO4");
+        Put(path, original);
+        QPointer<DO4Editor> w = newProgram ? NewProgram() : new DO4Editor;
+        if (!newProgram)
+            w->ShowData(path, original);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        PanelControls::Rename(w, 2, QStringLiteral("edited"));
+        const QString chosen = card.filePath(Do4Document::WithProgramExtension(typed));
+        {
+            MessageAnswers ok(QMessageBox::Ok);
+            TypeInSaveAsDialog(card.filePath(typed));
+            if (newProgram) {
+                PressSave(w);
+            } else {
+                QApplication::setActiveWindow(w);
+                MenuBar1::Get()->Refresh();
+                w->FileSaveAs()->trigger();
+            }
+            if (refused) {
+                QTRY_COMPARE(ok.Texts().size(), 1);
+                const QString message = ok.Texts().constFirst();
+                QVERIFY2(message.contains(QFileInfo(chosen).fileName())
+                        && message.contains("too long") && message.contains("255"),
+                    qPrintable(message));
+            } else {
+                QVERIFY2(ok.Texts().isEmpty(), qPrintable(ok.Texts().join('\n')));
+            }
+        }
+        QStringList files = QDir(card.path()).entryList(QDir::Files);
+        if (refused) {
+            QCOMPARE(files, QStringList({"prog.DO4"}));
+            QCOMPARE(w->File(), newProgram ? QString() : path);
+            QVERIFY(w->IsDirty(false));
+            delete w;
+            return;
+        }
+        QCOMPARE(w->File(), chosen);
+        PanelControls::Rename(w, 2, QStringLiteral("again"));
+        QTest::mouseClick(w->SaveBB(), Qt::LeftButton);
+        QVERIFY(!w->IsDirty(false));
+        QVERIFY(Contents(chosen).contains("again"));
+        QVERIFY(Contents(Do4Document::BackupPath(chosen)).contains("edited"));
         delete w;
     }
 
