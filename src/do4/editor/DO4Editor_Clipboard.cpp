@@ -57,6 +57,7 @@ bool DO4Editor::PasteText(bool over)
         // the list shows them.
         const auto &copied = Common::G().BlockClipboard;
         if (copied && SettlePanelEdits()) {
+            TakeNewProgramFrame();
             const QString failed = mList.PasteBlock(*copied, BlockPaste::CopiedTargets());
             ListChanged(false);
             if (!failed.isEmpty())
@@ -105,6 +106,8 @@ void DO4Editor::PasteLine(const BlockPaste::CheckedLine &line, bool overwrite)
     const bool pose = line.type == MEditClass::kTypePose;
     Block block = mTarget;
     if (!overwrite) {
+        // Named after the rows the block joins, the frame's too.
+        TakeNewProgramFrame();
         mAddType = line.type;
         const int number = mUi.lbModel->rowCount();
         mAddName = pose ? QStringLiteral("POSE %1").arg(number, 3, 10, QLatin1Char('0'))

@@ -275,6 +275,7 @@ DO4Editor::Block DO4Editor::AddNewBlock()
 {
     if (!FlushRowOrder())
         return Block();
+    TakeNewProgramFrame();
     Block added;
     const QString failed = mList.AddNewBlock(mAddType, mAddName, &added);
     {
@@ -286,6 +287,12 @@ DO4Editor::Block DO4Editor::AddNewBlock()
     if (!failed.isEmpty())
         ShowMessage(failed);
     return added;
+}
+
+void DO4Editor::TakeNewProgramFrame()
+{
+    if (mDoc.TakeNewProgramFrame())
+        FillList();
 }
 
 void DO4Editor::AddBlockOfType(int type, const QString &name)

@@ -5,6 +5,7 @@
 #include "common/Common.h"
 #include "common/RegularFile.h"
 #include "do4/model/Do4Text.h"
+#include "do4/model/NewDocTemplate.h"
 
 #include <QDir>
 #include <QFile>
@@ -489,6 +490,19 @@ QString Do4Document::SaveNameProblem(const QString &file)
                           "most %4. Choose a shorter name.")
         .arg(QFileInfo(file).fileName(), backup, QString::number(bytes),
             QString::number(kMaxNameBytes));
+}
+
+bool Do4Document::TakeNewProgramFrame()
+{
+    if (mBlock.size() != 1 || !mHeaderSJIS.isEmpty())
+        return false;
+    // The notes are about the file as read, which the frame does not change.
+    const QStringList notes = mLoadNotes;
+    const QList<qint32> rewritten = mRewrittenOnLoad;
+    ExtractDO4Data(NewDocumentText());
+    mLoadNotes = notes;
+    mRewrittenOnLoad = rewritten;
+    return true;
 }
 
 QString Do4Document::WriteProblem() const

@@ -85,6 +85,12 @@ public:
     static QString SaveNameProblem(const QString &file);
     static constexpr qsizetype kMaxNameBytes = 255;
 
+    // An empty program (no header, no block: an empty file) takes the frame
+    // of a new program before its first block goes in, so that what a save
+    // writes runs as the list shows. False, and nothing changes, for any
+    // other program.
+    bool TakeNewProgramFrame();
+
     // Why a save of the blocks as laid out would be refused ("" when it would not).
     QString WriteProblem() const;
 

@@ -34,6 +34,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -278,6 +279,8 @@ private slots:
     void nextPickedBeforeAnAddIsExplained();
     void oneRuleForBlockNames_data();
     void oneRuleForBlockNames();
+    void emptyFileSavesTheProgramTheListShows_data();
+    void emptyFileSavesTheProgramTheListShows();
 
 private:
     DO4Editor *Open(const QByteArray &program);
@@ -1176,6 +1179,70 @@ void tst_DO4EditorFlow::oneRuleForBlockNames()
     QFile saved(w->File());
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(SavedFlow::Names(saved.readAll()).contains(name), taken);
+}
+
+// Blocks put into an empty file (the note says no block was found): the file
+// takes the frame of a new program first, so the save writes its header,
+// START and END and runs every block as the list showed, and asks nothing.
+void tst_DO4EditorFlow::emptyFileSavesTheProgramTheListShows_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("pose and sound lines pasted, saved without a header, START or END") << "paste";
+    QTest::newRow("POSE added with New, saved without a header, START or END") << "new";
+}
+
+void tst_DO4EditorFlow::emptyFileSavesTheProgramTheListShows()
+{
+    QFETCH(QString, how);
+    DO4Editor *w = OpenOnCard(QByteArray());
+    QVERIFY(w);
+    QCOMPARE(w->lbModel()->rowCount(), 0);
+    QVERIFY(w->Doc().mLoadNotes.join(u' ').startsWith("No DO4 block was found"));
+    if (how == u"paste") {
+        const QString sound
+            = QDir(mDir.filePath(QStringLiteral("card/voice"))).filePath(QStringLiteral("new.wav"));
+        QGuiApplication::clipboard()->setText(
+            PoseLine() + u'\n' + QStringLiteral("PLAY(%1,1000)").arg(sound));
+        Trigger(w, w->EditPaste());
+    } else {
+        AddThroughDialog(w, MEditClass::kTypePose, QStringLiteral("walk"));
+    }
+    const QStringList names = Names(w);
+    const QStringList shown = Shown(w);
+    QList<int> types;
+    for (const auto &b : Rows(w))
+        types.append(b->mType);
+    QVERIFY2(types.value(0) == MEditClass::kTypeStart && types.contains(MEditClass::kTypeEnd),
+        qPrintable(names.join(u'/')));
+    QCOMPARE(names.size(), how == u"paste" ? 5 : 4);
+    QVERIFY2(!shown.join(u' ').contains(u'#'), qPrintable(shown.join(u' ')));
+    // Nothing is asked: the program saved is a program.
+    QStringList asked;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, &answer, [&asked] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            asked.append(box->text());
+            box->reject();
+        }
+    });
+    answer.start(5);
+    QVERIFY(w->SaveBB()->isEnabled());
+    Click(w->SaveBB());
+    answer.stop();
+    QVERIFY2(asked.isEmpty(), qPrintable(asked.join(u'\n')));
+    QVERIFY(!w->SaveBB()->isEnabled());
+    QFile saved(w->File());
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray file = saved.readAll();
+    QVERIFY2(file.startsWith("<medit>\r\n\t<format data=\"1\"/>\r\n</medit>\r\n\r\n\r\n<medit>"),
+        file.left(80).constData());
+    QVERIFY2(file.endsWith("\r\n\r\n"), file.right(60).toPercentEncoding().constData());
+    const QList<SavedFlow::Record> records = SavedFlow::Records(file);
+    QCOMPARE(records.value(0).type, MEditClass::kTypeStart);
+    QVERIFY(std::any_of(records.begin(), records.end(),
+        [](const SavedFlow::Record &r) { return r.type == MEditClass::kTypeEnd; }));
+    QCOMPARE(SavedFlow::Names(file), names);
+    QCOMPARE(SavedFlow::Successors(file), shown);
 }
 
 QTEST_MAIN(tst_DO4EditorFlow)

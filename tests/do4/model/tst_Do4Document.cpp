@@ -76,6 +76,8 @@ private slots:
     void textWithoutRecords();
     void fileWithoutBlocksSaysSo_data();
     void fileWithoutBlocksSaysSo();
+    void onlyAnEmptyFileTakesTheNewProgramFrame_data();
+    void onlyAnEmptyFileTakesTheNewProgramFrame();
     void staleAddressesAreNeverWritten();
     void unknownBlocksKeepTheirText();
     void layoutFollowsNameLengths();
@@ -388,6 +390,36 @@ void tst_Do4Document::fileWithoutBlocksSaysSo()
             [](const Do4Document::Block &b) { return b->IsEndRecord(); }));
         QVERIFY(!doc.IsDirty()); // nothing was changed by opening it
     }
+}
+
+// Blocks put into an empty file would be saved without a header, START or
+// END; it takes a new program's frame first. A file holding anything keeps
+// what it holds.
+void tst_Do4Document::onlyAnEmptyFileTakesTheNewProgramFrame_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("framed");
+    QTest::newRow("empty file saved its blocks without a frame") << QByteArray() << true;
+    QTest::newRow("file of two empty lines saved its blocks without a frame")
+        << QByteArray("\r\n\r\n") << true;
+    QTest::newRow("plain text") << QByteArray("Shopping list\r\n- milk\r\n") << false;
+    QTest::newRow("a program") << TemplateBytes() << false;
+}
+
+void tst_Do4Document::onlyAnEmptyFileTakesTheNewProgramFrame()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, framed);
+    Do4Document doc;
+    doc.ShowData(QStringLiteral("/card/empty.DO4"), bytes);
+    const QByteArray before = doc.mDataNowSJIS;
+    const QStringList notes = doc.mLoadNotes;
+    QCOMPARE(doc.TakeNewProgramFrame(), framed);
+    QCOMPARE(doc.mFile, QStringLiteral("/card/empty.DO4"));
+    QCOMPARE(doc.mLoadNotes, notes);
+    QCOMPARE(doc.mDataNowSJIS, framed ? TemplateBytes() : before);
+    QCOMPARE(doc.IsDirty(), framed);
+    QVERIFY(!doc.TakeNewProgramFrame());
 }
 
 void tst_Do4Document::staleAddressesAreNeverWritten()
