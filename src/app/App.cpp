@@ -3,15 +3,12 @@
 #include "app/DO4Documents.h"
 #include "app/ToolWin.h"
 #include "app/ToolWindows.h"
-#include "cardtools/RoruCharWin.h"
-#include "cardtools/StartupEditor.h"
 #include "common/Common.h"
 #include "common/Localize.h"
-#include "do4/editor/DO4Editor.h"
 #include "link/ServoWinNeighbours.h"
-#include "motion/MotionWin.h"
 #include "shell/MenuBar1.h"
 #include "shell/Pictures.h"
+#include "shell/UnsavedWork.h"
 #include "shell/WindowFront.h"
 
 #include <QAction>
@@ -42,34 +39,6 @@ QString LaunchProblem(const QString &path)
     if (!info.isReadable())
         return QStringLiteral("\"%1\" was not opened: it cannot be read.").arg(shown);
     return {};
-}
-
-// The window's own question about unsaved work, asked without closing it;
-// true when it may close (a window without such work always may).
-bool MayClose(QWidget *window)
-{
-    if (auto *editor = qobject_cast<DO4Editor *>(window))
-        return editor->MayClose();
-    if (auto *motion = qobject_cast<MotionWin *>(window))
-        return motion->MayClose();
-    if (auto *startup = qobject_cast<StartupEditor *>(window))
-        return startup->MayClose();
-    if (auto *character = qobject_cast<RoruCharWin *>(window))
-        return character->MayClose();
-    return true;
-}
-
-// Takes back what MayClose agreed to, for a close that did not happen.
-void CancelClose(QWidget *window)
-{
-    if (auto *editor = qobject_cast<DO4Editor *>(window))
-        editor->CancelClose();
-    else if (auto *motion = qobject_cast<MotionWin *>(window))
-        motion->CancelClose();
-    else if (auto *startup = qobject_cast<StartupEditor *>(window))
-        startup->CancelClose();
-    else if (auto *character = qobject_cast<RoruCharWin *>(window))
-        character->CancelClose();
 }
 
 } // namespace
@@ -270,11 +239,14 @@ bool App::CloseOtherWindows()
     // one still finds every window as it was; the windows that agreed take
     // their agreement back and ask again at their next close.
     const auto keepAll = [&windows] {
-        for (const QPointer<QWidget> &w : std::as_const(windows))
-            CancelClose(w);
+        for (const QPointer<QWidget> &w : std::as_const(windows)) {
+            if (UnsavedWork *work = UnsavedWork::Of(w))
+                work->CancelClose();
+        }
     };
     for (const QPointer<QWidget> &w : std::as_const(windows)) {
-        if (!MayClose(w)) {
+        UnsavedWork *work = UnsavedWork::Of(w);
+        if (work && !work->MayClose()) {
             keepAll();
             return false;
         }

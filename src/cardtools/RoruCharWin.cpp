@@ -159,15 +159,10 @@ bool RoruCharWin::MayDropChange(const QString &moment)
               .arg(moment)
         : QStringLiteral("Save the changed character to \"%1\" before %2?")
               .arg(QDir::toNativeSeparators(mCharFile), moment);
-    switch (ToolFrame::AskToSave(this, question)) {
-    case QMessageBox::Save:
+    return UnsavedWork::AskToSave(this, question, [this] {
         PushButton2_Action();
-        return Selection() == mKeptSelection; // a failed Save keeps the change, and the window
-    case QMessageBox::Discard:
-        return true;
-    default:
-        return false;
-    }
+        return Selection() == mKeptSelection;
+    });
 }
 
 // Save: into the loaded file, or into one chosen now (for this Save only).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/FileStamp.h"
+#include "shell/UnsavedWork.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,7 +18,7 @@ class StatusLine;
 
 // The character window: chooses the robot's character and saves it to, or
 // loads it from, the robot's 8-byte character file.
-class RoruCharWin : public QWidget
+class RoruCharWin : public QWidget, public UnsavedWork
 {
     Q_OBJECT
 
@@ -26,14 +27,10 @@ public:
     static RoruCharWin *Get();
     static RoruCharWin *IfOpen();
 
-    // Asks Save / Discard / Cancel while the chosen character differs from
-    // the one loaded or last saved (Not Set in a new window); true when the
-    // window may close. The agreement holds for the close that follows, so a
-    // quit can ask every window before it closes any.
-    bool MayClose();
-    // Takes back an agreement of MayClose whose close did not happen (a quit
-    // cancelled at another window): the next close asks again.
-    void CancelClose();
+    // Asks while the chosen character differs from the one loaded or last
+    // saved (Not Set in a new window).
+    bool MayClose() override;
+    void CancelClose() override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -289,15 +289,10 @@ bool StartupEditor::MayDropChanges(const QString &moment)
         return true;
     const QString question = QStringLiteral("Save the changes to \"%1\" before %2?")
                                  .arg(QDir::toNativeSeparators(mStartUpFile), moment);
-    switch (ToolFrame::AskToSave(this, question)) {
-    case QMessageBox::Save:
+    return UnsavedWork::AskToSave(this, question, [this] {
         SavePB_Action();
-        return !Changed(); // a failed Save keeps the changes, and the window
-    case QMessageBox::Discard:
-        return true;
-    default:
-        return false;
-    }
+        return !Changed();
+    });
 }
 
 // ---- Behaviour ----

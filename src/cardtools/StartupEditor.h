@@ -2,6 +2,7 @@
 
 #include "cardtools/StartupSettings.h"
 #include "common/FileStamp.h"
+#include "shell/UnsavedWork.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,7 +21,7 @@ class StatusLine;
 // The start-up settings editor: shows the six settings of a card's
 // "STARTUP.XML" and writes them back into the file, leaving every other byte
 // as it was.
-class StartupEditor : public QWidget
+class StartupEditor : public QWidget, public UnsavedWork
 {
     Q_OBJECT
 
@@ -33,14 +34,9 @@ public:
     // keeps Save disabled (see UpdateSave).
     void SetStartupData(const QByteArray &bytes);
 
-    // Asks Save / Discard / Cancel while the settings differ from the loaded
-    // file as loaded or last saved; true when the window may close. The
-    // agreement holds for the close that follows, so a quit can ask every
-    // window before it closes any.
-    bool MayClose();
-    // Takes back an agreement of MayClose whose close did not happen (a quit
-    // cancelled at another window): the next close asks again.
-    void CancelClose();
+    // Asks while the settings differ from the loaded file as loaded or last saved.
+    bool MayClose() override;
+    void CancelClose() override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

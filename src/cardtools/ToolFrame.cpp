@@ -30,14 +30,4 @@ QWidget *Build(QWidget *window, const QString &name, const QString &title, QSize
     return area;
 }
 
-QMessageBox::StandardButton AskToSave(QWidget *window, const QString &question)
-{
-    QMessageBox box(QMessageBox::Warning, window->windowTitle(), question,
-        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, window);
-    box.setObjectName(QStringLiteral("UnsavedQuestion"));
-    box.setDefaultButton(QMessageBox::Save);
-    box.setEscapeButton(QMessageBox::Cancel);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
-}
-
 } // namespace ToolFrame

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QMessageBox>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -14,11 +13,6 @@ namespace ToolFrame {
 
 // Frames `window` and returns its content area.
 QWidget *Build(QWidget *window, const QString &name, const QString &title, QSize content);
-
-// Asks `question` about the window's unsaved changes with the standard Save,
-// Discard and Cancel buttons, Save the default; returns the answer (Cancel
-// when the question is closed without one).
-QMessageBox::StandardButton AskToSave(QWidget *window, const QString &question);
 
 // The window held in `slot`, or a new, visible one made by `make`.
 template <typename W, typename Make>

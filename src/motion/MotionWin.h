@@ -2,6 +2,7 @@
 
 #include "link/LineArbiter.h"
 #include "motion/MotionStepper.h"
+#include "shell/UnsavedWork.h"
 #include "voice/SoundFile.h"
 
 #include <QElapsedTimer>
@@ -27,7 +28,7 @@ class SoundPlayer;
 // buttons that insert pose, torque and sound lines, playback on the robot and
 // the export of a test program for the card. Opens and closes with the pose
 // window.
-class MotionWin : public QWidget
+class MotionWin : public QWidget, public UnsavedWork
 {
     Q_OBJECT
 
@@ -78,12 +79,9 @@ public:
     const MotionStepper &Stepper() const { return mStepper; }
     // Whether any row holds text that is not in its file (or, untitled, any text).
     bool HasUnsavedWork() const;
-    // Asks Save / Discard / Cancel when there is unsaved work; true when the
-    // window may close. The agreement holds for the close that follows.
-    bool MayClose();
-    // Takes back an agreement of MayClose whose close did not happen (a quit
-    // cancelled at another window): the next close asks again.
-    void CancelClose();
+    // Asks while there is unsaved work, naming each script that has some.
+    bool MayClose() override;
+    void CancelClose() override;
 
 signals:
     // A step left for the line (or its sound started), with its source line.
@@ -187,6 +185,8 @@ private:
     // The text a row holds now: the script area's for the shown row.
     QString RowText(int row) const;
     bool RowModified(int row) const;
+    // The row's script as a question names it: its file, or a new script's row name.
+    QString RowDescription(int row) const;
     // Writes a row's text to its file, asking for a file when it has none;
     // false when cancelled or the write failed (after a message).
     bool SaveRow(int row, const QString &text);

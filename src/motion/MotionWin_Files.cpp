@@ -7,6 +7,7 @@
 #include "shell/ChangedFileQuestion.h"
 #include "shell/DialogFolder.h"
 
+#include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -236,23 +237,31 @@ bool MotionWin::MayClose()
         mCloseAgreed = true;
         return true;
     }
-    QMessageBox box(QMessageBox::Warning, windowTitle(),
-        QStringLiteral("Some motion scripts have changes that are not saved. Save them before "
-                       "the motion window closes?"),
-        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
-    box.setObjectName(QStringLiteral("UnsavedPrompt"));
-    box.setDefaultButton(QMessageBox::Save);
-    const int choice = box.exec();
-    if (choice == QMessageBox::Cancel)
-        return false;
-    if (choice == QMessageBox::Save) {
+    QStringList scripts;
+    for (int row = 0; row < mFlb->count(); ++row) {
+        if (RowModified(row))
+            scripts << RowDescription(row);
+    }
+    const QString question = scripts.size() == 1
+        ? QStringLiteral("Save the changes to %1 before closing?").arg(scripts.constFirst())
+        : QStringLiteral("Save the changes to these motion scripts before closing?\n%1")
+              .arg(scripts.join(QLatin1Char('\n')));
+    mCloseAgreed = UnsavedWork::AskToSave(this, question, [this] {
         for (int row = 0; row < mFlb->count(); ++row) {
             if (RowModified(row) && !SaveRow(row, RowText(row)))
                 return false;
         }
-    }
-    mCloseAgreed = true;
-    return true;
+        return true;
+    });
+    return mCloseAgreed;
+}
+
+QString MotionWin::RowDescription(int row) const
+{
+    const QListWidgetItem *item = mFlb->item(row);
+    const QString file = item->data(kFileRole).toString();
+    return file.isEmpty() ? QStringLiteral("the new script \"%1\"").arg(item->text())
+                          : QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(file));
 }
 
 void MotionWin::CancelClose()

@@ -12,6 +12,7 @@
 struct AskedQuestion
 {
     QString window; // object name of the window that asked
+    QString name; // object name of the question box
     QString title;
     QString text;
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
@@ -41,8 +42,8 @@ private:
             return;
         const QMessageBox::StandardButton answer = mAnswers.at(mAsked.size());
         QWidget *owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
-        mAsked.append(
-            {owner ? owner->objectName() : QString(), box->windowTitle(), box->text(), answer});
+        mAsked.append({owner ? owner->objectName() : QString(), box->objectName(),
+            box->windowTitle(), box->text(), answer});
         mLast = box;
         QAbstractButton *button = box->button(answer);
         if (!button) {

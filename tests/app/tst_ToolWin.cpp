@@ -18,11 +18,13 @@
 #include "motion/MotionTestKit.h"
 #include "shell/MenuBar1.h"
 #include "shell/Pictures.h"
+#include "shell/UnsavedWork.h"
 #include "shell/WindowFront.h"
 #include "shell/WindowMenuItem.h"
 #include "voice/RecWrdPlyWin.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -88,6 +90,85 @@ protected:
     void closeEvent(QCloseEvent *event) override { event->ignore(); }
 };
 
+// A window of some future kind that holds work: it answers Quit through the
+// interface alone, as it was told to, and counts what it was asked.
+class FutureDocument : public QWidget, public UnsavedWork
+{
+public:
+    explicit FutureDocument(bool agrees)
+        : mAgrees(agrees)
+    {
+        setObjectName(QStringLiteral("FutureDocument"));
+    }
+    bool MayClose() override
+    {
+        ++asked;
+        mAgreed = mAgrees;
+        return mAgreed;
+    }
+    void CancelClose() override
+    {
+        ++takenBack;
+        mAgreed = false;
+    }
+    int asked = 0;
+    int takenBack = 0;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (mAgreed || MayClose())
+            event->accept();
+        else
+            event->ignore();
+    }
+
+private:
+    bool mAgrees;
+    bool mAgreed = false;
+};
+
+// The tool windows that hold no work a close would drop: Quit closes them
+// without a question. A tool missing here must answer Quit as UnsavedWork.
+bool HoldsNoWork(Tool tool)
+{
+    switch (tool) {
+    case Tool::Servo:
+    case Tool::Pose:
+    case Tool::RecWrdPly:
+    case Tool::MemMap:
+    case Tool::DebugFind:
+        return true;
+    case Tool::Motion:
+    case Tool::RoruChar:
+    case Tool::StartupEditor:
+        return false;
+    }
+    return false;
+}
+
+// The same, by class, for the windows the tools open beside their own (the
+// motion window beside the pose window).
+const QStringList kWindowsWithoutWork {
+    "ServoWin", "PoseWin", "RecWrdPlyWin", "MemMapWin", "DebugFindWin"};
+
+// The row of the block of that name.
+int RowOf(DO4Editor *editor, const QString &name)
+{
+    int row = 0;
+    while (row < editor->lbModel()->rowCount() && editor->lbModel()->BlockAt(row)->mNameUTF != name)
+        ++row;
+    return row;
+}
+
+// The text of the POSE 0 block's move time, in 20 ms units, as the file holds it.
+QByteArray PoseMoveTime(int units)
+{
+    return QStringLiteral("adr=\"0x0b00\">0x%1</mem_w>")
+        .arg(units, 4, 16, QLatin1Char('0'))
+        .toLatin1();
+}
+
 } // namespace
 
 class tst_ToolWin : public QObject
@@ -111,6 +192,11 @@ private slots:
     void quitStopsWhenAWindowKeepsItsWork();
     void quitAsksEveryQuestionBeforeClosingAnyWindow_data();
     void quitAsksEveryQuestionBeforeClosingAnyWindow();
+    void everyWindowWithWorkAnswersQuit();
+    void quitAsksAnyWindowThatHoldsWork_data();
+    void quitAsksAnyWindowThatHoldsWork();
+    void cancelledQuitKeepsUnappliedPageEdits();
+    void newProgramQuestionNamesItsWindow();
     void minimisedPaletteComesBackThroughWindowMenu();
     void cleanupTestCase();
 
@@ -123,6 +209,8 @@ private:
     QWidget *ChangedScript(const QString &file);
     QWidget *ChangedStartupSettings(const QString &file);
     QWidget *ChangedCharacter(const QString &file);
+    // A program whose POSE 0 page shows a move time typed but not applied.
+    DO4Editor *UnappliedMoveTime(const QString &file, const QString &typed);
 };
 
 void tst_ToolWin::initTestCase()
@@ -485,6 +573,22 @@ void tst_ToolWin::quitAsksEveryQuestionBeforeClosingAnyWindow()
         QStringList windowNames;
         for (const QPointer<QWidget> &w : std::as_const(windows))
             windowNames << w->objectName();
+        // Each question names the file whose work it is about.
+        const auto path
+            = [&files](const char *kind) { return QDir::toNativeSeparators(files[kind]); };
+        const QMap<QString, QString> questionOf {
+            {"DO4Editor",
+                QString("Save the changes to \"%1\" before closing?").arg(path("program"))},
+            {"MotionWin",
+                QString("Save the changes to \"%1\" before closing?").arg(path("script"))},
+            {"StartupEditor",
+                QString("Save the changes to \"%1\" before closing?").arg(path("startup"))},
+            {"RoruCharWin",
+                QString("Save the changed character to \"%1\" before closing?")
+                    .arg(path("character"))},
+        };
+        for (const AskedQuestion &question : questions.Asked())
+            QCOMPARE(question.text, questionOf.value(question.window));
         // Each window asks once, whatever the order.
         if (answers.size() == windows.size()) {
             asked.sort();
@@ -522,6 +626,155 @@ void tst_ToolWin::quitAsksEveryQuestionBeforeClosingAnyWindow()
         QVERIFY(w->close());
         QVERIFY2(again.Asked().size() == 1, qPrintable(w->objectName()));
     }
+}
+
+// Every window the palette, the Window menu or a document can open either
+// holds no work or answers Quit through UnsavedWork: a new kind of window
+// with a document is asked at Quit, or this names it.
+void tst_ToolWin::everyWindowWithWorkAnswersQuit()
+{
+    for (const Tool tool : ToolWindows::kAll) {
+        QWidget *window = ToolWindows::Get(tool);
+        QVERIFY(window);
+        QVERIFY2(HoldsNoWork(tool) == !UnsavedWork::Of(window), window->metaObject()->className());
+        window->show();
+    }
+    QVERIFY(UnsavedWork::Of(NewDO4File()));
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w == ToolWin::Get() || w->inherits("QMenu"))
+            continue;
+        const QString kind = w->metaObject()->className();
+        QVERIFY2(UnsavedWork::Of(w) || kWindowsWithoutWork.contains(kind), qPrintable(kind));
+    }
+}
+
+// A window of a kind Quit was never told of is asked like the rest, and
+// takes its agreement back when another window cancels.
+void tst_ToolWin::quitAsksAnyWindowThatHoldsWork_data()
+{
+    QTest::addColumn<bool>("agrees");
+    // With a changed character window, whose question is answered Cancel.
+    QTest::addColumn<bool>("withCharacter");
+    QTest::addColumn<bool>("quits");
+    QTest::newRow("it agrees: it closes with the rest") << true << false << true;
+    QTest::newRow("it refuses: nothing closes") << false << false << false;
+    QTest::newRow("another window cancels: it stays") << true << true << false;
+}
+
+void tst_ToolWin::quitAsksAnyWindowThatHoldsWork()
+{
+    QFETCH(bool, agrees);
+    QFETCH(bool, withCharacter);
+    QFETCH(bool, quits);
+    QTemporaryDir dir;
+    QPointer<QWidget> character;
+    if (withCharacter)
+        character = ChangedCharacter(
+            WriteTestFile(dir, "CHAR.LOG", QByteArray::fromHex("0101000000000000")));
+    auto *future = new FutureDocument(agrees);
+    future->setAttribute(Qt::WA_DeleteOnClose);
+    const QPointer<FutureDocument> watched(future);
+    future->show();
+    QSignalSpy quit(App::Get(), &App::QuitRequested);
+    {
+        QuestionAnswers questions({QMessageBox::Cancel});
+        MenuBar1::Get()->Item("FileQuit")->trigger();
+    }
+    QCOMPARE(quit.count(), quits ? 1 : 0);
+    if (quits) {
+        QTRY_VERIFY(!watched);
+        ToolWin::Get()->show();
+        return;
+    }
+    QVERIFY(watched && watched->isVisible());
+    // Asked at most once (not when the character window cancelled first),
+    // and its agreement taken back.
+    QVERIFY(watched->asked <= 1);
+    QCOMPARE(watched->takenBack, 1);
+    QVERIFY(!character || character->isVisible());
+    QCOMPARE(ToolWin::Get()->isVisible(), true);
+    watched->CancelClose();
+    delete watched.data();
+}
+
+DO4Editor *tst_ToolWin::UnappliedMoveTime(const QString &file, const QString &typed)
+{
+    DropOn(ToolWin::Get()->BevelButton5(), Files({file}));
+    DO4Editor *editor = OpenDO4Window(file);
+    PanelControls::ClickRow(editor, RowOf(editor, QStringLiteral("POSE 0")));
+    if (editor->PoseSpeedEF()->text() != QStringLiteral("300"))
+        return nullptr;
+    PanelControls::Type(editor->PoseSpeedEF(), typed);
+    if (!QTest::qWaitFor([editor] { return editor->ApplyPB()->isEnabled(); }, 20000))
+        return nullptr;
+    return editor;
+}
+
+// A page's unapplied edits are asked about at Quit, but the answer waits for
+// the quit to go ahead: cancelled at a later window, every page still shows
+// its edits, to be applied.
+void tst_ToolWin::cancelledQuitKeepsUnappliedPageEdits()
+{
+    QTemporaryDir dir;
+    QByteArray program = NewDocumentText();
+    program.replace(PoseMoveTime(10), PoseMoveTime(15)); // 300 ms
+    QVERIFY(program.contains(PoseMoveTime(15)));
+    const QString first = WriteTestFile(dir, "a/walk.DO4", program);
+    const QString second = WriteTestFile(dir, "b/walk.DO4", program);
+    const QList<QPointer<DO4Editor>> editors {
+        UnappliedMoveTime(first, "500"), UnappliedMoveTime(second, "500")};
+    for (const QPointer<DO4Editor> &editor : editors)
+        QVERIFY(editor);
+
+    QSignalSpy quit(App::Get(), &App::QuitRequested);
+    {
+        // One page's edits discarded, the other's question cancelled.
+        QuestionAnswers questions({QMessageBox::Discard, QMessageBox::Cancel});
+        MenuBar1::Get()->Item("FileQuit")->trigger();
+        QCOMPARE(questions.Asked().size(), 2);
+        for (const AskedQuestion &question : questions.Asked())
+            QCOMPARE(question.name, QStringLiteral("PanelPendingMessage"));
+    }
+    QCOMPARE(quit.count(), 0);
+    for (const QPointer<DO4Editor> &editor : editors) {
+        QVERIFY(editor && editor->isVisible());
+        QCOMPARE(editor->PoseSpeedEF()->text(), QStringLiteral("500"));
+        editor->CompBlockPanel();
+        QVERIFY(editor->ApplyPB()->isEnabled());
+        QVERIFY(!editor->IsDirty(false));
+    }
+
+    // Answered to go ahead, each answer takes effect: the first page's edits
+    // are applied and saved, the second's dropped with its window.
+    {
+        QuestionAnswers questions({QMessageBox::Apply, QMessageBox::Save, QMessageBox::Discard});
+        MenuBar1::Get()->Item("FileQuit")->trigger();
+        QCOMPARE(questions.Asked().size(), 3);
+    }
+    QCOMPARE(quit.count(), 1);
+    for (const QPointer<DO4Editor> &editor : editors)
+        QTRY_VERIFY(!editor || !editor->isVisible());
+    const QByteArray saved = PoseMoveTime(25); // 500 ms
+    const QByteArray a = MotionTestKit::Contents(first);
+    const QByteArray b = MotionTestKit::Contents(second);
+    QVERIFY((a.contains(saved) && b == program) || (b.contains(saved) && a == program));
+    ToolWin::Get()->show();
+}
+
+// A program never saved has no file to name: the question names its window.
+void tst_ToolWin::newProgramQuestionNamesItsWindow()
+{
+    QTest::mouseClick(ToolWin::Get()->BevelButton10(), Qt::LeftButton);
+    const QPointer<DO4Editor> editor = Editors().constFirst();
+    PanelControls::Rename(
+        editor, RowOf(editor, QStringLiteral("POSE 0")), QStringLiteral("Unsaved"));
+    QuestionAnswers questions({QMessageBox::Cancel, QMessageBox::Discard});
+    QVERIFY(!editor->close());
+    QVERIFY(editor->close());
+    QCOMPARE(questions.Asked().size(), 2);
+    QCOMPARE(questions.Asked().first().text,
+        QStringLiteral("The new program \"Untitled 001.DO4\" is not saved in a file. Save it "
+                       "before closing?"));
 }
 
 void tst_ToolWin::minimisedPaletteComesBackThroughWindowMenu()

@@ -54,7 +54,7 @@ inline void AnswerFileDialog(const QString &name, const QString &path)
 
 inline void AnswerPrompt(QMessageBox::StandardButton button)
 {
-    WhenModal(QStringLiteral("UnsavedPrompt"), [button](QWidget *w) {
+    WhenModal(QStringLiteral("UnsavedQuestion"), [button](QWidget *w) {
         auto *box = qobject_cast<QMessageBox *>(w);
         QTest::mouseClick(static_cast<QWidget *>(box->button(button)), Qt::LeftButton);
     });

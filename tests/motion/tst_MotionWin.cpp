@@ -3,6 +3,7 @@
 #include "ChangedOnDisk.h"
 #include "FullCard.h"
 #include "Screenshot.h"
+#include "app/QuestionAnswers.h"
 #include "app/TestFiles.h"
 #include "app/ToolWindows.h"
 #include "common/Common.h"
@@ -219,6 +220,49 @@ private slots:
         QVERIFY(mWin->close());
         QVERIFY(!PoseWin::IfOpen());
         QCOMPARE(Contents(file), QByteArray("TorqueON()"));
+    }
+
+    // The close question names every script whose changes it would drop: its
+    // file, or a new script by its row; a script without changes is left out.
+    void closingNamesEachScriptWithChanges()
+    {
+        TypeScript(mWin, "TorqueON()");
+        const QString unchanged = WriteFile("c.txt", "Wait(10)");
+        const QString changed = WriteFile("b.txt", "Wait(20)");
+        // Leaving the new script asks for its file; refused, it keeps its text unsaved.
+        AnswerFileDialog("ScriptSaveDialog", QString());
+        mWin->OpenData(unchanged);
+        mWin->OpenData(changed);
+        QCOMPARE(RowNames(mWin), QStringList({"Untitled1.txt", "c.txt", "b.txt"}));
+        TypeScript(mWin, "TorqueOFF()");
+        {
+            QuestionAnswers cancel({QMessageBox::Cancel});
+            QVERIFY(!mWin->close());
+            QCOMPARE(cancel.Asked().size(), 1);
+            QCOMPARE(cancel.Asked().first().text,
+                QString("Save the changes to these motion scripts before closing?\n"
+                        "the new script \"Untitled1.txt\"\n\"%1\"")
+                    .arg(QDir::toNativeSeparators(changed)));
+        }
+        // Leaving a script with a file writes it; with the new script saved
+        // too, the question names the one file whose changes are left.
+        mWin->flb()->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+        QCOMPARE(Contents(changed), QByteArray("TorqueOFF()"));
+        const QString saved = mFiles.filePath("untitled.txt");
+        AnswerFileDialog("ScriptSaveDialog", saved);
+        Click(mWin->SaveBB());
+        QCOMPARE(Contents(saved), QByteArray("TorqueON()"));
+        TypeScript(mWin, "TorqueON(x)");
+        {
+            QuestionAnswers discard({QMessageBox::Discard});
+            QVERIFY(mWin->close());
+            QCOMPARE(discard.Asked().size(), 1);
+            QCOMPARE(discard.Asked().first().text,
+                QString("Save the changes to \"%1\" before closing?")
+                    .arg(QDir::toNativeSeparators(saved)));
+        }
+        QCOMPARE(Contents(saved), QByteArray("TorqueON()"));
+        QCOMPARE(Contents(unchanged), QByteArray("Wait(10)"));
     }
 
     void writePoseOpensTheMotionWindow()

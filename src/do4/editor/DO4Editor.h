@@ -7,11 +7,13 @@
 #include "do4/editor/Do4Find.h"
 #include "do4/editor/ui/DO4EditorUi.h"
 #include "do4/model/Do4Document.h"
+#include "shell/UnsavedWork.h"
 
 #include <QByteArray>
 #include <QColor>
 #include <QList>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QString>
 
 #include <array>
@@ -26,7 +28,7 @@ class QPainter;
 // The window of one DO4 document: its block list, the selected block's
 // property pages and the info pane, over the document model that reads, lays
 // out and writes the program. Listed in the Window menu while it is open.
-class DO4Editor : public QMainWindow
+class DO4Editor : public QMainWindow, public UnsavedWork
 {
     Q_OBJECT
 public:
@@ -73,14 +75,12 @@ public:
     // Settling reloads the page, so its unapplied edits are asked about
     // first; false when the user keeps them (the order then stays pending).
     bool FlushRowOrder();
-    // Settles the row order and the page's edits, then asks Save / Discard /
-    // Cancel while the program differs from the one shown last; true when the
-    // window may close. The agreement holds for the close that follows, so a
-    // quit can ask every window before it closes any.
-    bool MayClose();
-    // Takes back an agreement of MayClose whose close did not happen (a quit
-    // cancelled at another window): the next close asks again.
-    void CancelClose();
+    // Asks about the page's unapplied edits, then while the program differs
+    // from the one shown last (or would, with the edits applied). The page's
+    // answer waits for the close: a quit cancelled at another window finds
+    // the page as it was.
+    bool MayClose() override;
+    void CancelClose() override;
 
     // The add-block dialog's Add: a new block of this type and name after
     // the selected one.
@@ -235,6 +235,9 @@ private:
     // replaces changes made to that file since.
     FileStamp mStamp;
     bool mCloseAgreed = false;
+    // Edits the user chose to discard at a close stay on the page, unasked,
+    // while that close saves the program without them.
+    bool mPanelKept = false;
     qint32 mAddType = 0; // what the next AddNewBlock adds
     QString mAddName;
     // The block an add just put in, while the page it leaves is settled.
@@ -264,6 +267,14 @@ private:
     // Edits on the panel that were not applied: applied or dropped as the user
     // answers; false when the user keeps them (Cancel, or a refused apply).
     bool SettlePanelEdits();
+    // The question of SettlePanelEdits alone: Apply, Discard or Cancel, or
+    // NoButton when the page holds no edits of the user's.
+    QMessageBox::StandardButton AskPanelEdits();
+    // Carries out an answer of AskPanelEdits; false when the edits stay.
+    bool DoPanelAnswer(QMessageBox::StandardButton answer);
+    // The save of a close whose page question was answered `page`.
+    bool SaveOnClose(QMessageBox::StandardButton page);
+    QString CloseQuestion() const;
     void MakeDebugList() { }
     void UpdateBlockOrder();
     void DeleteBlock(int row);

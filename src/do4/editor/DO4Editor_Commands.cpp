@@ -16,6 +16,7 @@
 #include "shell/WindowMenuItem.h"
 #include "voice/SoundPlayer.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -27,7 +28,9 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTableView>
+#include <QTimer>
 
 void DO4Editor::AddMenuHandlers()
 {
@@ -159,29 +162,60 @@ QString DO4Editor::AskSaveFile()
 }
 
 // A document changed since it was read or created asks before its window
-// closes; Cancel, or a save that did not happen, keeps it open.
+// closes; Cancel, or a save that did not happen, keeps it open. The page's
+// answer changes nothing yet: a close that goes ahead drops the page with the
+// window, and only a save carries the answer out at once.
 bool DO4Editor::MayClose()
 {
     if (mCloseAgreed)
         return true;
-    // Rows still waiting for the order check are part of the program, and
-    // edits on the property panel come first: applied, they are then saved or not.
-    if (!FlushRowOrder() || !SettlePanelEdits())
+    // The row-order check would ask about the page again while a question is up.
+    mUi.RowOrderCheckTimer->stop();
+    const QMessageBox::StandardButton page = AskPanelEdits();
+    if (page == QMessageBox::Cancel)
         return false;
-    if (IsDirty(false) && mDoc.mDataNowUTF != mShownText) {
-        QMessageBox box(QMessageBox::Warning, windowTitle(),
-            QStringLiteral("Save the changes to \"%1\" before closing?").arg(windowTitle()),
-            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
-        box.setObjectName(QStringLiteral("CloseQuestion"));
-        box.setDefaultButton(QMessageBox::Save);
-        const int answer = box.exec();
-        if (answer == QMessageBox::Save)
-            SaveData(mDoc.mFile);
-        if (answer == QMessageBox::Cancel || (answer == QMessageBox::Save && IsDirty(false)))
+    if (page == QMessageBox::Apply) {
+        // Input the program cannot hold is said now, before the save question.
+        MEditClass applied = *mPanelBlock;
+        const QString problem = PanelData().Apply(applied);
+        if (!problem.isEmpty()) {
+            QApplication::beep();
+            ShowMessage(problem);
             return false;
+        }
     }
+    // Rows still waiting for the order check are part of the program; with
+    // no edits on the page, settling them loses nothing of the user's.
+    if (page == QMessageBox::NoButton && !FlushRowOrder())
+        return false;
+    const bool changed
+        = page == QMessageBox::Apply || (IsDirty(false) && mDoc.mDataNowUTF != mShownText);
+    const auto save = [this, page] { return SaveOnClose(page); };
+    if (changed && !UnsavedWork::AskToSave(this, CloseQuestion(), save))
+        return false;
     mCloseAgreed = true;
     return true;
+}
+
+bool DO4Editor::SaveOnClose(QMessageBox::StandardButton page)
+{
+    const QScopedValueRollback<bool> keep(mPanelKept, page == QMessageBox::Discard);
+    if (page == QMessageBox::Apply && !DoPanelAnswer(page))
+        return false;
+    if (!FlushRowOrder())
+        return false;
+    SaveData(mDoc.mFile);
+    return !IsDirty(false);
+}
+
+QString DO4Editor::CloseQuestion() const
+{
+    if (mDoc.mFile.isEmpty())
+        return QStringLiteral("The new program \"%1\" is not saved in a file. Save it before "
+                              "closing?")
+            .arg(DocumentTitleOf(this));
+    return QStringLiteral("Save the changes to \"%1\" before closing?")
+        .arg(QDir::toNativeSeparators(mDoc.mFile));
 }
 
 void DO4Editor::CancelClose()

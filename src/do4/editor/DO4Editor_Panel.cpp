@@ -388,22 +388,34 @@ QString DO4Editor::StrandedNote(const Block &shown, const BlockPanelData &panel)
 
 bool DO4Editor::SettlePanelEdits()
 {
+    return mPanelKept || DoPanelAnswer(AskPanelEdits());
+}
+
+QMessageBox::StandardButton DO4Editor::AskPanelEdits()
+{
     // Only the user's own edits count: a block changed in place by a command
     // (a paste) leaves the page as it was loaded, and it is simply reloaded.
     const Block shown = mPanelBlock;
     if (!shown || !mDoc.mBlock.contains(shown) || PanelData() == mPanel)
-        return true;
+        return QMessageBox::NoButton;
     FollowPanelBlock();
     const BlockPanelData panel = PanelData();
     if (panel == mPanel || !panel.Differs(*shown))
-        return true;
+        return QMessageBox::NoButton;
     QMessageBox box(QMessageBox::Question, windowTitle(),
         QStringLiteral("Block %1 has changes that are not applied.").arg(shown->mID),
         QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel, this);
     box.setObjectName(QStringLiteral("PanelPendingMessage"));
     box.setInformativeText(StrandedNote(shown, panel) + QStringLiteral("Apply them first?"));
     box.setDefaultButton(QMessageBox::Apply);
-    const int answer = box.exec();
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+bool DO4Editor::DoPanelAnswer(QMessageBox::StandardButton answer)
+{
+    const Block shown = mPanelBlock;
+    if (answer == QMessageBox::NoButton)
+        return true;
     if (answer == QMessageBox::Cancel || (answer == QMessageBox::Apply && !StorePanelInto(shown)))
         return false;
     if (answer == QMessageBox::Apply) {

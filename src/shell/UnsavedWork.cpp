@@ -1,0 +1,27 @@
+#include "shell/UnsavedWork.h"
+
+#include <QMessageBox>
+#include <QWidget>
+
+UnsavedWork *UnsavedWork::Of(QWidget *window)
+{
+    return dynamic_cast<UnsavedWork *>(window);
+}
+
+bool UnsavedWork::AskToSave(
+    QWidget *window, const QString &question, const std::function<bool()> &save)
+{
+    QMessageBox box(QMessageBox::Warning, window->windowTitle(), question,
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, window);
+    box.setObjectName(QStringLiteral("UnsavedQuestion"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return save(); // a failed save keeps the work, and the window
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
