@@ -195,6 +195,7 @@ private slots:
     void everyWindowWithWorkAnswersQuit();
     void quitAsksAnyWindowThatHoldsWork_data();
     void quitAsksAnyWindowThatHoldsWork();
+    void cancelledQuitKeepsUnappliedPageEdits_data();
     void cancelledQuitKeepsUnappliedPageEdits();
     void newProgramQuestionNamesItsWindow();
     void minimisedPaletteComesBackThroughWindowMenu();
@@ -711,10 +712,23 @@ DO4Editor *tst_ToolWin::UnappliedMoveTime(const QString &file, const QString &ty
 }
 
 // A page's unapplied edits are asked about at Quit, but the answer waits for
-// the quit to go ahead: cancelled at a later window, every page still shows
-// its edits, to be applied.
+// the quit to go ahead: cancelled at a later question, every page still shows
+// its edits, to be applied, and no program has changed.
+void tst_ToolWin::cancelledQuitKeepsUnappliedPageEdits_data()
+{
+    QTest::addColumn<QList<int>>("answers"); // in the order the questions come
+    const int apply = QMessageBox::Apply;
+    const int discard = QMessageBox::Discard;
+    const int cancel = QMessageBox::Cancel;
+    QTest::newRow("page discarded, Cancel at the next window") << QList {discard, cancel};
+    QTest::newRow("page applied, program discarded, Cancel at the next window")
+        << QList {apply, discard, cancel};
+    QTest::newRow("page applied, Cancel at its program's question") << QList {apply, cancel};
+}
+
 void tst_ToolWin::cancelledQuitKeepsUnappliedPageEdits()
 {
+    QFETCH(QList<int>, answers);
     QTemporaryDir dir;
     QByteArray program = NewDocumentText();
     program.replace(PoseMoveTime(10), PoseMoveTime(15)); // 300 ms
@@ -728,12 +742,13 @@ void tst_ToolWin::cancelledQuitKeepsUnappliedPageEdits()
 
     QSignalSpy quit(App::Get(), &App::QuitRequested);
     {
-        // One page's edits discarded, the other's question cancelled.
-        QuestionAnswers questions({QMessageBox::Discard, QMessageBox::Cancel});
+        QList<QMessageBox::StandardButton> buttons;
+        for (int answer : answers)
+            buttons << QMessageBox::StandardButton(answer);
+        QuestionAnswers questions(buttons);
         MenuBar1::Get()->Item("FileQuit")->trigger();
-        QCOMPARE(questions.Asked().size(), 2);
-        for (const AskedQuestion &question : questions.Asked())
-            QCOMPARE(question.name, QStringLiteral("PanelPendingMessage"));
+        QCOMPARE(questions.Asked().size(), answers.size());
+        QCOMPARE(questions.Asked().first().name, QStringLiteral("PanelPendingMessage"));
     }
     QCOMPARE(quit.count(), 0);
     for (const QPointer<DO4Editor> &editor : editors) {
@@ -743,6 +758,8 @@ void tst_ToolWin::cancelledQuitKeepsUnappliedPageEdits()
         QVERIFY(editor->ApplyPB()->isEnabled());
         QVERIFY(!editor->IsDirty(false));
     }
+    QCOMPARE(MotionTestKit::Contents(first), program);
+    QCOMPARE(MotionTestKit::Contents(second), program);
 
     // Answered to go ahead, each answer takes effect: the first page's edits
     // are applied and saved, the second's dropped with its window.
