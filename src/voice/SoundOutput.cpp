@@ -1,20 +1,54 @@
 #include "voice/SoundOutput.h"
 
 #include "voice/SoundPlayer.h"
+#include "voice/SoundSeam.h"
 
 #include <QAudioSink>
 #include <QCoreApplication>
 #include <QIODevice>
+#include <QList>
 #include <QMutexLocker>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 // Made and ended on the window thread only.
 QThread *gThread = nullptr;
+// On the sound thread only: the context of the calls that delete sinks, and
+// the sinks stopped and not yet deleted.
+QObject *gSinkEnder = nullptr;
+QList<QAudioSink *> gEndedSinks;
+
+void DeleteEndedSinks()
+{
+    while (!gEndedSinks.isEmpty()) {
+        QAudioSink *sink = gEndedSinks.takeFirst();
+        SoundSeam::BeforeSinkDeleted();
+        // Qt's PulseAudio sink runs the thread's pending events in its
+        // destructor: an output let go of meanwhile is deleted in there, with
+        // no call into it under way.
+        delete sink;
+    }
+}
+
+class SoundThread : public QThread
+{
+protected:
+    void run() override
+    {
+        QObject ender;
+        gSinkEnder = &ender;
+        exec();
+        // The outputs let go of as the application ends, then their sinks.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DeleteEndedSinks();
+        gSinkEnder = nullptr;
+    }
+};
 
 void EndThread()
 {
@@ -24,6 +58,21 @@ void EndThread()
     gThread->wait();
     delete gThread;
     gThread = nullptr;
+}
+
+// A stopped sink is deleted from a call of its own on the sound thread, never
+// within a call into its output: its destructor may deliver that output's own
+// deletion, which the window thread posts whenever it lets go of a sound.
+void EndSink(QAudioSink *sink)
+{
+    if (QThread::currentThread() != gThread) {
+        // The sound thread has ended, and no event of it is left to run.
+        delete sink;
+        return;
+    }
+    gEndedSinks.append(sink);
+    QMetaObject::invokeMethod(
+        gSinkEnder, [] { DeleteEndedSinks(); }, Qt::QueuedConnection);
 }
 
 QAudioFormat OutputFormat(const SoundFile::PcmFormat &pcm)
@@ -53,7 +102,7 @@ SoundOutput::~SoundOutput()
 QThread *SoundOutput::Thread()
 {
     if (!gThread) {
-        gThread = new QThread;
+        gThread = new SoundThread;
         gThread->setObjectName(QStringLiteral("Sound output"));
         gThread->start();
         qAddPostRoutine(EndThread);
@@ -80,7 +129,8 @@ SoundOutput::Reading SoundOutput::Read() const
 void SoundOutput::Start()
 {
     const QAudioFormat format = OutputFormat(mFormat);
-    mSink = new QAudioSink(mDevice, format, this);
+    // No parent: the sink may outlive its output until it is deleted.
+    mSink = new QAudioSink(mDevice, format);
     mSink->setVolume(mVolume);
     mSink->setBufferSize(format.bytesForDuration(qint64(SoundPlayer::kBufferMs) * 1000));
     mInput = mSink->start();
@@ -187,8 +237,9 @@ void SoundOutput::CloseSink()
         mTick->stop();
     if (!mSink)
         return;
-    mSink->stop();
-    delete mSink;
-    mSink = nullptr;
+    QAudioSink *sink = std::exchange(mSink, nullptr);
     mInput = nullptr;
+    // Silent at once; deleted once this call is over.
+    sink->stop();
+    EndSink(sink);
 }

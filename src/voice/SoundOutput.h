@@ -20,7 +20,9 @@ class QTimer;
 // how much has been heard from the samples the output has taken and still
 // holds, since the output's own clock runs on through a dropout. Made on the
 // window thread, moved to Thread(), started there with Start(); Read() may be
-// called from any thread.
+// called from any thread. Its audio sink is deleted after the call that let it
+// go, since Qt's sink runs the thread's pending events as it is deleted: no
+// output is deleted while a call into it is under way.
 class SoundOutput : public QObject
 {
     Q_OBJECT

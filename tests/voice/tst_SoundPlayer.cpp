@@ -1,5 +1,7 @@
 #include "voice/SoundFile.h"
+#include "voice/SoundOutput.h"
 #include "voice/SoundPlayer.h"
+#include "voice/SoundSeam.h"
 #include "voice/VoiceCard.h"
 
 #include "VoiceTestKit.h"
@@ -12,6 +14,9 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <QScopeGuard>
+
+#include <atomic>
 #include <memory>
 
 #include <sys/stat.h>
@@ -52,7 +57,33 @@ bool WriteLongWav(const QString &path, int bits, qint64 dataBytes)
         && file.resize(head.size() + dataBytes);
 }
 
+// What the owner of a sound does at the moment its output's sink is deleted.
+enum class Owner {
+    PlaysAgain,
+    Stops,
+    ChangesTheVolume,
+    LetsGo, // the window closes
+};
+
+// Returns once the sound thread has handled everything posted to it before.
+bool SoundThreadCaughtUp()
+{
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    auto *probe = new QObject;
+    probe->moveToThread(SoundOutput::Thread());
+    QMetaObject::invokeMethod(
+        probe,
+        [probe, done] {
+            delete probe;
+            *done = true;
+        },
+        Qt::QueuedConnection);
+    return QTest::qWaitFor([done] { return done->load(); }, 60000);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Owner)
 
 // The one sound player on a private audio server whose output is recorded:
 // every sample form a card's WAV file may hold is heard whole at its pitch or
@@ -77,6 +108,8 @@ private slots:
     void busyWindowThreadCutsNoHole();
     void playAskedForWhileReading_data();
     void playAskedForWhileReading();
+    void ownerActsWhileTheSinkIsDeleted_data();
+    void ownerActsWhileTheSinkIsDeleted();
 
 private:
     // Plays `player` to its end; what was heard of a 1 kHz tone.
@@ -396,6 +429,88 @@ void tst_SoundPlayer::playAskedForWhileReading()
     QVERIFY(mRecorder->WaitUntilRecorded(to));
     const AudioRecorder::Heard heard = mRecorder->HeardBetween(from, to, 1000);
     QCOMPARE(heard.ms + heard.otherMs, 0.0);
+}
+
+void tst_SoundPlayer::ownerActsWhileTheSinkIsDeleted_data()
+{
+    QTest::addColumn<Owner>("owner");
+    QTest::addColumn<bool>("stopFirst"); // the sink goes because of a Stop, not its end
+    QTest::newRow("played again as the linger ends") << Owner::PlaysAgain << false;
+    QTest::newRow("stopped as the linger ends") << Owner::Stops << false;
+    QTest::newRow("volume changed as the linger ends") << Owner::ChangesTheVolume << false;
+    QTest::newRow("let go as the linger ends") << Owner::LetsGo << false;
+    QTest::newRow("played again as a stopped sound's sink goes") << Owner::PlaysAgain << true;
+}
+
+void tst_SoundPlayer::ownerActsWhileTheSinkIsDeleted()
+{
+    QFETCH(Owner, owner);
+    QFETCH(bool, stopFirst);
+    const QString path = mCard.filePath("short.wav");
+    const int toneMs = stopFirst ? 10000 : 100;
+    QVERIFY(ToneFiles::Write(path, Form::Pcm16, {toneMs}));
+    auto sound = std::make_unique<SoundPlayer>(path);
+    // The sound thread waits, about to delete the first sink, until the
+    // window thread has acted: whatever the owner posted to the sound
+    // thread is pending while the sink is deleted.
+    std::atomic<int> deletions {0};
+    bool acted = false;
+    bool played = false;
+    qint64 replayedNs = 0;
+    SoundSeam::SetBeforeSinkDeleted([&] {
+        if (deletions++ > 0)
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [&] {
+                switch (owner) {
+                case Owner::PlaysAgain:
+                    replayedNs = AudioRecorder::NowNs();
+                    played = sound->Play(100);
+                    break;
+                case Owner::Stops:
+                    sound->Stop();
+                    break;
+                case Owner::ChangesTheVolume:
+                    sound->SetVolume(30);
+                    break;
+                case Owner::LetsGo:
+                    sound.reset();
+                    break;
+                }
+                acted = true;
+            },
+            Qt::BlockingQueuedConnection);
+    });
+    const auto unhook = qScopeGuard([] { SoundSeam::SetBeforeSinkDeleted({}); });
+    const qint64 from = AudioRecorder::NowNs();
+    QVERIFY(sound->Play(100));
+    if (stopFirst) {
+        QVERIFY(StallCheck::WaitUntilHeard(*mRecorder, from, 100));
+        sound->Stop();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(acted, 60000);
+    QVERIFY(SoundThreadCaughtUp());
+    if (owner == Owner::LetsGo) {
+        QVERIFY(!sound);
+        return;
+    }
+    QVERIFY(sound->Problem().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!sound->IsPlaying(), 60000);
+    if (owner == Owner::ChangesTheVolume)
+        QCOMPARE(sound->Volume(), 30);
+    if (owner != Owner::PlaysAgain)
+        return;
+    QVERIFY(played);
+    // The play asked for meanwhile is heard whole, and its own sink goes in turn.
+    QTRY_VERIFY_WITH_TIMEOUT(deletions.load() >= 2, 60000);
+    QVERIFY(SoundThreadCaughtUp());
+    const qint64 to = AudioRecorder::NowNs() + kTailMs * kMsNs;
+    QVERIFY(mRecorder->WaitUntilRecorded(to));
+    const AudioRecorder::Heard heard = mRecorder->HeardBetween(replayedNs, to, 1000);
+    // What a stopped output still held may sound on after the stop.
+    QVERIFY2(heard.ms >= 95 && (stopFirst || heard.ms <= 105), heard.Text().constData());
+    QVERIFY(sound->Problem().isEmpty());
 }
 
 QTEST_MAIN(tst_SoundPlayer)
