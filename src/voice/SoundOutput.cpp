@@ -135,8 +135,12 @@ void SoundOutput::Start()
     mSink->setBufferSize(format.bytesForDuration(qint64(SoundPlayer::kBufferMs) * 1000));
     mInput = mSink->start();
     if (!mInput || mSink->state() == QAudio::StoppedState) {
+        // Qt's output gives up on a server it has lost, and does not take it
+        // up again when it comes back.
+        const Phase phase
+            = mSink->error() == QAudio::FatalError ? Phase::Unreachable : Phase::Refused;
         CloseSink();
-        Publish(Phase::Refused, 0);
+        Publish(phase, 0);
         return;
     }
     mSince.start();

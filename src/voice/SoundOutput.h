@@ -33,6 +33,7 @@ public:
         Playing,
         Ended, // heard to its end, or given up on a clock that stood still
         Refused, // the output would not take it
+        Unreachable, // the audio server could not be reached
         Broken, // the output failed while it played
     };
     struct Reading

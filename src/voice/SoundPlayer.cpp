@@ -156,6 +156,12 @@ void SoundPlayer::OutputChanged(int play)
     case SoundOutput::Phase::Refused:
         mProblem = QStringLiteral("The audio output refused the sound.");
         break;
+    case SoundOutput::Phase::Unreachable:
+        // Qt's audio output gives up on a server it has lost: one started
+        // again is heard only by a new start of the program.
+        mProblem = QStringLiteral("The audio server cannot be reached; once it runs again, "
+                                  "restart the program to hear sounds.");
+        break;
     case SoundOutput::Phase::Broken:
         mProblem = QStringLiteral("The audio output broke off the sound.");
         break;

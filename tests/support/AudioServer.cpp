@@ -151,6 +151,17 @@ bool AudioServer::Start()
     return true;
 }
 
+bool AudioServer::Stop()
+{
+    if (mServer.state() == QProcess::NotRunning)
+        return true;
+    mServer.terminate();
+    if (mServer.waitForFinished(kStartLimitMs))
+        return true;
+    mError = QStringLiteral("the audio server did not end");
+    return false;
+}
+
 bool AudioServer::Answers()
 {
     if (!QFile::exists(QDir(mDir.path()).filePath("run/native")))

@@ -20,7 +20,11 @@ public:
     AudioServer &operator=(const AudioServer &) = delete;
 
     // Starts the server and waits until it answers; false with Error() set.
+    // After Stop(), starts it again on the same socket.
     bool Start();
+    // Ends the server as if it had stopped under the process; false with
+    // Error() set when it does not end.
+    bool Stop();
     QString Error() const { return mError; }
     // The sink every sound of the process plays on, and its monitor source.
     static QString SinkName();
