@@ -6,13 +6,19 @@
 #include <QFileDialog>
 
 QString ChooseFile(QWidget *parent, const QString &title, const QString &fileType,
-    const QStringList &near, const QString &acceptCaption)
+    const QStringList &near, const QString &acceptCaption, ChooseFileMode mode)
 {
     QFileDialog dialog(parent, title, DialogFolder::Start(near), FileTypes::Filter(fileType));
     dialog.setObjectName(QStringLiteral("ChooseFile"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (mode == ChooseFileMode::ExistingOrNew) {
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    }
     dialog.setWindowModality(Qt::ApplicationModal);
     if (!acceptCaption.isEmpty())
         dialog.setLabelText(QFileDialog::Accept, acceptCaption);

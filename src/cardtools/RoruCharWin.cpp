@@ -13,6 +13,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -169,14 +170,11 @@ bool RoruCharWin::MayDropChange(const QString &moment)
 void RoruCharWin::PushButton2_Action()
 {
     QString target = mCharFile;
-    if (target.isEmpty())
-        target = ChooseFile(this, Localize::kSelectCharactorFile(), QStringLiteral("LOGFILE"), {},
-            Localize::kSaveB());
-    if (target.isEmpty())
+    QByteArray reserved = mReserved;
+    FileStamp stamp = mStamp;
+    if (target.isEmpty() && !ChooseSaveTarget(target, reserved, stamp))
         return;
-    // The reserved bytes belong to the loaded file; a file chosen now gets zeros.
-    const QByteArray reserved = target == mCharFile ? mReserved : QByteArray();
-    if (!ChangedFileQuestion::MaySave(this, mStamp, target))
+    if (!ChangedFileQuestion::MaySave(this, stamp, target))
         return;
     const QString failure = CharacterFile::Save(target, Selection(), reserved);
     if (!failure.isEmpty()) {
@@ -191,6 +189,42 @@ void RoruCharWin::PushButton2_Action()
     if (!kept.isEmpty())
         done += QLatin1Char(' ') + kept;
     StatusLv->Show(done, StatusLine::Kind::Note);
+}
+
+// A name typed anew makes a new file. An existing file was not read by this
+// window, so it is replaced only when it is a character file and the user
+// agrees; what the robot keeps in its reserved bytes stays. Any other file is
+// refused as Load refuses it, so a log the robot wrote is never overwritten.
+bool RoruCharWin::ChooseSaveTarget(QString &target, QByteArray &reserved, FileStamp &stamp)
+{
+    target = ChooseFile(this, Localize::kSelectCharactorFile(), QStringLiteral("LOGFILE"), {},
+        Localize::kSaveB(), ChooseFileMode::ExistingOrNew);
+    if (target.isEmpty())
+        return false;
+    const QFileInfo info(target);
+    if (!info.exists() && !info.isSymLink()) {
+        reserved.clear();
+        stamp = FileStamp();
+        return true;
+    }
+    // Taken before the read, so that a change made in between is asked about.
+    stamp = FileStamp::Take(target);
+    const CharacterFile::Loaded existing = CharacterFile::Load(target);
+    if (!existing.selection) {
+        StatusLv->Show(existing.error);
+        return false;
+    }
+    QMessageBox box(QMessageBox::Warning, windowTitle(),
+        QStringLiteral("\"%1\" already holds a character. Replace it with the chosen one? Its "
+                       "reserved bytes 3 to 8 are kept.")
+            .arg(QDir::toNativeSeparators(target)),
+        QMessageBox::Save | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("ReplaceQuestion"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    if (box.exec() != QMessageBox::Save)
+        return false;
+    reserved = existing.reserved;
+    return true;
 }
 
 // Load: a character file selects its character and becomes the Save target;

@@ -51,6 +51,9 @@ private:
     // Asks whether a changed character is saved before `moment` ("closing")
     // drops it; true when it was saved or may go.
     bool MayDropChange(const QString &moment);
+    // Asks for the file a Save without a loaded file writes, and what of it
+    // the Save keeps; false when nothing may be written.
+    bool ChooseSaveTarget(QString &target, QByteArray &reserved, FileStamp &stamp);
 
     QString mCharFile; // the character file last loaded; empty for none
     QByteArray mReserved; // its reserved bytes, written back by Save

@@ -37,6 +37,8 @@ private slots:
     void changedCharacterIsAskedAbout_data();
     void changedCharacterIsAskedAbout();
     void newWindowChoiceIsSavedIntoAChosenFile();
+    void newWindowSaveNeverDestroysAFileItDidNotRead_data();
+    void newWindowSaveNeverDestroysAFileItDidNotRead();
 
 private:
     QRadioButton *Radio(int i) const
@@ -110,13 +112,20 @@ void tst_RoruCharWin::freshWindow()
 
 void tst_RoruCharWin::saveWithoutALoadedFileAsksEveryTime()
 {
-    const QString path = WriteTestFile(mCard, QStringLiteral("one/CHAR.LOG"), QByteArray(3, 'x'));
+    const QString path
+        = WriteTestFile(mCard, QStringLiteral("one/CHAR.LOG"), Hex("00 00 00 00 00 00 00 00"));
     mWindow = RoruCharWin::Get();
     QTest::mouseClick(Radio(3), Qt::LeftButton);
-    Click("PushButton2", path);
+    {
+        QuestionAnswers replace({QMessageBox::Save});
+        Click("PushButton2", path);
+        QCOMPARE(replace.Asked().size(), 1);
+    }
     QCOMPARE(ReadBack(path), Hex("01 02 00 00 00 00 00 00"));
     QTest::mouseClick(Radio(0), Qt::LeftButton);
-    Click("PushButton2", path); // asked again
+    QuestionAnswers replace({QMessageBox::Save});
+    Click("PushButton2", path); // asked again, the file still not taken as loaded
+    QCOMPARE(replace.Asked().size(), 1);
     QCOMPARE(ReadBack(path), Hex("00 00 00 00 00 00 00 00"));
     Click("PushButton2", QString()); // cancelled: nothing written
     QCOMPARE(ReadBack(path), Hex("00 00 00 00 00 00 00 00"));
@@ -186,7 +195,9 @@ void tst_RoruCharWin::otherFileIsNeitherReadNorRemembered()
     QCOMPARE(discard.Asked().size(), 1);
     QVERIFY(Radio(2)->isChecked());
     QVERIFY2(Status().contains(QLatin1String("not a character file")), qPrintable(Status()));
+    QuestionAnswers replace({QMessageBox::Save});
     Click("PushButton2", target); // still asks: the log was not taken
+    QCOMPARE(replace.Asked().size(), 1);
     QCOMPARE(ReadBack(other), log);
     QCOMPARE(ReadBack(target), Hex("01 01 00 00 00 00 00 00"));
 }
@@ -201,7 +212,9 @@ void tst_RoruCharWin::reopenedWindowStartsAgain()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     mWindow = RoruCharWin::Get();
     QVERIFY(Radio(0)->isChecked());
+    QuestionAnswers replace({QMessageBox::Save});
     Click("PushButton2", path); // no remembered file
+    QCOMPARE(replace.Asked().size(), 1);
     QCOMPARE(ReadBack(path), QByteArray(8, '\0'));
 }
 
@@ -368,7 +381,8 @@ void tst_RoruCharWin::changedCharacterIsAskedAbout()
 // about, its Save asks for the file, and a Save not done keeps the window.
 void tst_RoruCharWin::newWindowChoiceIsSavedIntoAChosenFile()
 {
-    const QString target = WriteTestFile(mCard, QStringLiteral("new/CHAR.LOG"), QByteArray());
+    QVERIFY(QDir(mCard.path()).mkpath(QStringLiteral("new")));
+    const QString target = mCard.filePath(QStringLiteral("new/CHAR.LOG"));
     mWindow = RoruCharWin::Get();
     QTest::mouseClick(Radio(3), Qt::LeftButton);
     {
@@ -391,6 +405,76 @@ void tst_RoruCharWin::newWindowChoiceIsSavedIntoAChosenFile()
     QCOMPARE(questions.Asked().size(), 1);
     QCOMPARE(ReadBack(target), Hex("01 02 00 00 00 00 00 00"));
     QVERIFY(!RoruCharWin::IfOpen());
+}
+
+// A Save in a new window writes into the file chosen for it: a new name is
+// made, a character file is replaced only when the user agrees and keeps the
+// robot's reserved bytes, and any other file is refused as Load refuses it.
+void tst_RoruCharWin::newWindowSaveNeverDestroysAFileItDidNotRead_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<int>("answer"); // NoButton where no question may come
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QString>("status"); // %1 the file
+    const QByteArray log
+        = QByteArray("2026-12-12 10:41:07 servo 5 did not answer\r\n").repeated(60);
+    const QString notCharacter = QStringLiteral("%1 is not a character file: it should hold 8 "
+                                                "bytes, the first 0 or 1, the second 0, 1 or 2.");
+    const int none = QMessageBox::NoButton;
+    const QByteArray robot = Hex("01 02 AA BB CC DD EE FF");
+    QTest::newRow("text file: refused, nothing written")
+        << true << log << none << log << notCharacter;
+    QTest::newRow("8 bytes that hold no character: refused")
+        << true << Hex("01 05 00 00 00 00 00 00") << none << Hex("01 05 00 00 00 00 00 00")
+        << notCharacter;
+    QTest::newRow("empty file: refused")
+        << true << QByteArray() << none << QByteArray() << notCharacter;
+    QTest::newRow("character file: Save keeps its reserved bytes")
+        << true << robot << int(QMessageBox::Save) << Hex("01 00 AA BB CC DD EE FF")
+        << QStringLiteral("Saved %1. The reserved bytes 3 to 8 are not 0 (AA BB CC DD EE FF); a "
+                          "save keeps them.");
+    QTest::newRow("character file: Cancel writes nothing")
+        << true << robot << int(QMessageBox::Cancel) << robot << QString();
+    QTest::newRow("new name: made")
+        << false << QByteArray() << none << Hex("01 00 00 00 00 00 00 00")
+        << QStringLiteral("Saved %1.");
+}
+
+void tst_RoruCharWin::newWindowSaveNeverDestroysAFileItDidNotRead()
+{
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, before);
+    QFETCH(int, answer);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, status);
+    QTemporaryDir card;
+    QVERIFY(QDir(card.path()).mkpath(QStringLiteral("LOG")));
+    const QString path = card.filePath(QStringLiteral("LOG/ROBOT.LOG"));
+    if (exists)
+        WriteTestFile(card, QStringLiteral("LOG/ROBOT.LOG"), before);
+    mWindow = RoruCharWin::Get();
+    QTest::mouseClick(Radio(1), Qt::LeftButton);
+    QList<QMessageBox::StandardButton> answers;
+    if (answer != QMessageBox::NoButton)
+        answers << QMessageBox::StandardButton(answer);
+    {
+        QuestionAnswers questions(answers);
+        Click("PushButton2", path);
+        QCOMPARE(questions.Asked().size(), answers.size());
+        if (!answers.isEmpty()) {
+            QCOMPARE(questions.Asked().first().window, QStringLiteral("RoruCharWin"));
+            QCOMPARE(questions.Asked().first().text,
+                QStringLiteral("\"%1\" already holds a character. Replace it with the chosen "
+                               "one? Its reserved bytes 3 to 8 are kept.")
+                    .arg(path));
+        }
+    }
+    QCOMPARE(QFileInfo::exists(path), exists || !after.isEmpty());
+    QCOMPARE(ReadBack(path), after);
+    QCOMPARE(Status(), status.contains(QLatin1String("%1")) ? status.arg(path) : status);
+    // The file chosen serves this Save only.
+    QCOMPARE(mWindow->findChild<QLabel *>(QStringLiteral("FileLv"))->toolTip(), QString());
 }
 
 QTEST_MAIN(tst_RoruCharWin)
