@@ -141,6 +141,26 @@ bool IsLink(const QByteArray &path)
     return ::lstat(path.constData(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
+// A character that would end or shape a line of the result rather than show:
+// C0 and C1 controls (line feed, carriage return, TAB, NEL, ...) and the line
+// and paragraph separators.
+bool IsControl(QChar c)
+{
+    const QChar::Category category = c.category();
+    return category == QChar::Other_Control || category == QChar::Separator_Line
+        || category == QChar::Separator_Paragraph;
+}
+
+// `bytes` as "\xNN" each, as a name shows a byte that no encoding reads.
+void AppendEscaped(QString &shown, const QByteArray &bytes)
+{
+    for (const char byte : bytes)
+        shown += QStringLiteral("\\x")
+            + QString::number(static_cast<unsigned char>(byte), 16)
+                  .toUpper()
+                  .rightJustified(2, u'0');
+}
+
 QString FolderNotRead(const QString &shown, int error)
 {
     return QStringLiteral("%1: a folder that cannot be read (%2)").arg(shown, Reason(error));
@@ -166,13 +186,13 @@ QString EndBlockSearch::ShownName(const QByteArray &name)
     QStringDecoder utf8(QStringDecoder::Utf8,
         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString text = utf8.decode(name);
-    if (!utf8.hasError())
-        return text;
+    const bool isUtf8 = !utf8.hasError();
     QString shown;
-    for (const QChar c : CardText::Decode(name)) {
-        if (CardText::IsUndecodable(c))
-            shown += QStringLiteral("\\x")
-                + QString::number(c.unicode() - 0xDC00, 16).toUpper().rightJustified(2, u'0');
+    for (const QChar c : isUtf8 ? text : CardText::Decode(name)) {
+        if (!isUtf8 && CardText::IsUndecodable(c))
+            AppendEscaped(shown, QByteArray(1, static_cast<char>(c.unicode() - 0xDC00)));
+        else if (IsControl(c))
+            AppendEscaped(shown, isUtf8 ? QString(c).toUtf8() : CardText::Encode(QString(c)).bytes);
         else
             shown += c;
     }
@@ -188,8 +208,9 @@ EndBlockSearch::Found EndBlockSearch::FindPrograms(const QString &root)
     struct stat status = {};
     if (::stat(native.constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {
         const QByteArray name = native.mid(native.lastIndexOf('/') + 1);
+        const QString shown = ShownName(name);
         if (IsProgramName(name))
-            found.programs.append({native, ShownName(name), IsLink(native)});
+            found.programs.append({native, shown, shown, IsLink(native)});
         return found;
     }
     // One listing per open folder, with the place reached in it; `shown` is
@@ -211,7 +232,7 @@ EndBlockSearch::Found EndBlockSearch::FindPrograms(const QString &root)
               if (listing.opened)
                   stack.push_back({path, shown, std::move(listing.entries)});
           };
-    enter(native, QString(), QDir::toNativeSeparators(root), true);
+    enter(native, QString(), ShownName(QFile::encodeName(QDir::toNativeSeparators(root))), true);
     while (!stack.empty()) {
         Level &level = stack.back();
         if (level.next >= level.entries.size()) {
@@ -236,7 +257,7 @@ EndBlockSearch::Found EndBlockSearch::FindPrograms(const QString &root)
             break;
         case Kind::Program:
         case Kind::ProgramLink:
-            found.programs.append({path, entry.shown, entry.kind == Kind::ProgramLink});
+            found.programs.append({path, entry.shown, shown, entry.kind == Kind::ProgramLink});
             break;
         case Kind::Other:
             break;
@@ -271,14 +292,14 @@ bool EndBlockSearch::Tick()
         = RegularFile::ReadNative(program.path, Common::kMaxProgramBytes);
     if (read.problem == RegularFile::Problem::TooLarge) {
         mFndRes += QStringLiteral("%1: too large for a DO4 program (the limit is %2 MiB)\n")
-                       .arg(program.name)
+                       .arg(program.shownPath)
                        .arg(Common::kMaxProgramBytes / (1024 * 1024));
     } else if (!read.ok()) {
         // A link says so: the reason (a loop, a folder, nothing at its end)
         // concerns what it names.
         const QString what = program.link ? QStringLiteral("a link that cannot be read")
                                           : QStringLiteral("cannot be read");
-        mFndRes += QStringLiteral("%1: %2 (%3)\n").arg(program.name, what, read.reason);
+        mFndRes += QStringLiteral("%1: %2 (%3)\n").arg(program.shownPath, what, read.reason);
     } else if (!HasEndBlock(read.bytes)) {
         mFndRes += program.name + QLatin1Char('\n');
         ++mFndCnt;

@@ -12,9 +12,10 @@
 // a program is read as the file it names. Names are taken as the system's
 // bytes, so a name that is not UTF-8 (the card's Shift_JIS, kept by a copy
 // tool) is walked and read like any other. What the search passes over is
-// said, with the reason: a folder it cannot read, a link to a folder, a
-// program it cannot read (a pipe, device or socket by that name, a link that
-// loops or names a folder or nothing) or one too large for the editor.
+// said, with the reason and its path from the root: a folder it cannot read,
+// a link to a folder, a program it cannot read (a pipe, device or socket by
+// that name, a link that loops or names a folder or nothing) or one too large
+// for the editor.
 class EndBlockSearch
 {
 public:
@@ -23,6 +24,7 @@ public:
     {
         QByteArray path; // the system's bytes
         QString name; // the file name as the result list shows it
+        QString shownPath; // its path from the root, as a line passing it over names it
         bool link = false; // the name is a link to what is read
     };
 
@@ -46,7 +48,9 @@ public:
     static Found FindPrograms(const QString &root);
 
     // How a name in the system's bytes is shown: as UTF-8 where it is UTF-8,
-    // else as card text, a byte neither can read written as "\xNN".
+    // else as card text, a byte neither can read written as "\xNN". A control
+    // character (a line break, TAB, ...) is written the same way, byte by
+    // byte, so that no name can end a result line and forge another.
     static QString ShownName(const QByteArray &name);
 
     // Clears the queue, the result and the counts, then walks `root`; the

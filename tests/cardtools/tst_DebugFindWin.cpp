@@ -22,6 +22,7 @@ private slots:
     void stopEndsTheSearchAtTheNextTick();
     void noCardRootIsSaid();
     void folderPassedOverIsShownWithNoProgramToRead();
+    void nameCannotForgeALine();
 
 private:
     QTextEdit *Text() const { return mWindow->findChild<QTextEdit *>(QStringLiteral("fta")); }
@@ -98,6 +99,26 @@ void tst_DebugFindWin::folderPassedOverIsShownWithNoProgramToRead()
     Click("StartPB");
     QCOMPARE(Text()->toPlainText(), "old" + kLinkNotFollowed + "\n0/0");
     QVERIFY(!mWindow->findChild<QTimer *>(QStringLiteral("FndTmr"))->isActive());
+}
+
+// A line break in a file name shows escaped, so the result keeps one line per
+// program; a program passed over is named with its folder.
+void tst_DebugFindWin::nameCannotForgeALine()
+{
+    QTemporaryDir card;
+    WriteTestFile(card,
+        QStringLiteral("x\nMOTION: a folder that cannot be read (Permission denied)\n.DO4"),
+        "<block type=\"4\">");
+    QFile big(WriteTestFile(card, QStringLiteral("MOTION/big.DO4"), QByteArray()));
+    QVERIFY(big.resize(16 * 1024 * 1024 + 1)); // sparse: past the editor's limit
+    Common::G().HartFolder = card.path();
+    mWindow = DebugFindWin::Get();
+    Click("StartPB");
+    const QString result = QStringLiteral(
+        "MOTION/big.DO4: too large for a DO4 program (the limit is 16 MiB)\n"
+        "x\\x0AMOTION: a folder that cannot be read (Permission denied)\\x0A.DO4\n1/2");
+    QTRY_COMPARE(Text()->toPlainText(), result);
+    QCOMPARE(Text()->document()->blockCount(), 3);
 }
 
 QTEST_MAIN(tst_DebugFindWin)

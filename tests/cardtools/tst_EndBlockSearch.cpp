@@ -40,6 +40,10 @@ private slots:
     void programPastTheEditorsLimitIsNamedTooLarge();
     void nameThatIsNotUtf8IsSearched_data();
     void nameThatIsNotUtf8IsSearched();
+    void controlCharacterInANameIsShownEscaped_data();
+    void controlCharacterInANameIsShownEscaped();
+    void passedOverProgramIsNamedFromTheCardRoot_data();
+    void passedOverProgramIsNamedFromTheCardRoot();
 
 private:
     void Write(const QString &relative, const QByteArray &bytes)
@@ -318,9 +322,10 @@ void tst_EndBlockSearch::oddFileIsListedAsNotReadable()
     if (listening >= 0)
         close(listening);
     const QStringList lines = search.ResultText().split(u'\n');
-    const QString listed = kind == "device" ? QStringLiteral("a link that cannot be read")
-                                            : QStringLiteral("cannot be read");
-    QVERIFY2(lines.contains(QStringLiteral("c.do4: %1 (it is not a regular file)").arg(listed)),
+    // Named from the card root, or by its own name where it is the root.
+    const QString listed = kind == "device" ? QStringLiteral("c.do4: a link that cannot be read")
+                                            : QStringLiteral("B/c.do4: cannot be read");
+    QVERIFY2(lines.contains(QStringLiteral("%1 (it is not a regular file)").arg(listed)),
         qPrintable(search.ResultText()));
     if (kind != "device") // the search went on past it
         QCOMPARE(lines.last(), QStringLiteral("4/6"));
@@ -427,6 +432,90 @@ void tst_EndBlockSearch::nameThatIsNotUtf8IsSearched()
     QFETCH(QByteArray, program);
     QTemporaryDir card;
     QVERIFY(WriteNative(card.path(), relative, program));
+    QTEST(Searched(card.path()), "result");
+}
+
+// A name holding a line break once ended its result line and began another,
+// which could read as a folder passed over; control characters show as the
+// bytes no encoding reads do.
+void tst_EndBlockSearch::controlCharacterInANameIsShownEscaped_data()
+{
+    QTest::addColumn<QByteArray>("relative"); // the system's bytes
+    QTest::addColumn<QString>("result");
+    QTest::newRow("line feed forged a folder passed over")
+        << QByteArray("x\nMOTION: a folder that cannot be read (Permission denied)\n.DO4")
+        << QStringLiteral("x\\x0AMOTION: a folder that cannot be read (Permission "
+                          "denied)\\x0A.DO4\n1/1");
+    QTest::newRow("carriage return") << QByteArray("a\rb.DO4") << "a\\x0Db.DO4\n1/1";
+    QTest::newRow("TAB") << QByteArray("a\tb.DO4") << "a\\x09b.DO4\n1/1";
+    QTest::newRow("escape, bell and form feed")
+        << QByteArray("\x1B[2J\x07\x0C.DO4") << "\\x1B[2J\\x07\\x0C.DO4\n1/1";
+    QTest::newRow("delete") << QByteArray("a\x7F.DO4") << "a\\x7F.DO4\n1/1";
+    QTest::newRow("UTF-8 next line") << QByteArray("a\xC2\x85.DO4") << "a\\xC2\\x85.DO4\n1/1";
+    QTest::newRow("UTF-8 line separator")
+        << QByteArray("a\xE2\x80\xA8.DO4") << "a\\xE2\\x80\\xA8.DO4\n1/1";
+    QTest::newRow("UTF-8 paragraph separator") << QByteArray("\xE3\x83\x86\xE2\x80\xA9.DO4")
+                                               << QString::fromUtf8("テ\\xE2\\x80\\xA9.DO4\n1/1");
+    QTest::newRow("Shift_JIS name with a line feed")
+        << QByteArray("\x83\x65\n\x83\x67.DO4") << QString::fromUtf8("テ\\x0Aト.DO4\n1/1");
+    QTest::newRow("Shift_JIS name with an unreadable byte and a TAB")
+        << QByteArray("\x83\x65\xFF\t.DO4") << QString::fromUtf8("テ\\xFF\\x09.DO4\n1/1");
+    QTest::newRow("line feed in a folder of a program passed over")
+        << QByteArray("F\nG/big.DO4")
+        << "F\\x0AG/big.DO4: too large for a DO4 program (the limit is 16 MiB)\n0/1";
+}
+
+void tst_EndBlockSearch::controlCharacterInANameIsShownEscaped()
+{
+    QFETCH(QByteArray, relative);
+    QFETCH(QString, result);
+    QTemporaryDir card;
+    QVERIFY(WriteNative(card.path(), relative, kWithoutEnd));
+    if (relative.endsWith("big.DO4")) {
+        QFile big(card.path() + u'/' + QFile::decodeName(relative));
+        QVERIFY(big.resize(16 * 1024 * 1024 + 1)); // sparse: past the editor's limit
+    }
+    QCOMPARE(Searched(card.path()), result);
+}
+
+// A program passed over is named by its path from the card root, so that two
+// of one name in different folders can be told apart; one listed as lacking
+// END keeps its bare name.
+void tst_EndBlockSearch::passedOverProgramIsNamedFromTheCardRoot_data()
+{
+    QTest::addColumn<QByteArray>("relative"); // the system's bytes
+    QTest::addColumn<QString>("kind"); // "large", or "link" to nothing
+    QTest::addColumn<QString>("result");
+    const QString large = QStringLiteral(": too large for a DO4 program (the limit is 16 MiB)\n");
+    const QString link
+        = QStringLiteral(": a link that cannot be read (No such file or directory)\n");
+    QTest::newRow("too large, in a sub-folder") << QByteArray("MOTION/big.DO4") << "large"
+                                                << "a.DO4\nMOTION/big.DO4" + large + "1/2";
+    QTest::newRow("too large, two folders down") << QByteArray("MOTION/old/big.DO4") << "large"
+                                                 << "a.DO4\nMOTION/old/big.DO4" + large + "1/2";
+    QTest::newRow("too large, at the root") << QByteArray("big.DO4") << "large"
+                                            << "big.DO4" + large + "a.DO4\n1/2";
+    QTest::newRow("link to nothing, in a Shift_JIS folder")
+        << kSjisFolder + "/w.DO4"
+        << "link"
+        << "a.DO4\n" + QString::fromUtf8("フォルダ/w.DO4") + link + "1/2";
+}
+
+void tst_EndBlockSearch::passedOverProgramIsNamedFromTheCardRoot()
+{
+    QFETCH(QByteArray, relative);
+    QFETCH(QString, kind);
+    QTemporaryDir card;
+    QVERIFY(WriteNative(card.path(), "MOTION/a.DO4", kWithoutEnd));
+    const QByteArray path = QFile::encodeName(card.path()) + '/' + relative;
+    QVERIFY(WriteNative(card.path(), relative, QByteArray()));
+    if (kind == "large") {
+        QFile big(QFile::decodeName(path));
+        QVERIFY(big.resize(16 * 1024 * 1024 + 1)); // sparse: past the editor's limit
+    } else {
+        QCOMPARE(::unlink(path.constData()), 0);
+        QCOMPARE(::symlink("gone.DO4", path.constData()), 0);
+    }
     QTEST(Searched(card.path()), "result");
 }
 
