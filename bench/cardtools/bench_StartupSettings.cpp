@@ -1,3 +1,7 @@
+// Reading and writing a large STARTUP.XML, and the start-up settings window on
+// it: opening the file, and one field change (a keystroke) afterwards.
+#include "BenchApplication.h"
+#include "cardtools/StartupEditor.h"
 #include "cardtools/StartupSettings.h"
 #include "cardtools/StartupTemplate.h"
 #include "common/CardText.h"
@@ -5,7 +9,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QByteArray>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <map>
 
@@ -86,17 +100,91 @@ void StartupSave(benchmark::State &state)
     state.counters["copies"] = startup.copies;
 }
 
+// What the window opens: a file just within the editor's 16 MiB.
+const Startup &WindowStartup(qsizetype size)
+{
+    return StartupWithCopies(size * kMiB - 4096);
+}
+
+// The file of `size` MiB on disk, for the window to open.
+QString StartupFile(qsizetype size)
+{
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("%1/STARTUP.XML").arg(size));
+    if (QFile::exists(path))
+        return path;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    const QByteArray &bytes = WindowStartup(size).bytes;
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+// Chooses `path` in the next file dialog once it is up and starts `clock`
+// then, so the time the dialog itself takes to come up is not counted.
+void AnswerFileDialog(const QString &path, QElapsedTimer &clock)
+{
+    auto *poll = new QTimer(qApp);
+    poll->setInterval(0);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, path, &clock] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        dialog->selectFile(path);
+        clock.start();
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    poll->start();
+}
+
+// A new editor with the file of `size` MiB loaded through its Load button:
+// from the chosen file until every field shows it and Save is decided.
+double OpenInWindowMs(qsizetype size)
+{
+    if (StartupEditor *before = StartupEditor::IfOpen()) {
+        before->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    StartupEditor *editor = StartupEditor::Get();
+    QElapsedTimer clock;
+    AnswerFileDialog(StartupFile(size), clock);
+    editor->findChild<QPushButton *>(QStringLiteral("OpenPB"))->click();
+    return clock.nsecsElapsed() / 1e6;
+}
+
+void WindowOpen(benchmark::State &state)
+{
+    StartupFile(state.range(0)); // written before the clock runs
+    for (auto _ : state)
+        state.SetIterationTime(OpenInWindowMs(state.range(0)) / 1e3);
+    state.counters["copies"] = WindowStartup(state.range(0)).copies;
+}
+
+// One keystroke in the control cycle's field of the editor holding the file.
+void WindowFieldChange(benchmark::State &state)
+{
+    OpenInWindowMs(state.range(0));
+    StartupEditor *editor = StartupEditor::IfOpen();
+    auto *field = editor->findChild<QLineEdit *>(QStringLiteral("FqEf"));
+    const QString kept = field->text();
+    int n = 0;
+    for (auto _ : state)
+        field->setText(kept + QString::number(n++ % 10));
+    field->setText(kept); // nothing left to ask about at the next open or at exit
+    state.counters["copies"] = WindowStartup(state.range(0)).copies;
+}
+
 BENCHMARK(StartupRead)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(StartupSave)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(WindowOpen)->Arg(1)->Arg(4)->Arg(16)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(WindowFieldChange)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // As the program itself runs.
-    Common::KeepLargeBuffersInHeap();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchApplication::RunBenchmarks(argc, argv);
 }

@@ -299,14 +299,19 @@ bool StartupEditor::MayDropChanges(const QString &moment)
 
 void StartupEditor::SetStartupData(const QByteArray &bytes)
 {
-    const StartupSettings::Reading reading = StartupSettings::Read(bytes);
-    const StartupSettings::Fields &f = reading.fields;
+    ShowFields(StartupSettings::Read(bytes).fields);
+}
+
+void StartupEditor::ShowFields(const StartupSettings::Fields &f)
+{
+    mFilling = true;
     RbNameEf->setText(f.name);
     FqEf->setText(f.cycle);
     VolPm->setCurrentIndex(f.attenuator);
     InitFileEf->setText(f.initialMotion);
     for (int i = StartupSettings::kFirstOffset; i <= StartupSettings::kLastOffset; ++i)
         SvEf[i]->setText(f.offsets[i]);
+    mFilling = false;
     UpdateSave();
 }
 
@@ -324,19 +329,19 @@ StartupSettings::Fields StartupEditor::CurrentFields() const
 
 void StartupEditor::UpdateSave()
 {
-    if (!StatusLv) // still building the controls
+    if (!StatusLv || mFilling) // still building the controls, or filling them
         return;
     if (mStartUpFile.isEmpty()) {
         SavePB->setEnabled(false);
         StatusLv->Show(mFailure);
         return;
     }
-    const StartupSettings::Written written = StartupSettings::Write(mStartUpData, CurrentFields());
-    SavePB->setEnabled(written.ok());
+    const StartupSettings::Review review = mStartUpData.Check(CurrentFields());
+    SavePB->setEnabled(review.problem.isEmpty());
     using Kind = StatusLine::Kind;
-    if (!mFailure.isEmpty() || !written.ok())
-        StatusLv->Show(mFailure.isEmpty() ? written.problem : mFailure);
-    else if (!mSaved.isEmpty() && written.bytes == mStartUpData) // nothing changed since
+    if (!mFailure.isEmpty() || !review.problem.isEmpty())
+        StatusLv->Show(mFailure.isEmpty() ? review.problem : mFailure);
+    else if (!mSaved.isEmpty() && !review.changes) // nothing changed since
         StatusLv->Show(
             QStringLiteral("Saved %1.").arg(QDir::toNativeSeparators(mSaved)), Kind::Note);
     else if (!mUnreadable.isEmpty())
@@ -364,11 +369,11 @@ void StartupEditor::OpenPB_Action()
     }
     mStartUpFile = file;
     FileLv->ShowFile(file);
-    mStartUpData = bytes;
+    mStartUpData = StartupSettings::Document(bytes);
     mStamp = FileStamp::Take(file, bytes);
-    mUnreadable = StartupSettings::Read(bytes).unreadable;
+    mUnreadable = mStartUpData.Settings().unreadable;
     InitFilePB->setEnabled(true);
-    SetStartupData(bytes);
+    ShowFields(mStartUpData.Settings().fields);
     mKeptFields = CurrentFields();
 }
 
@@ -376,14 +381,14 @@ void StartupEditor::SavePB_Action()
 {
     if (mStartUpFile.isEmpty())
         return;
-    const StartupSettings::Written written = StartupSettings::Write(mStartUpData, CurrentFields());
+    const StartupSettings::Written written = mStartUpData.Write(CurrentFields());
     if (written.ok() && !ChangedFileQuestion::MaySave(this, mStamp, mStartUpFile))
         return;
     mSaved.clear();
     if (written.ok()) {
         mFailure = AtomicSave::Write(mStartUpFile, written.bytes);
         if (mFailure.isEmpty()) {
-            mStartUpData = written.bytes;
+            mStartUpData = StartupSettings::Document(written.bytes);
             mStamp = FileStamp::Take(mStartUpFile, written.bytes);
             mSaved = mStartUpFile;
             mKeptFields = CurrentFields();

@@ -68,6 +68,8 @@ private:
     void Event_Open();
     void Event_Close();
 
+    // Fills every edited field; Save is decided once they all show the settings.
+    void ShowFields(const StartupSettings::Fields &fields);
     StartupSettings::Fields CurrentFields() const;
     // Whether the settings differ from those the loaded file held when loaded
     // or last saved; before any Load there is no file to save them into.
@@ -76,17 +78,20 @@ private:
     // drops them; true when they were saved or may go.
     bool MayDropChanges(const QString &moment);
     // Save is enabled while a file is loaded and every setting can be written
-    // back into it; otherwise the status line says why not.
+    // back into it; otherwise the status line says why not. Run at every
+    // keystroke, it checks the settings only: the file is built by Save.
     void UpdateSave();
 
     QString mStartUpFile; // empty until a Load succeeds
-    QByteArray mStartUpData; // the file's bytes as last read or written
+    // The file's bytes as last read or written, parsed once.
+    StartupSettings::Document mStartUpData;
     FileStamp mStamp; // the file as last read or written, for Save to compare
     QString mFailure; // the last Load, Save or Refer failure, until the next action
     QString mSaved; // the file the last Save wrote, until the next action
     QString mUnreadable; // bytes of the loaded file that the card encoding cannot read
     StartupSettings::Fields mKeptFields; // the settings as loaded or last saved
     bool mCloseAgreed = false;
+    bool mFilling = false; // ShowFields is at work: the fields show no settings yet
 
     QWidget *mContent = nullptr;
     QPushButton *OpenPB = nullptr;

@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -18,6 +19,9 @@
 namespace StartupSettings {
 
 namespace {
+
+std::atomic<int> gParses {0};
+std::atomic<int> gBuilds {0};
 
 enum Element { kName, kCycle, kAttenuator, kMotion, kFirstMotor };
 constexpr int kElementCount = kFirstMotor + kLastOffset;
@@ -301,6 +305,7 @@ void ReadMotor(const QByteArray &bytes, Parsed &parsed, int index)
 
 Parsed Parse(const QByteArray &bytes)
 {
+    ++gParses;
     Parsed parsed;
     parsed.lowered = bytes.toLower(); // ASCII letters only, so every offset stays put
     for (int element = 0; element < kElementCount; ++element)
@@ -449,6 +454,8 @@ void CheckOffset(
     check.edits.push_back({element, content});
 }
 
+// The edits are those that change a byte: a field typed otherwise but meaning
+// what the file holds ("016667") leaves the file as it is.
 Check CheckFields(const QByteArray &bytes, const Parsed &parsed, const Fields &fields)
 {
     Check check;
@@ -459,6 +466,10 @@ Check CheckFields(const QByteArray &bytes, const Parsed &parsed, const Fields &f
     CheckMotion(parsed, fields, check);
     for (int index = kFirstOffset; index <= kLastOffset; ++index)
         CheckOffset(bytes, parsed, fields, index, check);
+    std::erase_if(check.edits, [&](const Edit &edit) {
+        const Span &span = parsed.spans[edit.element];
+        return span.usable && Content(bytes, span) == edit.content;
+    });
     return check;
 }
 
@@ -503,6 +514,7 @@ void AddSplices(
 // each in place would move the whole tail behind it every time.
 QByteArray Spliced(const QByteArray &original, std::vector<Splice> splices)
 {
+    ++gBuilds;
     if (splices.empty())
         return original;
     // Contents hold no "<", so no two of them overlap.
@@ -562,14 +574,56 @@ Reading Read(const QByteArray &bytes)
 
 Written Write(const QByteArray &original, const Fields &fields)
 {
-    const Parsed parsed = Parse(original);
-    const Check check = CheckFields(original, parsed, fields);
+    return Document(original).Write(fields);
+}
+
+struct Document::State
+{
+    QByteArray bytes;
+    Parsed parsed;
+};
+
+Document::Document()
+    : Document(QByteArray())
+{ }
+
+Document::Document(const QByteArray &bytes)
+    : mState(std::make_shared<const State>(State {bytes, Parse(bytes)}))
+{ }
+
+const QByteArray &Document::Bytes() const
+{
+    return mState->bytes;
+}
+
+const Reading &Document::Settings() const
+{
+    return mState->parsed.reading;
+}
+
+Review Document::Check(const Fields &fields) const
+{
+    const StartupSettings::Check check = CheckFields(mState->bytes, mState->parsed, fields);
+    if (!check.problems.isEmpty())
+        return {check.problems.first(), false};
+    return {QString(), !check.edits.empty()};
+}
+
+Written Document::Write(const Fields &fields) const
+{
+    const QByteArray &original = mState->bytes;
+    const StartupSettings::Check check = CheckFields(original, mState->parsed, fields);
     if (!check.problems.isEmpty())
         return {{}, check.problems.first()};
     std::vector<Splice> splices;
     for (const Edit &edit : check.edits)
-        AddSplices(original, parsed, edit, splices);
+        AddSplices(original, mState->parsed, edit, splices);
     return {Spliced(original, std::move(splices)), {}};
+}
+
+Passes WholeFilePasses()
+{
+    return {gParses.load(), gBuilds.load()};
 }
 
 QString ClampedOffsetText(const QString &text)

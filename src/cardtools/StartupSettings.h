@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <array>
+#include <memory>
 
 // The six settings of a card's "STARTUP.XML" that the start-up editor shows:
 // robot name, control cycle, voice attenuator, initial motion and the offsets
@@ -65,6 +66,43 @@ struct Written
 // from -999 to 999, characters the card encoding cannot hold, or a motion
 // holding a character that would break its element.
 Written Write(const QByteArray &original, const Fields &fields);
+
+// What a check of the settings against a file found.
+struct Review
+{
+    QString problem; // why Write would refuse them; empty when it would not
+    bool changes = false; // whether Write would change any byte of the file
+};
+
+// A start-up file parsed once, for an editor that checks its settings at every
+// keystroke: a check costs the settings, not the file, which is parsed when
+// the document is made and built only by Write. Copies share the parse.
+class Document
+{
+public:
+    Document(); // of an empty file
+    explicit Document(const QByteArray &bytes);
+
+    const QByteArray &Bytes() const;
+    // The settings the file holds, as Read gives them.
+    const Reading &Settings() const;
+    Review Check(const Fields &fields) const;
+    // As StartupSettings::Write.
+    Written Write(const Fields &fields) const;
+
+private:
+    struct State;
+    std::shared_ptr<const State> mState;
+};
+
+// How often a whole file was parsed, and built by a write, in this program so
+// far: the work an editor must not repeat at every keystroke on a large file.
+struct Passes
+{
+    int parses = 0;
+    int builds = 0;
+};
+Passes WholeFilePasses();
 
 struct Number
 {

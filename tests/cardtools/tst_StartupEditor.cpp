@@ -36,6 +36,7 @@ private slots:
     void onlyDefaultFollowsTheRightEdge();
     void loadThenSaveUnchangedKeepsEveryByte();
     void editsAreSavedAndClamped();
+    void fileIsBuiltOnlyBySave();
     void saveStaysDisabledWhileASettingCannotBeWritten();
     void failedLoadKeepsTheFileBefore();
     void defaultFillsTheBuiltInSettings();
@@ -286,6 +287,56 @@ void tst_StartupEditor::editsAreSavedAndClamped()
     expected.replace(",0x0100,0x0078,", ",0x0100,0xFC19,");
     expected.replace("adr=\"0x0046\">0x0000<", "adr=\"0x0046\">0x0003<");
     QCOMPARE(ReadBack(path), expected);
+}
+
+// A large start-up file made every keystroke slow when each one built the
+// whole file again: Load reads the file once, a field change checks the
+// settings alone, and Save builds the file once.
+void tst_StartupEditor::fileIsBuiltOnlyBySave()
+{
+    const QString path = WriteTestFile(mCard, QStringLiteral("once/STARTUP.XML"), TemplateBytes());
+    Open();
+    const StartupSettings::Passes before = StartupSettings::WholeFilePasses();
+    Load(path);
+    const StartupSettings::Passes loaded = StartupSettings::WholeFilePasses();
+    QCOMPARE(loaded.parses, before.parses + 1);
+    QCOMPARE(loaded.builds, before.builds);
+
+    QPushButton *save = Button(QStringLiteral("SavePB"));
+    Type(QStringLiteral("FqEf"), QStringLiteral("8000"));
+    Type(QStringLiteral("SvEf(1)"), QStringLiteral("12"));
+    QTest::mouseClick(Control<QWidget>(QStringLiteral("SvUd(1)"))
+                          ->findChild<QToolButton *>(QStringLiteral("UpArrow")),
+        Qt::LeftButton);
+    Control<QComboBox>(QStringLiteral("VolPm"))->setCurrentIndex(5);
+    Type(QStringLiteral("RbNameEf"), QString());
+    QVERIFY(!save->isEnabled()); // still checked at every keystroke
+    QVERIFY2(Status().contains(QLatin1String("robot name is empty")), qPrintable(Status()));
+    Type(QStringLiteral("RbNameEf"), QStringLiteral("Roru"));
+    QVERIFY(save->isEnabled());
+    QCOMPARE(Status(), QString());
+    const StartupSettings::Passes typed = StartupSettings::WholeFilePasses();
+    QCOMPARE(typed.parses, loaded.parses);
+    QCOMPARE(typed.builds, loaded.builds);
+    QCOMPARE(ReadBack(path), TemplateBytes());
+
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(Status(), QStringLiteral("Saved %1.").arg(path));
+    QCOMPARE(StartupSettings::WholeFilePasses().builds, typed.builds + 1);
+    QByteArray expected = TemplateBytes();
+    expected.replace("0x64,0x65,0x64,0x61,0x64,0x34", "0x52,0x6F,0x72,0x75");
+    expected.replace("adr=\"0x0040\">16667<", "adr=\"0x0040\">8000<");
+    expected.replace(",0x0100,0x0019,", ",0x0100,0x000D,");
+    expected.replace("adr=\"0x0046\">0x0000<", "adr=\"0x0046\">0x0005<");
+    QCOMPARE(ReadBack(path), expected);
+
+    // The saved file is checked from then on without building it again.
+    const StartupSettings::Passes saved = StartupSettings::WholeFilePasses();
+    Type(QStringLiteral("FqEf"), QStringLiteral("8001"));
+    Type(QStringLiteral("FqEf"), QStringLiteral("8000"));
+    QCOMPARE(Status(), QStringLiteral("Saved %1.").arg(path)); // nothing changed since
+    QCOMPARE(StartupSettings::WholeFilePasses().builds, saved.builds);
+    QCOMPARE(StartupSettings::WholeFilePasses().parses, saved.parses);
 }
 
 void tst_StartupEditor::saveStaysDisabledWhileASettingCannotBeWritten()

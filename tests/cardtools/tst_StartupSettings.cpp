@@ -21,6 +21,8 @@ private slots:
     void missingElementRefusesSave();
     void fieldThatCannotBeWrittenBackRefusesSave_data();
     void fieldThatCannotBeWrittenBackRefusesSave();
+    void checkTellsWhetherSaveChangesTheFile_data();
+    void checkTellsWhetherSaveChangesTheFile();
     void nameBytes_data();
     void nameBytes();
     void repeatedElementIsWrittenEverywhere();
@@ -176,6 +178,7 @@ void tst_StartupSettings::missingElementRefusesSave()
     QVERIFY(!written.ok());
     QCOMPARE(written.problem, reading.missing.first());
     QVERIFY(written.bytes.isEmpty());
+    QCOMPARE(Document(bytes).Check(reading.fields).problem, written.problem);
 }
 
 void tst_StartupSettings::fieldThatCannotBeWrittenBackRefusesSave_data()
@@ -251,6 +254,59 @@ void tst_StartupSettings::fieldThatCannotBeWrittenBackRefusesSave()
     const Written written = Write(original, fields);
     QVERIFY(!written.ok());
     QVERIFY2(written.problem.contains(problem), qPrintable(written.problem));
+    // The editor's check at every keystroke says the same without building the file.
+    const Review review = Document(original).Check(fields);
+    QCOMPARE(review.problem, written.problem);
+    QVERIFY(!review.changes);
+}
+
+// The editor's check says whether Save would change a byte, so it can show
+// "Saved" while a field is typed otherwise but means what the file holds.
+void tst_StartupSettings::checkTellsWhetherSaveChangesTheFile_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("changes");
+    QTest::newRow("nothing typed") << "cycle"
+                                   << "16667" << false;
+    QTest::newRow("cycle with a leading zero") << "cycle"
+                                               << "016667" << false;
+    QTest::newRow("offset with a plus sign") << "offset"
+                                             << "+25" << false;
+    QTest::newRow("offset with blanks") << "offset"
+                                        << " 25" << false;
+    QTest::newRow("cycle changed") << "cycle"
+                                   << "8000" << true;
+    QTest::newRow("offset changed") << "offset"
+                                    << "26" << true;
+    QTest::newRow("name changed") << "name"
+                                  << "Roru" << true;
+    QTest::newRow("motion changed") << "motion"
+                                    << "walk.DO4" << true;
+}
+
+void tst_StartupSettings::checkTellsWhetherSaveChangesTheFile()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(bool, changes);
+    const QByteArray original = Template();
+    const Document document(original);
+    Fields fields = document.Settings().fields;
+    if (field == QLatin1String("name"))
+        fields.name = value;
+    else if (field == QLatin1String("cycle"))
+        fields.cycle = value;
+    else if (field == QLatin1String("motion"))
+        fields.initialMotion = value;
+    else
+        fields.offsets[1] = value; // servo ID 2, stored 0x0019
+    const Review review = document.Check(fields);
+    QCOMPARE(review.problem, QString());
+    QCOMPARE(review.changes, changes);
+    const Written written = document.Write(fields);
+    QVERIFY2(written.ok(), qPrintable(written.problem));
+    QCOMPARE(written.bytes != original, changes);
 }
 
 void tst_StartupSettings::nameBytes_data()
