@@ -591,11 +591,6 @@ Document::Document(const QByteArray &bytes)
     : mState(std::make_shared<const State>(State {bytes, Parse(bytes)}))
 { }
 
-const QByteArray &Document::Bytes() const
-{
-    return mState->bytes;
-}
-
 const Reading &Document::Settings() const
 {
     return mState->parsed.reading;

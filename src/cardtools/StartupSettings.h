@@ -83,7 +83,6 @@ public:
     Document(); // of an empty file
     explicit Document(const QByteArray &bytes);
 
-    const QByteArray &Bytes() const;
     // The settings the file holds, as Read gives them.
     const Reading &Settings() const;
     Review Check(const Fields &fields) const;
