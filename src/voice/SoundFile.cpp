@@ -9,6 +9,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -18,6 +19,8 @@
 namespace {
 
 constexpr int kChunkFrames = 4096;
+
+std::atomic<SoundFile::ChunkHook> gChunkHook {nullptr};
 // Above this the audio server refuses the stream.
 constexpr int kMaxRate = 384000;
 
@@ -257,6 +260,8 @@ Pcm Reader::Decode(const GoOn &goOn)
     for (sf_count_t got; pcm.samples.size() < bytes
          && (got = sf_readf_float(mSound, frames.data(), kChunkFrames)) > 0;) {
         Append(pcm.samples, frames, got, mFileChannels);
+        if (const ChunkHook hook = gChunkHook.load())
+            hook();
         if (goOn && !goOn(int(pcm.samples.size() * 100 / bytes))) {
             sf_close(mSound);
             mSound = nullptr;
@@ -277,6 +282,11 @@ Pcm Reader::Decode(const GoOn &goOn)
     }
     pcm.format = mFormat;
     return pcm;
+}
+
+void SetChunkHook(ChunkHook hook)
+{
+    gChunkHook.store(hook);
 }
 
 Pcm Load(const QString &path)

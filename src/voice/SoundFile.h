@@ -82,6 +82,12 @@ private:
     sf_private_tag *mSound = nullptr;
 };
 
+// Called on the decoding thread after each chunk of samples is decoded: the
+// seam through which the suites see which thread decodes a sound, or hold a
+// decoding back. None unless set.
+using ChunkHook = void (*)();
+void SetChunkHook(ChunkHook hook);
+
 // Reads and decodes the whole file; nothing of it is kept elsewhere, so a file
 // that failed once is read afresh the next time.
 Pcm Load(const QString &path);

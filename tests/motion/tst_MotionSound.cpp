@@ -230,7 +230,7 @@ private slots:
         QVERIFY(ToneFiles::WriteLong(longPath, {0, 1000, 44100, 2}, kLongBytes));
         after.replace(QStringLiteral("%1"), mFiles.path());
         TypeScript(mWin, QStringLiteral("PLAY(%1,100)\n%2").arg(longPath, after));
-        StallCheck::Meter meter;
+        StallCheck::DecodeThreads decoding;
         QTest::mouseClick(mWin->StartPB(), Qt::LeftButton);
         // While the sound is read, the window says so and Stop is within reach.
         QCOMPARE(mWin->cursor().shape(), Qt::BusyCursor);
@@ -250,10 +250,8 @@ private slots:
             QVERIFY(!mWin->IsPlaying());
             QVERIFY(!mWin->StopPB()->isEnabled());
         }
-        const qint64 longestMs = meter.LongestMs();
-        qInfo("window thread stood still at most %lld ms while a sound of minutes was read",
-            longestMs);
-        QVERIFY2(longestMs < StallCheck::kLongestStillMs, qPrintable(QString::number(longestMs)));
+        QCOMPARE(decoding.OnWindowThread(), 0);
+        QVERIFY(decoding.Elsewhere() > 0);
         QCOMPARE(SentUntilNow(), sent);
     }
 

@@ -3,17 +3,23 @@
 #include "support/AudioRecorder.h"
 #include "support/CaptionLog.h"
 #include "support/ReplayCheck.h"
+#include "voice/SoundFile.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QObject>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 // The window thread held up while a sound plays, as a long file read, a
-// decode or a slow dialog holds it: the sound goes on whole all the same.
+// decode or a slow dialog holds it: the sound goes on whole all the same. And
+// the thread a sound is decoded on, which no window's may be.
 namespace StallCheck {
 
 // The tone played, and how much of it is heard before the thread is held up.
@@ -23,9 +29,6 @@ inline constexpr int kHeardBeforeMs = 400;
 // late; a caption that turned to "Play" this much before the last sample is
 // still taken to have waited for it.
 inline constexpr qint64 kEndSlackNs = 20 * ReplayCheck::kMsNs;
-
-// Generous: the window thread answers its timers while a sound is decoded.
-inline constexpr qint64 kLongestStillMs = 250;
 
 // Keeps the calling thread busy for `ms`: a deliberate stall, not a wait.
 inline void HoldThread(int ms)
@@ -87,30 +90,79 @@ inline void Check(AudioRecorder &recorder, QAbstractButton *button, QTimer *time
                        .arg((heard.endNs - endTick) / ReplayCheck::kMsNs)));
 }
 
-// The longest the window thread stood still while it ran: the largest gap
-// between two ticks of a 50 ms timer.
-class Meter : public QObject
+// Where sounds are decoded while it lives: counts the chunks decoded on the
+// window thread and on any other. A decoding may be held back before its next
+// chunk, so a test sees the window while the sound is still being read; a
+// chunk on the window thread is only counted, never held, so a window that
+// decodes on its own thread is caught instead of stuck. One at a time.
+class DecodeThreads
 {
 public:
-    static constexpr int kTickMs = 50;
-
-    Meter()
+    DecodeThreads()
     {
-        mTimer.setInterval(kTickMs);
-        QObject::connect(&mTimer, &QTimer::timeout, this,
-            [this] { mLongestMs = std::max(mLongestMs, mSince.restart()); });
-        mSince.start();
-        mTimer.start();
+        Shared &shared = State();
+        shared.onWindow = 0;
+        shared.elsewhere = 0;
+        SoundFile::SetChunkHook(&Chunk);
     }
 
-    // Counts the gap up to now as well, so a stall that has not yet let a tick
-    // through is not missed.
-    qint64 LongestMs() const { return std::max(mLongestMs, mSince.elapsed()); }
+    ~DecodeThreads()
+    {
+        SoundFile::SetChunkHook(nullptr);
+        Release();
+    }
+
+    DecodeThreads(const DecodeThreads &) = delete;
+    DecodeThreads &operator=(const DecodeThreads &) = delete;
+
+    int OnWindowThread() const { return State().onWindow; }
+    int Elsewhere() const { return State().elsewhere; }
+
+    // From now on a decoding off the window thread waits after its chunk.
+    void Hold()
+    {
+        const std::lock_guard<std::mutex> lock(State().mutex);
+        State().held = true;
+    }
+
+    void Release()
+    {
+        Shared &shared = State();
+        {
+            const std::lock_guard<std::mutex> lock(shared.mutex);
+            shared.held = false;
+        }
+        shared.released.notify_all();
+    }
 
 private:
-    QTimer mTimer;
-    QElapsedTimer mSince;
-    qint64 mLongestMs = 0;
+    struct Shared
+    {
+        std::atomic<int> onWindow {0};
+        std::atomic<int> elsewhere {0};
+        std::mutex mutex;
+        std::condition_variable released;
+        bool held = false;
+    };
+
+    // Outlives every decoding thread that may still call the hook.
+    static Shared &State()
+    {
+        static Shared shared;
+        return shared;
+    }
+
+    static void Chunk()
+    {
+        Shared &shared = State();
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            ++shared.onWindow;
+            return;
+        }
+        ++shared.elsewhere;
+        std::unique_lock<std::mutex> lock(shared.mutex);
+        shared.released.wait(lock, [&shared] { return !shared.held; });
+    }
 };
 
 } // namespace StallCheck

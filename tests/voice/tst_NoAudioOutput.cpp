@@ -8,6 +8,7 @@
 #include "do4/editor/PlayWin.h"
 #include "motion/MotionTestKit.h"
 #include "support/AudioServer.h"
+#include "support/StallCheck.h"
 #include "voice/SoundPlayer.h"
 
 #include <QLabel>
@@ -69,9 +70,18 @@ private slots:
             if (list->item(i)->data(Qt::UserRole).toString() == "NF23.wav")
                 row = list->item(i);
         QVERIFY(row);
+        // Play is offered while the sound is still read, and the note line
+        // says how far the reading is: no note yet of the missing output.
+        StallCheck::DecodeThreads decoding;
+        decoding.Hold();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
         QTRY_VERIFY_WITH_TIMEOUT(win->PlayBB()->isEnabled(), kPatienceMs);
-        QVERIFY(win->NoteLB()->text().isEmpty());
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            win->NoteLB()->text().startsWith(QStringLiteral("Reading the sound: ")),
+            qPrintable(win->NoteLB()->text()), kPatienceMs);
+        decoding.Release();
+        QTRY_VERIFY_WITH_TIMEOUT(!win->Sound()->IsLoading(), kPatienceMs);
+        QVERIFY2(win->NoteLB()->text().isEmpty(), qPrintable(win->NoteLB()->text()));
         QTest::mouseClick(win->PlayBB(), Qt::LeftButton);
         QCOMPARE(win->NoteLB()->text(), SoundPlayer::NoOutputText());
         QVERIFY(win->NoteLB()->isVisible());

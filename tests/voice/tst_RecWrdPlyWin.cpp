@@ -518,7 +518,9 @@ void tst_RecWrdPlyWin::longSoundReadWhileTheWindowAnswers()
     QVERIFY(ToneFiles::WriteLong(
         card.filePath("voice/Ninshiki/NF23.wav"), {1000, 1000, 44100, 2}, qint64(60) << 20));
     QVERIFY(Open(card.path()));
-    StallCheck::Meter meter;
+    // Held back after a chunk, the reading is seen however fast the machine.
+    StallCheck::DecodeThreads decoding;
+    decoding.Hold();
     SelectTag("NF23.wav");
     QVERIFY(mWin->Sound());
     QTRY_VERIFY_WITH_TIMEOUT(mWin->PlayBB()->isEnabled(), kPatienceMs);
@@ -528,15 +530,15 @@ void tst_RecWrdPlyWin::longSoundReadWhileTheWindowAnswers()
     QTRY_VERIFY2_WITH_TIMEOUT(
         mWin->NoteLB()->text().startsWith(QStringLiteral("Reading the sound: ")),
         qPrintable(mWin->NoteLB()->text()), kPatienceMs);
+    decoding.Release();
     QTRY_VERIFY_WITH_TIMEOUT(!mWin->Sound()->IsLoading(), kPatienceMs);
-    const qint64 longestMs = meter.LongestMs();
     QVERIFY2(mWin->NoteLB()->text().isEmpty(), qPrintable(mWin->NoteLB()->text()));
     QVERIFY(StallCheck::WaitUntilHeard(*mRecorder, from, 950));
     QTRY_COMPARE_WITH_TIMEOUT(mWin->PlayBB()->text(), QStringLiteral("Stop"), kPatienceMs);
     Click(mWin->PlayBB());
     QVERIFY(!mWin->Sound()->IsPlaying());
-    qInfo("the window thread stood still at most %lld ms", longestMs);
-    QVERIFY2(longestMs < StallCheck::kLongestStillMs, qPrintable(QString::number(longestMs)));
+    QCOMPARE(decoding.OnWindowThread(), 0);
+    QVERIFY(decoding.Elsewhere() > 0);
 }
 
 void tst_RecWrdPlyWin::formsPlayedOrRefused_data()

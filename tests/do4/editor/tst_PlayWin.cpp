@@ -220,7 +220,8 @@ private slots:
         const qint64 from = AudioRecorder::NowNs();
         first.DoSound(tone, QStringLiteral("first.wav"));
         QVERIFY(StallCheck::WaitUntilHeard(*mRecorder, from, 200));
-        StallCheck::Meter meter;
+        StallCheck::DecodeThreads decoding;
+        decoding.Hold();
         auto *second = new PlayWin;
         QPointer<PlayWin> guard(second);
         auto *longSound = new SoundPlayer(longPath);
@@ -234,10 +235,10 @@ private slots:
             qPrintable(second->NoteLB()->text()), ReplayCheck::kPatienceMs);
         QCOMPARE(Button(second)->text(), QStringLiteral("Stop"));
         QVERIFY(SaveScreenshot(second, QStringLiteral("PlayWin-reading.png")));
+        decoding.Release();
         QTRY_VERIFY_WITH_TIMEOUT(!longSound->IsLoading(), ReplayCheck::kPatienceMs);
         QTRY_COMPARE_WITH_TIMEOUT(
             Button(&first)->text(), QStringLiteral("Play"), ReplayCheck::kPatienceMs);
-        const qint64 longestMs = meter.LongestMs();
         QCOMPARE(second->cursor().shape(), Qt::ArrowCursor);
         QVERIFY2(second->NoteLB()->text().isEmpty(), qPrintable(second->NoteLB()->text()));
         QVERIFY(longSound->IsPlaying());
@@ -246,9 +247,8 @@ private slots:
         const qint64 to = AudioRecorder::NowNs() + ReplayCheck::kTailMs * ReplayCheck::kMsNs;
         QVERIFY(mRecorder->WaitUntilRecorded(to));
         const AudioRecorder::Heard heard = mRecorder->HeardBetween(from, to, 1000);
-        qInfo("window thread stood still at most %lld ms; %.0f of 3000 ms heard in %d pieces",
-            longestMs, heard.ms, heard.runs);
-        QVERIFY2(longestMs < StallCheck::kLongestStillMs, qPrintable(QString::number(longestMs)));
+        QCOMPARE(decoding.OnWindowThread(), 0);
+        QVERIFY(decoding.Elsewhere() > 0);
         QVERIFY2(heard.runs == 1 && heard.ms >= 0.95 * 3000, heard.Text().constData());
     }
 
