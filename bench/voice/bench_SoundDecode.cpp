@@ -2,16 +2,24 @@
 // most a sound may take), as a Play block may name: the time to decode it
 // into samples, and the longest the window thread stands still while a player
 // opens it and its samples are decoded, from the largest gap between the
-// ticks of a 1 ms timer on that thread.
+// ticks of a 1 ms timer on that thread. Then the same for the motion window's
+// "Export Test SD motion…" of a script that plays the sound: the longest the
+// window thread stands still from the command until the folder dialog is up
+// (the sound's check), and apart from that, while the chosen folder is written.
 #include "BenchApplication.h"
+#include "motion/MotionWin.h"
 #include "support/ToneFiles.h"
 #include "voice/SoundFile.h"
 #include "voice/SoundPlayer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -71,10 +79,56 @@ void WindowThreadWhileDecoding(benchmark::State &state)
     state.counters["longest_stall_ms"] = double(longestMs);
 }
 
+// One export into a fresh folder; the longest stalls before the folder
+// dialog is up and after it was answered.
+void ExportOnce(MotionWin *win, qint64 &readingMs, qint64 &writingMs)
+{
+    QTemporaryDir card;
+    qint64 *phase = &readingMs;
+    QElapsedTimer since;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] { *phase = std::max(*phase, since.restart()); });
+    QTimer answer;
+    answer.setInterval(1);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != QStringLiteral("ExportFolderDialog"))
+            return;
+        answer.stop();
+        *phase = std::max(*phase, since.restart());
+        phase = &writingMs;
+        dialog->selectFile(card.path());
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    since.start();
+    tick.start();
+    answer.start();
+    win->MakeTempSdMotion();
+    const QString program = card.filePath(QStringLiteral("tempsdmotion.DO4"));
+    while (!QFileInfo::exists(program))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    *phase = std::max(*phase, since.elapsed());
+}
+
+void WindowThreadWhileExporting(benchmark::State &state)
+{
+    MotionWin *win = MotionWin::Get();
+    win->mEF()->setPlainText(QStringLiteral("PLAY(%1,100)").arg(LongWav()));
+    qint64 readingMs = 0;
+    qint64 writingMs = 0;
+    for (auto _ : state)
+        ExportOnce(win, readingMs, writingMs);
+    state.counters["longest_stall_ms_until_folder_dialog"] = double(readingMs);
+    state.counters["longest_stall_ms_writing"] = double(writingMs);
+}
+
 } // namespace
 
 BENCHMARK(DecodeLongWav)->Unit(benchmark::kMillisecond);
 BENCHMARK(WindowThreadWhileDecoding)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WindowThreadWhileExporting)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 int main(int argc, char **argv)
 {

@@ -74,7 +74,7 @@ public:
     void MakeTempSdMotion();
 
     // From Execute until the run's last step, also while Execute still reads
-    // the script's sounds and no step has gone yet.
+    // the script's sounds and no step has gone yet; not while an export reads them.
     bool IsPlaying() const;
     const MotionStepper &Stepper() const { return mStepper; }
     // Whether any row holds text that is not in its file (or, untitled, any text).
@@ -170,11 +170,18 @@ private:
     // Takes the parsed script into the step queue and its sounds into players;
     // false after the script's message.
     bool TakeScript(const MotionScript::ParseResult &result, const DecodedSounds &decoded);
+    // Selects the failing line and shows the script's message.
+    void TellScriptError(const MotionScript::ParseResult &result);
+    // What the sounds are read for: the run of Execute, or the test export.
+    enum class SoundUse { Run, Export };
     // Decodes the opened sounds on the thread pool; SoundsRead goes on from there.
-    void ReadSounds(const QString &script, const OpenedSounds &opened);
+    void ReadSounds(const QString &script, const OpenedSounds &opened, SoundUse use);
     void SoundsRead();
-    // Stops waiting for the sounds of an Execute: its run never starts.
+    // Stops waiting for the sounds of an Execute or an export: it never goes on.
     void AbandonSoundRead();
+    // The export once the script's sounds have been checked: asks for the
+    // folder and writes the test program there.
+    void ExportScript(const MotionScript::ParseResult &result);
     // One player per play step; `decoded` holds the files the script's check has read.
     void PrepareSounds(const QList<MotionScript::Step> &steps, const DecodedSounds &decoded);
     bool LineNeeded(const QList<MotionScript::Step> &steps) const;
@@ -232,8 +239,10 @@ private:
     QList<std::shared_ptr<SoundPlayer>> mSound;
     qsizetype mSoundsTaken = 0;
     bool mToldNoSound = false;
-    // The sounds of an Execute being decoded off the window thread; null otherwise.
+    // The sounds of an Execute or an export being decoded off the window
+    // thread; null otherwise.
     QFutureWatcher<DecodedSounds> *mSoundRead = nullptr;
+    SoundUse mSoundUse = SoundUse::Run;
     // The script as Execute read it, parsed again with its sounds once they are decoded.
     QString mReadScript;
     // Set while the window closes, so the partner's close does not come back.

@@ -108,10 +108,28 @@ void MotionWin::PosePB1_Action()
 
 void MotionWin::MakeTempSdMotion()
 {
-    if (!MakePacketInit())
+    EndPlayback();
+    mStepper.Clear();
+    // Players of an earlier run that are still heard play on; the rest let their samples go.
+    PrepareSounds({}, {});
+    const QString script = ScriptText();
+    OpenedSounds opened;
+    const MotionScript::ParseResult result = ParseOpening(script, opened);
+    // The sounds are decoded to check them, off the window thread as Execute does.
+    if (HasSamples(opened)) {
+        ReadSounds(script, opened, SoundUse::Export);
         return;
-    const TestExport::Program program
-        = TestExport::Build(mStepper.Steps(), Common::G().HomePosition);
+    }
+    ExportScript(result);
+}
+
+void MotionWin::ExportScript(const MotionScript::ParseResult &result)
+{
+    if (!result.ok()) {
+        TellScriptError(result);
+        return;
+    }
+    const TestExport::Program program = TestExport::Build(result.steps, Common::G().HomePosition);
     if (!program.ok()) {
         ShowNote(QStringLiteral("ExportRefused"), program.error);
         return;
@@ -121,11 +139,10 @@ void MotionWin::MakeTempSdMotion()
         this, QStringLiteral("ExportFolderDialog"), QFileDialog::Directory, QString(), {});
     if (folder.isEmpty())
         return;
-    if (!mStepper.IsEmpty()) {
-        const MotionScript::Step &last = mStepper.Steps().constLast();
+    if (!result.steps.isEmpty()) {
+        const MotionScript::Step &last = result.steps.constLast();
         ShowLine(last.line, last.length);
     }
-    mStepper.Clear();
     const QString problem = TestExport::Write(folder, program);
     if (!problem.isEmpty())
         ShowNote(QStringLiteral("ExportFailed"), problem);

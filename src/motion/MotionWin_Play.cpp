@@ -102,17 +102,22 @@ bool MotionWin::TakeScript(const MotionScript::ParseResult &result, const Decode
     mStepper.Load(result.steps);
     PrepareSounds(result.steps, decoded);
     if (!result.ok()) {
-        const QTextBlock failing = mEditField->document()->findBlockByNumber(result.errorLine - 1);
-        ShowLine(result.errorLine, failing.isValid() ? failing.length() - 1 : 0);
-        ShowNote(QStringLiteral("ScriptError"), result.error);
+        TellScriptError(result);
         return false;
     }
     return true;
 }
 
+void MotionWin::TellScriptError(const MotionScript::ParseResult &result)
+{
+    const QTextBlock failing = mEditField->document()->findBlockByNumber(result.errorLine - 1);
+    ShowLine(result.errorLine, failing.isValid() ? failing.length() - 1 : 0);
+    ShowNote(QStringLiteral("ScriptError"), result.error);
+}
+
 bool MotionWin::IsPlaying() const
 {
-    return mSoundRead || mTimer1->isActive() || mTimer2->isActive();
+    return (mSoundRead && mSoundUse == SoundUse::Run) || mTimer1->isActive() || mTimer2->isActive();
 }
 
 bool MotionWin::LineNeeded(const QList<MotionScript::Step> &steps) const
@@ -132,23 +137,25 @@ void MotionWin::StartPB_Action()
     const MotionScript::ParseResult result = ParseOpening(script, opened);
     // A sound of minutes takes a while to decode: the window goes on meanwhile.
     if (HasSamples(opened)) {
-        ReadSounds(script, opened);
+        ReadSounds(script, opened, SoundUse::Run);
         return;
     }
     if (TakeScript(result, {}) && !mStepper.IsEmpty())
         BeginRun();
 }
 
-void MotionWin::ReadSounds(const QString &script, const OpenedSounds &opened)
+void MotionWin::ReadSounds(const QString &script, const OpenedSounds &opened, SoundUse use)
 {
     mReadScript = script;
+    mSoundUse = use;
     auto promise = std::make_shared<QPromise<DecodedSounds>>();
     mSoundRead = new QFutureWatcher<DecodedSounds>(this);
     connect(mSoundRead, &QFutureWatcherBase::finished, this, &MotionWin::SoundsRead);
     mSoundRead->setFuture(promise->future());
     setCursor(Qt::BusyCursor);
     // Stop abandons the start while the sounds are read.
-    mStopPB->setEnabled(true);
+    if (use == SoundUse::Run)
+        mStopPB->setEnabled(true);
     // An abandoned start cancels the future, and the decoding stops at its next chunk.
     QThreadPool::globalInstance()->start([opened, promise] {
         promise->start();
@@ -161,12 +168,24 @@ void MotionWin::ReadSounds(const QString &script, const OpenedSounds &opened)
 
 void MotionWin::SoundsRead()
 {
+    // Qt may report a finished future twice, and the export's folder dialog
+    // runs an event loop that would hand the second report over here.
+    if (!mSoundRead)
+        return;
     QFutureWatcher<DecodedSounds> *read = std::exchange(mSoundRead, nullptr);
+    disconnect(read, nullptr, this, nullptr);
     read->deleteLater();
     unsetCursor();
-    const DecodedSounds decoded
+    DecodedSounds decoded
         = read->future().resultCount() > 0 ? read->future().takeResult() : DecodedSounds {};
     const QString script = std::exchange(mReadScript, QString());
+    if (mSoundUse == SoundUse::Export) {
+        const MotionScript::ParseResult result = ParseDecoded(script, decoded);
+        // The export only checks the samples: they go before the folder is asked for.
+        decoded.clear();
+        ExportScript(result);
+        return;
+    }
     // Whatever keeps the run from starting leaves nothing to stop.
     if (!TakeScript(ParseDecoded(script, decoded), decoded) || mStepper.IsEmpty() || !BeginRun())
         mStopPB->setEnabled(false);

@@ -12,6 +12,8 @@
 #include "readout/ServoReturnWin.h"
 #include "shell/MenuBar1.h"
 #include "shell/Pictures.h"
+#include "support/StallCheck.h"
+#include "support/ToneFiles.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -19,12 +21,21 @@
 #include <QDir>
 #include <QLabel>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QUrl>
+
+#include <malloc.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's own count; its allocator is not glibc's.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 using namespace MotionTestKit;
 
@@ -53,6 +64,48 @@ void PasteLine(QPlainTextEdit *edit, const QString &head, qsizetype length, cons
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
 }
+
+// Samples of a sound of minutes: close to 6 minutes of 44.1 kHz stereo,
+// seconds of decoding.
+constexpr qint64 kLongBytes = qint64(60) << 20;
+// Waits on the decoding of a long sound, which a busy machine stretches.
+constexpr int kPatienceMs = 120000;
+
+// The bytes the program has allocated and not freed.
+qint64 HeapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+#endif
+}
+
+// While it lives, answers the export's folder dialog with Cancel and counts
+// how often it came up.
+class FolderRefusal
+{
+public:
+    FolderRefusal()
+    {
+        mPoll.setInterval(5);
+        QObject::connect(&mPoll, &QTimer::timeout, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal && modal->objectName() == QStringLiteral("ExportFolderDialog")) {
+                ++mAsked;
+                static_cast<QDialog *>(modal)->reject();
+            }
+        });
+        mPoll.start();
+    }
+
+    int Asked() const { return mAsked; }
+
+private:
+    QTimer mPoll;
+    int mAsked = 0;
+};
 
 } // namespace
 
@@ -674,6 +727,58 @@ private slots:
         QVERIFY(MenuBar1::Get()->Dispatch("FileExportAsTest"));
         QCOMPARE(QFileInfo(card.filePath("tempsdmotion.DO4")).size(), 2586);
         QVERIFY(QFileInfo(card.filePath("voice")).isDir());
+    }
+
+    // The export decodes the script's sounds to check them while the window
+    // goes on, as Execute does, and keeps none of their samples afterwards.
+    void exportReadsSoundsOffTheWindowThread()
+    {
+        const QString longPath = mFiles.filePath("long.wav");
+        QVERIFY(ToneFiles::WriteLong(longPath, {0, 1000, 44100, 2}, kLongBytes));
+        TypeScript(mWin, "PLAY(" + longPath + ",100)");
+        QTemporaryDir card;
+        const qint64 heapBefore = HeapInUse();
+        StallCheck::DecodeThreads decoding;
+        decoding.Hold();
+        AnswerFileDialog("ExportFolderDialog", card.path());
+        QVERIFY(MenuBar1::Get()->Dispatch("FileExportAsTest"));
+        // While the sound is read the window says so, and nothing is asked or written yet.
+        QCOMPARE(mWin->cursor().shape(), Qt::BusyCursor);
+        QVERIFY(!mWin->IsPlaying());
+        QVERIFY(!QFileInfo::exists(card.filePath("tempsdmotion.DO4")));
+        decoding.Release();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(card.filePath("tempsdmotion.DO4")), kPatienceMs);
+        QCOMPARE(mWin->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(QFileInfo(card.filePath("voice/long.wav")).size(), QFileInfo(longPath).size());
+        QCOMPARE(decoding.OnWindowThread(), 0);
+        QVERIFY(decoding.Elsewhere() > 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const qint64 keptMiB = (HeapInUse() - heapBefore) >> 20;
+        qInfo("%lld MiB more in use after the export of a sound of %lld MiB", keptMiB,
+            kLongBytes >> 20);
+        QVERIFY2(keptMiB < (kLongBytes >> 20) / 2, qPrintable(QString::number(keptMiB)));
+    }
+
+    void closingAbandonsAnExportStillReading()
+    {
+        const QString longPath = mFiles.filePath("long.wav");
+        QVERIFY(ToneFiles::WriteLong(longPath, {0, 1000, 44100, 2}, kLongBytes));
+        TypeScript(mWin, "PLAY(" + longPath + ",100)");
+        FolderRefusal refusal;
+        StallCheck::DecodeThreads decoding;
+        decoding.Hold();
+        QVERIFY(MenuBar1::Get()->Dispatch("FileExportAsTest"));
+        QPointer<MotionWin> guard(mWin);
+        AnswerPrompt(QMessageBox::Discard);
+        mWin->close();
+        QTRY_VERIFY(guard.isNull());
+        decoding.Release();
+        // The decoding stops at its next chunk, and nothing follows it.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QThreadPool::globalInstance()->activeThreadCount(), 0, kPatienceMs);
+        QCoreApplication::processEvents();
+        QCOMPARE(refusal.Asked(), 0);
+        QVERIFY(!Note("ScriptError") && !Note("ExportRefused") && !Note("ExportFailed"));
     }
 
     void changedFileIsNotOverwrittenSilently_data() { ChangedOnDisk::AddChangeRows(); }
