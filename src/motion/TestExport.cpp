@@ -10,9 +10,13 @@
 #include "do4/model/NewDocTemplate.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
+
+#include <sys/stat.h>
 
 namespace TestExport {
 
@@ -142,6 +146,39 @@ bool StageSound(AtomicSave &save, const QString &source, const QString &voiceFol
     return save.AddCopy(source, target, kSoundLimit);
 }
 
+// Whether two paths reach one file: the same sound named twice, through a
+// link or another spelling of its path, is one file on the card.
+bool SameFile(const QString &one, const QString &other)
+{
+    struct stat a = {};
+    struct stat b = {};
+    if (::stat(QFile::encodeName(one).constData(), &a) == 0
+        && ::stat(QFile::encodeName(other).constData(), &b) == 0)
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return QDir::cleanPath(QFileInfo(one).absoluteFilePath())
+        == QDir::cleanPath(QFileInfo(other).absoluteFilePath());
+}
+
+// A sound the program plays: the first line naming it, its file and the name
+// its copy takes in the voice folder.
+struct CardSound
+{
+    int line = 0;
+    QString path;
+    QString name;
+};
+
+QString OneNameText(const CardSound &first, const MotionScript::Step &step)
+{
+    return QStringLiteral("Lines %1 and %2 play different sound files, \"%3\" and \"%4\", that "
+                          "would take one name in the voice folder of the card, which does not "
+                          "tell capital from small letters. Give one of them another name; "
+                          "nothing was exported.")
+        .arg(first.line)
+        .arg(step.line)
+        .arg(MotionScript::Quoted(first.path), MotionScript::Quoted(step.soundFile));
+}
+
 } // namespace
 
 QString Head()
@@ -178,6 +215,7 @@ Program Build(
 {
     Program program;
     QList<Block> blocks;
+    QList<CardSound> sounds;
     int poses = 0;
     for (const MotionScript::Step &step : steps) {
         const int id = kFirstStepId + int(blocks.size());
@@ -188,9 +226,22 @@ Program Build(
             program.error = CheckSoundName(name);
             if (!program.ok())
                 return program;
-            blocks.append(SoundStep(name, id));
-            if (!program.sounds.contains(step.soundFile))
+            // The card's file system takes names that differ only in letter case for one.
+            const auto same
+                = std::find_if(sounds.cbegin(), sounds.cend(), [&name](const CardSound &s) {
+                      return s.name.compare(name, Qt::CaseInsensitive) == 0;
+                  });
+            if (same == sounds.cend()) {
+                sounds.append({step.line, step.soundFile, name});
                 program.sounds.append(step.soundFile);
+                blocks.append(SoundStep(name, id));
+            } else if (same->path == step.soundFile || SameFile(same->path, step.soundFile)) {
+                // Every block names the one copy.
+                blocks.append(SoundStep(same->name, id));
+            } else {
+                program.error = OneNameText(*same, step);
+                return program;
+            }
         }
     }
     if (blocks.isEmpty()) {

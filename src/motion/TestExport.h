@@ -45,6 +45,9 @@ struct Program
 
 // The program for parsed steps. Torque steps add nothing; a script with
 // neither a pose nor a sound gives no program (it would only loop on itself).
+// A sound file named by several lines is copied once; two different files
+// whose names the card takes for one (they may differ in letter case) give no
+// program, since one copy would stand for both.
 Program Build(
     const QList<MotionScript::Step> &steps, const std::array<int, Common::kServoCount> &home);
 

@@ -781,6 +781,24 @@ private slots:
         QVERIFY(!Note("ScriptError") && !Note("ExportRefused") && !Note("ExportFailed"));
     }
 
+    // Two different sound files that the card's voice folder would hold under
+    // one name: the export says so before it asks for a folder.
+    void exportRefusesTwoSoundsOfOneName()
+    {
+        const QString one = mFiles.filePath("pc1/001a.wav");
+        const QString two = mFiles.filePath("pc2/001a.wav");
+        QVERIFY(QDir(mFiles.path()).mkpath("pc1") && QDir(mFiles.path()).mkpath("pc2"));
+        QVERIFY(ToneFiles::Write(one, ToneFiles::Form::Pcm16, {100}));
+        QVERIFY(ToneFiles::Write(two, ToneFiles::Form::Pcm16, {200}));
+        TypeScript(mWin, QStringLiteral("PLAY(%1,1000)\nPLAY(%2,1000)").arg(one, two));
+        FolderRefusal refusal;
+        QVERIFY(MenuBar1::Get()->Dispatch("FileExportAsTest"));
+        QTRY_VERIFY_WITH_TIMEOUT(Note("ExportRefused"), 30000);
+        const QString text = Note("ExportRefused")->text();
+        QVERIFY2(text.contains(one) && text.contains(two), qPrintable(text));
+        QCOMPARE(refusal.Asked(), 0);
+    }
+
     void changedFileIsNotOverwrittenSilently_data() { ChangedOnDisk::AddChangeRows(); }
     void changedFileIsNotOverwrittenSilently()
     {

@@ -198,6 +198,66 @@ private slots:
         QVERIFY(!TestExport::Build({step}, kHome).ok());
     }
 
+    // Two PLAY lines, the first playing sounds/pc1/001a.wav: one copy may
+    // stand for both only when both reach the same file.
+    void soundsOfOneNameOnTheCard_data()
+    {
+        QTest::addColumn<QString>("second"); // the second line's path below mDir
+        QTest::addColumn<QString>("made"); // "" the first file, "link", "same bytes", "other"
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("the same file twice is copied once") << "sounds/pc1/001a.wav"
+                                                            << "" << false;
+        QTest::newRow("the same file by another spelling is copied once")
+            << "sounds/pc2/../pc1/./001a.wav"
+            << "" << false;
+        QTest::newRow("the same file through a link is copied once") << "sounds/ln/001a.wav"
+                                                                     << "link" << false;
+        QTest::newRow("two different files took one name") << "sounds/pc2/001a.wav"
+                                                           << "other" << true;
+        QTest::newRow("names the card takes for one took one copy") << "sounds/pc2/001A.wav"
+                                                                    << "other" << true;
+        QTest::newRow("two files of the same bytes are still two files") << "sounds/pc3/001a.wav"
+                                                                         << "same bytes" << true;
+        QTest::newRow("different names are two copies") << "sounds/pc2/001b.wav"
+                                                        << "other" << false;
+    }
+
+    void soundsOfOneNameOnTheCard()
+    {
+        QFETCH(QString, second);
+        QFETCH(QString, made);
+        QFETCH(bool, refused);
+        QTemporaryDir root;
+        for (const char *folder : {"sounds/pc1", "sounds/pc2", "sounds/pc3", "sounds/ln"})
+            QVERIFY(QDir(root.path()).mkpath(folder));
+        const QString first = root.filePath("sounds/pc1/001a.wav");
+        Put(first, mWaveBytes);
+        const QString path = root.filePath(second);
+        if (made == "link")
+            QVERIFY(QFile::link(first, path));
+        else if (made == "same bytes")
+            Put(path, mWaveBytes);
+        else if (made == "other")
+            Put(path, VoiceTestKit::ToneWav(20));
+        const TestExport::Program program
+            = Export(QStringLiteral("PLAY(%1,1000)\nPLAY(%2,1000)").arg(first, path));
+        if (refused) {
+            QVERIFY(!program.ok());
+            QVERIFY(program.bytes.isEmpty());
+            QVERIFY2(program.error.startsWith("Lines 1 and 2 play different sound files")
+                    && program.error.contains(first) && program.error.contains(path),
+                qPrintable(program.error));
+            return;
+        }
+        QVERIFY2(program.ok(), qPrintable(program.error));
+        const QString secondName = QFileInfo(path).fileName();
+        const bool two = secondName != "001a.wav";
+        const QStringList copied = two ? QStringList {first, path} : QStringList {first};
+        QCOMPARE(program.sounds, copied);
+        QCOMPARE(program.bytes.count("<play filename=\"voice\\001a.wav\"/>"), two ? 1 : 2);
+        QCOMPARE(program.bytes.count("<play filename=\"voice\\001b.wav\"/>"), two ? 1 : 0);
+    }
+
     void japaneseNameInCardEncoding()
     {
         const QString name = QString::fromUtf8("\u58f0.wav");
