@@ -337,9 +337,11 @@ void tst_RecWrdPlyWin::wordOnTheCard()
     QCOMPARE(mWin->Vol(), 73);
     QCOMPARE(mWin->Sound()->Volume(), 73);
 
+    // Until the sound is read the note line says how far the reading is.
+    QTRY_VERIFY_WITH_TIMEOUT(!mWin->Sound()->IsLoading(), kPatienceMs);
     Click(mWin->PlayBB());
     QCOMPARE(mWin->Sound()->Volume(), 73);
-    QVERIFY(mWin->NoteLB()->text().isEmpty());
+    QVERIFY2(mWin->NoteLB()->text().isEmpty(), qPrintable(mWin->NoteLB()->text()));
     QTRY_COMPARE_WITH_TIMEOUT(mWin->PlayBB()->text(), QStringLiteral("Stop"), kPatienceMs);
     QTRY_COMPARE_WITH_TIMEOUT(mWin->PlayBB()->text(), QStringLiteral("Play"), kPatienceMs);
 
@@ -560,7 +562,8 @@ void tst_RecWrdPlyWin::formsPlayedOrRefused()
         QVERIFY(SaveScreenshot(mWin, QStringLiteral("RecWrdPlyWin-refused.png")));
         return;
     }
-    QVERIFY(mWin->NoteLB()->text().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!mWin->Sound()->IsLoading(), kPatienceMs);
+    QVERIFY2(mWin->NoteLB()->text().isEmpty(), qPrintable(mWin->NoteLB()->text()));
     QTRY_VERIFY_WITH_TIMEOUT(mWin->PlayBB()->isEnabled(), kPatienceMs);
     const qint64 from = AudioRecorder::NowNs();
     Click(mWin->PlayBB());
