@@ -7,7 +7,6 @@
 #include "BenchApplication.h"
 #include "Do4BenchProgram.h"
 #include "do4/editor/DO4Editor.h"
-#include "do4/editor/NewBlockWin.h"
 #include "do4/editor/ui/BlockListModel.h"
 #include "shell/MenuBar1.h"
 
@@ -241,8 +240,8 @@ void Add(benchmark::State &state)
         win.Select(kMiddle);
         return win.TimedAfterDialog([&] { win.w->NewBB()->click(); },
             [](QWidget *modal) {
-                if (auto *dialog = qobject_cast<NewBlockWin *>(modal))
-                    dialog->AddPB->click();
+                if (auto *add = modal->findChild<QPushButton *>(QStringLiteral("AddPB")))
+                    add->click();
             });
     });
 }
