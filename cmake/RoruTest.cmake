@@ -22,12 +22,18 @@ function(roru_add_test folder subject)
     add_test(NAME ${folder}/${subject} COMMAND ${target})
     set_property(TARGET roru_guiless_programs APPEND PROPERTY RORU_PROGRAMS
         "${target}|$<TARGET_FILE:${target}>|${PROJECT_SOURCE_DIR}/tests/${folder}/tst_${subject}.cpp")
-    # Each suite gets its own home folder, so nothing a test does (preference
-    # files under Documents, caches) reaches the real user's files, and suites
-    # running in parallel do not share them.
-    set(home ${PROJECT_BINARY_DIR}/test-home/${folder}/${subject})
+    roru_test_home(${folder}/${subject} ${T_TIMEOUT})
+endfunction()
+
+# roru_test_home(<test name> <timeout s> [<VAR=value>...])
+# Each test gets its own home folder, so nothing a test does (preference
+# files under Documents, caches) reaches the real user's files, and tests
+# running in parallel do not share them. The test's name is its folder there.
+function(roru_test_home name timeout)
+    set(home ${PROJECT_BINARY_DIR}/test-home/${name})
     file(MAKE_DIRECTORY ${home})
-    set_tests_properties(${folder}/${subject} PROPERTIES
-        TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;RORU_BUILD_DIR=${PROJECT_BINARY_DIR};HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache")
+    set(environment QT_QPA_PLATFORM=offscreen RORU_BUILD_DIR=${PROJECT_BINARY_DIR} HOME=${home}
+        XDG_CONFIG_HOME=${home}/.config XDG_DATA_HOME=${home}/.local/share
+        XDG_CACHE_HOME=${home}/.cache ${ARGN})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${environment}")
 endfunction()

@@ -7,9 +7,10 @@ RORU_PACKAGES=(
 )
 # Only ./test installs these: the sound suites start their own audio server
 # and record it (./run leaves the desktop's own sound server alone), the
-# format check compares the sources with .clang-format, and the save suites
-# set and read files' ACLs with setfacl and getfacl.
-RORU_TEST_PACKAGES=(pulseaudio pulseaudio-utils clang-format acl)
+# format check compares the sources with .clang-format, the save suites set
+# and read files' ACLs with setfacl and getfacl, and the benchmarks are built
+# and run once with the tests.
+RORU_TEST_PACKAGES=(pulseaudio pulseaudio-utils clang-format acl libbenchmark-dev)
 
 roru_install_missing() {
     local missing=()

@@ -1,3 +1,4 @@
+#include "BenchSmoke.h"
 #include "common/CardText.h"
 #include "do4/model/Do4Document.h"
 #include "do4/model/NewDocTemplate.h"
@@ -180,7 +181,7 @@ void Repeated(benchmark::internal::Benchmark *b)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(1)
-        ->Repetitions(25)
+        ->Repetitions(BenchSmoke::Count(25))
         ->ReportAggregatesOnly(true);
 }
 

@@ -1,3 +1,4 @@
+#include "BenchSmoke.h"
 #include "Do4BenchProgram.h"
 #include "do4/editor/BlockList.h"
 #include "do4/model/Do4Document.h"
@@ -17,7 +18,7 @@ using Do4BenchProgram::Program;
 constexpr int kVisibleRows = 40;
 // Each run reopens the 5,000-block program untimed, which takes longer than
 // most commands: a fixed count keeps the whole run short.
-constexpr int kIterations = 30;
+const int kIterations = BenchSmoke::Count(30);
 
 struct Editor
 {

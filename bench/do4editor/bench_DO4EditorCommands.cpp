@@ -5,6 +5,7 @@
 // program. Each figure is one command on a freshly opened window; the medians
 // of the repetitions are the figures that count.
 #include "BenchApplication.h"
+#include "BenchSmoke.h"
 #include "Do4BenchProgram.h"
 #include "do4/editor/DO4Editor.h"
 #include "do4/editor/ui/BlockListModel.h"
@@ -327,7 +328,7 @@ void Configure(benchmark::internal::Benchmark *b)
     b->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(1)
-        ->Repetitions(kRepetitions)
+        ->Repetitions(BenchSmoke::Count(kRepetitions))
         ->ReportAggregatesOnly(true);
 }
 

@@ -12,6 +12,7 @@
 // gap between two sends can have been from the model's looks at the line:
 // below zero a step was shortened.
 #include "BenchApplication.h"
+#include "BenchSmoke.h"
 #include "common/Common.h"
 #include "link/ServoWin.h"
 #include "motion/MotionScript.h"
@@ -261,7 +262,7 @@ int main(int argc, char **argv)
             ->Args({9600, 2, 1})
             ->Args({9600, 24, 1})
             ->UseManualTime()
-            ->Iterations(3)
+            ->Iterations(BenchSmoke::Count(3))
             ->Unit(benchmark::kMillisecond);
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();

@@ -6,6 +6,7 @@
 //     115200 bit/s wire, (d) a soak run: 1,000 read-backs and 100,000 pose
 //     packets with a fault in every 100th reply. Each is reported against its goal.
 #include "BenchApplication.h"
+#include "BenchSmoke.h"
 #include "common/Common.h"
 #include "link/ServoWin.h"
 #include "pose/PoseWin.h"
@@ -172,10 +173,10 @@ void DragStall(benchmark::State &state)
     double worstMs = 0;
     double idleMs = 0;
     for (auto _ : state) {
-        idleMs = std::max(idleMs, LongestStall(3000, {}));
+        idleMs = std::max(idleMs, LongestStall(BenchSmoke::SpanMs(3000), {}));
         int step = 0;
-        const double stallMs
-            = LongestStall(3000, [&] { slider->setValue(1500 + (step++ % 60 - 30) * 10); });
+        const double stallMs = LongestStall(
+            BenchSmoke::SpanMs(3000), [&] { slider->setValue(1500 + (step++ % 60 - 30) * 10); });
         worstMs = std::max(worstMs, stallMs);
         state.SetIterationTime(stallMs / 1000);
     }
@@ -250,13 +251,13 @@ void Soak(benchmark::State &state)
     for (auto _ : state) {
         // Warm up first, so what grows is what the run keeps, not first-use caches.
         bool hung = false;
-        for (int i = 0; i < 20; ++i)
+        for (int i = 0; i < BenchSmoke::Count(20); ++i)
             ReadBackOnce(win, hung);
         gModel->ClearPackets();
         const long startKiB = ResidentKiB();
         QElapsedTimer clock;
         clock.start();
-        for (int run = 0; run < 1000 && hangs == 0; ++run) {
+        for (int run = 0; run < BenchSmoke::Count(1000) && hangs == 0; ++run) {
             wrong += ReadBackOnce(win, hung);
             hangs += hung ? 1 : 0;
             for (int k = 0; k < 100; ++k) {
@@ -313,17 +314,17 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark("SliderToModel", SliderToModel)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(200);
+            ->Iterations(BenchSmoke::Count(200));
         benchmark::RegisterBenchmark("ReadBack24", ReadBack24)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(20);
+            ->Iterations(BenchSmoke::Count(20));
         benchmark::RegisterBenchmark("DragStall", DragStall)
             ->Arg(9600)
             ->Arg(115200)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
+            ->Iterations(BenchSmoke::Count(3));
         benchmark::RegisterBenchmark("Soak", Soak)
             ->UseManualTime()
             ->Unit(benchmark::kSecond)
