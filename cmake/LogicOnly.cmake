@@ -14,8 +14,10 @@
 # library's compile, so a module that drags Qt GUI in is refused too.
 #
 # The include lines are read as they are usually written, which is what lets
-# a breach be reported with its file and include. What they cannot show (an
-# include through a header no target lists, a computed include, a library that
+# a breach be reported with its file and include; a logic file's directive
+# written otherwise (a computed #include NAME, #include_next, a comment or a
+# line continuation in it) is refused, since it cannot be judged. What they
+# cannot show (an include through a header no target lists, a library that
 # reaches the link only) tests/house catches in the built programs, by what
 # they load.
 #
@@ -163,8 +165,12 @@ endfunction()
 # the folders <keep> (a list of paths ending in "/"); names found nowhere
 # (standard and system headers) and files elsewhere are left out.
 # One call per target, with the answers kept across its files: a function call
-# per include costs more than all the file checks.
+# per include costs more than all the file checks. With a ninth argument, sets
+# it to the sources and lines ("<source>|<line>") of every include directive it
+# cannot read: a computed name (#include NAME), #include_next, a comment or
+# line continuation inside the directive, or the %: spelling of #.
 function(roru_target_includes target dirs qtRoot keep sourcesOut namesOut filesOut)
+    set(unreadable)
     set(qtDirs)
     if(qtRoot)
         file(GLOB modules LIST_DIRECTORIES true "${qtRoot}/Qt*")
@@ -179,9 +185,21 @@ function(roru_target_includes target dirs qtRoot keep sourcesOut namesOut filesO
             continue()
         endif()
         get_filename_component(here "${source}" DIRECTORY)
-        file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+        file(STRINGS "${source}" lines REGEX "^[ \t]*(#|%:)[ \t]*(include|/\\*|\\\\$)")
         foreach(line IN LISTS lines)
-            if(NOT line MATCHES "#[ \t]*include[ \t]*(<([^>]+)>|\"([^\"]+)\")")
+            if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*(<([^>]+)>|\"([^\"]+)\")[ \t\r]*(//.*|/\\*.*)?$")
+                # A line ending in a backslash would escape the list's next
+                # separator; one read before another such line reaches here
+                # joined to it, at a ";" where its backslash was.
+                string(FIND "${line}" ";" joined)
+                if(joined GREATER_EQUAL 0)
+                    string(SUBSTRING "${line}" 0 ${joined} line)
+                    string(APPEND line "\\")
+                endif()
+                if(line MATCHES "^(.*)\\\\$")
+                    set(line "${CMAKE_MATCH_1}\\ (continued on the next line)")
+                endif()
+                list(APPEND unreadable "${source}|${line}")
                 continue()
             endif()
             set(written "${CMAKE_MATCH_1}")
@@ -220,6 +238,9 @@ function(roru_target_includes target dirs qtRoot keep sourcesOut namesOut filesO
     set(${sourcesOut} ${outSources} PARENT_SCOPE)
     set(${namesOut} ${outNames} PARENT_SCOPE)
     set(${filesOut} ${outFiles} PARENT_SCOPE)
+    if(ARGC GREATER 7)
+        set(${ARGV7} ${unreadable} PARENT_SCOPE)
+    endif()
 endfunction()
 
 # Checks every logic library's links and includes.
@@ -309,7 +330,22 @@ function(roru_check_logic_only)
             endif()
             list(APPEND plainDirs "${dir}")
         endforeach()
-        roru_target_includes(${target} "${plainDirs}" "${qtRoot}" "${watched}" sources names files)
+        roru_target_includes(${target} "${plainDirs}" "${qtRoot}" "${watched}" sources names files
+                             unreadable)
+        # What the check cannot read it cannot judge, and a header-only piece
+        # of Qt GUI included that way loads nothing the built programs' check
+        # would see.
+        foreach(entry IN LISTS unreadable)
+            string(FIND "${entry}" "|" bar)
+            string(SUBSTRING "${entry}" 0 ${bar} source)
+            math(EXPR bar "${bar} + 1")
+            string(SUBSTRING "${entry}" ${bar} -1 line)
+            string(STRIP "${line}" line)
+            message(SEND_ERROR "${source} (in logic library ${target}) has a directive the "
+                                "layering check cannot read: ${line}; a logic file writes each "
+                                "include plainly, on one line (#include <...> or \"...\"), so "
+                                "that it can be judged")
+        endforeach()
         foreach(source name file IN ZIP_LISTS sources names files)
             set(where "${source} (in logic library ${target})")
             file(RELATIVE_PATH inQt "${qtRoot}" "${file}")

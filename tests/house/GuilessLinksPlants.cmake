@@ -1,8 +1,9 @@
 # Plants, in a copy of the project, one small logic library for each way of
 # including a Qt GUI header that the configure-time include check does not
-# see (a forwarding header, a computed include, a comment or a line
-# continuation inside the directive, #include_next), each with a GUI-less
-# suite of its own. Each compiles and links: Qt GUI reaches the link only, as a
+# see: through a header that no target lists, in which the directive is plain,
+# computed, broken by a comment or a line continuation, or #include_next (the
+# check refuses the last four in a file it reads). Each has a GUI-less suite
+# of its own. Each compiles and links: Qt GUI reaches the link only, as a
 # static library's private link does, which the configure-time link check
 # does not follow. The copy must configure; then only the planted programs are
 # built, and the check of what programs load (GuilessLinks.cmake) must name
@@ -24,14 +25,12 @@ file(COPY "${RORU_SOURCE_DIR}/CMakeLists.txt" "${RORU_SOURCE_DIR}/cmake"
 # Each kind of plant and the text of its source file; "clean" is the harmless one.
 set(kinds clean forwarding computed comment continued next)
 set(text_clean "#include <QString>\nint PlantedWidth() { return QString(\"abc\").size(); }")
-set(use "int PlantedWidth() { return QImage(3, 2, QImage::Format_RGB32).width(); }")
-set(text_forwarding "#include \"planted/PictureForward.h\"\n${use}")
-set(text_computed "#define PLANTED_PICTURE <QtGui/QImage>\n#include PLANTED_PICTURE\n${use}")
-set(text_comment "#include /* the picture class */ <QtGui/QImage>\n${use}")
-set(text_continued "#include \\\n    <QtGui/QImage>\n${use}")
-set(text_next "#include_next <QtGui/QImage>\n${use}")
-# Listed in no target, so no check reads it.
-file(WRITE "${tree}/src/planted/PictureForward.h" "#pragma once\n#include <QtGui/QImage>\n")
+# The directive of each other kind, in a header listed in no target.
+set(include_forwarding "#include <QtGui/QImage>")
+set(include_computed "#define PLANTED_PICTURE <QtGui/QImage>\n#include PLANTED_PICTURE")
+set(include_comment "#include /* the picture class */ <QtGui/QImage>")
+set(include_continued "#include \\\n    <QtGui/QImage>")
+set(include_next "#include_next <QtGui/QImage>")
 
 string(CONCAT planting "# Reaches the link only, as the private link of a static library does.\n"
              "add_library(planted_gui_link INTERFACE)\n"
@@ -43,6 +42,11 @@ foreach(kind IN LISTS kinds)
     string(TOUPPER "${first}" first)
     string(SUBSTRING "${kind}" 1 -1 rest)
     set(subject "Planted${first}${rest}")
+    if(NOT kind STREQUAL "clean")
+        file(WRITE "${tree}/src/planted/${subject}Picture.h" "#pragma once\n${include_${kind}}\n")
+        string(CONCAT text_${kind} "#include \"planted/${subject}Picture.h\"\n"
+               "int PlantedWidth() { return QImage(3, 2, QImage::Format_RGB32).width(); }")
+    endif()
     file(WRITE "${tree}/src/planted/${subject}.cpp" "${text_${kind}}\n")
     string(APPEND planting
            "add_library(roru_planted_${kind} STATIC \"\${CMAKE_CURRENT_SOURCE_DIR}/planted/${subject}.cpp\")\n"

@@ -51,7 +51,9 @@ endfunction()
 
 file(WRITE "${tree}/src/motion/Harmless.cpp"
      "#include \"motion/MotionScript.h\"\n#include \"MotionStepper.h\"\n"
-     "#include <QString>\n#include <QtCore>\n#include <vector>\n")
+     "#include <QString>\n#include <QtCore>\n#include <vector>\n"
+     "#  include <QList> // a comment after the name\n#include <QMap> /* and another */\n"
+     "#define ROTATE(x) ((x) + 1)\n")
 file(WRITE "${tree}/src/Planted.cmake"
      "target_sources(roru_motion PRIVATE \"\${CMAKE_CURRENT_SOURCE_DIR}/motion/Harmless.cpp\")\n")
 configure_copy(result output)
@@ -97,6 +99,23 @@ plant("Qt Multimedia header by its folder in the sound library" roru_sound voice
 plant("Qt GUI header in the sound library" roru_sound voice
       "#include <QImage>" ""
       "src/voice/Planted[0-9]+.cpp \\(in logic library roru_sound\\) includes a Qt GUI header: <QImage>")
+
+# A directive the check cannot read is refused: with a computed name, a
+# header-only piece of Qt GUI (qRgb) would compile and load nothing GUI.
+set(unreadable "${here} has a directive the layering check cannot read:")
+plant("computed include of a header-only Qt GUI piece" roru_motion motion
+      "#define PLANTED_HEADER <QtGui/qrgb.h>\n#include PLANTED_HEADER\nunsigned PlantedRgb() { return qRgb(1, 2, 3); }"
+      "" "${unreadable} #include PLANTED_HEADER;")
+plant("include_next" roru_motion motion
+      "#include_next <qimage.h>" "" "${unreadable} #include_next <qimage.h>;")
+plant("comment inside the directive" roru_motion motion
+      "#include /* why */ <QImage>" "" "${unreadable} #include /\\* why \\*/ <QImage>;")
+plant("comment between the hash and the word" roru_motion motion
+      "#/**/include <QImage>" "" "${unreadable} #/\\*\\*/include <QImage>;")
+plant("line continuation inside the directive" roru_motion motion
+      "#include \\\n<QImage>" "" "${unreadable} #include \\\\ \\(continued on the next line\\);")
+plant("digraph spelling of the hash" roru_motion motion
+      "%:include <QImage>" "" "${unreadable} %:include <QImage>;")
 
 set(harmless "#include <QString>")
 plant("logic library reaching Qt GUI through another library" roru_motion motion "${harmless}"
