@@ -123,12 +123,20 @@ public:
         return clock.isValid() ? static_cast<double>(clock.nsecsElapsed()) / 1e6 : 0;
     }
     // The row-order check the moved rows armed, run when its timer fires.
-    double OrderCheck()
+    // Held as soon as the command armed it: on a busy machine the pass of the
+    // event loop after the command can outlast the check's delay and run it
+    // untimed.
+    void HoldOrderCheck()
     {
         QTimer *check = w->RowOrderCheckTimer();
-        if (!check->isActive())
-            return 0;
+        mOrderCheckArmed = check->isActive();
         check->stop();
+    }
+    double OrderCheck()
+    {
+        if (!mOrderCheckArmed)
+            return 0;
+        QTimer *check = w->RowOrderCheckTimer();
         return Timed([check] { QMetaObject::invokeMethod(check, "timeout"); });
     }
     // Waits (untimed) until the panel's change check has enabled Apply.
@@ -142,6 +150,7 @@ public:
 
     QTemporaryDir mDir;
     DO4Editor *w;
+    bool mOrderCheckArmed = false;
 };
 
 using Command = std::function<double(Window &)>;
@@ -175,6 +184,7 @@ void MoveUpOrderCheck(benchmark::State &state)
     Run(state, false, [](Window &win) {
         win.Select(kMiddle);
         win.w->UpBB()->click();
+        win.HoldOrderCheck();
         win.Settle();
         return win.OrderCheck();
     });
@@ -193,6 +203,7 @@ void MoveDownOrderCheck(benchmark::State &state)
     Run(state, false, [](Window &win) {
         win.Select(kMiddle);
         win.w->DownBB()->click();
+        win.HoldOrderCheck();
         win.Settle();
         return win.OrderCheck();
     });
@@ -218,6 +229,7 @@ void DragOrderCheck(benchmark::State &state)
     Run(state, false, [](Window &win) {
         win.Select(100);
         Drop(win, 100, kBlocks - 200);
+        win.HoldOrderCheck();
         win.Settle();
         return win.OrderCheck();
     });
