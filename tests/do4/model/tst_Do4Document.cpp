@@ -38,6 +38,15 @@ QByteArray TemplateBytes()
     return DO4Template().toLatin1().replace("\r", "\r\n");
 }
 
+// Reads the program at `path` into `doc` and renames one block, so that a
+// save has a change to write.
+void ReadAndChange(Do4Document &doc, const QString &path)
+{
+    doc.ShowData(path, ReadFile(path));
+    doc.mBlock[3]->mNameUTF = "changed";
+    doc.ApplyBlockPos();
+}
+
 // Offsets of the records of a program text, found the way the robot's reader
 // finds them: after two empty lines, a "<medit>" line.
 QList<qsizetype> RecordStarts(const QByteArray &text)
@@ -723,9 +732,7 @@ void tst_Do4Document::readOnlyFileIsReported()
     const QString path = dir.filePath("prog.DO4");
     QVERIFY(WriteFile(path, TemplateBytes()));
     Do4Document doc;
-    doc.ShowData(path, ReadFile(path));
-    doc.mBlock[3]->mNameUTF = "changed";
-    doc.ApplyBlockPos();
+    ReadAndChange(doc, path);
     {
         UnwritableFile guard(path);
         QVERIFY2(guard.holds(), "could not make a read-only file");
@@ -762,9 +769,7 @@ void tst_Do4Document::backupNameIsNeverFollowed()
     QVERIFY(WriteFile(root.filePath("elsewhere/notes.txt"), "notes"));
     QVERIFY(QFile::link(link, backup));
     Do4Document doc;
-    doc.ShowData(path, ReadFile(path));
-    doc.mBlock[3]->mNameUTF = "changed";
-    doc.ApplyBlockPos();
+    ReadAndChange(doc, path);
     const Do4SaveResult r = doc.SaveData(path);
     QVERIFY2(r.ok(), qPrintable(r.message));
     QVERIFY(!QFileInfo(backup).isSymLink());
@@ -812,9 +817,7 @@ void tst_Do4Document::backupKeepsTheProgramsProtection()
     struct stat program = {};
     QCOMPARE(stat(native.constData(), &program), 0);
     Do4Document doc;
-    doc.ShowData(path, ReadFile(path));
-    doc.mBlock[3]->mNameUTF = "changed";
-    doc.ApplyBlockPos();
+    ReadAndChange(doc, path);
     const Do4SaveResult r = doc.SaveData(path);
     QVERIFY2(r.ok(), qPrintable(r.message));
     QCOMPARE(ReadFile(backup), TemplateBytes());
@@ -867,9 +870,7 @@ void tst_Do4Document::saveKeepsAclAndAttributes()
     if (!problem.isEmpty())
         QSKIP(qPrintable("the file system keeps no user attributes here: " + problem));
     Do4Document doc;
-    doc.ShowData(path, ReadFile(path));
-    doc.mBlock[3]->mNameUTF = "changed";
-    doc.ApplyBlockPos();
+    ReadAndChange(doc, path);
     const Do4SaveResult r = doc.SaveData(path);
     QVERIFY2(r.ok(), qPrintable(r.message));
     QCOMPARE(ReadFile(backup), TemplateBytes());
@@ -900,9 +901,7 @@ void tst_Do4Document::unreadableProgramSaysTheBackupFailed()
     const QString backup = dir.filePath("progx.DO4");
     QVERIFY(WriteFile(path, TemplateBytes()));
     Do4Document doc;
-    doc.ShowData(path, ReadFile(path));
-    doc.mBlock[3]->mNameUTF = "changed";
-    doc.ApplyBlockPos();
+    ReadAndChange(doc, path);
     if (kind == "large") {
         QFile big(path); // sparse: no disk space is used
         QVERIFY(big.resize(16 * 1024 * 1024 + 1));
@@ -941,9 +940,7 @@ void tst_Do4Document::fullCardKeepsFileAndBackup()
         QVERIFY(WriteFile(backupPath, backup));
     const QStringList before = FullCard::Entries(dir.path());
     Do4Document doc;
-    doc.ShowData(path, ReadFile(path));
-    doc.mBlock[3]->mNameUTF = "changed";
-    doc.ApplyBlockPos();
+    ReadAndChange(doc, path);
     Do4SaveResult r;
     {
         FullCard full {rlim_t(room)};
