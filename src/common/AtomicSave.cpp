@@ -34,14 +34,36 @@ QString TemporaryName()
     return name;
 }
 
-// Gives the replacement the target's owner and group; true when at least the
-// group was kept. Only the super-user may give a file away; anyone else may
-// still keep a group they belong to. Where both are refused, the saver's own
-// stay, as on a new file.
-bool KeepOwner(int fd, const struct stat &existing)
+AtomicSave::StepSeam &Seam()
 {
-    return ::fchown(fd, existing.st_uid, existing.st_gid) == 0
-        || ::fchown(fd, uid_t(-1), existing.st_gid) == 0;
+    static AtomicSave::StepSeam seam;
+    return seam;
+}
+
+// The test's answer before a step: 0 to take it, else the error it fails with.
+int Step(const QString &file, const char *step)
+{
+    return Seam() ? Seam()(file, step) : 0;
+}
+
+struct Ownership
+{
+    bool user = false;
+    bool group = false;
+};
+
+// Gives the replacement the owner and group of `existing` as far as the
+// system permits, and says which it has. Only the super-user may give a file
+// away; anyone else may still keep a group they belong to. Where both are
+// refused, the saver's own stay, as on a new file.
+Ownership KeepOwner(int fd, const struct stat &existing)
+{
+    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0)
+        ::fchown(fd, uid_t(-1), existing.st_gid);
+    struct stat now = {};
+    if (::fstat(fd, &now) != 0)
+        return {};
+    return {now.st_uid == existing.st_uid, now.st_gid == existing.st_gid};
 }
 
 QString SystemReason(int error)
@@ -99,20 +121,22 @@ bool AttributeValue(const QByteArray &file, const QByteArray &name, QByteArray &
     return false;
 }
 
-// What the owning group may do under an access ACL in its stored form (a
-// version, then entries of tag, permissions and ID): its own entry within the mask.
+// An access ACL in its stored form: a version, then entries of tag,
+// permissions and ID.
+constexpr quint16 kOwningGroupEntry = 0x04;
+constexpr quint16 kMaskEntry = 0x10;
+constexpr qsizetype kAclHeader = 4;
+constexpr qsizetype kAclEntry = 8;
+
+// What the owning group may do under an access ACL: its own entry within the mask.
 mode_t GroupUnderAcl(const QByteArray &acl)
 {
-    constexpr quint16 kGroupEntry = 0x04;
-    constexpr quint16 kMaskEntry = 0x10;
-    constexpr qsizetype kHeader = 4;
-    constexpr qsizetype kEntry = 8;
     mode_t group = 0;
     mode_t mask = 07;
-    for (qsizetype at = kHeader; at + kEntry <= acl.size(); at += kEntry) {
+    for (qsizetype at = kAclHeader; at + kAclEntry <= acl.size(); at += kAclEntry) {
         const auto tag = qFromLittleEndian<quint16>(acl.constData() + at);
         const auto permissions = mode_t(qFromLittleEndian<quint16>(acl.constData() + at + 2) & 07);
-        if (tag == kGroupEntry)
+        if (tag == kOwningGroupEntry)
             group = permissions;
         else if (tag == kMaskEntry)
             mask = permissions;
@@ -120,31 +144,98 @@ mode_t GroupUnderAcl(const QByteArray &acl)
     return group & mask;
 }
 
-// Gives the replacement, whose mode is already `mode`, the extended
-// attributes of `file`, its access ACL among them. The ACL comes after the
-// mode, as a change of mode rewrites an ACL's mask; set on its own it leaves
-// the mode as it was on `file`. An attribute the system refuses is left out,
-// but a refused ACL takes from the owning group what the ACL did not give it
-// (the mode's group bits were its mask). One the replacement was given by its
-// folder's default ACL goes when `file` has none, as it would open the file
-// to users `file` was closed to.
-void KeepAttributes(int fd, const QByteArray &file, mode_t mode)
+// The ACL with its owning group's entry cut to `limit`: for a file whose
+// owning group is no longer the one the ACL was made for.
+QByteArray WithOwningGroupWithin(QByteArray acl, mode_t limit)
 {
-    bool acl = false;
+    for (qsizetype at = kAclHeader; at + kAclEntry <= acl.size(); at += kAclEntry) {
+        if (qFromLittleEndian<quint16>(acl.constData() + at) != kOwningGroupEntry)
+            continue;
+        const auto permissions = qFromLittleEndian<quint16>(acl.constData() + at + 2);
+        qToLittleEndian<quint16>(quint16(permissions & limit), acl.data() + at + 2);
+    }
+    return acl;
+}
+
+bool Unsupported(int error)
+{
+    return error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+// Takes off the access ACL a new file was given by its folder's default ACL.
+// "" when it has none now, else the reason.
+QString TakeInheritedAcl(int fd, const QString &temporary)
+{
+    int error = Step(temporary, "acl");
+    if (error == 0 && ::fremovexattr(fd, kAccessAcl) != 0)
+        error = errno;
+    if (error == 0 || error == ENODATA || Unsupported(error))
+        return QString();
+    return QStringLiteral("the access ACL the folder gives new files could not be taken off "
+                          "the new file (%1)")
+        .arg(SystemReason(error));
+}
+
+// Gives the replacement, still open to its owner alone, the protection of
+// `file` (the file it replaces, or the program a backup copies), whose mode
+// is `mode`: first its extended attributes and its access ACL (or no ACL,
+// taking off the one the folder's default ACL gave it), and only then its
+// mode, as that opens the file; once the ACL is on, the mode only repeats
+// what the ACL says. So at no moment may anyone open it whom `file` keeps
+// out. Where the owning group is not the file's (`groupKept` false), that
+// group gets no more than the file gives others. "" when all is set, else
+// the reason; an attribute other than the ACL that the system refuses is left
+// out, and a file system that keeps no ACL instead narrows the mode's group
+// bits to what the ACL gave the group.
+QString Protect(
+    int fd, const QString &temporary, const QByteArray &file, mode_t mode, bool groupKept)
+{
+    const mode_t others = mode & 07;
+    mode_t groupLimit = groupKept ? 07 : others;
+    bool hasAcl = false;
+    bool aclSet = false;
     for (const QByteArray &name : AttributeNames(file)) {
         QByteArray value;
-        if (!AttributeValue(file, name, value))
+        const bool read = AttributeValue(file, name, value);
+        if (name != kAccessAcl) {
+            if (read)
+                ::fsetxattr(fd, name.constData(), value.constData(), size_t(value.size()), 0);
             continue;
-        const bool set
-            = ::fsetxattr(fd, name.constData(), value.constData(), size_t(value.size()), 0) == 0;
-        if (name != kAccessAcl)
+        }
+        if (!read && errno == ENODATA)
             continue;
-        acl = true;
-        if (!set)
-            ::fchmod(fd, (mode & ~mode_t(070)) | (GroupUnderAcl(value) << 3));
+        if (!read)
+            return QStringLiteral("its access ACL could not be read (%1)").arg(SystemReason(errno));
+        hasAcl = true;
+        if (!groupKept)
+            value = WithOwningGroupWithin(value, others);
+        int error = Step(temporary, "acl");
+        if (error == 0
+            && ::fsetxattr(fd, kAccessAcl, value.constData(), size_t(value.size()), 0) != 0)
+            error = errno;
+        if (error == 0)
+            aclSet = true;
+        else if (Unsupported(error))
+            groupLimit &= GroupUnderAcl(value);
+        else
+            return QStringLiteral("the new file could not be given its access ACL (%1)")
+                .arg(SystemReason(error));
     }
-    if (!acl)
-        ::fremovexattr(fd, kAccessAcl);
+    if (!hasAcl) {
+        const QString problem = TakeInheritedAcl(fd, temporary);
+        if (!problem.isEmpty())
+            return problem;
+    }
+    mode_t kept = mode & 07777;
+    if (!aclSet)
+        kept = (kept & ~mode_t(070)) | ((((kept >> 3) & 07) & groupLimit) << 3);
+    int error = Step(temporary, "mode");
+    if (error == 0 && ::fchmod(fd, kept) != 0)
+        error = errno;
+    if (error != 0)
+        return QStringLiteral("the new file could not be given its permissions (%1)")
+            .arg(SystemReason(error));
+    return QString();
 }
 
 // The file a save under a name the user chose replaces: a link's target, as
@@ -185,14 +276,12 @@ mode_t NewFileMode()
     return kNewFile & ~mask;
 }
 
-// Writes all of `bytes`, going on after a short write until the system
-// refuses; the reason of the refusal, or "".
-QString WriteAll(int fd, const QByteArray &bytes)
+// Writes `size` bytes at `offset`, going on after a short write until the
+// system refuses; the reason of the refusal, or "".
+QString WriteAllAt(int fd, const char *data, qint64 size, qint64 offset)
 {
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
+    while (size > 0) {
+        const ssize_t written = ::pwrite(fd, data, size_t(size), off_t(offset));
         if (written < 0 && errno == EINTR)
             continue;
         if (written < 0)
@@ -200,8 +289,33 @@ QString WriteAll(int fd, const QByteArray &bytes)
         if (written == 0)
             return SystemReason(ENOSPC);
         data += written;
-        left -= written;
+        size -= written;
+        offset += written;
     }
+    return QString();
+}
+
+// Makes the file at `to` hold what `from` holds, synced; "" or the reason.
+QString CopyContent(int from, int to)
+{
+    constexpr qint64 kChunk = 1 << 20;
+    QByteArray chunk(kChunk, Qt::Uninitialized);
+    qint64 offset = 0;
+    for (;;) {
+        const ssize_t read = ::pread(from, chunk.data(), size_t(kChunk), off_t(offset));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+            return SystemReason(errno);
+        if (read == 0)
+            break;
+        const QString reason = WriteAllAt(to, chunk.constData(), read, offset);
+        if (!reason.isEmpty())
+            return reason;
+        offset += read;
+    }
+    if (::ftruncate(to, off_t(offset)) != 0 || ::fsync(to) != 0)
+        return SystemReason(errno);
     return QString();
 }
 
@@ -216,7 +330,19 @@ void SyncFolder(const QString &folder)
     }
 }
 
+void CloseOpen(int &fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
 } // namespace
+
+void AtomicSave::SetStepSeam(StepSeam seam)
+{
+    Seam() = std::move(seam);
+}
 
 AtomicSave::~AtomicSave()
 {
@@ -231,10 +357,27 @@ bool AtomicSave::Fail(const QString &file, const QString &reason)
     return false;
 }
 
+bool AtomicSave::FailStaging(
+    int fd, const QString &temporary, const QString &path, const QString &reason)
+{
+    ::close(fd);
+    RemoveTemporary(temporary);
+    return Fail(path, reason);
+}
+
+void AtomicSave::Release(Staged &staged)
+{
+    CloseOpen(staged.fd);
+    CloseOpen(staged.copyFd);
+}
+
 void AtomicSave::RemoveStaged()
 {
-    for (const Staged &staged : std::as_const(mStaged))
-        RemoveTemporary(staged.temporary);
+    for (Staged &staged : mStaged) {
+        Release(staged);
+        if (!staged.temporary.isEmpty())
+            RemoveTemporary(staged.temporary);
+    }
     mStaged.clear();
 }
 
@@ -255,14 +398,34 @@ bool AtomicSave::Add(const QString &path, const QByteArray &bytes, Name name)
     return Stage(path, bytes, name, nullptr, QString());
 }
 
-bool AtomicSave::Stage(const QString &path, const QByteArray &bytes, Name name,
-    const struct stat *protection, const QString &protectionFile)
+bool AtomicSave::MakeTemporary(
+    const QString &path, const QString &target, int &fd, QString &temporary)
 {
-    if (!ok())
-        return false;
-    QString target;
-    struct stat existing = {};
-    bool exists = false;
+    const QDir folder = QFileInfo(target).dir();
+    fd = -1;
+    // Open to its owner alone: another user who opened it before its mode is
+    // set would keep reading what it holds whatever that mode becomes. Read
+    // too, as a private copy is read back from it.
+    for (int tries = 0; fd < 0 && tries < kNameTries; ++tries) {
+        temporary = folder.filePath(TemporaryName());
+        fd = ::open(Native(temporary).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno == EEXIST)
+            continue;
+        // A file the saver may write is no help where its folder takes no new one.
+        if (errno == EACCES || errno == EPERM)
+            return Fail(path,
+                QStringLiteral("the folder %1 does not let a new file be made in it, which a save "
+                               "needs beside the file (%2)")
+                    .arg(QDir::toNativeSeparators(folder.path()), SystemReason(errno)));
+        return Fail(path, SystemReason(errno));
+    }
+    return fd >= 0 || Fail(path, SystemReason(EEXIST));
+}
+
+bool AtomicSave::FindTarget(const QString &path, Name name, bool backup, QString &target,
+    struct stat &existing, bool &exists)
+{
+    exists = false;
     if (name == Name::Own) {
         // The name itself is replaced: a link there is not followed.
         target = QFileInfo(path).absoluteFilePath();
@@ -282,48 +445,143 @@ bool AtomicSave::Stage(const QString &path, const QByteArray &bytes, Name name,
     // A rename would replace a read-only file as well; its protection holds.
     // A backup, which takes the protection of its source, is the program's
     // own whatever mode an older one was left with.
-    if (exists && !protection && ::access(Native(target).constData(), W_OK) != 0)
+    if (exists && !backup && ::access(Native(target).constData(), W_OK) != 0)
         return Fail(path, SystemReason(errno));
-    const QDir folder = QFileInfo(target).dir();
+    return true;
+}
+
+bool AtomicSave::Stage(const QString &path, const QByteArray &bytes, Name name,
+    const struct stat *protection, const QString &protectionFile)
+{
+    if (!ok())
+        return false;
+    QString target;
+    struct stat existing = {};
+    bool exists = false;
+    if (!FindTarget(path, name, protection != nullptr, target, existing, exists))
+        return false;
     int fd = -1;
     QString temporary;
-    // Open to its owner alone: another user who opened it before its mode is
-    // set would keep reading what it holds whatever that mode becomes.
-    for (int tries = 0; fd < 0 && tries < kNameTries; ++tries) {
-        temporary = folder.filePath(TemporaryName());
-        fd = ::open(Native(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
-            return Fail(path, SystemReason(errno));
-    }
-    if (fd < 0)
-        return Fail(path, SystemReason(EEXIST));
-    // The replacement keeps the file's owner, group, permissions, ACL and
-    // extended attributes; a card file system that keeps none refuses, which
+    if (!MakeTemporary(path, target, fd, temporary))
+        return false;
+    Staged staged;
+    staged.path = path;
+    staged.target = target;
+    staged.temporary = temporary;
+    if (protection)
+        staged.backupOf = QFileInfo(protectionFile).canonicalFilePath();
+    // The replacement keeps the file's owner, group, ACL, extended attributes
+    // and permissions; a card file system that keeps none refuses, which
     // changes nothing. The mode comes after the owner, as a change of owner
     // clears the set-ID bits.
     QString keptFrom = protectionFile;
-    if (!protection && exists) {
+    const bool replacing = !protection && exists;
+    if (replacing) {
         protection = &existing;
         keptFrom = target;
     }
+    QString reason;
     if (protection) {
-        KeepOwner(fd, *protection);
-        ::fchmod(fd, protection->st_mode & 07777);
-        KeepAttributes(fd, Native(keptFrom), protection->st_mode & 07777);
+        Step(temporary, "owner");
+        const Ownership kept = KeepOwner(fd, *protection);
+        if (replacing && !(kept.user && kept.group)) {
+            staged.bytes = bytes;
+            return StageInPlace(staged, existing, fd);
+        }
+        reason = Protect(fd, temporary, Native(keptFrom), protection->st_mode, kept.group);
     } else {
-        ::fchmod(fd, NewFileMode());
+        // A new file: what the folder's default ACL gives new files it keeps.
+        int error = Step(temporary, "mode");
+        if (error == 0 && ::fchmod(fd, NewFileMode()) != 0)
+            error = errno;
+        if (error != 0)
+            reason = QStringLiteral("the new file could not be given its permissions (%1)")
+                         .arg(SystemReason(error));
     }
-    QString reason = WriteAll(fd, bytes);
+    if (reason.isEmpty()) {
+        Step(temporary, "write");
+        reason = WriteAllAt(fd, bytes.constData(), bytes.size(), 0);
+    }
     if (reason.isEmpty() && ::fsync(fd) != 0)
         reason = SystemReason(errno);
-    if (::close(fd) != 0 && reason.isEmpty())
-        reason = SystemReason(errno);
-    if (!reason.isEmpty()) {
+    if (!reason.isEmpty())
+        return FailStaging(fd, temporary, path, reason);
+    // A backup stays open: a save of its program in place may put it back from it.
+    if (!staged.backupOf.isEmpty())
+        staged.fd = fd;
+    else if (::close(fd) != 0) {
+        const QString closed = SystemReason(errno);
         RemoveTemporary(temporary);
-        return Fail(path, reason);
+        return Fail(path, closed);
     }
-    mStaged.append({path, target, temporary});
+    mStaged.append(staged);
     return true;
+}
+
+bool AtomicSave::StageInPlace(Staged staged, const struct stat &existing, int temporaryFd)
+{
+    staged.inPlace = true;
+    // The file itself, as it was looked at: its old bytes are read from it
+    // and its new ones written into it.
+    staged.fd = ::open(Native(staged.target).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    struct stat opened = {};
+    QString reason;
+    if (staged.fd < 0)
+        reason = QStringLiteral("its owner is another user, and it cannot be read to keep its "
+                                "content safe while it is written (%1)")
+                     .arg(SystemReason(errno));
+    else if (::fstat(staged.fd, &opened) != 0)
+        reason = SystemReason(errno);
+    else if (opened.st_dev != existing.st_dev || opened.st_ino != existing.st_ino)
+        reason = QStringLiteral("it was replaced by another file while it was saved");
+    // The old bytes are safe in the backup this save makes of the file, when
+    // it makes one, else in the temporary, private to the saver.
+    for (const Staged &other : std::as_const(mStaged)) {
+        if (!reason.isEmpty() || other.backupOf != staged.target || other.fd < 0)
+            continue;
+        staged.copyFd = ::dup(other.fd);
+        staged.copy = other.path;
+        break;
+    }
+    if (reason.isEmpty() && staged.copyFd < 0) {
+        reason = TakeInheritedAcl(temporaryFd, staged.temporary);
+        if (reason.isEmpty())
+            reason = CopyContent(staged.fd, temporaryFd);
+        staged.copyFd = temporaryFd;
+        staged.copy = staged.temporary;
+        staged.privateCopy = true;
+    } else {
+        ::close(temporaryFd);
+        RemoveTemporary(staged.temporary);
+        staged.temporary.clear();
+    }
+    if (!reason.isEmpty()) {
+        Release(staged);
+        if (!staged.temporary.isEmpty())
+            RemoveTemporary(staged.temporary);
+        return Fail(staged.path, reason);
+    }
+    mStaged.append(staged);
+    return true;
+}
+
+bool AtomicSave::WriteInPlace(Staged &staged)
+{
+    int error = Step(staged.target, "write in place");
+    QString reason = error != 0
+        ? SystemReason(error)
+        : WriteAllAt(staged.fd, staged.bytes.constData(), staged.bytes.size(), 0);
+    if (reason.isEmpty()
+        && (::ftruncate(staged.fd, off_t(staged.bytes.size())) != 0 || ::fsync(staged.fd) != 0))
+        reason = SystemReason(errno);
+    if (reason.isEmpty())
+        return true;
+    // The file may now hold part of the new bytes: the old ones go back, and
+    // the copy stays where the message says, whether that worked or not.
+    mRestoreReason = CopyContent(staged.copyFd, staged.fd);
+    mKeptCopy = staged.copy;
+    staged.temporary.clear();
+    return Fail(staged.path, reason);
 }
 
 bool AtomicSave::AddCopy(const QString &source, const QString &target, qint64 limit)
@@ -359,14 +617,30 @@ bool AtomicSave::Commit()
         return false;
     QStringList folders;
     while (!mStaged.isEmpty()) {
-        const Staged staged = mStaged.first();
-        if (::rename(Native(staged.temporary).constData(), Native(staged.target).constData()) != 0)
-            return Fail(staged.path, SystemReason(errno));
-        mStaged.removeFirst();
+        Staged &staged = mStaged.first();
+        if (staged.inPlace) {
+            // A backup renamed into place before is durable before the file
+            // it copies is overwritten.
+            for (const QString &folder : std::as_const(folders))
+                SyncFolder(folder);
+            if (!WriteInPlace(staged))
+                return false;
+        } else {
+            Step(staged.temporary, "rename");
+            if (::rename(Native(staged.temporary).constData(), Native(staged.target).constData())
+                != 0)
+                return Fail(staged.path, SystemReason(errno));
+            staged.temporary.clear();
+        }
+        Release(staged);
+        // The private copy has done its work once the new bytes are synced.
+        if (staged.privateCopy && !staged.temporary.isEmpty())
+            RemoveTemporary(staged.temporary);
         mWritten.append(staged.path);
         const QString folder = QFileInfo(staged.target).absolutePath();
         if (!folders.contains(folder))
             folders.append(folder);
+        mStaged.removeFirst();
     }
     for (const QString &folder : std::as_const(folders))
         SyncFolder(folder);
@@ -380,6 +654,14 @@ QString AtomicSave::Message() const
     const QString failed = mReadFailed ? QStringLiteral("Cannot read %1: %2")
                                        : QStringLiteral("Cannot write %1: %2");
     QString message = failed.arg(QDir::toNativeSeparators(mFailedFile), mReason);
+    const QString copy = QDir::toNativeSeparators(mKeptCopy);
+    if (!mKeptCopy.isEmpty() && mRestoreReason.isEmpty())
+        message += QStringLiteral(". Its earlier content was put back; a copy of it is kept in %1")
+                       .arg(copy);
+    else if (!mKeptCopy.isEmpty())
+        message += QStringLiteral(". Its earlier content could not be put back (%1); it is kept "
+                                  "in %2")
+                       .arg(mRestoreReason, copy);
     if (!mLeftBehind.isEmpty()) {
         QStringList shown;
         for (const QString &temporary : mLeftBehind)

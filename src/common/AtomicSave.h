@@ -5,17 +5,30 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct stat;
 
 // The one way a file on the card or a preference file is written. Each file
 // is first written whole to a short-named temporary file in its own folder,
-// open to its owner alone until it has the owner, group, permissions, access
-// ACL and extended attributes of the file it replaces, every write's byte count checked, then
-// synced; only when every file of the save is staged are they renamed over their targets, in the
-// order they were added. Until then nothing the user has is touched: on any failure the targets
-// stay as they were, the temporary files are removed, and the system's reason is kept. (A buffered
-// writer that commits after a failed write would leave an empty or cut file behind on a full card,
-// so the writes are made and checked here.)
+// open to its owner alone until it has the owner, group, access ACL, extended
+// attributes and then permissions of the file it replaces, every step and
+// every write's byte count checked, then synced; only when every file of the
+// save is staged are they renamed over their targets, in the order they were
+// added. Until then nothing the user has is touched: on any failure the
+// targets stay as they were, the temporary files are removed, and the
+// system's reason is kept. (A buffered writer that commits after a failed
+// write would leave an empty or cut file behind on a full card, so the writes
+// are made and checked here.)
+//
+// A file whose owner or group the saver cannot give a new file (a member of
+// its group, or a user its ACL names, saving another user's file) is not
+// replaced, as that would make the saver its owner: its new bytes are written
+// into the file itself, which keeps its owner, group, mode, ACL, attributes
+// and other links, once its old bytes are safe and synced in a copy (the
+// backup staged in the same save, else a private copy beside it that a save
+// which succeeds removes). A write that fails puts the old bytes back from
+// that copy.
 class AtomicSave
 {
 public:
@@ -67,21 +80,47 @@ public:
     // and the reason.
     static QString Write(const QString &path, const QByteArray &bytes);
 
+    // For tests: called on the saving thread before each step a save takes
+    // on a file ("owner", "acl", "mode", "write", "rename", "write in place"),
+    // with the file the step acts on (the temporary, or the file written in
+    // place). A nonzero result fails the "acl" and "mode" steps and the write
+    // in place with that system error, as though the system refused them.
+    // Unset in the program.
+    using StepSeam = std::function<int(const QString &file, const char *step)>;
+    static void SetStepSeam(StepSeam seam);
+
 private:
     struct Staged
     {
         QString path; // as the caller named it
         QString target; // the file replaced
-        QString temporary;
+        QString temporary; // "" once there is none to remove
+        // A backup's: the canonical path of the file it copies, and its own
+        // descriptor, from which a save of that file in place can put it back.
+        QString backupOf;
+        int fd = -1; // the backup's; the target's for a write in place
+        // A write in place: its bytes and the copy of the old ones.
+        bool inPlace = false;
+        QByteArray bytes;
+        int copyFd = -1;
+        QString copy;
+        bool privateCopy = false; // the copy is `temporary`, removed once written
     };
     // `protection`, when given, is that of `protectionFile`, whose protection
     // the file takes instead of the target's.
     bool Stage(const QString &path, const QByteArray &bytes, Name name,
         const struct stat *protection, const QString &protectionFile);
+    bool FindTarget(const QString &path, Name name, bool backup, QString &target,
+        struct stat &existing, bool &exists);
+    bool MakeTemporary(const QString &path, const QString &target, int &fd, QString &temporary);
+    bool StageInPlace(Staged staged, const struct stat &existing, int temporaryFd);
+    bool WriteInPlace(Staged &staged);
     bool StageCopy(const QString &source, const QString &target, qint64 limit, bool keepSource);
     bool Fail(const QString &file, const QString &reason);
+    bool FailStaging(int fd, const QString &temporary, const QString &path, const QString &reason);
     void RemoveStaged();
     void RemoveTemporary(const QString &temporary);
+    static void Release(Staged &staged);
 
     QList<Staged> mStaged;
     QStringList mWritten;
@@ -90,4 +129,8 @@ private:
     bool mReadFailed = false; // the failure was reading a copy's source
     QStringList mLeftBehind;
     QString mLeftBehindReason;
+    // After a write in place failed: the copy that holds the old bytes, and
+    // why they could not be put back ("" when they were).
+    QString mKeptCopy;
+    QString mRestoreReason;
 };

@@ -1,5 +1,6 @@
 #include "common/AtomicSave.h"
 
+#include "ActAs.h"
 #include "FileProtection.h"
 #include "FullCard.h"
 #include "OpenWatch.h"
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +42,15 @@ private slots:
     void longestNameIsSaved_data();
     void longestNameIsSaved();
     void temporaryLeftBehindIsNamed();
+    void anotherUsersFileKeepsItsOwner_data();
+    void anotherUsersFileKeepsItsOwner();
+    void failedWriteInPlacePutsTheOldBytesBack_data();
+    void failedWriteInPlacePutsTheOldBytesBack();
+    void temporaryNeverOpenToOthers_data();
+    void temporaryNeverOpenToOthers();
+    void everyProtectionStepIsChecked_data();
+    void everyProtectionStepIsChecked();
+    void folderThatTakesNoNewFileIsNamed();
 
 private:
     static void Put(const QString &path, const QByteArray &bytes)
@@ -53,6 +64,23 @@ private:
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
+    static struct stat Status(const QString &path)
+    {
+        struct stat status = {};
+        if (stat(QFile::encodeName(path).constData(), &status) != 0)
+            status.st_ino = 0;
+        return status;
+    }
+};
+
+// The seam of every step a save takes, for one test.
+class StepSeam
+{
+public:
+    explicit StepSeam(AtomicSave::StepSeam seam) { AtomicSave::SetStepSeam(std::move(seam)); }
+    ~StepSeam() { AtomicSave::SetStepSeam(nullptr); }
+    StepSeam(const StepSeam &) = delete;
+    StepSeam &operator=(const StepSeam &) = delete;
 };
 
 static const QByteArray kOld("<medit>old program</medit>\r\n");
@@ -475,6 +503,300 @@ void tst_AtomicSave::temporaryLeftBehindIsNamed()
             .arg(file, temporary));
     QCOMPARE(Contents(file), kOld);
     QCOMPARE(Contents(temporary), QByteArray("new"));
+}
+
+// A user the file's ACL lets write, or a member of its group, saves a file
+// owned by another user: the file stays that user's, with all its protection.
+static constexpr uid_t kOwner = 1000;
+static constexpr gid_t kGroup = 1000;
+static const QString kProgramAcl("user::rw-\nuser:4321:r--\nuser:65534:rw-\ngroup::r--\nmask::rw-\n"
+                                 "other::---\n");
+static const QString kGroupAcl("user::rw-\nuser:4321:r--\ngroup::rw-\nmask::rw-\nother::r--\n");
+
+// Gives `file` to kOwner with an ACL that lets the saver write it: by name
+// ("acl"), or through the group the saver is made a member of ("group").
+// False, with the reason skipped, where the file system keeps no ACLs.
+static QString ShareWithSaver(const QString &file, const QString &saver)
+{
+    const QByteArray native = QFile::encodeName(file);
+    if (chown(native.constData(), kOwner, kGroup) != 0
+        || chmod(native.constData(), saver == "acl" ? 0640 : 0664) != 0)
+        return QStringLiteral("the file could not be given to its owner");
+    const FileProtection::Run set = FileProtection::SetAcl(
+        file, saver == "acl" ? QStringLiteral("u:4321:r--,u:65534:rw-") : "u:4321:r--");
+    if (!set.problem.isEmpty())
+        return set.problem;
+    return FileProtection::SetAttribute(file, "user.note", "keep me");
+}
+
+void tst_AtomicSave::anotherUsersFileKeepsItsOwner_data()
+{
+    QTest::addColumn<QString>("saver"); // "acl": named by the file's ACL; "group": in its group
+    QTest::addColumn<bool>("backup"); // the save keeps a backup of the file
+    QTest::newRow("user named by the ACL became the owner, owner locked out") << "acl" << false;
+    QTest::newRow("member of the group became the owner") << "group" << false;
+    QTest::newRow("user named by the ACL: backup open to the saver's group") << "acl" << true;
+    QTest::newRow("member of the group: program and backup") << "group" << true;
+}
+
+void tst_AtomicSave::anotherUsersFileKeepsItsOwner()
+{
+    QFETCH(QString, saver);
+    QFETCH(bool, backup);
+    if (geteuid() != 0)
+        QSKIP("only the super-user may act as another user here");
+    QTemporaryDir card;
+    QCOMPARE(chmod(QFile::encodeName(card.path()).constData(), 0777), 0);
+    const QString file = card.filePath("prog.DO4");
+    const QString other = card.filePath("same.DO4"); // another link to the same file
+    const QString copy = card.filePath("progx.DO4");
+    Put(file, kOld);
+    QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()) == 0);
+    const QString problem = ShareWithSaver(file, saver);
+    if (!problem.isEmpty())
+        QSKIP(qPrintable("the file system keeps no ACLs or user attributes here: " + problem));
+    const struct stat before = Status(file);
+    const QString acl = FileProtection::Acl(file);
+    QCOMPARE(acl, saver == "acl" ? kProgramAcl : kGroupAcl);
+    AtomicSave save;
+    {
+        ActAs as(ActAs::kNobody, ActAs::kNoGroup,
+            saver == "group" ? QList<gid_t> {kGroup} : QList<gid_t> {});
+        QVERIFY(as.holds());
+        if (backup)
+            QVERIFY2(save.AddBackup(file, copy, 1 << 20), qPrintable(save.Message()));
+        QVERIFY2(save.Add(file, "new"), qPrintable(save.Message()));
+        QVERIFY2(save.Commit(), qPrintable(save.Message()));
+    }
+    const struct stat after = Status(file);
+    QCOMPARE(Contents(file), QByteArray("new"));
+    QCOMPARE(Contents(other), QByteArray("new"));
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_uid, kOwner);
+    QCOMPARE(after.st_gid, kGroup);
+    QCOMPARE(uint(after.st_mode & 07777), uint(before.st_mode & 07777));
+    QCOMPARE(FileProtection::Acl(file), acl);
+    QCOMPARE(FileProtection::Attribute(file, "user.note"), QByteArray("keep me"));
+    QStringList entries {"prog.DO4", "same.DO4"};
+    if (backup)
+        entries.append("progx.DO4");
+    entries.sort();
+    QCOMPARE(FullCard::Entries(card.path()), entries);
+    if (!backup)
+        return;
+    // The backup is the saver's, but open to no one the program keeps out:
+    // where its group is the saver's own, that group gets what others get.
+    QCOMPARE(Contents(copy), kOld);
+    const struct stat made = Status(copy);
+    QCOMPARE(made.st_uid, ActAs::kNobody);
+    QCOMPARE(made.st_gid, saver == "group" ? kGroup : ActAs::kNoGroup);
+    QCOMPARE(uint(made.st_mode & 07777), uint(before.st_mode & 07777));
+    QString backupAcl = acl;
+    if (saver == "acl")
+        backupAcl.replace("group::r--", "group::---");
+    QCOMPARE(FileProtection::Acl(copy), backupAcl);
+    QCOMPARE(FileProtection::Attribute(copy, "user.note"), QByteArray("keep me"));
+}
+
+void tst_AtomicSave::failedWriteInPlacePutsTheOldBytesBack_data()
+{
+    QTest::addColumn<bool>("backup"); // the save's backup holds the old bytes
+    QTest::newRow("file cut half way, no copy kept") << false;
+    QTest::newRow("file cut half way beside its backup") << true;
+}
+
+void tst_AtomicSave::failedWriteInPlacePutsTheOldBytesBack()
+{
+    QFETCH(bool, backup);
+    if (geteuid() != 0)
+        QSKIP("only the super-user may act as another user here");
+    QTemporaryDir card;
+    QCOMPARE(chmod(QFile::encodeName(card.path()).constData(), 0777), 0);
+    const QString file = card.filePath("prog.DO4");
+    const QString copy = card.filePath("progx.DO4");
+    Put(file, kOld);
+    const QString problem = ShareWithSaver(file, "group");
+    if (!problem.isEmpty())
+        QSKIP(qPrintable("the file system keeps no ACLs or user attributes here: " + problem));
+    const struct stat before = Status(file);
+    AtomicSave save;
+    {
+        ActAs as(ActAs::kNobody, ActAs::kNoGroup, {kGroup});
+        QVERIFY(as.holds());
+        FullCard full(kRoom);
+        QVERIFY2(full.holds(), "the file-size limit could not be lowered");
+        if (backup)
+            QVERIFY(save.AddBackup(file, copy, 1 << 20));
+        QVERIFY(save.Add(file, QByteArray(3 * kRoom, 'n')));
+        QVERIFY(!save.Commit());
+    }
+    QStringList made = FullCard::Entries(card.path());
+    made.removeOne("prog.DO4");
+    QCOMPARE(made.size(), 1);
+    const QString kept = card.filePath(made.first());
+    if (backup)
+        QCOMPARE(kept, copy);
+    QCOMPARE(save.Message(),
+        QStringLiteral("Cannot write %1: File too large. Its earlier content was put back; a copy "
+                       "of it is kept in %2")
+            .arg(file, kept));
+    QCOMPARE(Contents(file), kOld);
+    QCOMPARE(Contents(kept), kOld);
+    const struct stat after = Status(file);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_uid, kOwner);
+    QCOMPARE(uint(after.st_mode & 07777), uint(before.st_mode & 07777));
+    // The kept copy is the saver's alone, the backup as open as the program.
+    QCOMPARE(uint(Status(kept).st_mode & 07777), backup ? uint(before.st_mode & 07777) : 0600u);
+}
+
+void tst_AtomicSave::temporaryNeverOpenToOthers_data()
+{
+    QTest::addColumn<QString>("fileAcl"); // the file's own ACL entries; "" none
+    QTest::addColumn<bool>("backup"); // the save is a backup of the file
+    QTest::newRow("file with no ACL opened to the folder's user once its mode was set")
+        << "" << false;
+    QTest::newRow("file whose ACL names another user") << "u:4321:rw-" << false;
+    QTest::newRow("backup of a program with no ACL") << "" << true;
+}
+
+void tst_AtomicSave::temporaryNeverOpenToOthers()
+{
+    QFETCH(QString, fileAcl);
+    QFETCH(bool, backup);
+    if (geteuid() != 0)
+        QSKIP("only the super-user may act as another user here");
+    QTemporaryDir card;
+    const QString file = card.filePath("s.txt");
+    const QString copy = card.filePath("sx.txt");
+    Put(file, kOld);
+    QCOMPARE(chmod(QFile::encodeName(file).constData(), 0640), 0);
+    // The folder lets one more user in, and names them in what it gives new files.
+    FileProtection::Run set = FileProtection::SetAcl(card.path(), "u:65534:rwx");
+    if (set.unsupported)
+        QSKIP(qPrintable("the file system keeps no ACLs here: " + set.problem));
+    QVERIFY2(set.problem.isEmpty(), qPrintable(set.problem));
+    set = FileProtection::SetAcl(card.path(), "u:65534:rw-", true);
+    QVERIFY2(set.problem.isEmpty(), qPrintable(set.problem));
+    if (!fileAcl.isEmpty())
+        QVERIFY(FileProtection::SetAcl(file, fileAcl).problem.isEmpty());
+    QStringList steps;
+    QStringList opened;
+    AtomicSave save;
+    {
+        StepSeam seam([&](const QString &temporary, const char *step) {
+            steps.append(step);
+            ActAs as;
+            const int fd = ::open(QFile::encodeName(temporary).constData(), O_RDONLY);
+            if (fd >= 0) {
+                opened.append(step);
+                ::close(fd);
+            }
+            return 0;
+        });
+        if (backup)
+            save.AddBackup(file, copy, 1 << 20);
+        else
+            save.Add(file, "new");
+        save.Commit();
+    }
+    QCOMPARE(save.Message(), QString());
+    QVERIFY2(steps.contains("mode") && steps.contains("rename"), qPrintable(steps.join(' ')));
+    QVERIFY2(opened.isEmpty(),
+        qPrintable("the folder's user opened the temporary before: " + opened.join(' ')));
+    const QString saved = backup ? copy : file;
+    ActAs as;
+    QVERIFY(as.holds());
+    QCOMPARE(::open(QFile::encodeName(saved).constData(), O_RDONLY), -1);
+}
+
+void tst_AtomicSave::everyProtectionStepIsChecked_data()
+{
+    QTest::addColumn<QString>("fileAcl"); // the file's own ACL entries; "" none
+    QTest::addColumn<bool>("folderDefault"); // the folder gives new files an ACL
+    QTest::addColumn<QString>("step"); // the step the system refuses
+    QTest::addColumn<int>("error"); // with this error
+    QTest::addColumn<QString>("reason"); // why the save fails; "" saved
+    QTest::addColumn<QString>("acl"); // the saved file's, when saved
+    QTest::newRow("refused ACL ignored, the file opened to its group")
+        << "u:4321:rw-" << false << "acl" << EPERM
+        << "the new file could not be given its access ACL (Operation not permitted)"
+        << "";
+    QTest::newRow("refused removal left the folder's ACL on the file")
+        << "" << true << "acl" << EPERM
+        << "the access ACL the folder gives new files could not be taken off the new file "
+           "(Operation not permitted)"
+        << "";
+    QTest::newRow("refused mode left the file its owner's alone")
+        << "" << false << "mode" << EPERM
+        << "the new file could not be given its permissions (Operation not permitted)"
+        << "";
+    QTest::newRow("no ACL kept there: the group keeps only its own entry")
+        << "u:4321:rw-" << false << "acl" << EOPNOTSUPP << ""
+        << "user::rw-\ngroup::r--\nother::---\n";
+    QTest::newRow("no ACL kept there, none to take off") << "" << true << "acl" << EOPNOTSUPP << ""
+                                                         << "";
+}
+
+void tst_AtomicSave::everyProtectionStepIsChecked()
+{
+    QFETCH(QString, fileAcl);
+    QFETCH(bool, folderDefault);
+    QFETCH(QString, step);
+    QFETCH(int, error);
+    QFETCH(QString, reason);
+    QFETCH(QString, acl);
+    QTemporaryDir card;
+    const QString file = card.filePath("STARTUP.XML");
+    Put(file, kOld);
+    QCOMPARE(chmod(QFile::encodeName(file).constData(), 0640), 0);
+    FileProtection::Run set;
+    if (!fileAcl.isEmpty())
+        set = FileProtection::SetAcl(file, fileAcl);
+    if (set.problem.isEmpty() && folderDefault)
+        set = FileProtection::SetAcl(card.path(), "u:4321:rw-", true);
+    if (set.unsupported)
+        QSKIP(qPrintable("the file system keeps no ACLs here: " + set.problem));
+    QVERIFY2(set.problem.isEmpty(), qPrintable(set.problem));
+    const QStringList before = FullCard::Entries(card.path());
+    const struct stat old = Status(file);
+    QString message;
+    {
+        StepSeam seam([&](const QString &, const char *at) { return step == at ? error : 0; });
+        message = AtomicSave::Write(file, "new");
+    }
+    if (!reason.isEmpty()) {
+        QCOMPARE(message, QStringLiteral("Cannot write %1: %2").arg(file, reason));
+        QCOMPARE(Contents(file), kOld);
+        QCOMPARE(Status(file).st_ino, old.st_ino);
+        QCOMPARE(FullCard::Entries(card.path()), before);
+        return;
+    }
+    QCOMPARE(message, QString());
+    QCOMPARE(Contents(file), QByteArray("new"));
+    QCOMPARE(uint(Status(file).st_mode & 07777), 0640u);
+    if (!acl.isEmpty())
+        QCOMPARE(FileProtection::Acl(file), acl);
+}
+
+void tst_AtomicSave::folderThatTakesNoNewFileIsNamed()
+{
+    QTemporaryDir card;
+    const QString file = card.filePath("roru.LOG");
+    Put(file, kOld);
+    QCOMPARE(chmod(QFile::encodeName(file).constData(), 0666), 0);
+    QString message;
+    {
+        ReadOnlyFolder readOnly(card.path());
+        QVERIFY2(readOnly.holds(), "the folder could not be made read-only");
+        message = AtomicSave::Write(file, "new");
+    }
+    QCOMPARE(message,
+        QStringLiteral("Cannot write %1: the folder %2 does not let a new file be made in it, "
+                       "which a save needs beside the file (Permission denied)")
+            .arg(file, card.path()));
+    QCOMPARE(Contents(file), kOld);
+    QCOMPARE(FullCard::Entries(card.path()), QStringList {"roru.LOG"});
 }
 
 QTEST_GUILESS_MAIN(tst_AtomicSave)

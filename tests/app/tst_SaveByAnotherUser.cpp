@@ -1,0 +1,254 @@
+#include "cardtools/CharacterFile.h"
+#include "cardtools/StartupSettings.h"
+#include "cardtools/StartupTemplate.h"
+#include "common/AtomicSave.h"
+#include "common/CardText.h"
+#include "do4/model/Do4Document.h"
+#include "motion/ScriptFile.h"
+
+#include "ActAs.h"
+#include "FileProtection.h"
+#include "FullCard.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Each kind of file a window saves, saved by a user who does not own it but
+// may write it: the file stays its owner's with all its protection, and a
+// save that fails half way leaves its old bytes.
+class tst_SaveByAnotherUser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fileStaysItsOwners_data();
+    void fileStaysItsOwners();
+    void failedSaveLeavesTheOldBytes_data();
+    void failedSaveLeavesTheOldBytes();
+};
+
+static constexpr uid_t kOwner = 1000;
+static constexpr gid_t kGroup = 1000;
+
+static QByteArray Fixture(const QString &name)
+{
+    QFile file(QStringLiteral(RORU_DO4_FIXTURES "/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+static QByteArray Contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+static struct stat Status(const QString &path)
+{
+    struct stat status = {};
+    if (stat(QFile::encodeName(path).constData(), &status) != 0)
+        status.st_ino = 0;
+    return status;
+}
+
+// The file's name and its bytes before the save.
+static QString FileName(const QString &kind)
+{
+    if (kind == "script")
+        return QStringLiteral("walk.txt");
+    if (kind == "program")
+        return QStringLiteral("walk.DO4");
+    if (kind == "startup")
+        return QStringLiteral("STARTUP.XML");
+    return QStringLiteral("roru.LOG");
+}
+
+static QByteArray OldBytes(const QString &kind)
+{
+    if (kind == "script")
+        return "PLAY voice\\hello.wav\r\nWAIT 100\r\n";
+    if (kind == "program")
+        return Fixture("base.DO4");
+    if (kind == "startup")
+        return CardText::Encode(StartupTemplate()).bytes;
+    return CharacterFile::Bytes(1);
+}
+
+// Saves `path` as its window does, with new bytes longer than the old ones
+// (but for the 8-byte character file); "" when saved, else the message.
+static QString Save(const QString &kind, const QString &path)
+{
+    if (kind == "script")
+        return ScriptFile::Write(path,
+            "PLAY voice\\hello.wav\nWAIT 100\n" + QString(200, u'#') + "\nWAIT 200\n",
+            QStringLiteral("\r\n"));
+    if (kind == "program") {
+        Do4Document doc;
+        doc.ShowData(path, Contents(path));
+        doc.ExtractDO4Data(Fixture("every_type.DO4"));
+        const Do4SaveResult saved = doc.SaveData(path);
+        return saved.ok() ? QString() : saved.message;
+    }
+    if (kind == "startup") {
+        const StartupSettings::Document document(Contents(path));
+        StartupSettings::Fields fields = document.Settings().fields;
+        fields.name = QStringLiteral("a robot with a long name here");
+        const StartupSettings::Written written = document.Write(fields);
+        return written.ok() ? AtomicSave::Write(path, written.bytes) : written.problem;
+    }
+    return CharacterFile::Save(path, 2, CharacterFile::Bytes(1).mid(2));
+}
+
+// Two folders holding the kind's file: `card`, where it is kOwner's and
+// shared with the saver by `saver` ("acl": an ACL entry names the saver;
+// "group": the saver is made a member of its group), and `twin`, where its
+// owner saves it, to show the bytes the save must write.
+static QString MakeFiles(const QString &kind, const QString &saver, const QString &card,
+    const QString &twin, QByteArray &expected)
+{
+    const QString file = QDir(card).filePath(FileName(kind));
+    const QString other = QDir(twin).filePath(FileName(kind));
+    for (const QString &path : {file, other}) {
+        QFile made(path);
+        if (!made.open(QIODevice::WriteOnly) || made.write(OldBytes(kind)) != OldBytes(kind).size())
+            return QStringLiteral("the file could not be made");
+    }
+    const QString saved = Save(kind, other);
+    if (!saved.isEmpty())
+        return "the owner's own save failed: " + saved;
+    expected = Contents(other);
+    const QByteArray native = QFile::encodeName(file);
+    if (chmod(QFile::encodeName(card).constData(), 0777) != 0
+        || chown(native.constData(), kOwner, kGroup) != 0
+        || chmod(native.constData(), saver == "acl" ? 0640 : 0664) != 0)
+        return QStringLiteral("the file could not be given to its owner");
+    const FileProtection::Run set = FileProtection::SetAcl(
+        file, saver == "acl" ? QStringLiteral("u:4321:r--,u:65534:rw-") : "u:4321:r--");
+    if (!set.problem.isEmpty())
+        return set.problem;
+    return FileProtection::SetAttribute(file, "user.note", "keep me");
+}
+
+static void AddRows()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("saver");
+    for (const char *kind : {"script", "program", "startup", "character"}) {
+        for (const char *saver : {"acl", "group"})
+            QTest::addRow("%s saved by %s", kind,
+                strcmp(saver, "acl") == 0 ? "a user its ACL names" : "a member of its group")
+                << kind << saver;
+    }
+}
+
+void tst_SaveByAnotherUser::fileStaysItsOwners_data()
+{
+    AddRows();
+}
+
+void tst_SaveByAnotherUser::fileStaysItsOwners()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, saver);
+    if (geteuid() != 0)
+        QSKIP("only the super-user may act as another user here");
+    QTemporaryDir card;
+    QTemporaryDir twin;
+    QByteArray expected;
+    const QString problem = MakeFiles(kind, saver, card.path(), twin.path(), expected);
+    if (!problem.isEmpty())
+        QSKIP(qPrintable("the file system keeps no ACLs or user attributes here: " + problem));
+    const QString file = card.filePath(FileName(kind));
+    const struct stat before = Status(file);
+    const QString acl = FileProtection::Acl(file);
+    QString message;
+    {
+        ActAs as(ActAs::kNobody, ActAs::kNoGroup,
+            saver == "group" ? QList<gid_t> {kGroup} : QList<gid_t> {});
+        QVERIFY(as.holds());
+        message = Save(kind, file);
+    }
+    QCOMPARE(message, QString());
+    QCOMPARE(Contents(file), expected);
+    const struct stat after = Status(file);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_uid, kOwner);
+    QCOMPARE(after.st_gid, kGroup);
+    QCOMPARE(uint(after.st_mode & 07777), uint(before.st_mode & 07777));
+    QCOMPARE(FileProtection::Acl(file), acl);
+    QCOMPARE(FileProtection::Attribute(file, "user.note"), QByteArray("keep me"));
+    QStringList entries {FileName(kind)};
+    if (kind == "program") {
+        // The backup holds the old program, and is no more open than it.
+        const QString backup = Do4Document::BackupPath(file);
+        entries.append(QFileInfo(backup).fileName());
+        QCOMPARE(Contents(backup), OldBytes(kind));
+        const struct stat made = Status(backup);
+        QCOMPARE(uint(made.st_mode & 07777), uint(before.st_mode & 07777));
+        QString backupAcl = acl;
+        if (made.st_gid != kGroup)
+            backupAcl.replace("group::r--", "group::---");
+        QCOMPARE(FileProtection::Acl(backup), backupAcl);
+    }
+    entries.sort();
+    QCOMPARE(FullCard::Entries(card.path()), entries);
+}
+
+void tst_SaveByAnotherUser::failedSaveLeavesTheOldBytes_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("saver");
+    // The character file is written whole in one write of 8 bytes.
+    for (const char *kind : {"script", "program", "startup"})
+        QTest::addRow("%s cut half way", kind) << kind << "group";
+}
+
+void tst_SaveByAnotherUser::failedSaveLeavesTheOldBytes()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, saver);
+    if (geteuid() != 0)
+        QSKIP("only the super-user may act as another user here");
+    QTemporaryDir card;
+    QTemporaryDir twin;
+    QByteArray expected;
+    const QString problem = MakeFiles(kind, saver, card.path(), twin.path(), expected);
+    if (!problem.isEmpty())
+        QSKIP(qPrintable("the file system keeps no ACLs or user attributes here: " + problem));
+    const QString file = card.filePath(FileName(kind));
+    const struct stat before = Status(file);
+    // Room for the old bytes (and their copy), not for the new ones.
+    const rlim_t room = rlim_t(OldBytes(kind).size()) + 16;
+    QVERIFY(expected.size() > qsizetype(room));
+    QString message;
+    {
+        ActAs as(ActAs::kNobody, ActAs::kNoGroup, {kGroup});
+        QVERIFY(as.holds());
+        FullCard full(room);
+        QVERIFY2(full.holds(), "the file-size limit could not be lowered");
+        message = Save(kind, file);
+    }
+    QVERIFY2(message.contains(file + ": " + FullCard::Reason()
+                 + ". Its earlier content was put back; a copy of it is kept in "),
+        qPrintable(message));
+    QCOMPARE(Contents(file), OldBytes(kind));
+    const struct stat after = Status(file);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_uid, kOwner);
+    QCOMPARE(after.st_gid, kGroup);
+    // One copy of the old bytes stays, where the message says.
+    QStringList made = FullCard::Entries(card.path());
+    made.removeOne(FileName(kind));
+    QCOMPARE(made.size(), 1);
+    QVERIFY2(message.endsWith(card.filePath(made.first())), qPrintable(message));
+    QCOMPARE(Contents(card.filePath(made.first())), OldBytes(kind));
+}
+
+QTEST_GUILESS_MAIN(tst_SaveByAnotherUser)
+#include "tst_SaveByAnotherUser.moc"
