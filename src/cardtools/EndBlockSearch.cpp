@@ -142,13 +142,16 @@ bool IsLink(const QByteArray &path)
 }
 
 // A character that would end or shape a line of the result rather than show:
-// C0 and C1 controls (line feed, carriage return, TAB, NEL, ...) and the line
-// and paragraph separators.
-bool IsControl(QChar c)
+// C0 and C1 controls (line feed, carriage return, TAB, NEL, ...), the line
+// and paragraph separators, and format characters, which show nothing of
+// their own yet reorder or hide what follows (a right-to-left override
+// reverses the rest of the line; a zero-width space or a byte-order mark
+// cannot be seen at all).
+bool IsControl(char32_t c)
 {
-    const QChar::Category category = c.category();
-    return category == QChar::Other_Control || category == QChar::Separator_Line
-        || category == QChar::Separator_Paragraph;
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Other_Control || category == QChar::Other_Format
+        || category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
 }
 
 // `bytes` as "\xNN" each, as a name shows a byte that no encoding reads.
@@ -187,12 +190,19 @@ QString EndBlockSearch::ShownName(const QByteArray &name)
         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString text = utf8.decode(name);
     const bool isUtf8 = !utf8.hasError();
+    const QString read = isUtf8 ? text : CardText::Decode(name);
     QString shown;
-    for (const QChar c : isUtf8 ? text : CardText::Decode(name)) {
-        if (!isUtf8 && CardText::IsUndecodable(c))
-            AppendEscaped(shown, QByteArray(1, static_cast<char>(c.unicode() - 0xDC00)));
-        else if (IsControl(c))
-            AppendEscaped(shown, isUtf8 ? QString(c).toUtf8() : CardText::Encode(QString(c)).bytes);
+    for (qsizetype at = 0; at < read.size();) {
+        // A character past U+FFFF (a tag character is a format character) is
+        // a surrogate pair, and only the pair tells what it is.
+        const bool pair = read.at(at).isHighSurrogate() && at + 1 < read.size()
+            && read.at(at + 1).isLowSurrogate();
+        const QStringView c = QStringView(read).sliced(at, pair ? 2 : 1);
+        at += c.size();
+        if (!isUtf8 && CardText::IsUndecodable(c.front()))
+            AppendEscaped(shown, QByteArray(1, static_cast<char>(c.front().unicode() - 0xDC00)));
+        else if (IsControl(pair ? QChar::surrogateToUcs4(c[0], c[1]) : c.front().unicode()))
+            AppendEscaped(shown, isUtf8 ? c.toUtf8() : CardText::Encode(c.toString()).bytes);
         else
             shown += c;
     }

@@ -49,8 +49,10 @@ public:
 
     // How a name in the system's bytes is shown: as UTF-8 where it is UTF-8,
     // else as card text, a byte neither can read written as "\xNN". A control
-    // character (a line break, TAB, ...) is written the same way, byte by
-    // byte, so that no name can end a result line and forge another.
+    // character (a line break, TAB, ...) or a format character (a right-to-left
+    // override, a zero-width space) is written the same way, its bytes in the
+    // name one by one ("\xE2\x80\xAE" for U+202E), so that no name can end a
+    // result line and forge another, turn one round or hide part of itself.
     static QString ShownName(const QByteArray &name);
 
     // Clears the queue, the result and the counts, then walks `root`; the

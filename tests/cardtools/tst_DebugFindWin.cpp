@@ -102,23 +102,26 @@ void tst_DebugFindWin::folderPassedOverIsShownWithNoProgramToRead()
 }
 
 // A line break in a file name shows escaped, so the result keeps one line per
-// program; a program passed over is named with its folder.
+// program, and so does a right-to-left override, which would turn the rest of
+// its line round; a program passed over is named with its folder.
 void tst_DebugFindWin::nameCannotForgeALine()
 {
     QTemporaryDir card;
     WriteTestFile(card,
         QStringLiteral("x\nMOTION: a folder that cannot be read (Permission denied)\n.DO4"),
         "<block type=\"4\">");
+    WriteTestFile(card, QStringLiteral("y\u202Etxt.DO4"), "<block type=\"4\">");
     QFile big(WriteTestFile(card, QStringLiteral("MOTION/big.DO4"), QByteArray()));
     QVERIFY(big.resize(16 * 1024 * 1024 + 1)); // sparse: past the editor's limit
     Common::G().HartFolder = card.path();
     mWindow = DebugFindWin::Get();
     Click("StartPB");
-    const QString result = QStringLiteral(
-        "MOTION/big.DO4: too large for a DO4 program (the limit is 16 MiB)\n"
-        "x\\x0AMOTION: a folder that cannot be read (Permission denied)\\x0A.DO4\n1/2");
+    const QString result
+        = QStringLiteral("MOTION/big.DO4: too large for a DO4 program (the limit is 16 MiB)\n"
+                         "x\\x0AMOTION: a folder that cannot be read (Permission denied)\\x0A.DO4\n"
+                         "y\\xE2\\x80\\xAEtxt.DO4\n2/3");
     QTRY_COMPARE(Text()->toPlainText(), result);
-    QCOMPARE(Text()->document()->blockCount(), 3);
+    QCOMPARE(Text()->document()->blockCount(), 4);
 }
 
 QTEST_MAIN(tst_DebugFindWin)

@@ -436,8 +436,8 @@ void tst_EndBlockSearch::nameThatIsNotUtf8IsSearched()
 }
 
 // A name holding a line break once ended its result line and began another,
-// which could read as a folder passed over; control characters show as the
-// bytes no encoding reads do.
+// which could read as a folder passed over; control and format characters
+// show as the bytes no encoding reads do.
 void tst_EndBlockSearch::controlCharacterInANameIsShownEscaped_data()
 {
     QTest::addColumn<QByteArray>("relative"); // the system's bytes
@@ -463,6 +463,24 @@ void tst_EndBlockSearch::controlCharacterInANameIsShownEscaped_data()
     QTest::newRow("line feed in a folder of a program passed over")
         << QByteArray("F\nG/big.DO4")
         << "F\\x0AG/big.DO4: too large for a DO4 program (the limit is 16 MiB)\n0/1";
+    // Format characters show nothing of their own, yet a right-to-left
+    // override turned the rest of the line round and a zero-width one hid.
+    QTest::newRow("right-to-left override reversed the rest of the line")
+        << QByteArray("a\xE2\x80\xAEtxt.DO4") << "a\\xE2\\x80\\xAEtxt.DO4\n1/1";
+    QTest::newRow("right-to-left override in a Japanese name")
+        << QByteArray("\xE3\x83\x86\xE2\x80\xAE\xE3\x83\x88.DO4")
+        << QString::fromUtf8("テ\\xE2\\x80\\xAEト.DO4\n1/1");
+    QTest::newRow("zero-width space unseen")
+        << QByteArray("a\xE2\x80\x8B.DO4") << "a\\xE2\\x80\\x8B.DO4\n1/1";
+    QTest::newRow("byte-order mark opening a name unseen")
+        << QByteArray("\xEF\xBB\xBFwalk.DO4") << "\\xEF\\xBB\\xBFwalk.DO4\n1/1";
+    QTest::newRow("soft hyphen unseen")
+        << QByteArray("a\xC2\xADwalk.DO4") << "a\\xC2\\xADwalk.DO4\n1/1";
+    QTest::newRow("tag character past U+FFFF unseen")
+        << QByteArray("a\xF3\xA0\x81\x81.DO4") << "a\\xF3\\xA0\\x81\\x81.DO4\n1/1";
+    QTest::newRow("left-to-right isolate in a folder of a program passed over")
+        << QByteArray("F\xE2\x81\xA6G/big.DO4")
+        << "F\\xE2\\x81\\xA6G/big.DO4: too large for a DO4 program (the limit is 16 MiB)\n0/1";
 }
 
 void tst_EndBlockSearch::controlCharacterInANameIsShownEscaped()
