@@ -32,8 +32,6 @@ constexpr int kContentWidth = 777;
 constexpr int kContentHeight = 448;
 constexpr int kDefaultRightGap = 20; // DefaultPB keeps this distance to the right edge
 constexpr QRect kDefaultPlace(668, 14, 89, 20);
-// A start-up file is some 23 KB; anything far larger is not one.
-constexpr qint64 kStartupLimit = 16 * 1024 * 1024;
 
 // Help texts of the arrows, member 1 (servo ID 2) first: the sign convention of each joint.
 const char *const kArrowHelp[StartupSettings::kLastOffset] = {
@@ -362,7 +360,7 @@ void StartupEditor::OpenPB_Action()
     // Read first: a file that cannot be read leaves the editor on the file it had.
     QByteArray bytes;
     mSaved.clear();
-    mFailure = CardFile::Read(file, bytes, kStartupLimit);
+    mFailure = CardFile::Read(file, bytes, StartupSettings::kFileBytesMax);
     if (!mFailure.isEmpty()) {
         UpdateSave();
         return;
@@ -381,18 +379,31 @@ void StartupEditor::SavePB_Action()
 {
     if (mStartUpFile.isEmpty())
         return;
-    const StartupSettings::Written written = mStartUpData.Write(CurrentFields());
-    if (written.ok() && !ChangedFileQuestion::MaySave(this, mStamp, mStartUpFile))
+    const StartupSettings::Fields fields = CurrentFields();
+    // A setting that cannot be written keeps Save disabled and is shown while
+    // it stands (UpdateSave); Save is reached then only by a question on
+    // closing or loading, and writes nothing.
+    if (!mStartUpData.Check(fields).problem.isEmpty()) {
+        mSaved.clear();
+        UpdateSave();
+        return;
+    }
+    const StartupSettings::Written written = mStartUpData.Write(fields);
+    if (!written.ok()) { // a file the editor could not open again
+        mSaved.clear();
+        mFailure = written.problem;
+        UpdateSave();
+        return;
+    }
+    if (!ChangedFileQuestion::MaySave(this, mStamp, mStartUpFile))
         return;
     mSaved.clear();
-    if (written.ok()) {
-        mFailure = AtomicSave::Write(mStartUpFile, written.bytes);
-        if (mFailure.isEmpty()) {
-            mStartUpData = StartupSettings::Document(written.bytes);
-            mStamp = FileStamp::Take(mStartUpFile, written.bytes);
-            mSaved = mStartUpFile;
-            mKeptFields = CurrentFields();
-        }
+    mFailure = AtomicSave::Write(mStartUpFile, written.bytes);
+    if (mFailure.isEmpty()) {
+        mStartUpData = StartupSettings::Document(written.bytes);
+        mStamp = FileStamp::Take(mStartUpFile, written.bytes);
+        mSaved = mStartUpFile;
+        mKeptFields = fields;
     }
     UpdateSave();
 }

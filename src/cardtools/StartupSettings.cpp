@@ -509,6 +509,14 @@ void AddSplices(
     }
 }
 
+qint64 SplicedSize(const QByteArray &original, const std::vector<Splice> &splices)
+{
+    qint64 size = original.size();
+    for (const Splice &splice : splices)
+        size += splice.content.size() - splice.length;
+    return size;
+}
+
 // `original` with every splice made, built front to back in one pass: a file
 // may hold an edited element hundreds of thousands of times, and replacing
 // each in place would move the whole tail behind it every time.
@@ -520,11 +528,8 @@ QByteArray Spliced(const QByteArray &original, std::vector<Splice> splices)
     // Contents hold no "<", so no two of them overlap.
     std::sort(splices.begin(), splices.end(),
         [](const Splice &a, const Splice &b) { return a.begin < b.begin; });
-    qsizetype size = original.size();
-    for (const Splice &splice : splices)
-        size += splice.content.size() - splice.length;
     QByteArray bytes;
-    bytes.reserve(size);
+    bytes.reserve(SplicedSize(original, splices));
     const QByteArrayView from(original);
     qsizetype kept = 0; // the original's bytes up to here are in `bytes` or replaced
     for (const Splice &splice : splices) {
@@ -613,6 +618,16 @@ Written Document::Write(const Fields &fields) const
     std::vector<Splice> splices;
     for (const Edit &edit : check.edits)
         AddSplices(original, mState->parsed, edit, splices);
+    // The editor would refuse to open what it saved.
+    const qint64 size = SplicedSize(original, splices);
+    if (size > kFileBytesMax)
+        return {{},
+            QStringLiteral("Not saved: with these settings STARTUP.XML would be %1 bytes, more "
+                           "than the %2 bytes (%3 MiB) the editor can open. The file is "
+                           "unchanged.")
+                .arg(size)
+                .arg(kFileBytesMax)
+                .arg(kFileBytesMax / (1024 * 1024))};
     return {Spliced(original, std::move(splices)), {}};
 }
 

@@ -22,6 +22,9 @@ inline constexpr int kOffsetMax = 999;
 inline constexpr int kAttenuatorPositions = 8;
 // The name lies at controller address 0x0020 and the control cycle at 0x0040.
 inline constexpr int kNameBytesMax = 32;
+// A start-up file is some 23 KB; anything far larger is not one. The editor
+// opens no larger file, and Write makes none.
+inline constexpr qint64 kFileBytesMax = 16 * 1024 * 1024;
 
 struct Fields
 {
@@ -64,7 +67,9 @@ struct Written
 // motion, a name over 32 bytes, a cycle that is not a whole number from 1 to
 // 2147483647, no attenuator position, an offset that is not a whole number
 // from -999 to 999, characters the card encoding cannot hold, or a motion
-// holding a character that would break its element.
+// holding a character that would break its element. Refused too, before the
+// file is built, when it would come to more than kFileBytesMax bytes (an
+// element stands in it many times, or a file close to the limit grows).
 Written Write(const QByteArray &original, const Fields &fields);
 
 // What a check of the settings against a file found.
@@ -85,6 +90,8 @@ public:
 
     // The settings the file holds, as Read gives them.
     const Reading &Settings() const;
+    // Everything Write refuses but a file past kFileBytesMax, which is known
+    // only once every place the settings go is found in the whole file.
     Review Check(const Fields &fields) const;
     // As StartupSettings::Write.
     Written Write(const Fields &fields) const;

@@ -39,6 +39,7 @@ private slots:
     void fileIsBuiltOnlyBySave();
     void saveStaysDisabledWhileASettingCannotBeWritten();
     void failedLoadKeepsTheFileBefore();
+    void saveTheEditorCouldNotOpenIsRefused();
     void defaultFillsTheBuiltInSettings();
     void referMakesThePathRelative();
     void fullCardKeepsTheFileAndShowsTheWholeReason();
@@ -388,6 +389,45 @@ void tst_StartupEditor::failedLoadKeepsTheFileBefore()
     QTest::mouseClick(Button(QStringLiteral("SavePB")), Qt::LeftButton);
     QCOMPARE(QFileInfo(big).size(), 17 * 1024 * 1024);
     QVERIFY(ReadBack(good).contains(">8000<"));
+}
+
+// A file just under the 16 MiB Load takes grew past it by a Save, and Load then
+// refused it: such a Save is refused with the size, the file left as it was;
+// a Save that reaches the limit exactly opens again.
+void tst_StartupEditor::saveTheEditorCouldNotOpenIsRefused()
+{
+    const qint64 limit = 16 * 1024 * 1024;
+    const QByteArray open = "<!--";
+    const QByteArray close = "-->\r";
+    QByteArray original = TemplateBytes();
+    original
+        += open + QByteArray(limit - 3 - original.size() - open.size() - close.size(), ' ') + close;
+    QCOMPARE(original.size(), 16'777'213);
+    const QString path = WriteTestFile(mCard, QStringLiteral("big/STARTUP.XML"), original);
+    Open();
+    Load(path);
+    QCOMPARE(Status(), QString());
+    Type(QStringLiteral("RbNameEf"), QStringLiteral("dedad4abcde")); // 5 letters, 25 bytes
+    QTest::mouseClick(Button(QStringLiteral("SavePB")), Qt::LeftButton);
+    QCOMPARE(Status(),
+        QStringLiteral("Not saved: with these settings STARTUP.XML would be 16777238 bytes, more "
+                       "than the 16777216 bytes (16 MiB) the editor can open. The file is "
+                       "unchanged."));
+    QVERIFY(SaveScreenshot(mWindow, QStringLiteral("StartupEditor-too-large.png")));
+    QVERIFY(ReadBack(path) == original); // QCOMPARE would print 16 MiB on a failure
+    QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+        QStringList {"STARTUP.XML"});
+
+    Type(QStringLiteral("RbNameEf"), QStringLiteral("dedad4"));
+    Type(QStringLiteral("FqEf"), QStringLiteral("16667000")); // 3 digits more
+    QTest::mouseClick(Button(QStringLiteral("SavePB")), Qt::LeftButton);
+    QCOMPARE(Status(), QStringLiteral("Saved %1.").arg(path));
+    QCOMPARE(QFileInfo(path).size(), limit);
+    Type(QStringLiteral("FqEf"), QStringLiteral("8000"));
+    QuestionAnswers discard({QMessageBox::Discard});
+    Load(path);
+    QCOMPARE(Status(), QString());
+    QCOMPARE(Field(QStringLiteral("FqEf"))->text(), QStringLiteral("16667000"));
 }
 
 void tst_StartupEditor::defaultFillsTheBuiltInSettings()

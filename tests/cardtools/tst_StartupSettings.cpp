@@ -32,6 +32,8 @@ private slots:
     void everyCopyIsWrittenInPlace();
     void repeatedElementWithOtherValueRefusesSave_data();
     void repeatedElementWithOtherValueRefusesSave();
+    void fileTheEditorCannotOpenIsNotWritten_data();
+    void fileTheEditorCannotOpenIsNotWritten();
     void unreadableBytesAreReportedAndKept();
     void readNumber_data();
     void readNumber();
@@ -508,6 +510,64 @@ void tst_StartupSettings::repeatedElementWithOtherValueRefusesSave()
     const Written written = Write(original, fields);
     QCOMPARE(written.problem, reading.missing.first());
     QVERIFY(written.bytes.isEmpty());
+}
+
+void tst_StartupSettings::fileTheEditorCannotOpenIsNotWritten_data()
+{
+    QTest::addColumn<int>("nameCopies");
+    QTest::addColumn<qint64>("size"); // of the file the edits go into
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("cycle");
+    QTest::addColumn<qint64>("edited"); // the size the edits give it
+    const qint64 limit = 16 * 1024 * 1024; // the editor opens no larger file
+    // A letter of the name takes 5 bytes ("0x61,"); a digit of the cycle one.
+    QTest::newRow("five letters pushed a file just under the limit past it")
+        << 1 << limit - 3 << QStringLiteral("dedad4abcde") << QStringLiteral("16667") << limit + 22;
+    QTest::newRow("a letter, a byte past the limit")
+        << 1 << limit - 4 << QStringLiteral("dedad4a") << QStringLiteral("16667") << limit + 1;
+    QTest::newRow("a name standing twice grew twice past the limit")
+        << 2 << limit - 9 << QStringLiteral("dedad4a") << QStringLiteral("16667") << limit + 1;
+    QTest::newRow("a letter more and a digit less, up to the limit, saved")
+        << 1 << limit - 4 << QStringLiteral("dedad4a") << QStringLiteral("1666") << limit;
+}
+
+// The editor refuses to open a file over 16 MiB, yet a Save could make one of
+// a file just under that size, and the settings could not be opened again.
+void tst_StartupSettings::fileTheEditorCannotOpenIsNotWritten()
+{
+    QFETCH(int, nameCopies);
+    QFETCH(qint64, size);
+    QFETCH(QString, name);
+    QFETCH(QString, cycle);
+    QFETCH(qint64, edited);
+    const QByteArray nameElement
+        = R"(<mem_w size="1" adr="0x0020">0x64,0x65,0x64,0x61,0x64,0x34</mem_w>)";
+    QByteArray original = Template();
+    if (nameCopies == 2)
+        original = Replaced(original, nameElement, nameElement + '\r' + nameElement);
+    const QByteArray open = "<!--";
+    const QByteArray close = "-->\r";
+    original += open + QByteArray(size - original.size() - open.size() - close.size(), ' ') + close;
+    QCOMPARE(original.size(), size);
+
+    const Document document(original);
+    Fields fields = document.Settings().fields;
+    fields.name = name;
+    fields.cycle = cycle;
+    const int builds = WholeFilePasses().builds;
+    const Written written = document.Write(fields);
+    if (edited <= 16 * 1024 * 1024) {
+        QVERIFY2(written.ok(), qPrintable(written.problem));
+        QCOMPARE(written.bytes.size(), edited);
+        QCOMPARE(written.bytes.count(">" + cycle.toLatin1() + "<"), 1);
+        return;
+    }
+    QCOMPARE(written.problem,
+        QStringLiteral("Not saved: with these settings STARTUP.XML would be %1 bytes, more than "
+                       "the 16777216 bytes (16 MiB) the editor can open. The file is unchanged.")
+            .arg(edited));
+    QVERIFY(written.bytes.isEmpty());
+    QCOMPARE(WholeFilePasses().builds, builds); // refused before the file is built
 }
 
 void tst_StartupSettings::unreadableBytesAreReportedAndKept()
