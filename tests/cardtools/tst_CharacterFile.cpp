@@ -133,6 +133,10 @@ void tst_CharacterFile::reservedBytesAreKept()
     QCOMPARE(CharacterFile::ReservedNote(loaded.reserved), note);
     QCOMPARE(CharacterFile::Save(path, selection, loaded.reserved), QString());
     QCOMPARE(ReadFile(path), saved);
+    // What a Save writes, Load takes again.
+    const CharacterFile::Loaded again = CharacterFile::Load(path);
+    QCOMPARE(again.selection, std::optional<int>(selection));
+    QCOMPARE(again.reserved, loaded.reserved);
 }
 
 void tst_CharacterFile::missingFileIsReported()
