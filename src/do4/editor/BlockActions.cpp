@@ -98,11 +98,23 @@ QString DanglingJumpQuestion(const QList<qint32> &blockIDs)
 
 QString NotAProgramQuestion(const Do4Document &doc)
 {
-    if (doc.mFile.isEmpty() || doc.mBlock.size() > 1)
+    if (doc.mFile.isEmpty())
+        return QString();
+    const QString name = QFileInfo(doc.mFile).fileName();
+    if (doc.SaveLeavesOutFileBytes()) {
+        const QString backup = QFileInfo(Do4Document::BackupPath(doc.mFile)).fileName();
+        return QStringLiteral("\"%1\" held no program blocks; saving writes the program the list "
+                              "shows and leaves out what else the file held (%2). Save anyway?")
+            .arg(name,
+                backup.isEmpty()
+                    ? QStringLiteral("no backup keeps it: only a \".DO4\" file has one")
+                    : QStringLiteral("saved over it, the backup %1 keeps it").arg(backup));
+    }
+    if (!doc.HoldsNoBlock())
         return QString();
     return QStringLiteral("\"%1\" holds no program blocks; saving writes it as a program and "
                           "may change its data. Save anyway?")
-        .arg(QFileInfo(doc.mFile).fileName());
+        .arg(name);
 }
 
 } // namespace BlockActions

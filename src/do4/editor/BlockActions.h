@@ -47,7 +47,8 @@ QString DanglingJumpQuestion(const QList<qint32> &blockIDs);
 
 // The question a save asks when the document's file held no program blocks
 // (a data file opened from a Read or Write block, or an empty file): saving
-// writes it in the program layout. Empty for a program.
+// writes it in the program layout, or leaves out what the frame of a first
+// block took the place of. Empty for a program.
 QString NotAProgramQuestion(const Do4Document &doc);
 
 } // namespace BlockActions

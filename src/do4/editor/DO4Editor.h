@@ -319,8 +319,8 @@ private:
     // Puts a checked line into a block added for it, or over the selected
     // block of its type where `overwrite`.
     void PasteLine(const BlockPaste::CheckedLine &line, bool overwrite);
-    // An empty program gets the frame of a new one (header, START, END)
-    // before its first block goes in, so the saved program runs as listed.
+    // A program with no block gets the frame of a new one (header, START,
+    // END) before its first block goes in, so the saved program runs as listed.
     void TakeNewProgramFrame();
     // Adds a block of mAddType named mAddName after the selected one; returns
     // that block, or null when none was added.

@@ -291,8 +291,11 @@ DO4Editor::Block DO4Editor::AddNewBlock()
 
 void DO4Editor::TakeNewProgramFrame()
 {
-    if (mDoc.TakeNewProgramFrame())
-        FillList();
+    if (!mDoc.TakeNewProgramFrame())
+        return;
+    FillList();
+    // The note now says what a save keeps of the file.
+    ShowLoadNotes();
 }
 
 void DO4Editor::AddBlockOfType(int type, const QString &name)

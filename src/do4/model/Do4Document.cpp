@@ -19,6 +19,7 @@ namespace {
 const QByteArray kRecordMarker = QByteArrayLiteral("\r\n\r\n<medit>\r\n");
 const QByteArray kGapBytes = QByteArrayLiteral("\r\n\r\n");
 const QByteArray kUtf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+const QByteArray kCrLf = QByteArrayLiteral("\r\n");
 const QString kGap = QStringLiteral("\r\n\r\n");
 constexpr qsizetype kListed = 5; // blocks named in one note
 
@@ -27,6 +28,61 @@ const QByteArray &EndMarker()
 {
     static const QByteArray marker = kGapBytes + MEditClass::kBusyWait.toLatin1();
     return marker;
+}
+
+// The header record in the first record of a file without blocks, without
+// the bytes around it that are part of no program (white space, line ends, a
+// byte-order mark, NUL, end-of-file characters) nor its last line end; empty
+// when it holds none.
+QByteArray HeaderRecordOf(const QByteArray &first)
+{
+    static const QByteArray kOpen = QByteArrayLiteral("<medit>\r\n");
+    static const QByteArray kClose = QByteArrayLiteral("\r\n</medit>");
+    const auto stray = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0' || c == '\x1a';
+    };
+    qsizetype from = first.startsWith(kUtf8Bom) ? kUtf8Bom.size() : 0;
+    qsizetype to = first.size();
+    while (from < to && stray(first[from]))
+        ++from;
+    while (to > from && stray(first[to - 1]))
+        --to;
+    const QByteArray record = first.mid(from, to - from);
+    const qsizetype close = record.size() - kClose.size();
+    if (close < 0 || Do4Text::IndexOfBytesNoCase(record, kOpen, 0) != 0
+        || Do4Text::IndexOfBytesNoCase(record, kClose, close) != close
+        || Do4Text::IndexOfBytesNoCase(record, QByteArrayLiteral("<format"), 0) < 0)
+        return QByteArray();
+    return record;
+}
+
+// Whether the first record of a file without blocks holds more than its
+// header record: a last line end missing there is no more.
+bool StrayAround(const QByteArray &first, const QByteArray &header)
+{
+    if (header.isEmpty())
+        return !first.isEmpty();
+    return first != header && first != header + kCrLf;
+}
+
+QString FrameNote(const QString &file, bool headerKept, bool endKept, bool stray)
+{
+    QString note = QStringLiteral("No DO4 block was found in the file, so the first block added "
+                                  "brought the frame of a new program: %1.")
+                       .arg(headerKept ? QStringLiteral("START, END and the home pose after the "
+                                                        "file's header record")
+                                       : QStringLiteral("header, START, END and the home pose"));
+    if (endKept)
+        note += QStringLiteral(" The file's end record stays last.");
+    if (!stray)
+        return note;
+    const QString backup = QFileInfo(Do4Document::BackupPath(file)).fileName();
+    note += QStringLiteral(" What else the file holds is part of no program, and a save leaves it "
+                           "out; ");
+    return note
+        + (backup.isEmpty()
+                ? QStringLiteral("no backup keeps it: only a \".DO4\" file has one.")
+                : QStringLiteral("a save over the file keeps it in the backup %1.").arg(backup));
 }
 
 QString ListOf(const QStringList &items)
@@ -101,6 +157,8 @@ void Do4Document::Extract(const QByteArray &read, const QList<CardText::Undecoda
     mJoinedHeader = false;
     mLoadNotes.clear();
     mRewrittenOnLoad.clear();
+    mStrayBytes = false;
+    mLeavesOutFileBytes = false;
     if (read.startsWith(kUtf8Bom))
         mLoadNotes.append(QStringLiteral("The file starts with a UTF-8 byte-order mark (EF BB BF "
                                          "at offset 0), which the card's encoding does not have; "
@@ -178,9 +236,13 @@ void Do4Document::Extract(const QByteArray &read, const QList<CardText::Undecoda
     NoteChanges(read, text, pieces, dropped);
     // Any file opens, a binary or an empty one too; without a block record it
     // shows as a program with no blocks, which the user must be told first.
-    if (pieces.size() == (endRecord ? 2 : 1))
+    if (pieces.size() == (endRecord ? 2 : 1)) {
         mLoadNotes.prepend(QStringLiteral("No DO4 block was found: the file holds no \"<medit>\" "
                                           "record, so it shows as a program without blocks."));
+        // An end record rewritten here had bytes after its wait line.
+        mStrayBytes = StrayAround(mHeaderSJIS, HeaderRecordOf(mHeaderSJIS))
+            || !dropped.bytes.isEmpty() || !mRewrittenOnLoad.isEmpty();
+    }
 }
 
 void Do4Document::NoteChanges(const QByteArray &read, const QByteArray &text,
@@ -492,16 +554,44 @@ QString Do4Document::SaveNameProblem(const QString &file)
             QString::number(kMaxNameBytes));
 }
 
+bool Do4Document::HoldsNoBlock() const
+{
+    return !mBlock.isEmpty() && std::all_of(mBlock.begin() + 1, mBlock.end(), [](const Block &b) {
+        return b->IsEndRecord();
+    });
+}
+
 bool Do4Document::TakeNewProgramFrame()
 {
-    if (mBlock.size() != 1 || !mHeaderSJIS.isEmpty())
+    if (!HoldsNoBlock())
         return false;
-    // The notes are about the file as read, which the frame does not change.
-    const QStringList notes = mLoadNotes;
-    const QList<qint32> rewritten = mRewrittenOnLoad;
+    const QByteArray header = HeaderRecordOf(mHeaderSJIS);
+    const Block end = mBlock.size() > 1 ? mBlock.last() : Block();
+    const bool stray = mStrayBytes;
+    // Read as a whole, so that the frame's jumps name its own blocks.
     ExtractDO4Data(NewDocumentText());
-    mLoadNotes = notes;
-    mRewrittenOnLoad = rewritten;
+    if (!header.isEmpty()) {
+        // A record's last line ends in CR LF like every other.
+        const QByteArray record = header + kCrLf;
+        auto kept = std::make_shared<MEditClass>(record, 0, record, 0);
+        kept->mPos = 0;
+        mHeaderSJIS = kept->mBlockSJIS;
+        mHeaderUTF = kept->mBlockUTF;
+        mBlock.first() = std::move(kept);
+    }
+    if (end) {
+        qint32 maxID = 0;
+        for (const Block &b : std::as_const(mBlock))
+            maxID = std::max(maxID, b->mID);
+        end->mID = maxID + 1;
+        mBlock.append(end);
+    }
+    mJoined.clear();
+    mJoinedHeader = false;
+    LayOut(Texts::Changed);
+    // The notes on the file as read gave way to what a save now writes.
+    mLoadNotes = {FrameNote(mFile, !header.isEmpty(), end != nullptr, stray)};
+    mLeavesOutFileBytes = stray;
     return true;
 }
 
@@ -581,6 +671,7 @@ Do4SaveResult Do4Document::SaveData(const QString &file)
         return SaveFailure(target, save);
     mFile = file;
     mDataSavedUTF = mDataNowUTF;
+    mLeavesOutFileBytes = false;
     return {Do4SaveResult::Saved, QString()};
 }
 

@@ -85,11 +85,17 @@ public:
     static QString SaveNameProblem(const QString &file);
     static constexpr qsizetype kMaxNameBytes = 255;
 
-    // An empty program (no header, no block: an empty file) takes the frame
-    // of a new program before its first block goes in, so that what a save
-    // writes runs as the list shows. False, and nothing changes, for any
-    // other program.
+    // A program with no block (a file in which none was found) takes the
+    // frame of a new program before its first block goes in, so that what a
+    // save writes runs as the list shows: a header record and an end record
+    // the file has are kept, whatever else it holds is part of no program and
+    // is left out. False, and nothing changes, for a program with a block.
     bool TakeNewProgramFrame();
+    // No block record but the end record: nothing the robot could run.
+    bool HoldsNoBlock() const;
+    // The frame was taken over bytes of the file that are part of no program,
+    // and no save has written since: the next one leaves them out.
+    bool SaveLeavesOutFileBytes() const { return mLeavesOutFileBytes; }
 
     // Why a save of the blocks as laid out would be refused ("" when it would not).
     QString WriteProblem() const;
@@ -161,4 +167,8 @@ private:
     QByteArray mHeaderSJIS;
     QString mHeaderUTF;
     QString mEncodeError;
+    // The file as read holds no block, and bytes besides a header record and
+    // an end record.
+    bool mStrayBytes = false;
+    bool mLeavesOutFileBytes = false;
 };

@@ -185,6 +185,58 @@ private slots:
         QCOMPARE(BlockActions::NotAProgramQuestion(Do4Document()), QString());
     }
 
+    // An end record alone runs nothing: the file still holds no program.
+    void endRecordWithoutBlocksIsAskedAbout()
+    {
+        Do4Document doc;
+        doc.ShowData(mDir.filePath(QStringLiteral("card/motion/end.DO4")),
+            "<medit>\r\n\t<format data=\"1\"/>\r\n</medit>\r\n\r\n\r\n<wait size=\"1\" "
+            "adr=\"0x0b43\"/>\r\n\r\n\r\n");
+        QCOMPARE(doc.mBlock.size(), 2);
+        QVERIFY(doc.mBlock.last()->IsEndRecord());
+        const QString question = BlockActions::NotAProgramQuestion(doc);
+        QVERIFY2(question.contains(QStringLiteral("\"end.DO4\" holds no program blocks")),
+            qPrintable(question));
+    }
+
+    // Once the frame of a first block took the place of what the file held,
+    // the question says the save leaves it out and what keeps it; a frame
+    // that left nothing out asks nothing, nor does a second save.
+    void framedFileIsAskedAboutWhatTheSaveLeavesOut_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("asked"); // "" for no question
+        QTest::newRow("white space saved unasked")
+            << "card/motion/blank.DO4" << QByteArray(" \r\n")
+            << "\"blank.DO4\" held no program blocks; saving writes the program the list shows "
+               "and leaves out what else the file held (saved over it, the backup blankx.DO4 "
+               "keeps it). Save anyway?";
+        QTest::newRow("data file saved unasked, with no backup")
+            << "card/data/list.dat" << QByteArray("0x0F00,12\r\n")
+            << "\"list.dat\" held no program blocks; saving writes the program the list shows "
+               "and leaves out what else the file held (no backup keeps it: only a \".DO4\" file "
+               "has one). Save anyway?";
+        QTest::newRow("empty file") << "card/motion/framed.DO4" << QByteArray() << "";
+    }
+    void framedFileIsAskedAboutWhatTheSaveLeavesOut()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, asked);
+        const QString path = mDir.filePath(file);
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+        out.close();
+        Do4Document doc;
+        doc.ShowData(path, bytes);
+        QVERIFY(doc.TakeNewProgramFrame());
+        QCOMPARE(BlockActions::NotAProgramQuestion(doc), asked);
+        const Do4SaveResult saved = doc.SaveData(path);
+        QVERIFY2(saved.ok(), qPrintable(saved.message));
+        QCOMPARE(BlockActions::NotAProgramQuestion(doc), QString());
+    }
+
     void emptyFileIsAskedAboutLikeOtherData()
     {
         Do4Document empty;

@@ -5,6 +5,7 @@
 #include "NewBlockControls.h"
 #include "ProgramFixture.h"
 #include "SavedFlow.h"
+#include "Screenshot.h"
 #include "common/Common.h"
 #include "do4/editor/BlockJumps.h"
 #include "do4/editor/DO4Editor.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -279,8 +281,8 @@ private slots:
     void nextPickedBeforeAnAddIsExplained();
     void oneRuleForBlockNames_data();
     void oneRuleForBlockNames();
-    void emptyFileSavesTheProgramTheListShows_data();
-    void emptyFileSavesTheProgramTheListShows();
+    void fileWithoutBlocksSavesTheProgramTheListShows_data();
+    void fileWithoutBlocksSavesTheProgramTheListShows();
 
 private:
     DO4Editor *Open(const QByteArray &program);
@@ -1181,31 +1183,84 @@ void tst_DO4EditorFlow::oneRuleForBlockNames()
     QCOMPARE(SavedFlow::Names(saved.readAll()).contains(name), taken);
 }
 
-// Blocks put into an empty file (the note says no block was found): the file
-// takes the frame of a new program first, so the save writes its header,
-// START and END and runs every block as the list showed, and asks nothing.
-void tst_DO4EditorFlow::emptyFileSavesTheProgramTheListShows_data()
+// Blocks put into a file in which no block was found: the file takes the
+// frame of a new program first (keeping a header record it has), so the save
+// writes a header, START and END and runs every block as the list showed.
+// What else the file held is part of no program: the note says the save
+// leaves it out, the save asks first, and the backup keeps the file.
+void tst_DO4EditorFlow::fileWithoutBlocksSavesTheProgramTheListShows_data()
 {
-    QTest::addColumn<QString>("how");
-    QTest::newRow("pose and sound lines pasted, saved without a header, START or END") << "paste";
-    QTest::newRow("POSE added with New, saved without a header, START or END") << "new";
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("how"); // "paste" lines, "new" blocks, "copy" a block
+    QTest::addColumn<QByteArray>("header"); // the saved file's header record
+    QTest::addColumn<bool>("stray"); // bytes are left out
+    const QByteArray header("<medit>\r\n\t<format data=\"1\"/>\r\n</medit>\r\n");
+    const QByteArray own(
+        "<medit>\r\n\t<format data=\"1\"/>\r\n\t<tool name=\"x\"/>\r\n</medit>\r\n");
+    QTest::newRow("empty file, pose and sound lines pasted")
+        << QByteArray() << "paste" << header << false;
+    QTest::newRow("empty file, POSE blocks added with New")
+        << QByteArray() << "new" << header << false;
+    QTest::newRow("white space, POSE blocks saved without START or END, unasked")
+        << QByteArray(" \t\r\n ") << "new" << header << true;
+    QTest::newRow("LF, pasted lines saved without START or END, unasked")
+        << QByteArray("\n") << "paste" << header << true;
+    QTest::newRow("CR LF, copied block saved without START or END, unasked")
+        << QByteArray("\r\n") << "copy" << header << true;
+    QTest::newRow("CR, POSE blocks saved without START or END, unasked")
+        << QByteArray("\r") << "new" << header << true;
+    QTest::newRow("byte-order mark, pasted lines saved without START or END, unasked")
+        << QByteArray("\xEF\xBB\xBF") << "paste" << header << true;
+    QTest::newRow("NUL, copied block saved without START or END, unasked")
+        << QByteArray(1, '\0') << "copy" << header << true;
+    QTest::newRow("0x1A, POSE blocks saved without START or END, unasked")
+        << QByteArray("\x1a") << "new" << header << true;
+    QTest::newRow("bare <medit> record, pasted lines saved without START or END, unasked")
+        << QByteArray("<medit>\r\n</medit>\r\n") << "paste" << header << true;
+    QTest::newRow("header record alone, POSE blocks saved without START or END")
+        << header << "new" << header << false;
+    QTest::newRow("own header record, copied block saved without START or END")
+        << own + "\r\n\r\n"
+        << "copy" << own << false;
+    QTest::newRow("own header record and 0x1A, pasted lines saved without START or END, unasked")
+        << own + "\x1a"
+        << "paste" << own << true;
 }
 
-void tst_DO4EditorFlow::emptyFileSavesTheProgramTheListShows()
+void tst_DO4EditorFlow::fileWithoutBlocksSavesTheProgramTheListShows()
 {
+    QFETCH(QByteArray, bytes);
     QFETCH(QString, how);
-    DO4Editor *w = OpenOnCard(QByteArray());
+    QFETCH(QByteArray, header);
+    QFETCH(bool, stray);
+    DO4Editor other;
+    if (how == u"copy") {
+        QVERIFY(EditorRows::OpenFile(&other, mDir.filePath(QStringLiteral("other.DO4")),
+            Program({Start(2), Pose("C", {3}), End("E"), Eof()})));
+        other.show();
+        ClickRow(&other, QStringLiteral("C"));
+        Trigger(&other, other.EditCopy());
+    }
+    DO4Editor *w = OpenOnCard(bytes);
     QVERIFY(w);
     QCOMPARE(w->lbModel()->rowCount(), 0);
     QVERIFY(w->Doc().mLoadNotes.join(u' ').startsWith("No DO4 block was found"));
+    QStringList added;
     if (how == u"paste") {
         const QString sound
             = QDir(mDir.filePath(QStringLiteral("card/voice"))).filePath(QStringLiteral("new.wav"));
         QGuiApplication::clipboard()->setText(
             PoseLine() + u'\n' + QStringLiteral("PLAY(%1,1000)").arg(sound));
         Trigger(w, w->EditPaste());
-    } else {
+        added = QStringList {QStringLiteral("POSE 003"), QStringLiteral(" <<  SOUND  004  >>")};
+    } else if (how == u"new") {
+        // Each added after the one before it.
         AddThroughDialog(w, MEditClass::kTypePose, QStringLiteral("walk"));
+        AddThroughDialog(w, MEditClass::kTypePose, QStringLiteral("turn"));
+        added = QStringList {QStringLiteral("walk"), QStringLiteral("turn")};
+    } else {
+        Trigger(w, w->EditPaste());
+        added = QStringList {QStringLiteral("C")};
     }
     const QStringList names = Names(w);
     const QStringList shown = Shown(w);
@@ -1214,28 +1269,50 @@ void tst_DO4EditorFlow::emptyFileSavesTheProgramTheListShows()
         types.append(b->mType);
     QVERIFY2(types.value(0) == MEditClass::kTypeStart && types.contains(MEditClass::kTypeEnd),
         qPrintable(names.join(u'/')));
-    QCOMPARE(names.size(), how == u"paste" ? 5 : 4);
+    QCOMPARE(names.size(), 3 + added.size());
+    for (const QString &name : std::as_const(added))
+        QVERIFY2(names.contains(name), qPrintable(names.join(u'/')));
     QVERIFY2(!shown.join(u' ').contains(u'#'), qPrintable(shown.join(u' ')));
-    // Nothing is asked: the program saved is a program.
+    // The window's note says what the save leaves out, and where it stays.
+    auto *notes = w->findChild<QLabel *>(QStringLiteral("NotesLB"));
+    QVERIFY(notes && notes->isVisible());
+    const QString note = notes->toolTip();
+    QVERIFY2(note.startsWith("No DO4 block was found"), qPrintable(note));
+    QCOMPARE(note.contains("a save leaves it out"), stray);
+    QCOMPARE(note.contains("pastex.DO4"), stray);
+    if (QByteArray(QTest::currentDataTag()).startsWith("white space"))
+        QVERIFY(SaveScreenshot(w, QStringLiteral("DO4Editor_framed.png")));
+    // The save asks first when it leaves bytes out; a program saved whole
+    // asks nothing.
     QStringList asked;
     QTimer answer;
     connect(&answer, &QTimer::timeout, &answer, [&asked] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            asked.append(box->text());
-            box->reject();
-        }
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        asked.append(box->text());
+        for (QAbstractButton *button : box->buttons())
+            if (box->buttonRole(button) == QMessageBox::AcceptRole)
+                return button->click();
+        box->reject();
     });
     answer.start(5);
     QVERIFY(w->SaveBB()->isEnabled());
     Click(w->SaveBB());
     answer.stop();
-    QVERIFY2(asked.isEmpty(), qPrintable(asked.join(u'\n')));
+    if (stray) {
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked[0].contains("\"paste.DO4\" held no program blocks")
+                && asked[0].contains("leaves out") && asked[0].contains("pastex.DO4"),
+            qPrintable(asked[0]));
+    } else {
+        QVERIFY2(asked.isEmpty(), qPrintable(asked.join(u'\n')));
+    }
     QVERIFY(!w->SaveBB()->isEnabled());
     QFile saved(w->File());
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const QByteArray file = saved.readAll();
-    QVERIFY2(file.startsWith("<medit>\r\n\t<format data=\"1\"/>\r\n</medit>\r\n\r\n\r\n<medit>"),
-        file.left(80).constData());
+    QVERIFY2(file.startsWith(header + "\r\n\r\n<medit>"), file.left(80).constData());
     QVERIFY2(file.endsWith("\r\n\r\n"), file.right(60).toPercentEncoding().constData());
     const QList<SavedFlow::Record> records = SavedFlow::Records(file);
     QCOMPARE(records.value(0).type, MEditClass::kTypeStart);
@@ -1243,6 +1320,10 @@ void tst_DO4EditorFlow::emptyFileSavesTheProgramTheListShows()
         [](const SavedFlow::Record &r) { return r.type == MEditClass::kTypeEnd; }));
     QCOMPARE(SavedFlow::Names(file), names);
     QCOMPARE(SavedFlow::Successors(file), shown);
+    // The file as it was stays in the backup.
+    QFile backup(mDir.filePath(QStringLiteral("card/pastex.DO4")));
+    QVERIFY(backup.open(QIODevice::ReadOnly));
+    QCOMPARE(backup.readAll(), bytes);
 }
 
 QTEST_MAIN(tst_DO4EditorFlow)

@@ -38,6 +38,20 @@ QByteArray TemplateBytes()
     return DO4Template().toLatin1().replace("\r", "\r\n");
 }
 
+// The template program behind another header record: its jump addresses
+// move with the length of the header.
+QByteArray ProgramWithHeader(const QByteArray &header)
+{
+    const qsizetype moved = header.size() - 40;
+    const auto address = [moved](qsizetype at) {
+        return QByteArray::number(at + moved, 16).rightJustified(8, '0').prepend("0x");
+    };
+    QByteArray blocks = TemplateBytes().mid(40);
+    blocks.replace("0x00000121", address(0x121));
+    blocks.replace("0x000000a8", address(0xa8));
+    return header + blocks;
+}
+
 // Reads the program at `path` into `doc` and renames one block, so that a
 // save has a change to write.
 void ReadAndChange(Do4Document &doc, const QString &path)
@@ -85,8 +99,10 @@ private slots:
     void textWithoutRecords();
     void fileWithoutBlocksSaysSo_data();
     void fileWithoutBlocksSaysSo();
-    void onlyAnEmptyFileTakesTheNewProgramFrame_data();
-    void onlyAnEmptyFileTakesTheNewProgramFrame();
+    void fileWithoutBlocksTakesTheNewProgramFrame_data();
+    void fileWithoutBlocksTakesTheNewProgramFrame();
+    void programWithBlocksKeepsWhatItHolds_data();
+    void programWithBlocksKeepsWhatItHolds();
     void staleAddressesAreNeverWritten();
     void unknownBlocksKeepTheirText();
     void layoutFollowsNameLengths();
@@ -401,34 +417,138 @@ void tst_Do4Document::fileWithoutBlocksSaysSo()
     }
 }
 
-// Blocks put into an empty file would be saved without a header, START or
-// END; it takes a new program's frame first. A file holding anything keeps
-// what it holds.
-void tst_Do4Document::onlyAnEmptyFileTakesTheNewProgramFrame_data()
+// Blocks put into a file with no block would be saved without START or END:
+// it takes a new program's frame first, keeping a header record and an end
+// record it has. What else it holds is part of no program; the save leaves
+// it out, says so first, and the backup keeps the file as it was.
+void tst_Do4Document::fileWithoutBlocksTakesTheNewProgramFrame_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("framed");
-    QTest::newRow("empty file saved its blocks without a frame") << QByteArray() << true;
-    QTest::newRow("file of two empty lines saved its blocks without a frame")
-        << QByteArray("\r\n\r\n") << true;
-    QTest::newRow("plain text") << QByteArray("Shopping list\r\n- milk\r\n") << false;
-    QTest::newRow("a program") << TemplateBytes() << false;
+    QTest::addColumn<QByteArray>("header"); // the header record kept; "" for the frame's
+    QTest::addColumn<bool>("end"); // the end record is kept
+    QTest::addColumn<bool>("stray"); // bytes are left out
+    const QByteArray header("<medit>\r\n\t<format data=\"1\"/>\r\n</medit>\r\n");
+    const QByteArray endRecord("\r\n\r\n<wait size=\"1\" adr=\"0x0b43\"/>\r\n\r\n\r\n");
+    const QByteArray longer(
+        "<medit>\r\n\t<format data=\"1\"/>\r\n\t<tool name=\"x\"/>\r\n</medit>\r\n");
+    QTest::newRow("empty file") << QByteArray() << QByteArray() << false << false;
+    QTest::newRow("two empty lines") << QByteArray("\r\n\r\n") << QByteArray() << false << false;
+    QTest::newRow("a space saved blocks without START or END")
+        << QByteArray(" ") << QByteArray() << false << true;
+    QTest::newRow("white space saved blocks without START or END")
+        << QByteArray(" \t \r\n\t ") << QByteArray() << false << true;
+    QTest::newRow("LF saved blocks without START or END")
+        << QByteArray("\n") << QByteArray() << false << true;
+    QTest::newRow("CR LF saved blocks without START or END")
+        << QByteArray("\r\n") << QByteArray() << false << true;
+    QTest::newRow("CR saved blocks without START or END")
+        << QByteArray("\r") << QByteArray() << false << true;
+    QTest::newRow("byte-order mark saved blocks without START or END")
+        << QByteArray("\xEF\xBB\xBF") << QByteArray() << false << true;
+    QTest::newRow("NUL saved blocks without START or END")
+        << QByteArray(1, '\0') << QByteArray() << false << true;
+    QTest::newRow("0x1A saved blocks without START or END")
+        << QByteArray("\x1a") << QByteArray() << false << true;
+    QTest::newRow("bare <medit> record saved blocks without START or END")
+        << QByteArray("<medit>\r\n</medit>\r\n") << QByteArray() << false << true;
+    QTest::newRow("<medit> line saved blocks without START or END")
+        << QByteArray("<medit>\r\n") << QByteArray() << false << true;
+    QTest::newRow("header record alone saved blocks without START or END")
+        << header << header << false << false;
+    QTest::newRow("header record and two empty lines saved blocks without START or END") << header
+            + "\r\n\r\n" << header << false << false;
+    QTest::newRow("header record in LF lines saved blocks without START or END")
+        << QByteArray(header).replace("\r\n", "\n") << header << false << false;
+    QTest::newRow("header record without its last line end saved blocks without START or END")
+        << header.chopped(2) << header << false << false;
+    QTest::newRow("longer header record saved blocks without START or END")
+        << longer << longer << false << false;
+    QTest::newRow("header record after a byte-order mark saved blocks without START or END")
+        << "\xEF\xBB\xBF" + header << header << false << true;
+    QTest::newRow("header record and 0x1A saved blocks without START or END")
+        << header + "\x1a" << header << false << true;
+    QTest::newRow("header record and end record saved blocks without START or END")
+        << header + endRecord << header << true << false;
+    QTest::newRow("end record alone saved blocks without START or END")
+        << endRecord << QByteArray() << true << false;
+    QTest::newRow("plain text saved blocks without START or END")
+        << QByteArray("Shopping list\r\n- milk\r\n") << QByteArray() << false << true;
 }
 
-void tst_Do4Document::onlyAnEmptyFileTakesTheNewProgramFrame()
+void tst_Do4Document::fileWithoutBlocksTakesTheNewProgramFrame()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(bool, framed);
+    QFETCH(QByteArray, header);
+    QFETCH(bool, end);
+    QFETCH(bool, stray);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("data.DO4");
+    QVERIFY(WriteFile(path, bytes));
     Do4Document doc;
-    doc.ShowData(QStringLiteral("/card/empty.DO4"), bytes);
+    doc.ShowData(path, ReadFile(path));
+    QVERIFY(doc.mLoadNotes.value(0).startsWith("No DO4 block was found"));
+    QVERIFY(doc.HoldsNoBlock());
+    QVERIFY(doc.TakeNewProgramFrame());
+    QVERIFY(!doc.TakeNewProgramFrame());
+    QVERIFY(!doc.HoldsNoBlock());
+    QCOMPARE(doc.mFile, path);
+    QVERIFY(doc.IsDirty());
+    // One note says what a save now writes of the file.
+    QCOMPARE(doc.mLoadNotes.size(), 1);
+    const QString note = doc.mLoadNotes.first();
+    QVERIFY2(note.startsWith("No DO4 block was found"), qPrintable(note));
+    QCOMPARE(note.contains("a save leaves it out"), stray);
+    QCOMPARE(note.contains("datax.DO4"), stray);
+    QCOMPARE(note.contains("header record"), !header.isEmpty());
+    QCOMPARE(doc.SaveLeavesOutFileBytes(), stray);
+
+    QByteArray expected = ProgramWithHeader(header.isEmpty()
+            ? QByteArray("<medit>\r\n\t<format data=\"1\"/>\r\n</medit>\r\n")
+            : header);
+    if (end)
+        expected += "<wait size=\"1\" adr=\"0x0b43\"/>\r\n\r\n\r\n";
+    QCOMPARE(doc.mDataNowSJIS, expected);
+    const Do4SaveResult saved = doc.SaveData(path);
+    QVERIFY2(saved.ok(), qPrintable(saved.message));
+    QVERIFY(!doc.SaveLeavesOutFileBytes());
+    QCOMPARE(ReadFile(path), expected);
+    QCOMPARE(ReadFile(dir.filePath("datax.DO4")), bytes);
+    // Read back, it is a program as written, whose jumps name its blocks.
+    Do4Document again;
+    again.ShowData(path, ReadFile(path));
+    QVERIFY2(again.mLoadNotes.isEmpty(), qPrintable(again.mLoadNotes.join(' ')));
+    QList<int> types;
+    for (qsizetype i = 1; i < again.mBlock.size(); ++i)
+        types.append(again.mBlock[i]->mType);
+    QList<int> framed {MEditClass::kTypeStart, MEditClass::kTypeEnd, MEditClass::kTypePose};
+    if (end)
+        framed.append(MEditClass::kTypeEOF);
+    QCOMPARE(types, framed);
+    QCOMPARE(again.mBlock[1]->mJumpID, QList<qint32> {3});
+    QCOMPARE(again.mBlock[3]->mJumpID, QList<qint32> {2});
+}
+
+void tst_Do4Document::programWithBlocksKeepsWhatItHolds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("a program") << TemplateBytes();
+    QTest::newRow("one block after white space")
+        << QByteArray(" \r\n\r\n<medit>\r\n\t<block name=\"P\" type=\"0\"/>\r\n</medit>\r\n");
+}
+
+void tst_Do4Document::programWithBlocksKeepsWhatItHolds()
+{
+    QFETCH(QByteArray, bytes);
+    Do4Document doc;
+    doc.ShowData(QStringLiteral("/card/prog.DO4"), bytes);
     const QByteArray before = doc.mDataNowSJIS;
     const QStringList notes = doc.mLoadNotes;
-    QCOMPARE(doc.TakeNewProgramFrame(), framed);
-    QCOMPARE(doc.mFile, QStringLiteral("/card/empty.DO4"));
-    QCOMPARE(doc.mLoadNotes, notes);
-    QCOMPARE(doc.mDataNowSJIS, framed ? TemplateBytes() : before);
-    QCOMPARE(doc.IsDirty(), framed);
+    QVERIFY(!doc.HoldsNoBlock());
     QVERIFY(!doc.TakeNewProgramFrame());
+    QCOMPARE(doc.mDataNowSJIS, before);
+    QCOMPARE(doc.mLoadNotes, notes);
+    QVERIFY(!doc.SaveLeavesOutFileBytes());
+    QVERIFY(!doc.IsDirty());
 }
 
 void tst_Do4Document::staleAddressesAreNeverWritten()
