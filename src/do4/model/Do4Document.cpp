@@ -650,6 +650,14 @@ Do4SaveResult Do4Document::SaveData(const QString &file)
     if (!problem.isEmpty())
         return {Do4SaveResult::Failed,
             QStringLiteral("%1 was not saved. %2").arg(QFileInfo(file).fileName(), problem)};
+    // A file the reader refuses could never be opened again to mend it.
+    if (mDataNowSJIS.size() > kMaxFileBytes)
+        return {Do4SaveResult::Failed,
+            QStringLiteral("%1 was not saved: it would take %2 bytes, more than the %3 bytes "
+                           "(%4 MiB) a DO4 program may have, so it could not be opened again.")
+                .arg(QFileInfo(file).fileName(), QString::number(mDataNowSJIS.size()),
+                    QString::number(kMaxFileBytes),
+                    QString::number(kMaxFileBytes / (1024 * 1024)))};
     const QFileInfo target(file);
     const bool ownFile
         = !mFile.isEmpty() && QFileInfo(mFile).absoluteFilePath() == target.absoluteFilePath();

@@ -446,6 +446,53 @@ private slots:
         delete w;
     }
 
+    // Five letters typed into a program three bytes below the reader's limit:
+    // the save is refused before anything is written, saying why.
+    void saveTooLargeToOpenAgainIsRefused()
+    {
+        // The header is written back as read: a long one makes a large program
+        // of the template's few blocks, whose jumps move with its length.
+        const QByteArray head("<medit>\r\n\t<format data=\"1\"/>\r\n\t<note text=\"");
+        const QByteArray tail("\"/>\r\n</medit>\r\n");
+        QByteArray blocks = NewDocumentText().mid(40);
+        const qsizetype fill
+            = Do4Document::kMaxFileBytes - 3 - blocks.size() - head.size() - tail.size();
+        const auto address = [&](qsizetype at) {
+            return QByteArray::number(at + fill + head.size() + tail.size() - 40, 16)
+                .rightJustified(8, '0')
+                .prepend("0x");
+        };
+        blocks.replace("0x00000121", address(0x121));
+        blocks.replace("0x000000a8", address(0xa8));
+        const QByteArray original = head + QByteArray(fill, 'n') + tail + blocks;
+        QCOMPARE(original.size(), Do4Document::kMaxFileBytes - 3);
+        QTemporaryDir card;
+        const QString path = card.filePath("big.DO4");
+        const QString backup = card.filePath("bigx.DO4");
+        Put(path, original);
+        Put(backup, "older");
+        const Do4ReadResult read = Do4Document::ReadFile(path);
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        QPointer<DO4Editor> w = new DO4Editor;
+        w->ShowData(path, read.bytes);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(w->lbModel()->BlockAt(2)->mNameUTF, QStringLiteral("POSE 0"));
+        PanelControls::Rename(w, 2, QStringLiteral("POSE 0abcde"));
+        QString message;
+        CloseNextMessage(&message);
+        QTest::mouseClick(w->SaveBB(), Qt::LeftButton);
+        QVERIFY2(message.contains("big.DO4") && message.contains("16777218")
+                && message.contains("16777216") && message.contains("could not be opened again"),
+            qPrintable(message));
+        QVERIFY(w->SaveBB()->isEnabled());
+        QVERIFY(w->IsDirty(false));
+        QCOMPARE(Contents(path), original);
+        QCOMPARE(Contents(backup), QByteArray("older"));
+        QCOMPARE(QDir(card.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+            QStringList({"big.DO4", "bigx.DO4"}));
+        delete w;
+    }
+
     void longLoadAndSaveShowTheBusyCursor()
     {
         QTemporaryDir card;

@@ -129,6 +129,8 @@ private slots:
     void fullCardKeepsFileAndBackup();
     void missingFolderIsReported();
     void saveAsAsksForAFile();
+    void saveNeverWritesAFileTooLargeToOpen_data();
+    void saveNeverWritesAFileTooLargeToOpen();
     void readsOnlyRegularFiles_data();
     void readsOnlyRegularFiles();
 };
@@ -1157,6 +1159,60 @@ void tst_Do4Document::readsOnlyRegularFiles()
         QVERIFY2(read.error.contains(error) && read.error.contains("target.DO4"),
             qPrintable(read.error));
     }
+}
+
+// A save that would write more than the reader takes is refused before
+// anything is written: the file it wrote could not be opened to mend it.
+void tst_Do4Document::saveNeverWritesAFileTooLargeToOpen_data()
+{
+    QTest::addColumn<int>("letters"); // added to a name of a program 3 bytes below the limit
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("grown to the limit") << 3 << true;
+    QTest::newRow("grown one byte past the limit wrote a file that cannot be opened") << 4 << false;
+}
+
+void tst_Do4Document::saveNeverWritesAFileTooLargeToOpen()
+{
+    QFETCH(int, letters);
+    QFETCH(bool, saved);
+    // The header is written back as read, so a long one makes a large
+    // program of a few blocks.
+    const QByteArray head("<medit>\r\n\t<format data=\"1\"/>\r\n\t<note text=\"");
+    const QByteArray tail("\"/>\r\n</medit>\r\n");
+    const qsizetype fill = Do4Document::kMaxFileBytes - 3 - ProgramWithHeader(head + tail).size();
+    const QByteArray original = ProgramWithHeader(head + QByteArray(fill, 'n') + tail);
+    QCOMPARE(original.size(), Do4Document::kMaxFileBytes - 3);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.DO4");
+    const QString backup = dir.filePath("bigx.DO4");
+    QVERIFY(WriteFile(path, original));
+    QVERIFY(WriteFile(backup, "older"));
+    const Do4ReadResult read = Do4Document::ReadFile(path);
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    Do4Document doc;
+    doc.ShowData(path, read.bytes);
+    QVERIFY2(doc.mLoadNotes.isEmpty(), qPrintable(doc.mLoadNotes.join(' ')));
+    doc.mBlock[3]->mNameUTF += QString(letters, u'a');
+    doc.ApplyBlockPos();
+    const Do4SaveResult result = doc.SaveData(path);
+    QCOMPARE(result.ok(), saved);
+    if (saved) {
+        const Do4ReadResult again = Do4Document::ReadFile(path);
+        QVERIFY2(again.ok(), qPrintable(again.error));
+        QCOMPARE(again.bytes.size(), Do4Document::kMaxFileBytes);
+        QCOMPARE(ReadFile(backup), original);
+        return;
+    }
+    QVERIFY2(result.message.contains("big.DO4")
+            && result.message.contains(QString::number(Do4Document::kMaxFileBytes + letters - 3))
+            && result.message.contains(QString::number(Do4Document::kMaxFileBytes))
+            && result.message.contains("could not be opened again"),
+        qPrintable(result.message));
+    QCOMPARE(ReadFile(path), original);
+    QCOMPARE(ReadFile(backup), QByteArray("older"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+        QStringList({"big.DO4", "bigx.DO4"}));
+    QVERIFY(doc.IsDirty());
 }
 
 QTEST_GUILESS_MAIN(tst_Do4Document)
