@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -128,6 +129,10 @@ SoundOutput::Reading SoundOutput::Read() const
 
 void SoundOutput::Start()
 {
+    if (const std::optional<Phase> failed = SoundSeam::FailedStart()) {
+        Publish(*failed, 0);
+        return;
+    }
     const QAudioFormat format = OutputFormat(mFormat);
     // No parent: the sink may outlive its output until it is deleted.
     mSink = new QAudioSink(mDevice, format);

@@ -5,9 +5,10 @@
 
 namespace {
 
-// Set from the test's thread, run on the sound thread.
+// Set from the test's thread, read on the sound thread.
 QMutex gMutex;
 SoundSeam::Hook gBeforeSinkDeleted;
+std::optional<SoundOutput::Phase> gFailedStart;
 
 } // namespace
 
@@ -26,4 +27,16 @@ void SoundSeam::BeforeSinkDeleted()
     }
     if (hook)
         hook();
+}
+
+void SoundSeam::SetFailedStart(std::optional<SoundOutput::Phase> phase)
+{
+    const QMutexLocker lock(&gMutex);
+    gFailedStart = phase;
+}
+
+std::optional<SoundOutput::Phase> SoundSeam::FailedStart()
+{
+    const QMutexLocker lock(&gMutex);
+    return gFailedStart;
 }
