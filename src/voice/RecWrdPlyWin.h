@@ -108,6 +108,9 @@ private:
     // The line under the controls: how far a long sound has been read, or why
     // it does not play.
     void ShowSoundNote();
+    // The Play button as the sound is now: enabled for a sound that can play,
+    // "Stop" while it plays.
+    void ShowPlayState();
     void SetCopyEnabled(bool enabled);
     void CopySound();
 

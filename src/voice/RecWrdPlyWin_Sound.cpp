@@ -62,6 +62,7 @@ void RecWrdPlyWin::DropSound()
         mSnd->Stop();
     mSnd.reset();
     mNoteLB->clear();
+    ShowPlayState();
 }
 
 void RecWrdPlyWin::SetSoundFile()
@@ -94,8 +95,10 @@ void RecWrdPlyWin::SetSoundFile()
         mSnd.reset();
     } else {
         connect(mSnd.get(), &SoundPlayer::StateChanged, this, &RecWrdPlyWin::ShowSoundNote);
+        connect(mSnd.get(), &SoundPlayer::StateChanged, this, &RecWrdPlyWin::ShowPlayState);
         connect(mSnd.get(), &SoundPlayer::Decoded, this, &RecWrdPlyWin::ShowSoundNote);
     }
+    ShowPlayState();
     SetCopyEnabled(isFile && VoiceCard::CanPlayLine(QFileInfo(entry).absoluteFilePath()));
 }
 
@@ -103,12 +106,15 @@ void RecWrdPlyWin::PlayBB_Action()
 {
     if (!mSnd)
         return;
-    if (mPlayBB->text().compare(kStop, Qt::CaseInsensitive) == 0) {
+    // What the sound does decides, not the caption, which the timer may not
+    // have caught up with: a sound chosen or ended since its last tick plays.
+    if (mSnd->IsPlaying()) {
         mSnd->Stop();
-        return;
+    } else {
+        mSnd->Play(mVol);
+        ShowSoundNote();
     }
-    mSnd->Play(mVol);
-    ShowSoundNote();
+    ShowPlayState();
 }
 
 void RecWrdPlyWin::ShowSoundNote()
@@ -120,12 +126,17 @@ void RecWrdPlyWin::ShowSoundNote()
 
 void RecWrdPlyWin::PlayTimer_Action()
 {
+    if (mSnd && mSnd->IsLoading() && mSnd->Problem().isEmpty())
+        mNoteLB->setText(mSnd->LoadingText());
+    ShowPlayState();
+}
+
+void RecWrdPlyWin::ShowPlayState()
+{
     // A file whose samples turned out undecodable cannot be played either.
     const bool playable = mSnd && mSnd->IsOpen();
     if (mPlayBB->isEnabled() != playable)
         mPlayBB->setEnabled(playable);
-    if (mSnd && mSnd->IsLoading() && mSnd->Problem().isEmpty())
-        mNoteLB->setText(mSnd->LoadingText());
     // With no sound nothing plays: a "Stop" left from a dropped sound would
     // name an action the button cannot take.
     const QString caption = mSnd && mSnd->IsPlaying() ? kStop : kPlay;

@@ -105,11 +105,13 @@ private slots:
         QVERIFY(win.NoteLB()->isVisible());
         QVERIFY(SaveScreenshot(&win, QStringLiteral("PlayWin-no-audio.png")));
         QVERIFY(!sound->IsPlaying());
-        QTRY_COMPARE_WITH_TIMEOUT(win.PushButton1()->text(), QStringLiteral("Play"), kPatienceMs);
-        // Asking again says it again.
+        // Nothing plays, and the caption says so at once, before any tick:
+        // a click at once asks again, and is told again.
+        QCOMPARE(win.PushButton1()->text(), QStringLiteral("Play"));
         win.NoteLB()->clear();
         QTest::mouseClick(win.PushButton1(), Qt::LeftButton);
         QCOMPARE(win.NoteLB()->text(), SoundPlayer::NoOutputText());
+        QCOMPARE(win.PushButton1()->text(), QStringLiteral("Play"));
     }
 
     void motionWindowSaysSoOncePerRun()

@@ -2,6 +2,7 @@
 
 #include "Screenshot.h"
 #include "VoiceTestKit.h"
+#include "WithoutEvents.h"
 #include "app/App.h"
 #include "app/TestFiles.h"
 #include "app/ToolWindows.h"
@@ -41,7 +42,17 @@ namespace {
 // Waits on the window's 200 ms tick, which a busy machine may hold up.
 constexpr int kPatienceMs = ReplayCheck::kPatienceMs;
 
+// What comes between a play and the next click on Play, with no tick of the
+// window's timer in between.
+enum class Between {
+    AnotherRow, // another row is chosen
+    SoundEnded, // the sound is heard to its end
+    Nothing, // the click follows at once
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Between)
 
 // The voice player window driven through its own controls, on card trees made
 // for each test, playing on a private audio server whose output is recorded.
@@ -64,6 +75,8 @@ private slots:
     void clearingTheSelectionDropsTheSound();
     void refillStopsThePlayingSound_data();
     void refillStopsThePlayingSound();
+    void playClickIsNeverLost_data();
+    void playClickIsNeverLost();
     void tonesHeardWhole_data();
     void tonesHeardWhole();
     void replaysHeardWhole();
@@ -461,6 +474,67 @@ void tst_RecWrdPlyWin::refillStopsThePlayingSound()
     const AudioRecorder::Stopped after = mRecorder->HeardUntilStopped(from, refilled, 1000, 1000);
     QCOMPARE(after.afterMs, 0.0);
     QVERIFY2(after.heard.ms < 10000, after.heard.Text().constData());
+}
+
+void tst_RecWrdPlyWin::playClickIsNeverLost_data()
+{
+    QTest::addColumn<Between>("between");
+    QTest::addColumn<bool>("plays"); // after the second click
+    QTest::newRow("another row chosen") << Between::AnotherRow << true;
+    QTest::newRow("the sound ended since the last tick") << Between::SoundEnded << true;
+    QTest::newRow("Stop right after Play") << Between::Nothing << false;
+}
+
+// The button acts on what the sound does, and its caption says it at once:
+// a click that follows a change before the timer's next tick is not lost.
+void tst_RecWrdPlyWin::playClickIsNeverLost()
+{
+    QFETCH(Between, between);
+    QFETCH(bool, plays);
+    QTemporaryDir card;
+    const QDir root(card.path());
+    QVERIFY(root.mkpath("voice/Ninshiki"));
+    // The first sound at another pitch, so only the second is heard at 1 kHz.
+    const int firstHz = between == Between::AnotherRow ? 500 : 1000;
+    QVERIFY(
+        ToneFiles::Write(root.filePath("voice/Ninshiki/NF23.wav"), Form::Pcm16, {3000, firstHz}));
+    QVERIFY(ToneFiles::Write(root.filePath("voice/Ninshiki/NF24.wav"), Form::Pcm16, {1000}));
+    QVERIFY(Open(card.path()));
+    SelectTag("NF23.wav");
+    QTRY_VERIFY_WITH_TIMEOUT(!mWin->Sound()->IsLoading(), kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(mWin->PlayBB()->isEnabled(), kPatienceMs);
+    Click(mWin->PlayBB());
+    if (between != Between::Nothing)
+        QTRY_COMPARE_WITH_TIMEOUT(mWin->PlayBB()->text(), QStringLiteral("Stop"), kPatienceMs);
+
+    // From here the event loop does not run: no tick comes in between.
+    QSignalSpy ticks(mWin->PlayTimer(), &QTimer::timeout);
+    int toneMs = 3000;
+    QString chosenCaption;
+    if (between == Between::AnotherRow) {
+        SelectTag("NF24.wav");
+        toneMs = 1000;
+        chosenCaption = mWin->PlayBB()->text();
+    } else if (between == Between::SoundEnded) {
+        SoundPlayer *sound = mWin->Sound();
+        QVERIFY(WaitWithoutEvents([sound] { return !sound->IsPlaying(); }, kPatienceMs));
+    }
+    const qint64 from = AudioRecorder::NowNs();
+    Click(mWin->PlayBB());
+    QCOMPARE(ticks.count(), 0);
+    QCOMPARE(mWin->Sound()->IsPlaying(), plays);
+    QCOMPARE(mWin->PlayBB()->text(), plays ? QStringLiteral("Stop") : QStringLiteral("Play"));
+    // The new row's sound was not playing, and the caption said so at once.
+    if (between == Between::AnotherRow)
+        QCOMPARE(chosenCaption, QStringLiteral("Play"));
+    if (plays) {
+        QVERIFY(StallCheck::WaitUntilHeard(*mRecorder, from, toneMs * 95 / 100));
+        return;
+    }
+    // Stopped, and the timer's next tick agrees.
+    QVERIFY(ticks.wait(kPatienceMs));
+    QCOMPARE(mWin->PlayBB()->text(), QStringLiteral("Play"));
+    QVERIFY(!mWin->Sound()->IsPlaying());
 }
 
 void tst_RecWrdPlyWin::tonesHeardWhole_data()

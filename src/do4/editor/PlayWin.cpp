@@ -72,21 +72,29 @@ void PlayWin::PushButton1_Action()
 {
     if (!mSnd)
         return;
-    // The caption decides, not the playing state: it may lag by one tick.
-    if (mPushButton1->text().compare(kStop, Qt::CaseInsensitive) == 0)
+    // What the sound does decides, not the caption, which the timer may not
+    // have caught up with: a sound that ended since its last tick plays again.
+    if (mSnd->IsPlaying())
         mSnd->Stop();
     else
         mSnd->Play(kFullVolume);
+    ShowCaption();
 }
 
 void PlayWin::Timer1_Action()
 {
     if (!mSnd)
         return;
-    mPushButton1->setText(mSnd->IsPlaying() ? kStop : kPlay);
+    ShowCaption();
     // A sound read in a moment never shows this.
     if (mSnd->IsLoading() && mSnd->Problem().isEmpty())
         mNoteLB->setText(mSnd->LoadingText());
+}
+
+void PlayWin::ShowCaption()
+{
+    if (mSnd)
+        mPushButton1->setText(mSnd->IsPlaying() ? kStop : kPlay);
 }
 
 void PlayWin::ShowState()
@@ -99,4 +107,5 @@ void PlayWin::ShowState()
         unsetCursor();
     if (!mSnd->IsLoading() || !mSnd->Problem().isEmpty())
         mNoteLB->setText(mSnd->Problem());
+    ShowCaption();
 }

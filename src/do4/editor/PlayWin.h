@@ -35,6 +35,7 @@ private:
     void PushButton1_Action();
     void Timer1_Action();
     void ShowState();
+    void ShowCaption();
 
     SoundPlayer *mSnd = nullptr;
     QPushButton *mPushButton1 = nullptr;

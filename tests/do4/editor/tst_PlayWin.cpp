@@ -7,8 +7,10 @@
 #include "support/SoundRows.h"
 #include "support/StallCheck.h"
 #include "support/ToneFiles.h"
+#include "voice/SoundFile.h"
 #include "voice/SoundPlayer.h"
 #include "voice/VoiceTestKit.h"
+#include "voice/WithoutEvents.h"
 
 #include <QFile>
 #include <QLabel>
@@ -80,6 +82,12 @@ private:
     {
         return win->findChild<QPushButton *>(QStringLiteral("PushButton1"));
     }
+    // A sound decoded before the window gets it, so it plays without the
+    // window thread's event loop.
+    SoundPlayer *Decoded(const QString &path)
+    {
+        return new SoundPlayer(path, SoundFile::Load(path));
+    }
 
 private slots:
     void initTestCase()
@@ -127,15 +135,60 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(
             Button(&win)->text(), QStringLiteral("Play"), ReplayCheck::kPatienceMs);
         QVERIFY(win.NoteLB()->text().isEmpty());
+        // Each click turns the caption at once.
         QTest::mouseClick(Button(&win), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(
-            Button(&win)->text(), QStringLiteral("Stop"), ReplayCheck::kPatienceMs);
-        // "Stop" stops whatever plays; the caption follows at the next tick.
-        Button(&win)->setText(QStringLiteral("STOP"));
+        QCOMPARE(Button(&win)->text(), QStringLiteral("Stop"));
+        QVERIFY(sound->IsPlaying());
         QTest::mouseClick(Button(&win), Qt::LeftButton);
         QVERIFY(!sound->IsPlaying());
-        QTRY_COMPARE_WITH_TIMEOUT(
-            Button(&win)->text(), QStringLiteral("Play"), ReplayCheck::kPatienceMs);
+        QCOMPARE(Button(&win)->text(), QStringLiteral("Play"));
+    }
+
+    void playClickIsNeverLost_data()
+    {
+        QTest::addColumn<bool>("ended"); // the sound ends before the click, else it is stopped
+        QTest::newRow("the sound ended since the last tick") << true;
+        QTest::newRow("Stop right after Play") << false;
+    }
+
+    // The button acts on what the sound does, and its caption says it at
+    // once: a click that follows a change before the timer's next tick is
+    // not lost.
+    void playClickIsNeverLost()
+    {
+        QFETCH(bool, ended);
+        PlayWin win;
+        win.setAttribute(Qt::WA_DeleteOnClose, false);
+        SoundPlayer *sound
+            = Decoded(Tone(QStringLiteral("quick.wav"), Form::Pcm16, {ended ? 1000 : 3000}));
+        QSignalSpy ticks(win.Timer1(), &QTimer::timeout);
+        win.DoSound(sound, QStringLiteral("quick.wav"));
+        QCOMPARE(Button(&win)->text(), QStringLiteral("Stop"));
+        if (!ended) {
+            QTest::mouseClick(Button(&win), Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                Button(&win)->text(), QStringLiteral("Play"), ReplayCheck::kPatienceMs);
+            ticks.clear();
+            QTest::mouseClick(Button(&win), Qt::LeftButton);
+        } else {
+            // From the window's start the event loop does not run: no tick
+            // comes in between.
+            QVERIFY(WaitWithoutEvents(
+                [sound] { return !sound->IsPlaying(); }, ReplayCheck::kPatienceMs));
+        }
+        const qint64 from = AudioRecorder::NowNs();
+        QTest::mouseClick(Button(&win), Qt::LeftButton);
+        QCOMPARE(ticks.count(), 0);
+        QCOMPARE(sound->IsPlaying(), ended);
+        QCOMPARE(Button(&win)->text(), ended ? QStringLiteral("Stop") : QStringLiteral("Play"));
+        if (ended) {
+            QVERIFY(StallCheck::WaitUntilHeard(*mRecorder, from, 950));
+            return;
+        }
+        // Stopped, and the timer's next tick agrees.
+        QVERIFY(ticks.wait(ReplayCheck::kPatienceMs));
+        QCOMPARE(Button(&win)->text(), QStringLiteral("Play"));
+        QVERIFY(!sound->IsPlaying());
     }
 
     void eachWindowOwnsItsSound()
