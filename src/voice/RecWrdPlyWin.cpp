@@ -24,8 +24,6 @@ namespace {
 
 RecWrdPlyWin *gRecWrdPlyWin = nullptr;
 
-constexpr int kWidth = 450;
-constexpr int kHeight = 620;
 constexpr int kTextPixels = 11;
 constexpr int kSmallTextPixels = 10;
 
@@ -124,7 +122,7 @@ void RecWrdPlyWin::Layout()
     layout->setSizeConstraint(QLayout::SetFixedSize);
     mContent = new QWidget(this);
     mContent->setObjectName(QStringLiteral("RecWrdPlyWinContent"));
-    mContent->setFixedSize(kWidth, kHeight);
+    mContent->setFixedSize(kContentWidth, kContentHeight);
     layout->addWidget(mContent);
     MenuBar1::Get()->InstallOn(this);
 }
@@ -263,8 +261,9 @@ void RecWrdPlyWin::CreateControls1()
     connect(mCopyBB, &QPushButton::clicked, this, &RecWrdPlyWin::CopyBB_Action);
 
     // Below the columns: a sound that cannot be played says why here.
-    mNoteLB
-        = MakeLabel(c, QStringLiteral("NoteLB"), QString(), QRect(10, 602, 430, 16), Qt::AlignLeft);
+    mNoteLB = MakeLabel(
+        c, QStringLiteral("NoteLB"), QString(), QRect(10, 602, 430, kNoteHeight), Qt::AlignLeft);
+    mNoteLB->setWordWrap(true);
 }
 
 void RecWrdPlyWin::Event_Open()

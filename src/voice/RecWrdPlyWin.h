@@ -38,6 +38,11 @@ public:
     static constexpr int kTableButtonCount = 3;
     static constexpr int kPlayTimerMs = 200;
     static constexpr int kPlayIntervalMs = 3000;
+    // The window's content with a note of one line; a longer note makes the
+    // note line, and the window with it, taller by the lines it adds.
+    static constexpr int kContentWidth = 450;
+    static constexpr int kContentHeight = 620;
+    static constexpr int kNoteHeight = 16;
 
     QListWidget *wlb() const { return mWlb; }
     QGroupBox *GroupBox1() const { return mGroupBox1; }
@@ -58,7 +63,8 @@ public:
     QTimer *PlayTimer() const { return mPlayTimer; }
     QLabel *VolLB() const { return mVolLB; }
     QPushButton *CopyBB() const { return mCopyBB; }
-    // The line under the controls that says why a sound does not play.
+    // The line under the controls that says why a sound does not play,
+    // broken into as many lines as it takes.
     QLabel *NoteLB() const { return mNoteLB; }
 
     // The loaded tables, the selected category and table, the volume.
@@ -86,6 +92,9 @@ private:
     void AddCategory(int index, QGroupBox *box, int windowTop);
     void AddMenuHandlers();
 
+    // Above and below the text of the note line.
+    static constexpr int kNotePadding = 3;
+
     void Event_Open();
     void Event_Close();
     void Event_EnableMenuItems();
@@ -111,6 +120,7 @@ private:
     // The Play button as the sound is now: enabled for a sound that can play,
     // "Stop" while it plays.
     void ShowPlayState();
+    void SetNote(const QString &text);
     void SetCopyEnabled(bool enabled);
     void CopySound();
 

@@ -5,6 +5,7 @@
 #include "common/Common.h"
 #include "shell/DialogFolder.h"
 #include "shell/MenuBar1.h"
+#include "shell/NoticeLine.h"
 #include "voice/SoundPlayer.h"
 
 #include <QAction>
@@ -13,11 +14,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -61,7 +66,7 @@ void RecWrdPlyWin::DropSound()
     if (mSnd && mSnd->IsPlaying())
         mSnd->Stop();
     mSnd.reset();
-    mNoteLB->clear();
+    SetNote(QString());
     ShowPlayState();
 }
 
@@ -90,7 +95,7 @@ void RecWrdPlyWin::SetSoundFile()
     mSnd = std::make_unique<SoundPlayer>(entry);
     mSnd->SetVolume(mVol);
     // Play stays disabled for a file that cannot be played; the line says why.
-    mNoteLB->setText(mSnd->Problem());
+    SetNote(mSnd->Problem());
     if (!mSnd->IsOpen()) {
         mSnd.reset();
     } else {
@@ -121,13 +126,13 @@ void RecWrdPlyWin::ShowSoundNote()
 {
     // While a long sound is read the timer's ticks say how far.
     if (mSnd && (!mSnd->IsLoading() || !mSnd->Problem().isEmpty()))
-        mNoteLB->setText(mSnd->Problem());
+        SetNote(mSnd->Problem());
 }
 
 void RecWrdPlyWin::PlayTimer_Action()
 {
     if (mSnd && mSnd->IsLoading() && mSnd->Problem().isEmpty())
-        mNoteLB->setText(mSnd->LoadingText());
+        SetNote(mSnd->LoadingText());
     ShowPlayState();
 }
 
@@ -142,6 +147,27 @@ void RecWrdPlyWin::ShowPlayState()
     const QString caption = mSnd && mSnd->IsPlaying() ? kStop : kPlay;
     if (mPlayBB->text().compare(caption, Qt::CaseInsensitive) != 0)
         mPlayBB->setText(caption);
+}
+
+void RecWrdPlyWin::SetNote(const QString &text)
+{
+    // Broken into lines of the note's width, at blanks where it can be, so a
+    // long file name is not cut either; the window grows by the lines it takes.
+    const QString shown
+        = NoticeLine::Lines(text, mNoteLB->font(), mNoteLB->width()).join(QLatin1Char('\n'));
+    if (mNoteLB->text() != shown)
+        mNoteLB->setText(shown);
+    const int lines
+        = QFontMetrics(mNoteLB->font())
+              .boundingRect(QRect(0, 0, mNoteLB->width(), QWIDGETSIZE_MAX), Qt::TextWordWrap, shown)
+              .height();
+    const int height = std::max(kNoteHeight, lines + kNotePadding);
+    if (mNoteLB->height() == height)
+        return;
+    mNoteLB->resize(mNoteLB->width(), height);
+    mContent->setFixedHeight(kContentHeight + height - kNoteHeight);
+    // The window takes its new height at once, not at the next turn of the event loop.
+    layout()->activate();
 }
 
 void RecWrdPlyWin::VolSld_ValueChanged(int value)

@@ -1,5 +1,6 @@
 #include "voice/RecWrdPlyWin.h"
 
+#include "NoteCheck.h"
 #include "Screenshot.h"
 #include "VoiceTestKit.h"
 #include "app/App.h"
@@ -85,6 +86,8 @@ private slots:
         QTest::mouseClick(win->PlayBB(), Qt::LeftButton);
         QCOMPARE(win->NoteLB()->text(), SoundPlayer::NoOutputText());
         QVERIFY(win->NoteLB()->isVisible());
+        QVERIFY2(NoteCheck::Cut(win->NoteLB(), win).isEmpty(),
+            qPrintable(NoteCheck::Cut(win->NoteLB(), win)));
         QVERIFY(SaveScreenshot(win, QStringLiteral("RecWrdPlyWin-no-audio.png")));
         QVERIFY(!win->Sound()->IsPlaying());
         QSignalSpy tick(win->PlayTimer(), &QTimer::timeout);
@@ -103,6 +106,8 @@ private slots:
         win.DoSound(sound, QStringLiteral("a.wav"));
         QCOMPARE(win.NoteLB()->text(), SoundPlayer::NoOutputText());
         QVERIFY(win.NoteLB()->isVisible());
+        QVERIFY2(NoteCheck::Cut(win.NoteLB(), &win).isEmpty(),
+            qPrintable(NoteCheck::Cut(win.NoteLB(), &win)));
         QVERIFY(SaveScreenshot(&win, QStringLiteral("PlayWin-no-audio.png")));
         QVERIFY(!sound->IsPlaying());
         // Nothing plays, and the caption says so at once, before any tick:

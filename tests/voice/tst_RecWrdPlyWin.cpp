@@ -1,5 +1,6 @@
 #include "voice/RecWrdPlyWin.h"
 
+#include "NoteCheck.h"
 #include "Screenshot.h"
 #include "VoiceTestKit.h"
 #include "WithoutEvents.h"
@@ -14,7 +15,9 @@
 #include "support/SoundRows.h"
 #include "support/StallCheck.h"
 #include "support/ToneFiles.h"
+#include "voice/SoundOutput.h"
 #include "voice/SoundPlayer.h"
+#include "voice/SoundSeam.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -50,9 +53,14 @@ enum class Between {
     Nothing, // the click follows at once
 };
 
+// What a row's file on the card holds.
+enum class Holds { Tone, LongTone, NoSound, TooLong, Mpeg };
+
 } // namespace
 
 Q_DECLARE_METATYPE(Between)
+Q_DECLARE_METATYPE(Holds)
+Q_DECLARE_METATYPE(std::optional<SoundOutput::Phase>)
 
 // The voice player window driven through its own controls, on card trees made
 // for each test, playing on a private audio server whose output is recorded.
@@ -77,6 +85,8 @@ private slots:
     void refillStopsThePlayingSound();
     void playClickIsNeverLost_data();
     void playClickIsNeverLost();
+    void notesShownWhole_data();
+    void notesShownWhole();
     void tonesHeardWhole_data();
     void tonesHeardWhole();
     void replaysHeardWhole();
@@ -144,6 +154,7 @@ void tst_RecWrdPlyWin::cleanup()
         w->close();
     QTRY_VERIFY(!RecWrdPlyWin::IfOpen());
     mWin = nullptr;
+    SoundSeam::SetFailedStart(std::nullopt);
     Common::G().HartFolder.clear();
     QApplication::clipboard()->clear();
 }
@@ -420,6 +431,8 @@ void tst_RecWrdPlyWin::rowsWithoutAPlayableFile()
     QCOMPARE(QApplication::clipboard()->text().isEmpty(), !copy);
     // What is there but cannot be played says why; a missing file needs no word.
     QCOMPARE(mWin->NoteLB()->text(), note);
+    const QString cut = NoteCheck::Cut(mWin->NoteLB(), mWin);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
 }
 
 void tst_RecWrdPlyWin::clearingTheSelectionDropsTheSound()
@@ -537,6 +550,105 @@ void tst_RecWrdPlyWin::playClickIsNeverLost()
     QVERIFY(!mWin->Sound()->IsPlaying());
 }
 
+void tst_RecWrdPlyWin::notesShownWhole_data()
+{
+    using Phase = SoundOutput::Phase;
+    const std::optional<Phase> none;
+    QTest::addColumn<int>("table");
+    QTest::addColumn<int>("category");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<Holds>("holds");
+    QTest::addColumn<std::optional<Phase>>("output"); // how Play ends, if it is clicked
+    QTest::addColumn<QString>("note");
+    QTest::newRow("reading a long sound")
+        << 0 << 0 << "NF23.wav" << Holds::LongTone << none << "Reading the sound: 0 %";
+    QTest::newRow("output refused")
+        << 0 << 0 << "NF23.wav" << Holds::Tone << std::optional(Phase::Refused)
+        << "The audio output refused the sound.";
+    QTest::newRow("output broke off")
+        << 0 << 0 << "NF23.wav" << Holds::Tone << std::optional(Phase::Broken)
+        << "The audio output broke off the sound.";
+    QTest::newRow("server unreachable")
+        << 0 << 0 << "NF23.wav" << Holds::Tone << std::optional(Phase::Unreachable)
+        << "The audio server cannot be reached; once it runs again, restart the program to "
+           "hear sounds.";
+    QTest::newRow("not a sound") << 1 << 2 << "670.wav" << Holds::NoSound << none
+                                 << "\"670.wav\" is not a WAV sound file.";
+    QTest::newRow("samples no decoder knows")
+        << 0 << 0 << "NF23.wav" << Holds::Mpeg << none
+        << "\"NF23.wav\" holds samples that cannot be decoded (MPEG audio, format 0x0055).";
+    // The longest file name of the tables.
+    QTest::newRow("too long to play")
+        << 1 << 9 << "english\\roru_selif_35.wav" << Holds::TooLong << none
+        << "\"roru_selif_35.wav\" is too long to play: its samples take 65 MiB, more than the "
+           "64 MiB a sound may take.";
+}
+
+// Every text the line under the controls can show is read whole in the
+// window as it stands, broken into lines at blanks.
+void tst_RecWrdPlyWin::notesShownWhole()
+{
+    QFETCH(int, table);
+    QFETCH(int, category);
+    QFETCH(QString, tag);
+    QFETCH(Holds, holds);
+    QFETCH(std::optional<SoundOutput::Phase>, output);
+    QFETCH(QString, note);
+    QTemporaryDir card;
+    const QString relative = (table == 0 ? "voice/Ninshiki/" : "voice/")
+        + QString(tag).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // The card's folders, and an empty file where the row's goes.
+    const QString file = WriteTestFile(card, relative, {});
+    QVERIFY(QDir(card.path()).mkpath("voice/Ninshiki"));
+    const qint64 mib = qint64(1) << 20;
+    switch (holds) {
+    case Holds::Tone:
+        QVERIFY(ToneFiles::Write(file, Form::Pcm16, {300}));
+        break;
+    case Holds::LongTone:
+        QVERIFY(ToneFiles::WriteLong(file, {1000, 1000, 44100, 2}, 60 * mib));
+        break;
+    case Holds::NoSound:
+        WriteTestFile(card, relative, "not a sound");
+        break;
+    case Holds::TooLong:
+        QVERIFY(ToneFiles::WriteLong(file, {0, 1000, 44100, 2}, 65 * mib));
+        break;
+    case Holds::Mpeg:
+        QVERIFY(ToneFiles::Write(file, Form::Mpeg, {300}));
+        break;
+    }
+    QVERIFY(Open(card.path()));
+    Click(mWin->VoiceTypeRB(table));
+    Click(mWin->WrdTypRB(category));
+    // Held back after a chunk, the reading is seen however fast the machine.
+    StallCheck::DecodeThreads decoding;
+    if (holds == Holds::LongTone)
+        decoding.Hold();
+    SelectTag(tag);
+    if (output) {
+        SoundSeam::SetFailedStart(output);
+        QTRY_VERIFY_WITH_TIMEOUT(!mWin->Sound()->IsLoading(), kPatienceMs);
+        Click(mWin->PlayBB());
+    }
+    QLabel *line = mWin->NoteLB();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        NoteCheck::Squeezed(line->text()), NoteCheck::Squeezed(note), kPatienceMs);
+    QCOMPARE(line->text().replace(QLatin1Char('\n'), QLatin1Char(' ')), note);
+    const QString cut = NoteCheck::Cut(line, mWin);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    QVERIFY(line->isVisible());
+    QVERIFY(SaveScreenshot(mWin,
+        QStringLiteral("RecWrdPlyWin-note-%1.png")
+            .arg(QString::fromUtf8(QTest::currentDataTag())
+                     .replace(QLatin1Char(' '), QLatin1Char('-')))));
+    // With the note gone the window is as it was.
+    decoding.Release();
+    Click(mWin->WrdTypRB(1));
+    QCOMPARE(line->text(), QString());
+    QCOMPARE(mWin->findChild<QWidget *>("RecWrdPlyWinContent")->size(), QSize(450, 620));
+}
+
 void tst_RecWrdPlyWin::tonesHeardWhole_data()
 {
     SoundRows::ToneLengths();
@@ -632,7 +744,10 @@ void tst_RecWrdPlyWin::formsPlayedOrRefused()
     if (!problem.isEmpty()) {
         QVERIFY(!mWin->Sound());
         QTRY_VERIFY_WITH_TIMEOUT(!mWin->PlayBB()->isEnabled(), kPatienceMs);
-        QVERIFY2(mWin->NoteLB()->text().contains(problem), qPrintable(mWin->NoteLB()->text()));
+        const QString shown = mWin->NoteLB()->text().replace(QLatin1Char('\n'), QLatin1Char(' '));
+        QVERIFY2(shown.contains(problem), qPrintable(shown));
+        const QString cut = NoteCheck::Cut(mWin->NoteLB(), mWin);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
         QVERIFY(SaveScreenshot(mWin, QStringLiteral("RecWrdPlyWin-refused.png")));
         return;
     }

@@ -1,15 +1,27 @@
 #include "do4/editor/PlayWin.h"
 
+#include "shell/NoticeLine.h"
 #include "shell/ScreenPlace.h"
 #include "voice/SoundPlayer.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kFullVolume = 100;
+constexpr int kWidth = 198;
+constexpr int kHeight = 68;
+// The note under the button: one line of it fills the window's last pixels.
+constexpr int kNoteTop = 46;
+constexpr int kNoteMargin = 4;
+constexpr int kNoteHeight = 18;
+// Above and below the text of the note.
+constexpr int kNotePadding = 5;
 const QString kStop = QStringLiteral("Stop");
 const QString kPlay = QStringLiteral("Play");
 
@@ -21,7 +33,7 @@ PlayWin::PlayWin()
     setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
     setWindowTitle(QStringLiteral("Sound"));
     ScreenPlace::Keep(this);
-    resize(198, 68);
+    resize(kWidth, kHeight);
     setMinimumSize(64, 64);
     BuildControls();
     connect(mPushButton1, &QPushButton::clicked, this, &PlayWin::PushButton1_Action);
@@ -44,8 +56,9 @@ void PlayWin::BuildControls()
     mNoteLB = new QLabel(this);
     mNoteLB->setObjectName(QStringLiteral("NoteLB"));
     mNoteLB->setFont(font);
-    mNoteLB->setGeometry(4, 46, 190, 18);
+    mNoteLB->setGeometry(kNoteMargin, kNoteTop, kWidth - 2 * kNoteMargin, kNoteHeight);
     mNoteLB->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    mNoteLB->setWordWrap(true);
     mTimer1 = new QTimer(this);
     mTimer1->setObjectName(QStringLiteral("Timer1"));
     mTimer1->setInterval(kTimerMs);
@@ -88,7 +101,7 @@ void PlayWin::Timer1_Action()
     ShowCaption();
     // A sound read in a moment never shows this.
     if (mSnd->IsLoading() && mSnd->Problem().isEmpty())
-        mNoteLB->setText(mSnd->LoadingText());
+        SetNote(mSnd->LoadingText());
 }
 
 void PlayWin::ShowCaption()
@@ -106,6 +119,40 @@ void PlayWin::ShowState()
     else
         unsetCursor();
     if (!mSnd->IsLoading() || !mSnd->Problem().isEmpty())
-        mNoteLB->setText(mSnd->Problem());
+        SetNote(mSnd->Problem());
     ShowCaption();
+}
+
+void PlayWin::SetNote(const QString &text)
+{
+    mNote = text;
+    LayOutNote();
+    // A note longer than the window makes it taller, never narrower or
+    // shorter than the user left it.
+    const int needed = mNoteLB->geometry().bottom() + 1 + kNoteMargin;
+    if (height() < needed)
+        resize(width(), needed);
+}
+
+void PlayWin::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    LayOutNote();
+}
+
+void PlayWin::LayOutNote()
+{
+    if (!mNoteLB)
+        return;
+    // Broken into lines of the window's width, at blanks where it can be, so
+    // a long file name is not cut either.
+    const int width = std::max(1, this->width() - 2 * kNoteMargin);
+    const QString shown = NoticeLine::Lines(mNote, mNoteLB->font(), width).join(QLatin1Char('\n'));
+    const int lines
+        = QFontMetrics(mNoteLB->font())
+              .boundingRect(QRect(0, 0, width, QWIDGETSIZE_MAX), Qt::TextWordWrap, shown)
+              .height();
+    mNoteLB->setGeometry(kNoteMargin, kNoteTop, width, std::max(kNoteHeight, lines + kNotePadding));
+    if (mNoteLB->text() != shown)
+        mNoteLB->setText(shown);
 }

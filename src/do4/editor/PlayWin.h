@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 class QLabel;
@@ -27,8 +28,12 @@ public:
 
     QPushButton *PushButton1() const { return mPushButton1; }
     QTimer *Timer1() const { return mTimer1; }
+    // The note under the button, broken into as many lines as it takes.
     QLabel *NoteLB() const { return mNoteLB; }
     SoundPlayer *Sound() const { return mSnd; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void BuildControls();
@@ -36,9 +41,13 @@ private:
     void Timer1_Action();
     void ShowState();
     void ShowCaption();
+    void SetNote(const QString &text);
+    void LayOutNote();
 
     SoundPlayer *mSnd = nullptr;
     QPushButton *mPushButton1 = nullptr;
     QLabel *mNoteLB = nullptr;
     QTimer *mTimer1 = nullptr;
+    // The note as the sound gave it, before it was broken into lines.
+    QString mNote;
 };

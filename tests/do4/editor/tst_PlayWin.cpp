@@ -7,8 +7,11 @@
 #include "support/SoundRows.h"
 #include "support/StallCheck.h"
 #include "support/ToneFiles.h"
+#include "voice/NoteCheck.h"
 #include "voice/SoundFile.h"
+#include "voice/SoundOutput.h"
 #include "voice/SoundPlayer.h"
+#include "voice/SoundSeam.h"
 #include "voice/VoiceTestKit.h"
 #include "voice/WithoutEvents.h"
 
@@ -16,6 +19,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,8 +27,61 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 using ToneFiles::Form;
+
+namespace {
+
+// What a row's sound file holds when the window gets it.
+enum class Holds {
+    Tone,
+    LongTone, // minutes of samples: seconds of decoding
+    NothingLeft, // a header whose samples are cut off before they are decoded
+};
+
+// Every thread of the global pool held, so a decoding asked for meanwhile
+// waits in the pool's queue until the hold ends.
+class PoolHeld
+{
+public:
+    PoolHeld()
+        : mThreads(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        for (int i = 0; i < mThreads; ++i)
+            QThreadPool::globalInstance()->start([this] {
+                mStarted.release();
+                mReleased.acquire();
+            });
+    }
+    ~PoolHeld()
+    {
+        Release();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    PoolHeld(const PoolHeld &) = delete;
+    PoolHeld &operator=(const PoolHeld &) = delete;
+
+    // Whether every thread is held; false after the patience.
+    bool Holding() { return mStarted.tryAcquire(mThreads, ReplayCheck::kPatienceMs); }
+    void Release()
+    {
+        if (!mDone)
+            mReleased.release(mThreads);
+        mDone = true;
+    }
+
+private:
+    const int mThreads;
+    QSemaphore mStarted;
+    QSemaphore mReleased;
+    bool mDone = false;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Holds)
+Q_DECLARE_METATYPE(std::optional<SoundOutput::Phase>)
 
 // The sound window on a private audio server whose output is recorded.
 class tst_PlayWin : public QObject
@@ -97,6 +154,8 @@ private slots:
         mRecorder = std::make_unique<AudioRecorder>(mServer);
         QVERIFY2(mRecorder->Start(), qPrintable(mRecorder->Error()));
     }
+
+    void cleanup() { SoundSeam::SetFailedStart(std::nullopt); }
 
     void createdStoppedWithoutSound()
     {
@@ -189,6 +248,77 @@ private slots:
         QVERIFY(ticks.wait(ReplayCheck::kPatienceMs));
         QCOMPARE(Button(&win)->text(), QStringLiteral("Play"));
         QVERIFY(!sound->IsPlaying());
+    }
+
+    void notesShownWhole_data()
+    {
+        using Phase = SoundOutput::Phase;
+        const std::optional<Phase> none;
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<Holds>("holds");
+        QTest::addColumn<std::optional<Phase>>("output"); // how the play ends
+        QTest::addColumn<QString>("note");
+        QTest::newRow("reading a long sound")
+            << "long.wav" << Holds::LongTone << none << "Reading the sound: 0 %";
+        QTest::newRow("output refused") << "a.wav" << Holds::Tone << std::optional(Phase::Refused)
+                                        << "The audio output refused the sound.";
+        QTest::newRow("output broke off") << "a.wav" << Holds::Tone << std::optional(Phase::Broken)
+                                          << "The audio output broke off the sound.";
+        QTest::newRow("server unreachable")
+            << "a.wav" << Holds::Tone << std::optional(Phase::Unreachable)
+            << "The audio server cannot be reached; once it runs again, restart the program to "
+               "hear sounds.";
+        const QString longName = QStringLiteral(
+            "a_greeting_for_the_whole_family_recorded_on_the_first_morning_of_the_summer_"
+            "holidays_to_be_played_by_the_robot_at_breakfast.wav");
+        QTest::newRow("a long file name")
+            << longName << Holds::NothingLeft << none << "\"" + longName + "\" holds no samples.";
+    }
+
+    // Every text the note under the button can show is read whole in the
+    // window as wide as it opens: broken into lines, a file name too, and
+    // the window taller by the lines it needs.
+    void notesShownWhole()
+    {
+        QFETCH(QString, name);
+        QFETCH(Holds, holds);
+        QFETCH(std::optional<SoundOutput::Phase>, output);
+        QFETCH(QString, note);
+        const QString path = mDir.filePath(name);
+        if (holds == Holds::LongTone)
+            QVERIFY(ToneFiles::WriteLong(path, {1000, 1000, 44100, 2}, kLongBytes));
+        else
+            QVERIFY(ToneFiles::Write(path, Form::Pcm16, {300}));
+        PlayWin win;
+        win.setAttribute(Qt::WA_DeleteOnClose, false);
+        // Held back after a chunk, the reading is seen however fast the machine.
+        StallCheck::DecodeThreads decoding;
+        if (holds == Holds::LongTone)
+            decoding.Hold();
+        SoundPlayer *sound = nullptr;
+        if (holds == Holds::NothingLeft) {
+            // The header read, the samples go before their decoding begins.
+            PoolHeld pool;
+            QVERIFY(pool.Holding());
+            sound = new SoundPlayer(path);
+            QVERIFY(QFile::resize(path, 44));
+        } else {
+            sound = new SoundPlayer(path);
+        }
+        QVERIFY(sound->IsOpen());
+        SoundSeam::SetFailedStart(output);
+        win.DoSound(sound, name);
+        QLabel *line = win.NoteLB();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            NoteCheck::Squeezed(line->text()), NoteCheck::Squeezed(note), ReplayCheck::kPatienceMs);
+        const QString cut = NoteCheck::Cut(line, &win);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+        QCOMPARE(win.width(), 198);
+        QVERIFY(line->isVisible());
+        QVERIFY(SaveScreenshot(&win,
+            QStringLiteral("PlayWin-note-%1.png")
+                .arg(QString::fromUtf8(QTest::currentDataTag())
+                         .replace(QLatin1Char(' '), QLatin1Char('-')))));
     }
 
     void eachWindowOwnsItsSound()
