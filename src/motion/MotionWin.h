@@ -62,9 +62,6 @@ public:
 
     // Inserts a line (and a line end) over the selection of the script.
     void DoReadPose(const QString &s);
-    // Reads the script into the step queue, its sounds too; false after a
-    // message. Ends a playback in progress.
-    bool MakePacketInit();
     void MakeNewData();
     void ChangeData(int row);
     void SaveData();

@@ -30,18 +30,6 @@ constexpr int kFullVolume = 100;
 
 } // namespace
 
-bool MotionWin::MakePacketInit()
-{
-    EndPlayback();
-    const QString script = ScriptText();
-    OpenedSounds opened;
-    const MotionScript::ParseResult result = ParseOpening(script, opened);
-    if (!HasSamples(opened))
-        return TakeScript(result, {});
-    const DecodedSounds decoded = DecodeSounds(opened, {});
-    return TakeScript(ParseDecoded(script, decoded), decoded);
-}
-
 MotionScript::ParseResult MotionWin::ParseOpening(const QString &script, OpenedSounds &opened)
 {
     return MotionScript::Parse(script, [&opened](const QString &path) {
