@@ -146,6 +146,38 @@ bool StageSound(AtomicSave &save, const QString &source, const QString &voiceFol
     return save.AddCopy(source, target, kSoundLimit);
 }
 
+// The name as the card's FAT file system keeps it: without the dots and
+// blanks at its end, which it drops.
+QStringView CardKept(const QString &name)
+{
+    qsizetype end = name.size();
+    while (end > 0 && (name[end - 1] == u'.' || name[end - 1] == u' '))
+        --end;
+    return QStringView(name).left(end);
+}
+
+// Whether the card takes two names for one: it drops dots and blanks at their
+// end and does not tell capital from small letters.
+bool OneCardName(const QString &one, const QString &other)
+{
+    return CardKept(one).compare(CardKept(other), Qt::CaseInsensitive) == 0;
+}
+
+// Characters that a FAT card keeps in no name, besides those that no name on
+// the card may hold (quotes, angle brackets, control characters, separators).
+const QString kNotOnFat = QStringLiteral("?*:|");
+
+QString FatNameProblem(const QString &name)
+{
+    for (const QChar c : name) {
+        if (kNotOnFat.contains(c))
+            return QStringLiteral("The card's file system keeps no name holding \"%1\".").arg(c);
+    }
+    if (CardKept(name).isEmpty())
+        return QStringLiteral("The card's file system keeps no name of dots and blanks only.");
+    return {};
+}
+
 // Whether two paths reach one file: the same sound named twice, through a
 // link or another spelling of its path, is one file on the card.
 bool SameFile(const QString &one, const QString &other)
@@ -172,11 +204,102 @@ QString OneNameText(const CardSound &first, const MotionScript::Step &step)
 {
     return QStringLiteral("Lines %1 and %2 play different sound files, \"%3\" and \"%4\", that "
                           "would take one name in the voice folder of the card, which does not "
-                          "tell capital from small letters. Give one of them another name; "
-                          "nothing was exported.")
+                          "tell capital from small letters and drops dots and blanks at the end "
+                          "of a name. Give one of them another name; nothing was exported.")
         .arg(first.line)
         .arg(step.line)
         .arg(MotionScript::Quoted(first.path), MotionScript::Quoted(step.soundFile));
+}
+
+// Every entry of a folder, hidden ones too; none when it cannot be listed.
+QStringList Entries(const QString &folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// Whether two paths name one entry of a folder (a link counts as itself).
+bool SameEntry(const QString &one, const QString &other)
+{
+    struct stat a = {};
+    struct stat b = {};
+    return ::lstat(QFile::encodeName(one).constData(), &a) == 0
+        && ::lstat(QFile::encodeName(other).constData(), &b) == 0 && a.st_dev == b.st_dev
+        && a.st_ino == b.st_ino;
+}
+
+// An entry of `folder` that the card takes for `name` but that is another
+// file, of another name there. On a disk that folds names as the card does,
+// `name` is no entry of the listing and yet reaches the entry: that one is
+// the very file the export replaces.
+QString OtherOfOneCardName(const QString &folder, const QStringList &entries, const QString &name)
+{
+    const bool listed = entries.contains(name);
+    for (const QString &entry : entries) {
+        if (entry == name || !OneCardName(entry, name))
+            continue;
+        if (!listed && SameEntry(QDir(folder).filePath(entry), QDir(folder).filePath(name)))
+            continue;
+        return entry;
+    }
+    return {};
+}
+
+QString OneCardNameText(const QString &folder, const QString &other, const QString &exported)
+{
+    return QStringLiteral("The folder \"%1\" already holds \"%2\", which the card takes for the "
+                          "same name as %3: on the card one would replace the other, so nothing "
+                          "was exported. Rename or remove \"%2\" first.")
+        .arg(QDir::toNativeSeparators(folder), other, exported);
+}
+
+// Why the export may not write into `folder` because the folder already
+// holds another file of a name the card takes for one the export writes.
+QString OneCardNameRefusal(const QString &folder, const Program &program)
+{
+    const QString programName = QLatin1String(kProgramName);
+    const QString voiceName = QLatin1String(kVoiceFolder);
+    const QStringList entries = Entries(folder);
+    QString other = OtherOfOneCardName(folder, entries, programName);
+    if (!other.isEmpty())
+        return OneCardNameText(
+            folder, other, QStringLiteral("the test program \"%1\"").arg(programName));
+    other = OtherOfOneCardName(folder, entries, voiceName);
+    if (!other.isEmpty())
+        return OneCardNameText(
+            folder, other, QStringLiteral("the folder \"%1\" of the sounds").arg(voiceName));
+    const QString voice = QDir(folder).filePath(voiceName);
+    const QStringList inVoice = Entries(voice);
+    for (const QString &sound : program.sounds) {
+        const QString name = QFileInfo(sound).fileName();
+        other = OtherOfOneCardName(voice, inVoice, name);
+        if (!other.isEmpty())
+            return OneCardNameText(voice, other,
+                QStringLiteral("\"%1\", the copy of \"%2\"")
+                    .arg(name, QDir::toNativeSeparators(sound)));
+    }
+    return {};
+}
+
+// Why nothing may be written into `folder`, told before anything is; "" when it may.
+QString Refusal(const QString &folder, const Program &program)
+{
+    const QDir dir(folder);
+    const QString target = dir.filePath(QLatin1String(kProgramName));
+    // The program's and the voice folder's names are the export's own: a link
+    // at the program's name is replaced, and whatever it named is not asked about.
+    const QFileInfo existing(target);
+    if (!existing.isSymLink() && existing.exists() && !existing.isWritable())
+        return QStringLiteral("tempsdmotion.DO4 file is not writable...\n\n%1").arg(target);
+    if (!QFileInfo(folder).isWritable())
+        return QStringLiteral("The folder \"%1\" cannot be written to.").arg(folder);
+    const QString voice = dir.filePath(QLatin1String(kVoiceFolder));
+    // Sounds copied through a link would land in whatever folder it names.
+    if (QFileInfo(voice).isSymLink())
+        return QStringLiteral("The sounds were not copied and the test program was not written: "
+                              "\"%1\" is a link, not a folder of its own.")
+            .arg(voice);
+    return OneCardNameRefusal(folder, program);
 }
 
 } // namespace
@@ -203,7 +326,9 @@ QString Closing()
 
 QString CheckSoundName(const QString &name)
 {
-    const QString problem = CardFieldText::Problem(CardField::EntryName, name);
+    QString problem = CardFieldText::Problem(CardField::EntryName, name);
+    if (problem.isEmpty())
+        problem = FatNameProblem(name);
     if (problem.isEmpty())
         return {};
     return QStringLiteral("The sound file \"%1\" cannot go into a program on the card. %2")
@@ -223,14 +348,16 @@ Program Build(
             blocks.append(PoseStep(step.data, ++poses, id, home));
         } else if (step.command == MotionScript::Command::Play) {
             const QString name = QFileInfo(step.soundFile).fileName();
-            program.error = CheckSoundName(name);
-            if (!program.ok())
+            const QString problem = CheckSoundName(name);
+            if (!problem.isEmpty()) {
+                program.error = QStringLiteral("Line %1: %2 Give the file another name; nothing "
+                                               "was exported.")
+                                    .arg(step.line)
+                                    .arg(problem);
                 return program;
-            // The card's file system takes names that differ only in letter case for one.
-            const auto same
-                = std::find_if(sounds.cbegin(), sounds.cend(), [&name](const CardSound &s) {
-                      return s.name.compare(name, Qt::CaseInsensitive) == 0;
-                  });
+            }
+            const auto same = std::find_if(sounds.cbegin(), sounds.cend(),
+                [&name](const CardSound &s) { return OneCardName(s.name, name); });
             if (same == sounds.cend()) {
                 sounds.append({step.line, step.soundFile, name});
                 program.sounds.append(step.soundFile);
@@ -261,21 +388,12 @@ Program Build(
 
 QString Write(const QString &folder, const Program &program)
 {
+    const QString refused = Refusal(folder, program);
+    if (!refused.isEmpty())
+        return refused;
     const QDir dir(folder);
     const QString target = dir.filePath(QLatin1String(kProgramName));
-    // The program's and the voice folder's names are the export's own: a link
-    // at the program's name is replaced, and whatever it named is not asked about.
-    const QFileInfo existing(target);
-    if (!existing.isSymLink() && existing.exists() && !existing.isWritable())
-        return QStringLiteral("tempsdmotion.DO4 file is not writable...\n\n%1").arg(target);
-    if (!QFileInfo(folder).isWritable())
-        return QStringLiteral("The folder \"%1\" cannot be written to.").arg(folder);
     const QString voice = dir.filePath(QLatin1String(kVoiceFolder));
-    // Sounds copied through a link would land in whatever folder it names.
-    if (QFileInfo(voice).isSymLink())
-        return QStringLiteral("The sounds were not copied and the test program was not written: "
-                              "\"%1\" is a link, not a folder of its own.")
-            .arg(voice);
     const bool hadVoice = QFileInfo(voice).isDir();
     if (!dir.mkpath(QLatin1String(kVoiceFolder)))
         return QStringLiteral("The folder \"%1\" cannot be created.").arg(voice);

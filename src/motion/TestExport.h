@@ -32,7 +32,8 @@ QString Closing();
 
 // Why a sound file name cannot stand in a play record on the card ("" when it
 // can), by the rule for one name on the card: the record names it below the
-// voice folder, so it holds no folder of its own.
+// voice folder, so it holds no folder of its own. The card's FAT file system
+// keeps no name holding ? * : | either, nor one of dots and blanks only.
 QString CheckSoundName(const QString &name);
 
 struct Program
@@ -46,14 +47,19 @@ struct Program
 // The program for parsed steps. Torque steps add nothing; a script with
 // neither a pose nor a sound gives no program (it would only loop on itself).
 // A sound file named by several lines is copied once; two different files
-// whose names the card takes for one (they may differ in letter case) give no
-// program, since one copy would stand for both.
+// whose names the card takes for one (they may differ in letter case, or in
+// dots and blanks at the end, which the card drops) give no program, since one
+// copy would stand for both. A sound whose name the card cannot hold gives no
+// program either; the message names its line.
 Program Build(
     const QList<MotionScript::Step> &steps, const std::array<int, Common::kServoCount> &home);
 
 // Writes the program into `folder` and copies its sounds into folder/voice.
 // An existing program that may not be written is left alone and nothing is
-// created. The sounds and the program are written whole before any of them
+// created; so is a folder that already holds another file of a name the card
+// takes for one the export writes (a copy of the card on a disk that tells
+// capitals from small letters), since on the card one would replace the
+// other. The sounds and the program are written whole before any of them
 // replaces a file on the card, so a failed write keeps every old file; should
 // a replacement itself fail, the message names the files already replaced.
 // The program's and the sounds' names are the export's own: a link at one of

@@ -186,16 +186,37 @@ private slots:
         QTest::newRow("yen sign") << QString::fromUtf8("a\u00a5b.wav");
         QTest::newRow("line feed") << "a\nb.wav";
         QTest::newRow("not in the card encoding") << QString::fromUtf8("\U0001F600.wav");
+        QTest::newRow("control character") << "a\x1f"
+                                              "b.wav";
+        // A FAT card keeps none of these in a name: the copy would fail there.
+        QTest::newRow("question mark failed at the copy") << "a?b.wav";
+        QTest::newRow("asterisk failed at the copy") << "a*b.wav";
+        QTest::newRow("colon failed at the copy") << "a:b.wav";
+        QTest::newRow("vertical bar failed at the copy") << "a|b.wav";
+        QTest::newRow("dots only failed at the copy") << "...";
+        QTest::newRow("dots and blanks only failed at the copy") << ". .";
     }
 
+    // Refused before anything is written, with the line that plays it.
     void refusedSoundNames()
     {
         QFETCH(QString, name);
-        QVERIFY(!TestExport::CheckSoundName(name).isEmpty());
+        const QString problem = TestExport::CheckSoundName(name);
+        QVERIFY(!problem.isEmpty());
+        MotionScript::Step pose;
+        pose.command = MotionScript::Command::Move;
+        pose.data = kPoseA;
+        pose.line = 1;
         MotionScript::Step step;
         step.command = MotionScript::Command::Play;
         step.soundFile = "/card/voice/" + name;
-        QVERIFY(!TestExport::Build({step}, kHome).ok());
+        step.line = 3;
+        const TestExport::Program program = TestExport::Build({pose, step}, kHome);
+        QVERIFY(!program.ok());
+        QVERIFY(program.bytes.isEmpty());
+        QVERIFY2(program.error.startsWith("Line 3: ") && program.error.contains(problem)
+                && program.error.endsWith("nothing was exported."),
+            qPrintable(program.error));
     }
 
     // Two PLAY lines, the first playing sounds/pc1/001a.wav: one copy may
@@ -205,21 +226,34 @@ private slots:
         QTest::addColumn<QString>("second"); // the second line's path below mDir
         QTest::addColumn<QString>("made"); // "" the first file, "link", "same bytes", "other"
         QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("twoCopies");
         QTest::newRow("the same file twice is copied once") << "sounds/pc1/001a.wav"
-                                                            << "" << false;
+                                                            << "" << false << false;
         QTest::newRow("the same file by another spelling is copied once")
             << "sounds/pc2/../pc1/./001a.wav"
-            << "" << false;
+            << "" << false << false;
         QTest::newRow("the same file through a link is copied once") << "sounds/ln/001a.wav"
-                                                                     << "link" << false;
+                                                                     << "link" << false << false;
         QTest::newRow("two different files took one name") << "sounds/pc2/001a.wav"
-                                                           << "other" << true;
+                                                           << "other" << true << false;
         QTest::newRow("names the card takes for one took one copy") << "sounds/pc2/001A.wav"
-                                                                    << "other" << true;
-        QTest::newRow("two files of the same bytes are still two files") << "sounds/pc3/001a.wav"
-                                                                         << "same bytes" << true;
+                                                                    << "other" << true << false;
+        QTest::newRow("two files of the same bytes are still two files")
+            << "sounds/pc3/001a.wav"
+            << "same bytes" << true << false;
         QTest::newRow("different names are two copies") << "sounds/pc2/001b.wav"
-                                                        << "other" << false;
+                                                        << "other" << false << true;
+        // The card drops dots and blanks at the end of a name.
+        QTest::newRow("a name with a trailing dot took another copy") << "sounds/pc2/001a.wav."
+                                                                      << "other" << true << false;
+        QTest::newRow("a name with a trailing blank took another copy") << "sounds/pc2/001a.wav "
+                                                                        << "other" << true << false;
+        QTest::newRow("capitals, dots and blanks at the end took another copy")
+            << "sounds/pc2/001A.WAV. ."
+            << "other" << true << false;
+        QTest::newRow("the same file through a link with a trailing dot was copied twice")
+            << "sounds/ln/001a.wav."
+            << "link" << false << false;
     }
 
     void soundsOfOneNameOnTheCard()
@@ -227,6 +261,7 @@ private slots:
         QFETCH(QString, second);
         QFETCH(QString, made);
         QFETCH(bool, refused);
+        QFETCH(bool, twoCopies);
         QTemporaryDir root;
         for (const char *folder : {"sounds/pc1", "sounds/pc2", "sounds/pc3", "sounds/ln"})
             QVERIFY(QDir(root.path()).mkpath(folder));
@@ -250,12 +285,11 @@ private slots:
             return;
         }
         QVERIFY2(program.ok(), qPrintable(program.error));
-        const QString secondName = QFileInfo(path).fileName();
-        const bool two = secondName != "001a.wav";
-        const QStringList copied = two ? QStringList {first, path} : QStringList {first};
+        const QStringList copied = twoCopies ? QStringList {first, path} : QStringList {first};
         QCOMPARE(program.sounds, copied);
-        QCOMPARE(program.bytes.count("<play filename=\"voice\\001a.wav\"/>"), two ? 1 : 2);
-        QCOMPARE(program.bytes.count("<play filename=\"voice\\001b.wav\"/>"), two ? 1 : 0);
+        // Every line that plays the one copy names it as the first line does.
+        QCOMPARE(program.bytes.count("<play filename=\"voice\\001a.wav\"/>"), twoCopies ? 1 : 2);
+        QCOMPARE(program.bytes.count("<play filename=\"voice\\001b.wav\"/>"), twoCopies ? 1 : 0);
     }
 
     void japaneseNameInCardEncoding()
@@ -430,6 +464,88 @@ private slots:
         QCOMPARE(Contents(notes), QByteArray("notes"));
         QCOMPARE(FullCard::Entries(root.filePath("elsewhere")), QStringList {"notes.txt"});
         QCOMPARE(Contents(mWave), mWaveBytes);
+    }
+
+    // A folder that holds a file of the same name on the card as one the
+    // export writes (a copy of the card on a disk that tells capitals from
+    // small letters, or keeps dots at the end of a name): both would be left
+    // side by side, and on the card one would replace the other.
+    void otherFileOfOneCardName_data()
+    {
+        QTest::addColumn<QString>("there"); // below the card folder; a "/" at the end: a folder
+        QTest::addColumn<QString>("sound"); // the name of the sound exported
+        QTest::addColumn<QString>("written"); // below the card folder, what the export writes
+        QTest::newRow("a sound in capitals was left beside the copy") << "voice/A.WAV"
+                                                                      << "a.wav"
+                                                                      << "voice/a.wav";
+        QTest::newRow("a sound was left beside a copy with a trailing dot") << "voice/a.wav"
+                                                                            << "a.wav."
+                                                                            << "voice/a.wav.";
+        QTest::newRow("a sound with a trailing blank was left beside the copy") << "voice/a.wav "
+                                                                                << "a.wav"
+                                                                                << "voice/a.wav";
+        QTest::newRow("a folder of the sound's name was left beside the copy") << "voice/A.wav/"
+                                                                               << "a.wav"
+                                                                               << "voice/a.wav";
+        QTest::newRow("a program in capitals was left beside the program") << "TEMPSDMOTION.DO4"
+                                                                           << "a.wav"
+                                                                           << "tempsdmotion.DO4";
+        QTest::newRow("a voice folder in capitals was left beside the sounds' folder") << "VOICE/"
+                                                                                       << "a.wav"
+                                                                                       << "voice";
+    }
+
+    void otherFileOfOneCardName()
+    {
+        QFETCH(QString, there);
+        QFETCH(QString, sound);
+        QFETCH(QString, written);
+        QTemporaryDir sounds;
+        const QString source = sounds.filePath(sound);
+        Put(source, mWaveBytes);
+        QTemporaryDir card;
+        const bool folder = there.endsWith('/');
+        const QFileInfo made(card.filePath(folder ? there.chopped(1) : there));
+        QVERIFY(QDir().mkpath(folder ? made.filePath() : made.path()));
+        if (!folder)
+            Put(made.filePath(), "kept");
+        const QString thereName = made.fileName();
+        const QString thereFolder = made.absolutePath();
+        const QStringList before = FullCard::Entries(card.path());
+        const QStringList voiceBefore = FullCard::Entries(card.filePath("voice"));
+        const TestExport::Program program
+            = Export(QStringLiteral("%1\nPLAY(%2,1000)").arg(kPoseA, source));
+        QVERIFY2(program.ok(), qPrintable(program.error));
+        const QString error = TestExport::Write(card.path(), program);
+        QVERIFY2(error.contains(QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(thereFolder)))
+                && error.contains(QStringLiteral("\"%1\"").arg(thereName))
+                && error.contains(QStringLiteral("\"%1\"").arg(QFileInfo(written).fileName()))
+                && error.contains("nothing was exported"),
+            qPrintable(error));
+        if (written.startsWith("voice/"))
+            QVERIFY2(error.contains(source), qPrintable(error));
+        QCOMPARE(FullCard::Entries(card.path()), before);
+        QCOMPARE(FullCard::Entries(card.filePath("voice")), voiceBefore);
+        if (!folder)
+            QCOMPARE(Contents(made.filePath()), QByteArray("kept"));
+    }
+
+    // Only a name the card takes for one the export writes stops it; the
+    // file of the very name the export writes is replaced.
+    void otherNamesOnTheCardAreLeftAlone()
+    {
+        QTemporaryDir card;
+        QVERIFY(QDir(card.path()).mkpath("voice"));
+        Put(card.filePath("voice/001a.wav"), "old a");
+        Put(card.filePath("tempsdmotion.DO4"), "old program");
+        for (const char *name : {"voice/001a", "voice/.001a.wav", "voice/001a.wav.bak",
+                 "voice/ 001a.wav", "tempsdmotion.DO4x", "voices"})
+            Put(card.filePath(name), "other");
+        const TestExport::Program program = Export(QStringLiteral("PLAY(%1,1000)").arg(mWave));
+        QCOMPARE(TestExport::Write(card.path(), program), QString());
+        QCOMPARE(Contents(card.filePath("voice/001a.wav")), mWaveBytes);
+        QCOMPARE(Contents(card.filePath("tempsdmotion.DO4")), program.bytes);
+        QCOMPARE(Contents(card.filePath("voice/001a.wav.bak")), QByteArray("other"));
     }
 
     void failedCopyWritesNoProgram()
