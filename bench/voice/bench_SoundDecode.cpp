@@ -5,7 +5,8 @@
 // ticks of a 1 ms timer on that thread. Then the same for the motion window's
 // "Export Test SD motion…" of a script that plays the sound: the longest the
 // window thread stands still from the command until the folder dialog is up
-// (the sound's check), and apart from that, while the chosen folder is written.
+// (the sound's check), while the answered dialog closes, and while the chosen
+// folder is written (the window's progress line is shown).
 #include "BenchApplication.h"
 #include "motion/MotionWin.h"
 #include "support/ToneFiles.h"
@@ -19,11 +20,14 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -79,17 +83,52 @@ void WindowThreadWhileDecoding(benchmark::State &state)
     state.counters["longest_stall_ms"] = double(longestMs);
 }
 
-// One export into a fresh folder; the longest stalls before the folder
-// dialog is up and after it was answered.
-void ExportOnce(MotionWin *win, qint64 &readingMs, qint64 &writingMs)
+// Calls `shown` as the widget it watches is shown.
+class ShowWatch : public QObject
+{
+public:
+    ShowWatch(QWidget *widget, std::function<void()> shown)
+        : mShown(std::move(shown))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            mShown();
+        return false;
+    }
+
+private:
+    std::function<void()> mShown;
+};
+
+// The longest stalls of an export's phases: until the folder dialog is up,
+// from its answer until the write begins (the dialog closing), and while the
+// write goes on (its progress line is shown).
+struct ExportStalls
+{
+    qint64 readingMs = 0;
+    qint64 closingMs = 0;
+    qint64 writingMs = 0;
+};
+
+// One export into a fresh folder.
+void ExportOnce(MotionWin *win, ExportStalls &stalls)
 {
     QTemporaryDir card;
-    qint64 *phase = &readingMs;
+    qint64 *phase = &stalls.readingMs;
     QElapsedTimer since;
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
     tick.setInterval(1);
     QObject::connect(&tick, &QTimer::timeout, [&] { *phase = std::max(*phase, since.restart()); });
+    const ShowWatch writing(win->ExportLv(), [&] {
+        *phase = std::max(*phase, since.restart());
+        phase = &stalls.writingMs;
+    });
     QTimer answer;
     answer.setInterval(1);
     QObject::connect(&answer, &QTimer::timeout, [&] {
@@ -98,7 +137,7 @@ void ExportOnce(MotionWin *win, qint64 &readingMs, qint64 &writingMs)
             return;
         answer.stop();
         *phase = std::max(*phase, since.restart());
-        phase = &writingMs;
+        phase = &stalls.closingMs;
         dialog->selectFile(card.path());
         static_cast<QDialog *>(dialog)->accept();
     });
@@ -107,7 +146,8 @@ void ExportOnce(MotionWin *win, qint64 &readingMs, qint64 &writingMs)
     answer.start();
     win->MakeTempSdMotion();
     const QString program = card.filePath(QStringLiteral("tempsdmotion.DO4"));
-    while (!QFileInfo::exists(program))
+    // The write ends on the window thread, once the program is in place.
+    while (!QFileInfo::exists(program) || !win->ExportLv()->isHidden())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     *phase = std::max(*phase, since.elapsed());
 }
@@ -116,12 +156,12 @@ void WindowThreadWhileExporting(benchmark::State &state)
 {
     MotionWin *win = MotionWin::Get();
     win->mEF()->setPlainText(QStringLiteral("PLAY(%1,100)").arg(LongWav()));
-    qint64 readingMs = 0;
-    qint64 writingMs = 0;
+    ExportStalls stalls;
     for (auto _ : state)
-        ExportOnce(win, readingMs, writingMs);
-    state.counters["longest_stall_ms_until_folder_dialog"] = double(readingMs);
-    state.counters["longest_stall_ms_writing"] = double(writingMs);
+        ExportOnce(win, stalls);
+    state.counters["longest_stall_ms_until_folder_dialog"] = double(stalls.readingMs);
+    state.counters["longest_stall_ms_closing_folder_dialog"] = double(stalls.closingMs);
+    state.counters["longest_stall_ms_writing"] = double(stalls.writingMs);
 }
 
 } // namespace

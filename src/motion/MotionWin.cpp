@@ -54,7 +54,7 @@ struct Place
     int anchor;
 };
 
-constexpr std::array<Place, 15> kPlaces = {{
+constexpr std::array<Place, 16> kPlaces = {{
     {"TorquePB(1)", {222, 5, 40, 20}, kLeftTop},
     {"TorquePB(0)", {222, 32, 40, 20}, kLeftTop},
     {"PosePB", {278, 17, 100, 20}, kLeftTop},
@@ -70,6 +70,7 @@ constexpr std::array<Place, 15> kPlaces = {{
     {"filenamelv", {53, 2, 100, 20}, kLeftTop},
     {"StopPB", {650, 32, 80, 20}, kRight},
     {"SoundPB", {390, 17, 70, 20}, kLeftTop},
+    {"ExportLv", {278, 40, 362, 18}, kGrow},
 }};
 
 void SetPixels(QWidget *widget, int pixels, bool bold = false)
@@ -122,6 +123,9 @@ QTimer *MakeTimer(QObject *owner, const QString &name, int ms)
     return timer;
 }
 
+// How often the export's progress line is brought up to date while it writes.
+constexpr int kExportProgressMs = 100;
+
 // Far beyond any script line (a pose line is some 150 characters), yet short
 // enough that the text area wraps it without a noticeable wait: wrapping a
 // line costs it time that grows with the square of the line's length.
@@ -171,8 +175,10 @@ MotionWin::MotionWin()
 
 MotionWin::~MotionWin()
 {
-    // A start still reading its sounds stops decoding them.
+    // A start still reading its sounds stops decoding them, an export writing
+    // the card stops before its next file.
     AbandonSoundRead();
+    AbandonExportWrite();
 }
 
 void MotionWin::Layout()
@@ -235,6 +241,12 @@ void MotionWin::CreateControls0()
     mStopPB->setEnabled(false);
     mSoundPB = MakeButton(c, QStringLiteral("SoundPB"), Localize::kSound());
     mSoundPB->setToolTip(QStringLiteral("Insert a line that plays a sound file…"));
+    mExportLv
+        = MakeLabel(c, QStringLiteral("ExportLv"), QString(), kButtonPixels, false, Qt::AlignLeft);
+    mExportLv->hide();
+    mExportTimer = new QTimer(this);
+    mExportTimer->setObjectName(QStringLiteral("ExportTimer"));
+    mExportTimer->setInterval(kExportProgressMs);
 }
 
 void MotionWin::PlaceControls()
@@ -279,6 +291,7 @@ void MotionWin::ConnectHandlers()
     connect(mSaveBB, &QToolButton::clicked, this, &MotionWin::SaveBB_Action);
     connect(mStopPB, &QPushButton::clicked, this, &MotionWin::StopPB_Action);
     connect(mSoundPB, &QPushButton::clicked, this, &MotionWin::SoundPB_Action);
+    connect(mExportTimer, &QTimer::timeout, this, &MotionWin::ShowExportProgress);
     connect(mEditField, &QPlainTextEdit::textChanged, this, [this] {
         mEditField->setExtraSelections({});
         MenuBar1::Get()->RefreshSoon();

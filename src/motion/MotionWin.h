@@ -23,6 +23,9 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 class SoundPlayer;
+namespace TestExport {
+struct Program;
+}
 
 // The motion script window: a list of open scripts, the script being edited,
 // buttons that insert pose, torque and sound lines, playback on the robot and
@@ -59,6 +62,10 @@ public:
     QPushButton *StopPB() const { return mStopPB; }
     QPushButton *SoundPB() const { return mSoundPB; }
     QWidget *Content() const { return mContent; }
+
+    // The line that tells how far the test export has written the card;
+    // hidden while none writes.
+    QLabel *ExportLv() const { return mExportLv; }
 
     // Inserts a line (and a line end) over the selection of the script.
     void DoReadPose(const QString &s);
@@ -179,6 +186,15 @@ private:
     // The export once the script's sounds have been checked: asks for the
     // folder and writes the test program there.
     void ExportScript(const MotionScript::ParseResult &result);
+    // Writes the test program and its sounds into `folder` on the thread
+    // pool; ExportWritten goes on from there.
+    void WriteExport(const QString &folder, const TestExport::Program &program);
+    void ShowExportProgress();
+    void ExportWritten();
+    // Stops waiting for the export's write: it stops before its next file and
+    // leaves the card as it was.
+    void AbandonExportWrite();
+    void EndExportProgress();
     // One player per play step; `decoded` holds the files the script's check has read.
     void PrepareSounds(const QList<MotionScript::Step> &steps, const DecodedSounds &decoded);
     bool LineNeeded(const QList<MotionScript::Step> &steps) const;
@@ -240,6 +256,12 @@ private:
     // thread; null otherwise.
     QFutureWatcher<DecodedSounds> *mSoundRead = nullptr;
     SoundUse mSoundUse = SoundUse::Run;
+    // The test export writing the card off the window thread, with the reason
+    // it failed as its result; null otherwise.
+    QFutureWatcher<QString> *mExportWrite = nullptr;
+    QLabel *mExportLv = nullptr;
+    // Shows on mExportLv how far the write has got.
+    QTimer *mExportTimer = nullptr;
     // The script as Execute read it, parsed again with its sounds once they are decoded.
     QString mReadScript;
     // Set while the window closes, so the partner's close does not come back.

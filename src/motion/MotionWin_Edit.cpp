@@ -13,10 +13,19 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QPromise>
 #include <QSlider>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <memory>
+#include <utility>
 
 namespace {
+
+constexpr int kKiB = 1024;
 
 // Opens a file dialog built by Qt itself, so it behaves alike everywhere.
 QString AskFile(QWidget *parent, const QString &objectName, QFileDialog::FileMode mode,
@@ -143,7 +152,75 @@ void MotionWin::ExportScript(const MotionScript::ParseResult &result)
         const MotionScript::Step &last = result.steps.constLast();
         ShowLine(last.line, last.length);
     }
-    const QString problem = TestExport::Write(folder, program);
+    WriteExport(folder, program);
+}
+
+void MotionWin::WriteExport(const QString &folder, const TestExport::Program &program)
+{
+    auto promise = std::make_shared<QPromise<QString>>();
+    mExportWrite = new QFutureWatcher<QString>(this);
+    connect(mExportWrite, &QFutureWatcherBase::finished, this, &MotionWin::ExportWritten);
+    mExportWrite->setFuture(promise->future());
+    setCursor(Qt::BusyCursor);
+    mExportLv->setText(QStringLiteral("Writing the test program…"));
+    mExportLv->show();
+    mExportTimer->start();
+    // Closing the window, Execute or another export cancels the future, and
+    // the write stops before its next file. Progress goes in KiB, as the
+    // future counts in int.
+    QThreadPool::globalInstance()->start([folder, program, promise] {
+        promise->start();
+        const QString problem
+            = TestExport::Write(folder, program, [&promise](qint64 written, qint64 total) {
+                  promise->setProgressRange(0, int(total / kKiB));
+                  promise->setProgressValue(int(written / kKiB));
+                  return !promise->isCanceled();
+              });
+        promise->addResult(problem);
+        promise->finish();
+    });
+}
+
+void MotionWin::ShowExportProgress()
+{
+    if (!mExportWrite || mExportWrite->progressMaximum() <= 0)
+        return;
+    const auto mib = [](int kib) { return QString::number(double(kib) / kKiB, 'f', 1); };
+    mExportLv->setText(
+        QStringLiteral("Writing the test program: %1 of %2 MiB")
+            .arg(mib(mExportWrite->progressValue()), mib(mExportWrite->progressMaximum())));
+}
+
+void MotionWin::ExportWritten()
+{
+    // Qt may report a finished future twice.
+    if (!mExportWrite)
+        return;
+    QFutureWatcher<QString> *write = std::exchange(mExportWrite, nullptr);
+    disconnect(write, nullptr, this, nullptr);
+    write->deleteLater();
+    EndExportProgress();
+    const QString problem
+        = write->future().resultCount() > 0 ? write->future().result() : QString();
     if (!problem.isEmpty())
         ShowNote(QStringLiteral("ExportFailed"), problem);
+}
+
+void MotionWin::AbandonExportWrite()
+{
+    if (!mExportWrite)
+        return;
+    QFutureWatcher<QString> *write = std::exchange(mExportWrite, nullptr);
+    disconnect(write, nullptr, this, nullptr);
+    write->cancel();
+    write->deleteLater();
+    EndExportProgress();
+}
+
+void MotionWin::EndExportProgress()
+{
+    mExportTimer->stop();
+    mExportLv->hide();
+    mExportLv->clear();
+    unsetCursor();
 }

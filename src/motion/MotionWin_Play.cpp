@@ -335,6 +335,8 @@ void MotionWin::StopPB_Action()
 void MotionWin::EndPlayback()
 {
     AbandonSoundRead();
+    // Execute and a new export stop an export still writing the card.
+    AbandonExportWrite();
     mTimer1->stop();
     mTimer2->stop();
     disconnect(mLineLost);

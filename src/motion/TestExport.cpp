@@ -14,7 +14,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
 
 #include <sys/stat.h>
 
@@ -133,17 +135,31 @@ Block SoundStep(const QString &name, int id)
 // A sound longer than this is no voice for the robot; reading it whole would only stall.
 constexpr qint64 kSoundLimit = 256 * 1024 * 1024;
 
-// Stages the copy of a sound into the voice folder; nothing when the sound is
-// already there (exporting into the card root may name the very file the
-// script plays). A link there is no sound on the card: the copy replaces it.
-bool StageSound(AtomicSave &save, const QString &source, const QString &voiceFolder)
+std::atomic<StepHook> gStepHook {nullptr};
+
+// A sound copied into the voice folder.
+struct Copy
 {
-    const QString target = QDir(voiceFolder).filePath(QFileInfo(source).fileName());
-    const QFileInfo there(target);
-    const QString canonical = QFileInfo(source).canonicalFilePath();
-    if (!there.isSymLink() && !canonical.isEmpty() && canonical == there.canonicalFilePath())
-        return true;
-    return save.AddCopy(source, target, kSoundLimit);
+    QString source;
+    QString target;
+    qint64 bytes = 0;
+};
+
+// The copies of the sounds into the voice folder; none for a sound already
+// there (exporting into the card root may name the very file the script
+// plays). A link there is no sound on the card: the copy replaces it.
+QList<Copy> Copies(const QStringList &sounds, const QString &voiceFolder)
+{
+    QList<Copy> copies;
+    for (const QString &source : sounds) {
+        const QString target = QDir(voiceFolder).filePath(QFileInfo(source).fileName());
+        const QFileInfo there(target);
+        const QString canonical = QFileInfo(source).canonicalFilePath();
+        if (!there.isSymLink() && !canonical.isEmpty() && canonical == there.canonicalFilePath())
+            continue;
+        copies.append({source, target, QFileInfo(source).size()});
+    }
+    return copies;
 }
 
 // The name as the card's FAT file system keeps it: without the dots and
@@ -302,6 +318,51 @@ QString Refusal(const QString &folder, const Program &program)
     return OneCardNameRefusal(folder, program);
 }
 
+enum class Outcome { Written, Failed, Abandoned };
+
+// Every sound and the program are written in full before any file on the
+// card is replaced, so a failure or an abandon part way changes none of them.
+Outcome StageAndCommit(AtomicSave &save, const QList<Copy> &copies, const QString &target,
+    const QByteArray &bytes, const GoOn &goOn)
+{
+    qint64 total = bytes.size();
+    for (const Copy &copy : copies)
+        total += copy.bytes;
+    qint64 written = 0;
+    const auto next = [&] {
+        if (const StepHook hook = gStepHook.load())
+            hook();
+        return !goOn || goOn(written, total);
+    };
+    for (const Copy &copy : copies) {
+        if (!next())
+            return Outcome::Abandoned;
+        if (!save.AddCopy(copy.source, copy.target, kSoundLimit))
+            return Outcome::Failed;
+        written += copy.bytes;
+    }
+    if (!next())
+        return Outcome::Abandoned;
+    if (!save.Add(target, bytes, AtomicSave::Name::Own))
+        return Outcome::Failed;
+    written += bytes.size();
+    // The last moment to abandon: what follows only renames the written files
+    // over the card's, and stopping among them would leave the card part new.
+    if (!next())
+        return Outcome::Abandoned;
+    return save.Commit() ? Outcome::Written : Outcome::Failed;
+}
+
+QString FailureText(const AtomicSave &save)
+{
+    if (save.Written().isEmpty())
+        return QStringLiteral("The test program was not written; no file on the card was "
+                              "changed.\n\n%1")
+            .arg(save.Message());
+    return QStringLiteral("The test program was written only in part.\n\nWritten: %1\n\n%2")
+        .arg(save.Written().join(QStringLiteral(", ")), save.Message());
+}
+
 } // namespace
 
 QString Head()
@@ -386,36 +447,39 @@ Program Build(
     return program;
 }
 
-QString Write(const QString &folder, const Program &program)
+QString Write(const QString &folder, const Program &program, const GoOn &goOn)
 {
+    // An export abandoned a moment ago may still be writing its last file:
+    // it removes what it staged before the next looks at the folder.
+    static std::mutex writing;
+    const std::lock_guard<std::mutex> lock(writing);
     const QString refused = Refusal(folder, program);
     if (!refused.isEmpty())
         return refused;
     const QDir dir(folder);
-    const QString target = dir.filePath(QLatin1String(kProgramName));
     const QString voice = dir.filePath(QLatin1String(kVoiceFolder));
     const bool hadVoice = QFileInfo(voice).isDir();
     if (!dir.mkpath(QLatin1String(kVoiceFolder)))
         return QStringLiteral("The folder \"%1\" cannot be created.").arg(voice);
-    // Every sound and the program are written in full before any file on
-    // the card is replaced, so a failure part way changes none of them.
-    AtomicSave save;
-    for (const QString &sound : program.sounds) {
-        if (!StageSound(save, sound, voice))
-            break;
-    }
-    if (save.ok())
-        save.Add(target, program.bytes, AtomicSave::Name::Own);
-    if (save.ok() && save.Commit())
-        return {};
-    if (!hadVoice)
+    Outcome outcome = Outcome::Abandoned;
+    QString failure;
+    {
+        AtomicSave save;
+        outcome = StageAndCommit(save, Copies(program.sounds, voice),
+            dir.filePath(QLatin1String(kProgramName)), program.bytes, goOn);
+        if (outcome == Outcome::Failed)
+            failure = FailureText(save);
+    } // its temporary files are gone, so the voice folder it made is empty again
+    if (outcome != Outcome::Written && !hadVoice)
         dir.rmdir(QLatin1String(kVoiceFolder)); // only while it is still empty
-    if (save.Written().isEmpty())
-        return QStringLiteral("The test program was not written; no file on the card was "
-                              "changed.\n\n%1")
-            .arg(save.Message());
-    return QStringLiteral("The test program was written only in part.\n\nWritten: %1\n\n%2")
-        .arg(save.Written().join(QStringLiteral(", ")), save.Message());
+    if (outcome == Outcome::Abandoned)
+        return QStringLiteral("The export was abandoned; no file on the card was changed.");
+    return failure;
+}
+
+void SetStepHook(StepHook hook)
+{
+    gStepHook.store(hook);
 }
 
 } // namespace TestExport

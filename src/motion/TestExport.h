@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 
 // The test program for the memory card: "tempsdmotion.DO4", which takes the
 // home pose and then plays the script's poses and sounds in a loop, and the
@@ -54,17 +55,31 @@ struct Program
 Program Build(
     const QList<MotionScript::Step> &steps, const std::array<int, Common::kServoCount> &home);
 
+// Told before each file the export writes and once more before the files
+// replace the card's: the bytes written so far and the bytes of all the
+// files to write. False abandons the write, which then leaves the card as it
+// was. Past the last call the files replace the card's in one quick run of
+// renames, which is no longer abandoned.
+using GoOn = std::function<bool(qint64 written, qint64 total)>;
+
 // Writes the program into `folder` and copies its sounds into folder/voice.
 // An existing program that may not be written is left alone and nothing is
 // created; so is a folder that already holds another file of a name the card
 // takes for one the export writes (a copy of the card on a disk that tells
 // capitals from small letters), since on the card one would replace the
 // other. The sounds and the program are written whole before any of them
-// replaces a file on the card, so a failed write keeps every old file; should
-// a replacement itself fail, the message names the files already replaced.
-// The program's and the sounds' names are the export's own: a link at one of
-// them is replaced by the file, never written through, and a voice folder
-// that is a link is refused. Returns why it failed, or "".
-QString Write(const QString &folder, const Program &program);
+// replaces a file on the card, so a failed or abandoned write keeps every old
+// file; should a replacement itself fail, the message names the files already
+// replaced. The program's and the sounds' names are the export's own: a link
+// at one of them is replaced by the file, never written through, and a voice
+// folder that is a link is refused. One export writes at a time: a second one
+// waits until the first has ended. Returns why it failed, or "".
+QString Write(const QString &folder, const Program &program, const GoOn &goOn = {});
+
+// Called on the writing thread at each step that GoOn is told of, before it:
+// the seam through which the suites see which thread writes, or hold a write
+// between its files. None unless set.
+using StepHook = void (*)();
+void SetStepHook(StepHook hook);
 
 } // namespace TestExport

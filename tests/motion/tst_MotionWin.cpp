@@ -1,6 +1,7 @@
 #include "motion/MotionTestKit.h"
 
 #include "ChangedOnDisk.h"
+#include "ExportThreads.h"
 #include "FullCard.h"
 #include "Screenshot.h"
 #include "app/QuestionAnswers.h"
@@ -178,6 +179,7 @@ private slots:
         QVERIFY(Item("FileOpen")->isEnabled());
         QVERIFY(Item("FileClose")->isEnabled());
         QVERIFY(!Item("FileExportAsTest")->isEnabled());
+        QVERIFY(mWin->ExportLv()->isHidden());
         // A single blank is a script to export; none at all is not.
         QTest::keyClicks(mWin->mEF(), " ");
         QVERIFY(Item("FileExportAsTest")->isEnabled());
@@ -188,7 +190,7 @@ private slots:
         // Every control carries its member's name.
         for (const char *name : {"TorquePB(1)", "TorquePB(0)", "PosePB", "mEF", "StartPB",
                  "PosePB1", "TrqLv", "flb", "TrqLv1", "BevelButton2", "BevelButton1", "SaveBB",
-                 "filenamelv", "StopPB", "SoundPB"})
+                 "filenamelv", "StopPB", "SoundPB", "ExportLv"})
             QVERIFY2(mWin->findChild<QWidget *>(name), name);
     }
 
@@ -725,6 +727,7 @@ private slots:
         AnswerFileDialog("ExportFolderDialog", card.path());
         QApplication::setActiveWindow(mWin);
         QVERIFY(MenuBar1::Get()->Dispatch("FileExportAsTest"));
+        QTRY_VERIFY_WITH_TIMEOUT(mWin->ExportLv()->isHidden(), kPatienceMs);
         QCOMPARE(QFileInfo(card.filePath("tempsdmotion.DO4")).size(), 2586);
         QVERIFY(QFileInfo(card.filePath("voice")).isDir());
     }
@@ -748,7 +751,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(card.filePath("tempsdmotion.DO4")));
         decoding.Release();
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(card.filePath("tempsdmotion.DO4")), kPatienceMs);
-        QCOMPARE(mWin->cursor().shape(), Qt::ArrowCursor);
+        QTRY_COMPARE_WITH_TIMEOUT(mWin->cursor().shape(), Qt::ArrowCursor, kPatienceMs);
         QCOMPARE(QFileInfo(card.filePath("voice/long.wav")).size(), QFileInfo(longPath).size());
         QCOMPARE(decoding.OnWindowThread(), 0);
         QVERIFY(decoding.Elsewhere() > 0);
@@ -779,6 +782,112 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(refusal.Asked(), 0);
         QVERIFY(!Note("ScriptError") && !Note("ExportRefused") && !Note("ExportFailed"));
+    }
+
+    // The export writes the card off the window thread: a wait cursor and a
+    // line under the buttons tell how far it has got, and nothing replaces a
+    // file on the card until every file is written.
+    void exportWritesOffTheWindowThread()
+    {
+        const QString two = mFiles.filePath("two.wav");
+        const QString three = mFiles.filePath("three.wav");
+        QVERIFY(ToneFiles::WriteLong(two, {0, 1000, 44100, 2}, qint64(2) << 20));
+        QVERIFY(ToneFiles::WriteLong(three, {0, 1000, 44100, 2}, qint64(3) << 20));
+        TypeScript(
+            mWin, QStringLiteral("%1\nPLAY(%2,100)\nPLAY(%3,100)").arg(kPoseLine, two, three));
+        QTemporaryDir card;
+        ExportThreads writing;
+        // Before the program: the line was last told of the first sound
+        // written, as the second was begun.
+        writing.HoldFrom(3);
+        AnswerFileDialog("ExportFolderDialog", card.path());
+        QVERIFY(MenuBar1::Get()->Dispatch("FileExportAsTest"));
+        QTRY_VERIFY_WITH_TIMEOUT(writing.Holding(), kPatienceMs);
+        QCOMPARE(mWin->cursor().shape(), Qt::BusyCursor);
+        QTRY_COMPARE_WITH_TIMEOUT(mWin->ExportLv()->text(),
+            QString("Writing the test program: 2.0 of 5.0 MiB"), kPatienceMs);
+        QVERIFY(mWin->ExportLv()->isVisible());
+        QVERIFY(mWin->ExportLv()->fontMetrics().horizontalAdvance(mWin->ExportLv()->text())
+            <= mWin->ExportLv()->contentsRect().width());
+        QVERIFY(SaveScreenshot(mWin, QStringLiteral("MotionWin_exporting.png")));
+        QVERIFY(!QFileInfo::exists(card.filePath("tempsdmotion.DO4")));
+        QVERIFY(!QFileInfo::exists(card.filePath("voice/two.wav")));
+        QVERIFY(!QFileInfo::exists(card.filePath("voice/three.wav")));
+        // The window answers meanwhile.
+        mWin->mEF()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(mWin->mEF(), "TorqueON()");
+        QVERIFY(mWin->mEF()->toPlainText().endsWith("PLAY(" + three + ",100)TorqueON()"));
+        writing.Release();
+        QTRY_VERIFY_WITH_TIMEOUT(mWin->ExportLv()->isHidden(), kPatienceMs);
+        QCOMPARE(mWin->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(Contents(card.filePath("voice/two.wav")), Contents(two));
+        QCOMPARE(Contents(card.filePath("voice/three.wav")), Contents(three));
+        QVERIFY(QFileInfo(card.filePath("tempsdmotion.DO4")).size() > TestExport::kHeadBytes);
+        // Three files and the renaming, none of them on the window thread.
+        QCOMPARE(writing.OnWindowThread(), 0);
+        QCOMPARE(writing.Elsewhere(), 4);
+        QVERIFY(!Note("ExportFailed"));
+    }
+
+    // Closing the window, Execute or another export while the card is being
+    // written stops the write before its next file: the card is left as it
+    // was, with no temporary file and no voice folder of the export's making.
+    void abandonedExportWriteChangesNoFile_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("step"); // held before it: 2 the second sound, 4 the renaming
+        QTest::addColumn<bool>("hadVoice");
+        QTest::newRow("closing between the sounds") << "close" << 2 << false;
+        QTest::newRow("closing before the renaming") << "close" << 4 << true;
+        QTest::newRow("Execute between the sounds") << "Execute" << 2 << true;
+        QTest::newRow("Execute before the renaming") << "Execute" << 4 << false;
+    }
+
+    void abandonedExportWriteChangesNoFile()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, step);
+        QFETCH(bool, hadVoice);
+        const QString one = mFiles.filePath("one.wav");
+        const QString two = mFiles.filePath("two.wav");
+        QVERIFY(ToneFiles::Write(one, ToneFiles::Form::Pcm16, {100}));
+        QVERIFY(ToneFiles::Write(two, ToneFiles::Form::Pcm16, {200}));
+        TypeScript(mWin, QStringLiteral("%1\nPLAY(%2,100)\nPLAY(%3,100)").arg(kPoseLine, one, two));
+        QTemporaryDir card;
+        WriteTestFile(card, "tempsdmotion.DO4", "old program");
+        if (hadVoice) {
+            QVERIFY(QDir(card.path()).mkpath("voice"));
+            WriteTestFile(card, "voice/one.wav", "old one");
+        }
+        const QStringList before = FullCard::Entries(card.path());
+        const QStringList voiceBefore = FullCard::Entries(card.filePath("voice"));
+        ExportThreads writing;
+        writing.HoldFrom(step);
+        AnswerFileDialog("ExportFolderDialog", card.path());
+        QVERIFY(MenuBar1::Get()->Dispatch("FileExportAsTest"));
+        QTRY_VERIFY_WITH_TIMEOUT(writing.Holding(), kPatienceMs);
+        if (how == "close") {
+            QPointer<MotionWin> guard(mWin);
+            AnswerPrompt(QMessageBox::Discard);
+            mWin->close();
+            QTRY_VERIFY(guard.isNull());
+        } else {
+            Click(mWin->StartPB());
+            QVERIFY(mWin->ExportLv()->isHidden());
+            // Execute goes on as ever: the servo line is not open.
+            QTRY_VERIFY_WITH_TIMEOUT(Note("LineRefused"), kPatienceMs);
+        }
+        writing.Release();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QThreadPool::globalInstance()->activeThreadCount(), 0, kPatienceMs);
+        QCoreApplication::processEvents();
+        QCOMPARE(writing.Elsewhere(), step);
+        QCOMPARE(FullCard::Entries(card.path()), before);
+        QCOMPARE(FullCard::Entries(card.filePath("voice")), voiceBefore);
+        QCOMPARE(Contents(card.filePath("tempsdmotion.DO4")), QByteArray("old program"));
+        if (hadVoice)
+            QCOMPARE(Contents(card.filePath("voice/one.wav")), QByteArray("old one"));
+        QVERIFY(!Note("ExportFailed"));
     }
 
     // Two different sound files that the card's voice folder would hold under

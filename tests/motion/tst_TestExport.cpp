@@ -548,6 +548,78 @@ private slots:
         QCOMPARE(Contents(card.filePath("voice/001a.wav.bak")), QByteArray("other"));
     }
 
+    // An export told to stop before a file, or before the files replace the
+    // card's, leaves the card as it was: no temporary file, no voice folder
+    // it made, no old file changed.
+    void abandonedWriteChangesNoFile_data()
+    {
+        QTest::addColumn<int>("step"); // the step at which the export is told to stop
+        QTest::addColumn<bool>("hadVoice");
+        QTest::newRow("before the first sound") << 1 << false;
+        QTest::newRow("between the sounds") << 2 << false;
+        QTest::newRow("before the program") << 3 << true;
+        QTest::newRow("before the renaming") << 4 << false;
+        QTest::newRow("before the renaming, voice folder there") << 4 << true;
+    }
+
+    void abandonedWriteChangesNoFile()
+    {
+        QFETCH(int, step);
+        QFETCH(bool, hadVoice);
+        QTemporaryDir card;
+        Put(card.filePath("tempsdmotion.DO4"), "old program");
+        if (hadVoice) {
+            QVERIFY(QDir(card.path()).mkpath("voice"));
+            Put(card.filePath("voice/001a.wav"), "old a");
+        }
+        const QString big = mDir.filePath("sounds/abandoned.wav");
+        Put(big, mWaveBytes + QByteArray(3000, '\0'));
+        const TestExport::Program program
+            = Export(QStringLiteral("PLAY(%1,1000)\nPLAY(%2,1000)").arg(mWave, big));
+        QVERIFY2(program.ok(), qPrintable(program.error));
+        const QStringList before = FullCard::Entries(card.path());
+        const QStringList voiceBefore = FullCard::Entries(card.filePath("voice"));
+        int steps = 0;
+        const QString error = TestExport::Write(
+            card.path(), program, [&](qint64, qint64) { return ++steps < step; });
+        QCOMPARE(steps, step);
+        QCOMPARE(error, QString("The export was abandoned; no file on the card was changed."));
+        QCOMPARE(FullCard::Entries(card.path()), before);
+        QCOMPARE(FullCard::Entries(card.filePath("voice")), voiceBefore);
+        QCOMPARE(Contents(card.filePath("tempsdmotion.DO4")), QByteArray("old program"));
+        if (hadVoice)
+            QCOMPARE(Contents(card.filePath("voice/001a.wav")), QByteArray("old a"));
+    }
+
+    // The export tells how many of its bytes it has written, before each file
+    // and once all are written; a sound already in place is no part of it.
+    void progressCountsTheBytes()
+    {
+        QTemporaryDir card;
+        QVERIFY(QDir(card.path()).mkpath("voice"));
+        const QString inPlace = card.filePath("voice/inplace.wav");
+        Put(inPlace, mWaveBytes);
+        const QString big = mDir.filePath("sounds/progress.wav");
+        const QByteArray bigBytes = mWaveBytes + QByteArray(3000, '\0');
+        Put(big, bigBytes);
+        const TestExport::Program program = Export(
+            QStringLiteral("PLAY(%1,1000)\nPLAY(%2,1000)\nPLAY(%3,1000)").arg(mWave, inPlace, big));
+        QVERIFY2(program.ok(), qPrintable(program.error));
+        QList<std::pair<qint64, qint64>> told;
+        const QString error
+            = TestExport::Write(card.path(), program, [&](qint64 written, qint64 total) {
+                  told.append({written, total});
+                  return true;
+              });
+        QCOMPARE(error, QString());
+        const qint64 a = mWaveBytes.size();
+        const qint64 b = bigBytes.size();
+        const qint64 all = a + b + program.bytes.size();
+        QCOMPARE(told,
+            (QList<std::pair<qint64, qint64>> {{0, all}, {a, all}, {a + b, all}, {all, all}}));
+        QCOMPARE(Contents(card.filePath("voice/progress.wav")), bigBytes);
+    }
+
     void failedCopyWritesNoProgram()
     {
         QTemporaryDir card;
