@@ -500,7 +500,7 @@ bool AtomicSave::Stage(const QString &path, const QByteArray &bytes, Name name,
     }
     if (reason.isEmpty()) {
         Step(temporary, "write");
-        reason = WriteAllAt(fd, bytes.constData(), bytes.size(), 0);
+        reason = WriteStaged(fd, bytes);
     }
     if (reason.isEmpty() && ::fsync(fd) != 0)
         reason = SystemReason(errno);
@@ -516,6 +516,24 @@ bool AtomicSave::Stage(const QString &path, const QByteArray &bytes, Name name,
     }
     mStaged.append(staged);
     return true;
+}
+
+QString AtomicSave::WriteStaged(int fd, const QByteArray &bytes)
+{
+    constexpr qint64 kPart = 1 << 20;
+    if (!mProgress)
+        return WriteAllAt(fd, bytes.constData(), bytes.size(), 0);
+    for (qint64 at = 0; at < bytes.size(); at += kPart) {
+        const qint64 part = qMin(kPart, bytes.size() - at);
+        const QString reason = WriteAllAt(fd, bytes.constData() + at, part, at);
+        if (!reason.isEmpty())
+            return reason;
+        if (at + part < bytes.size() && !mProgress(part)) {
+            mAbandoned = true;
+            return QStringLiteral("the save was abandoned");
+        }
+    }
+    return QString();
 }
 
 bool AtomicSave::StageInPlace(Staged staged, const struct stat &existing, int temporaryFd)

@@ -76,6 +76,14 @@ public:
     // temporary file left behind.
     QString Message() const;
 
+    // Told, on the saving thread, between the parts (a mebibyte each) of a
+    // file staged, how many bytes the part just written held; a file of one
+    // part is not told of. False abandons the save: it fails as Abandoned()
+    // says, and no target is touched.
+    using Progress = std::function<bool(qint64 bytes)>;
+    void SetProgress(Progress progress) { mProgress = std::move(progress); }
+    bool Abandoned() const { return mAbandoned; }
+
     // One file on its own: "" when written, else the message naming the file
     // and the reason.
     static QString Write(const QString &path, const QByteArray &bytes);
@@ -114,6 +122,7 @@ private:
         struct stat &existing, bool &exists);
     bool MakeTemporary(const QString &path, const QString &target, int &fd, QString &temporary);
     bool StageInPlace(Staged staged, const struct stat &existing, int temporaryFd);
+    QString WriteStaged(int fd, const QByteArray &bytes);
     bool WriteInPlace(Staged &staged);
     bool StageCopy(const QString &source, const QString &target, qint64 limit, bool keepSource);
     bool Fail(const QString &file, const QString &reason);
@@ -133,4 +142,6 @@ private:
     // why they could not be put back ("" when they were).
     QString mKeptCopy;
     QString mRestoreReason;
+    Progress mProgress;
+    bool mAbandoned = false;
 };

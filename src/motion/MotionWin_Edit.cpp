@@ -166,7 +166,7 @@ void MotionWin::WriteExport(const QString &folder, const TestExport::Program &pr
     mExportLv->show();
     mExportTimer->start();
     // Closing the window, Execute or another export cancels the future, and
-    // the write stops before its next file. Progress goes in KiB, as the
+    // the write stops before its next file or mebibyte. Progress goes in KiB, as the
     // future counts in int.
     QThreadPool::globalInstance()->start([folder, program, promise] {
         promise->start();

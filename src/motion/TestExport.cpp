@@ -334,18 +334,28 @@ Outcome StageAndCommit(AtomicSave &save, const QList<Copy> &copies, const QStrin
             hook();
         return !goOn || goOn(written, total);
     };
+    // A long sound is told of, and may be abandoned, part by part.
+    if (goOn) {
+        save.SetProgress([&](qint64 part) {
+            written += part;
+            return goOn(written, total);
+        });
+    }
+    const auto failed = [&save] { return save.Abandoned() ? Outcome::Abandoned : Outcome::Failed; };
     for (const Copy &copy : copies) {
         if (!next())
             return Outcome::Abandoned;
+        const qint64 before = written;
         if (!save.AddCopy(copy.source, copy.target, kSoundLimit))
-            return Outcome::Failed;
-        written += copy.bytes;
+            return failed();
+        written = before + copy.bytes;
     }
     if (!next())
         return Outcome::Abandoned;
+    const qint64 before = written;
     if (!save.Add(target, bytes, AtomicSave::Name::Own))
-        return Outcome::Failed;
-    written += bytes.size();
+        return failed();
+    written = before + bytes.size();
     // The last moment to abandon: what follows only renames the written files
     // over the card's, and stopping among them would leave the card part new.
     if (!next())

@@ -55,11 +55,11 @@ struct Program
 Program Build(
     const QList<MotionScript::Step> &steps, const std::array<int, Common::kServoCount> &home);
 
-// Told before each file the export writes and once more before the files
-// replace the card's: the bytes written so far and the bytes of all the
-// files to write. False abandons the write, which then leaves the card as it
-// was. Past the last call the files replace the card's in one quick run of
-// renames, which is no longer abandoned.
+// Told before each file the export writes, after each mebibyte of a longer
+// one, and once more before the files replace the card's: the bytes written so far and
+// the bytes of all the files to write. False abandons the write, which then
+// leaves the card as it was. Past the last call the files replace the card's
+// in one quick run of renames, which is no longer abandoned.
 using GoOn = std::function<bool(qint64 written, qint64 total)>;
 
 // Writes the program into `folder` and copies its sounds into folder/voice.

@@ -797,9 +797,9 @@ private slots:
             mWin, QStringLiteral("%1\nPLAY(%2,100)\nPLAY(%3,100)").arg(kPoseLine, two, three));
         QTemporaryDir card;
         ExportThreads writing;
-        // Before the program: the line was last told of the first sound
-        // written, as the second was begun.
-        writing.HoldFrom(3);
+        // Before the second sound: the line was last told of the first
+        // sound's last part.
+        writing.HoldFrom(2);
         AnswerFileDialog("ExportFolderDialog", card.path());
         QVERIFY(MenuBar1::Get()->Dispatch("FileExportAsTest"));
         QTRY_VERIFY_WITH_TIMEOUT(writing.Holding(), kPatienceMs);

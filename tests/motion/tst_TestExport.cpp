@@ -620,6 +620,45 @@ private slots:
         QCOMPARE(Contents(card.filePath("voice/progress.wav")), bigBytes);
     }
 
+    // A long sound is told of part by part, and an abandon inside it leaves
+    // the card as it was.
+    void longSoundIsToldOfPartByPart_data()
+    {
+        QTest::addColumn<int>("stop"); // the report that answers false; 0: none
+        QTest::newRow("a 2.5 MiB sound told of once, its end") << 0;
+        QTest::newRow("abandoned inside the sound") << 2;
+    }
+
+    void longSoundIsToldOfPartByPart()
+    {
+        QFETCH(int, stop);
+        constexpr qint64 kMiB = 1 << 20;
+        QTemporaryDir card;
+        Put(card.filePath("tempsdmotion.DO4"), "old program");
+        const QString big = mDir.filePath("sounds/long.wav");
+        const QByteArray bigBytes = mWaveBytes + QByteArray(5 * kMiB / 2, '\0');
+        Put(big, bigBytes);
+        const TestExport::Program program = Export(QStringLiteral("PLAY(%1,1000)").arg(big));
+        QVERIFY2(program.ok(), qPrintable(program.error));
+        const QStringList before = FullCard::Entries(card.path());
+        QList<qint64> told;
+        const QString error = TestExport::Write(card.path(), program, [&](qint64 written, qint64) {
+            told.append(written);
+            return told.size() != stop;
+        });
+        if (stop != 0) {
+            QCOMPARE(told, (QList<qint64> {0, kMiB}));
+            QCOMPARE(error, QString("The export was abandoned; no file on the card was changed."));
+            QCOMPARE(FullCard::Entries(card.path()), before);
+            QCOMPARE(Contents(card.filePath("tempsdmotion.DO4")), QByteArray("old program"));
+            return;
+        }
+        QCOMPARE(error, QString());
+        const qint64 b = bigBytes.size();
+        QCOMPARE(told, (QList<qint64> {0, kMiB, 2 * kMiB, b, b + program.bytes.size()}));
+        QCOMPARE(Contents(card.filePath("voice/long.wav")), bigBytes);
+    }
+
     void failedCopyWritesNoProgram()
     {
         QTemporaryDir card;
