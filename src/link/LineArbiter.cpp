@@ -5,6 +5,14 @@
 
 #include <QTimer>
 
+#include <atomic>
+
+namespace {
+
+std::atomic<LineArbiter::WaitSeam *> gWaitSeam {nullptr};
+
+} // namespace
+
 LineArbiter::LineArbiter(ServoLink *link, QObject *parent)
     : QObject(parent)
     , mLink(link)
@@ -19,7 +27,16 @@ LineArbiter::LineArbiter(ServoLink *link, QObject *parent)
     });
 }
 
-LineArbiter::~LineArbiter() = default;
+LineArbiter::~LineArbiter()
+{
+    if (mSeam)
+        mSeam->Forget(this);
+}
+
+LineArbiter::WaitSeam *LineArbiter::SetWaitSeam(WaitSeam *seam)
+{
+    return gWaitSeam.exchange(seam);
+}
 
 QString LineArbiter::NotConnectedText()
 {
@@ -170,6 +187,13 @@ void LineArbiter::StartExchange(Item item)
     const Request request = item.request;
     mCurrent = std::move(item);
     ++mExchanges;
+    WaitSeam *const seam = gWaitSeam.load();
+    if (seam) {
+        if (mSeam && mSeam != seam)
+            mSeam->Forget(this);
+        mSeam = seam;
+        seam->Awaiting(this, mExchanges, bytes);
+    }
     if (!mLink->Send(bytes)) {
         // Handed on from the event loop, never from inside the caller's own call.
         mLostReason = mLink->ErrorText();
@@ -177,6 +201,8 @@ void LineArbiter::StartExchange(Item item)
         return;
     }
     mEcho = bytes;
+    if (seam)
+        return;
     // The request waits behind the bytes still unsent before it (the system's
     // queue too, as the request itself may already be there); the reply then
     // takes its own wire time.
@@ -209,6 +235,14 @@ void LineArbiter::OnData()
     mReader.Feed(chunk);
     if (!mCurrent->request.listenWhole && mReader.SoundReplies() > 0)
         Finish(Result::Status::Reply);
+}
+
+void LineArbiter::EndWait(quint64 exchange)
+{
+    // Through the reply timer, as the clock would: its turn comes after the
+    // port's own notice of bytes the device has already handed over.
+    if (mCurrent && exchange == mExchanges)
+        mTimer->start(0);
 }
 
 void LineArbiter::OnTimeout()

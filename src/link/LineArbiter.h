@@ -116,6 +116,29 @@ public:
     static QString NotConnectedText();
     static QString BusyText(const QString &holder);
 
+    // Tests only: the program sets none. A simulated servo bus answers from an
+    // event loop that a busy machine can hold up past any reply time, and a
+    // test must not hear silence where the bus did answer. While a seam is
+    // set, an exchange's wait has no clock: it ends with its reply, with the
+    // line's loss, or when the seam calls EndWait once the bus has said all it
+    // will say to the request. A seam outlives every line that told it of a wait.
+    class WaitSeam
+    {
+    public:
+        virtual ~WaitSeam() = default;
+        // `line` waits, as its exchange `exchange`, for the reply to `request`
+        // (sealed, as on the wire); told before the request is sent.
+        virtual void Awaiting(LineArbiter *line, quint64 exchange, const QByteArray &request) = 0;
+        // `line` is going away.
+        virtual void Forget(LineArbiter *line) = 0;
+    };
+    // For the exchanges started from now on (nullptr: the clock again);
+    // returns the seam set before.
+    static WaitSeam *SetWaitSeam(WaitSeam *seam);
+    // Ends exchange `exchange`'s wait as the end of its reply time does (from
+    // the event loop), if it still waits. Called on this object's thread.
+    void EndWait(quint64 exchange);
+
 signals:
     // The hold ended (released, or the link went away).
     void LineFreed();
@@ -158,4 +181,5 @@ private:
     bool mConnected = false;
     bool mPumping = false;
     quint64 mExchanges = 0; // exchanges started, to tell one from the next
+    WaitSeam *mSeam = nullptr; // the last seam told of a wait
 };

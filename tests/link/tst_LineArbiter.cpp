@@ -4,6 +4,7 @@
 #include "support/PtyPair.h"
 #include "support/ServoBusModel.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -169,6 +170,92 @@ private slots:
             QCOMPARE(quint8(result.reply.at(2)), quint8(5));
     }
 
+    // A busy machine can hold the bus up past any reply time: the line hears
+    // it out all the same, and a line with nothing to say is heard at once,
+    // however long the wait asked for.
+    void theBusNotTheClockEndsAWait_data()
+    {
+        QTest::addColumn<int>("servos"); // IDs 3, 4, ...
+        QTest::addColumn<bool>("broadcast");
+        QTest::addColumn<int>("waitMs");
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<int>("splitMs");
+        QTest::addColumn<int>("replies");
+        const int wait = LineArbiter::kDefaultWaitMs;
+        QTest::newRow("a reply after the reply time") << 1 << false << wait << 3 * wait << 0 << 1;
+        QTest::newRow("a reply split wider than the reply time")
+            << 1 << false << wait << 0 << 3 * wait << 1;
+        QTest::newRow("two broadcast replies after the wait")
+            << 2 << true << wait << 3 * wait << 0 << 2;
+        QTest::newRow("a silent servo, a wait no test outlasts")
+            << 0 << false << kNeverMs << 0 << 0 << 0;
+        QTest::newRow("a broadcast nobody answers, a wait no test outlasts")
+            << 0 << true << kNeverMs << 0 << 0 << 0;
+    }
+
+    void theBusNotTheClockEndsAWait()
+    {
+        QFETCH(int, servos);
+        QFETCH(bool, broadcast);
+        QFETCH(int, waitMs);
+        QFETCH(int, delayMs);
+        QFETCH(int, splitMs);
+        QFETCH(int, replies);
+        for (int i = 0; i < servos; ++i)
+            mBus->AddServo(3 + i);
+        mBus->SetReplyDelayMs(delayMs);
+        mBus->SetSplitGapMs(splitMs);
+        LineArbiter::Request request = broadcast ? IdCheck() : AngleOf3();
+        request.waitMs = waitMs;
+        const LineArbiter::Result result = Ask(request);
+        QCOMPARE(result.replies, replies);
+        QCOMPARE(result.status, replies > 0 ? Status::Reply : Status::Silent);
+    }
+
+    // What the bus says to one exchange never ends the next, though it asks
+    // the same at once.
+    void theBusEndsOnlyTheExchangeItAnswered()
+    {
+        mBus->AddServo(3);
+        std::optional<LineArbiter::Result> first;
+        std::optional<LineArbiter::Result> second;
+        QVERIFY(mLine->Exchange(AngleOf3(), [&](const LineArbiter::Result &r) {
+            first = r;
+            mBus->SetReplyDelayMs(3 * LineArbiter::kDefaultWaitMs);
+            mLine->Exchange(AngleOf3(), [&](const LineArbiter::Result &next) { second = next; });
+        }));
+        QTRY_VERIFY_WITH_TIMEOUT(second.has_value(), 5000);
+        QCOMPARE(first->status, Status::Reply);
+        QCOMPARE(second->status, Status::Reply);
+        QCOMPARE(mBus->Packets().size(), 2);
+    }
+
+    // Without the bus's word the line's own clock ends the wait: silence,
+    // and a reply later than the wait, are no reply. (A busy machine only
+    // makes the reply later still.)
+    void theClockEndsAWaitWithoutTheBus_data()
+    {
+        QTest::addColumn<int>("servos");
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("nobody answers") << 0 << 0;
+        QTest::newRow("the reply comes after the wait") << 1 << 3 * LineArbiter::kDefaultWaitMs;
+    }
+
+    void theClockEndsAWaitWithoutTheBus()
+    {
+        QFETCH(int, servos);
+        QFETCH(int, delayMs);
+        for (int i = 0; i < servos; ++i)
+            mBus->AddServo(3 + i);
+        mBus->SetReplyDelayMs(delayMs);
+        LineArbiter::WaitSeam *const seam = LineArbiter::SetWaitSeam(nullptr);
+        const auto restore = qScopeGuard([seam] { LineArbiter::SetWaitSeam(seam); });
+        QVERIFY(seam);
+        const LineArbiter::Result result = Ask(AngleOf3());
+        QCOMPARE(result.status, Status::Silent);
+        QCOMPARE(result.replies, 0);
+    }
+
     // Nothing goes out between a request and its reply; what was given later follows in order.
     void packetsWaitBehindAnExchangeInOrder()
     {
@@ -254,6 +341,8 @@ private slots:
     {
         mBus->AddServo(3);
         mBus->SetSilent(true);
+        // The device goes once it has read the first request, before any answer.
+        connect(mBus.get(), &ServoBusModel::PacketReceived, mBus.get(), [this] { mBus->Vanish(); });
         const LineArbiter::Grant grant = mLine->Hold(QStringLiteral("the pose read-back"));
         QList<LineArbiter::Result> results;
         auto keep = [&](const LineArbiter::Result &r) { results.append(r); };
@@ -261,9 +350,8 @@ private slots:
         QVERIFY(mLine->Exchange(AngleOf3(), keep, grant.ticket));
         QSignalSpy freed(mLine.get(), &LineArbiter::LineFreed);
         QSignalSpy lost(mLine.get(), &LineArbiter::LineLost);
-        QVERIFY(QTest::qWaitFor([&] { return !mBus->Packets().isEmpty(); }, 2000));
-        mBus->Vanish();
         QTRY_COMPARE_WITH_TIMEOUT(results.size(), 2, 3000);
+        QCOMPARE(mBus->Packets().size(), 1);
         for (const LineArbiter::Result &r : results) {
             QCOMPARE(r.status, Status::Lost);
             QVERIFY(!r.reason.isEmpty());

@@ -1,6 +1,7 @@
 #include "pose/PoseTestKit.h"
 
 #include "common/Common.h"
+#include "link/LineArbiter.h"
 #include "link/PictureButton.h"
 #include "link/ServoPacket.h"
 #include "link/ServoWin.h"
@@ -422,15 +423,34 @@ private slots:
         QVERIFY(!Note("ReadBackNote"));
     }
 
+    // A machine so busy that the bus answers after a servo's reply time: the
+    // read-back still hears every servo out and takes its angle.
+    void aBusHeldUpPastTheReplyTimeIsNoSilentServo()
+    {
+        CheckOnly(mWin, {2, 3, 4});
+        for (int id = 2; id <= 4; ++id)
+            SetPresent(id, 10 * id);
+        mModel->SetReplyDelayMs(2 * LineArbiter::kDefaultWaitMs);
+        QTest::mouseClick(mWin->ReadAnglePB(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!mWin->ReadBackActive(), 10000);
+        QVERIFY2(!Note("ReadBackNote"),
+            Note("ReadBackNote") ? qPrintable(Note("ReadBackNote")->text()) : "");
+        for (int id = 2; id <= 4; ++id)
+            QCOMPARE(SliderAngle(mWin, id), 10 * id);
+        SentUntilNow();
+    }
+
     // Runs last: the device is gone afterwards. The note names the servos
     // that answered nothing and those never asked.
     void aLostDeviceNamesTheServosNeverAsked()
     {
         CheckOnly(mWin, {2, 3, 4, 5, 6});
         mModel->Find(3)->silent = true;
+        // Servo 4's request is read, and the device goes before any answer.
+        mModel->Find(4)->silent = true;
         connect(mModel.get(), &ServoBusModel::PacketReceived, this, [this](const QByteArray &p) {
             if (IsAngleRequest(p) && quint8(p[2]) == 4)
-                QTimer::singleShot(0, mModel.get(), [this] { mModel->Vanish(); });
+                mModel->Vanish();
         });
         QTest::mouseClick(mWin->ReadAnglePB(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!mWin->ReadBackActive(), 5000);

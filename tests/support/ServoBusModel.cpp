@@ -8,6 +8,7 @@
 #include <chrono>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -64,9 +65,16 @@ ServoBusModel::ServoBusModel(PtyPair &pty, QObject *parent)
         mNotifier = new QSocketNotifier(mPty.masterFd(), QSocketNotifier::Read, this);
         connect(mNotifier, &QSocketNotifier::activated, this, &ServoBusModel::OnReadable);
     }
+    BusReplyTime::Get().BusAdded();
 }
 
-ServoBusModel::~ServoBusModel() = default;
+ServoBusModel::~ServoBusModel()
+{
+    // Whatever was still on its way will not come now.
+    if (mPty.masterFd() >= 0)
+        BusReplyTime::Get().End(mUnsettled);
+    BusReplyTime::Get().BusRemoved();
+}
 
 qint64 ServoBusModel::NowNs()
 {
@@ -261,9 +269,14 @@ void ServoBusModel::SetReading(bool on)
 
 void ServoBusModel::Vanish()
 {
-    delete mNotifier;
-    mNotifier = nullptr;
+    if (mNotifier) {
+        // Perhaps called from its own notification: it goes once that returns.
+        mNotifier->setEnabled(false);
+        mNotifier->deleteLater();
+        mNotifier = nullptr;
+    }
     SetNoise(0);
+    mUnsettled.clear();
     mPty.CloseMaster();
 }
 
@@ -355,11 +368,14 @@ void ServoBusModel::Parse()
         const bool ok = Xor(packet, 2, total - 1) == At(packet, total - 1);
         mPackets.append(
             {packet, ok, mClock.elapsed(), firstNs, lastNs, arrival.afterNs, arrival.ns});
+        const QList<BusReplyTime::Waiter> waiters = BusReplyTime::Get().Take(packet);
         if (mEcho)
             WriteRaw(packet);
         if (ok)
             Apply(packet);
         emit PacketReceived(packet);
+        // After the handlers: what a test injects as an answer is on the line too.
+        Settle(waiters);
     }
 }
 
@@ -470,23 +486,45 @@ bool ServoBusModel::Spoil(QByteArray &reply, int &splitGapMs, const QByteArray &
 void ServoBusModel::Deliver(const QByteArray &reply, int splitGapMs)
 {
     ++mRepliesSent;
+    ++mDelivering;
     auto send = [this, reply, splitGapMs] {
         if (splitGapMs <= 0) {
             WriteRaw(reply);
-            emit ReplySent();
+            Delivered();
             return;
         }
         const qsizetype half = reply.size() / 2;
         WriteRaw(reply.left(half));
         QTimer::singleShot(splitGapMs, this, [this, rest = reply.mid(half)] {
             WriteRaw(rest);
-            emit ReplySent();
+            Delivered();
         });
     };
     if (mReplyDelayMs > 0)
         QTimer::singleShot(mReplyDelayMs, this, send);
     else
         send();
+}
+
+void ServoBusModel::Delivered()
+{
+    emit ReplySent();
+    if (--mDelivering > 0 || mUnsettled.isEmpty())
+        return;
+    const QList<BusReplyTime::Waiter> waiters = std::exchange(mUnsettled, {});
+    Settle(waiters);
+}
+
+void ServoBusModel::Settle(const QList<BusReplyTime::Waiter> &waiters)
+{
+    // A vanished bus says nothing more: the line's loss ends those waits.
+    if (waiters.isEmpty() || mPty.masterFd() < 0)
+        return;
+    if (mDelivering > 0) {
+        mUnsettled.append(waiters);
+        return;
+    }
+    BusReplyTime::Get().End(waiters);
 }
 
 void ServoBusModel::WriteRaw(const QByteArray &bytes)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/BusReplyTime.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
@@ -19,7 +21,9 @@ class PtyPair;
 // with FD DF replies. It can also act up as real lines do: echo requests (a
 // half-duplex adapter), stay silent, answer late, answer in two chunks, put
 // garbage before a reply or stray bytes after it, chatter on a steady noise
-// period, spoil every Nth reply in turn, or vanish.
+// period, spoil every Nth reply in turn, or vanish. However late it answers,
+// the line waits for it: once it has said all it will say to a request, it
+// ends the wait (see BusReplyTime), so a silent servo is heard at once.
 class ServoBusModel : public QObject
 {
     Q_OBJECT
@@ -102,7 +106,9 @@ public:
     // (8N1), so a writer meets the line's real pace; 0 reads at once. Either
     // way the model reads again if it had stopped.
     void SetPacedReading(int baud);
-    // The device disappears: the master end closes.
+    // The device disappears: the master end closes. Nothing it still owed is
+    // said, and no wait is ended: the line's loss ends them. May be called
+    // from a PacketReceived handler.
     void Vanish();
 
     // Raw bytes written to the line by the test itself (as a servo chattering).
@@ -136,6 +142,11 @@ private:
     void ApplyWrite(Servo &servo, int address, const QByteArray &data);
     void Answer(Servo &servo, quint8 flag, const QByteArray &request);
     void Deliver(const QByteArray &reply, int splitGapMs);
+    // A reply has gone out whole.
+    void Delivered();
+    // The model has said all it will to the request these exchanges sent,
+    // once no reply is still on its way.
+    void Settle(const QList<BusReplyTime::Waiter> &waiters);
     // Whether this reply is spoilt, and how; false when it goes out sound.
     bool Spoil(QByteArray &reply, int &splitGapMs, const QByteArray &request);
     void WriteRaw(const QByteArray &bytes);
@@ -182,4 +193,6 @@ private:
     int mFaults = 0;
     int mRepliesSent = 0;
     qsizetype mStray = 0;
+    int mDelivering = 0; // replies begun and not yet out whole
+    QList<BusReplyTime::Waiter> mUnsettled; // waits that end once they are out
 };
