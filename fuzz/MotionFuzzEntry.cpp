@@ -106,7 +106,9 @@ int MotionFuzzOneInput(const uint8_t *data, size_t size)
     (void)tables;
     const QString text
         = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    // Any named file counts as a sound: the fuzzer never touches the disk.
+    // Any named file counts as a sound, so no sound is looked for; the disk is
+    // only asked, by the test program's build, whether two sounds the card
+    // would name alike are one file, and nothing is ever written.
     const SoundCheck anySound = [](const QString &path) {
         return path.isEmpty() ? QStringLiteral("no file") : QString();
     };
