@@ -6,9 +6,8 @@
 #include "do4/model/Do4Document.h"
 #include "motion/ScriptFile.h"
 
-#include "ActAs.h"
-#include "FileProtection.h"
 #include "FullCard.h"
+#include "SharedFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,8 +31,9 @@ private slots:
     void failedSaveLeavesTheOldBytes();
 };
 
-static constexpr uid_t kOwner = 1000;
-static constexpr gid_t kGroup = 1000;
+using SharedFile::kGroup;
+using SharedFile::kOwner;
+using SharedFile::Status;
 
 static QByteArray Fixture(const QString &name)
 {
@@ -47,14 +47,6 @@ static QByteArray Contents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-static struct stat Status(const QString &path)
-{
-    struct stat status = {};
-    if (stat(QFile::encodeName(path).constData(), &status) != 0)
-        status.st_ino = 0;
-    return status;
 }
 
 // The file's name and its bytes before the save.
@@ -106,34 +98,46 @@ static QString Save(const QString &kind, const QString &path)
 }
 
 // Two folders holding the kind's file: `card`, where it is kOwner's and
-// shared with the saver by `saver` ("acl": an ACL entry names the saver;
-// "group": the saver is made a member of its group), and `twin`, where its
-// owner saves it, to show the bytes the save must write.
-static QString MakeFiles(const QString &kind, const QString &saver, const QString &card,
-    const QString &twin, QByteArray &expected)
+// shared with the saver, and `twin`, where its owner saves it, to show the
+// bytes the save must write.
+struct Files
 {
-    const QString file = QDir(card).filePath(FileName(kind));
-    const QString other = QDir(twin).filePath(FileName(kind));
-    for (const QString &path : {file, other}) {
-        QFile made(path);
-        if (!made.open(QIODevice::WriteOnly) || made.write(OldBytes(kind)) != OldBytes(kind).size())
-            return QStringLiteral("the file could not be made");
+    QTemporaryDir card;
+    QTemporaryDir twin;
+    QString file;
+    QByteArray expected;
+    struct stat before = {};
+    QString problem; // why the test cannot run here; "" when it can
+
+    Files(const QString &kind, const QString &saver)
+        : file(card.filePath(FileName(kind)))
+    {
+        problem = geteuid() == 0 ? Make(kind, saver)
+                                 : QStringLiteral("only the super-user may act as another user");
+        before = Status(file);
     }
-    const QString saved = Save(kind, other);
-    if (!saved.isEmpty())
-        return "the owner's own save failed: " + saved;
-    expected = Contents(other);
-    const QByteArray native = QFile::encodeName(file);
-    if (chmod(QFile::encodeName(card).constData(), 0777) != 0
-        || chown(native.constData(), kOwner, kGroup) != 0
-        || chmod(native.constData(), saver == "acl" ? 0640 : 0664) != 0)
-        return QStringLiteral("the file could not be given to its owner");
-    const FileProtection::Run set = FileProtection::SetAcl(
-        file, saver == "acl" ? QStringLiteral("u:4321:r--,u:65534:rw-") : "u:4321:r--");
-    if (!set.problem.isEmpty())
-        return set.problem;
-    return FileProtection::SetAttribute(file, "user.note", "keep me");
-}
+
+    QString Make(const QString &kind, const QString &saver)
+    {
+        const QString other = twin.filePath(FileName(kind));
+        for (const QString &path : {file, other}) {
+            QFile made(path);
+            if (!made.open(QIODevice::WriteOnly)
+                || made.write(OldBytes(kind)) != OldBytes(kind).size())
+                return QStringLiteral("the file could not be made");
+        }
+        const QString saved = Save(kind, other);
+        if (!saved.isEmpty())
+            return "the owner's own save failed: " + saved;
+        expected = Contents(other);
+        if (chmod(QFile::encodeName(card.path()).constData(), 0777) != 0)
+            return QStringLiteral("the folder could not be opened to the saver");
+        const QString shared = SharedFile::Share(file, saver);
+        return shared.isEmpty()
+            ? QString()
+            : "the file system keeps no ACLs or user attributes here: " + shared;
+    }
+};
 
 static void AddRows()
 {
@@ -156,33 +160,23 @@ void tst_SaveByAnotherUser::fileStaysItsOwners()
 {
     QFETCH(QString, kind);
     QFETCH(QString, saver);
-    if (geteuid() != 0)
-        QSKIP("only the super-user may act as another user here");
-    QTemporaryDir card;
-    QTemporaryDir twin;
-    QByteArray expected;
-    const QString problem = MakeFiles(kind, saver, card.path(), twin.path(), expected);
-    if (!problem.isEmpty())
-        QSKIP(qPrintable("the file system keeps no ACLs or user attributes here: " + problem));
-    const QString file = card.filePath(FileName(kind));
-    const struct stat before = Status(file);
+    const Files files(kind, saver);
+    if (!files.problem.isEmpty())
+        QSKIP(qPrintable(files.problem));
+    const QString &file = files.file;
+    const QByteArray &expected = files.expected;
+    const struct stat &before = files.before;
     const QString acl = FileProtection::Acl(file);
     QString message;
     {
-        ActAs as(ActAs::kNobody, ActAs::kNoGroup,
-            saver == "group" ? QList<gid_t> {kGroup} : QList<gid_t> {});
+        ActAs as(ActAs::kNobody, ActAs::kNoGroup, SharedFile::SaverGroups(saver));
         QVERIFY(as.holds());
         message = Save(kind, file);
     }
     QCOMPARE(message, QString());
     QCOMPARE(Contents(file), expected);
-    const struct stat after = Status(file);
-    QCOMPARE(after.st_ino, before.st_ino);
-    QCOMPARE(after.st_uid, kOwner);
-    QCOMPARE(after.st_gid, kGroup);
-    QCOMPARE(uint(after.st_mode & 07777), uint(before.st_mode & 07777));
-    QCOMPARE(FileProtection::Acl(file), acl);
-    QCOMPARE(FileProtection::Attribute(file, "user.note"), QByteArray("keep me"));
+    const QString changed = SharedFile::ProtectionChanges(file, before, acl);
+    QVERIFY2(changed.isEmpty(), qPrintable(changed));
     QStringList entries {FileName(kind)};
     if (kind == "program") {
         // The backup holds the old program, and is no more open than it.
@@ -197,7 +191,7 @@ void tst_SaveByAnotherUser::fileStaysItsOwners()
         QCOMPARE(FileProtection::Acl(backup), backupAcl);
     }
     entries.sort();
-    QCOMPARE(FullCard::Entries(card.path()), entries);
+    QCOMPARE(FullCard::Entries(files.card.path()), entries);
 }
 
 void tst_SaveByAnotherUser::failedSaveLeavesTheOldBytes_data()
@@ -213,16 +207,12 @@ void tst_SaveByAnotherUser::failedSaveLeavesTheOldBytes()
 {
     QFETCH(QString, kind);
     QFETCH(QString, saver);
-    if (geteuid() != 0)
-        QSKIP("only the super-user may act as another user here");
-    QTemporaryDir card;
-    QTemporaryDir twin;
-    QByteArray expected;
-    const QString problem = MakeFiles(kind, saver, card.path(), twin.path(), expected);
-    if (!problem.isEmpty())
-        QSKIP(qPrintable("the file system keeps no ACLs or user attributes here: " + problem));
-    const QString file = card.filePath(FileName(kind));
-    const struct stat before = Status(file);
+    const Files files(kind, saver);
+    if (!files.problem.isEmpty())
+        QSKIP(qPrintable(files.problem));
+    const QString &file = files.file;
+    const QByteArray &expected = files.expected;
+    const struct stat &before = files.before;
     // Room for the old bytes (and their copy), not for the new ones.
     const rlim_t room = rlim_t(OldBytes(kind).size()) + 16;
     QVERIFY(expected.size() > qsizetype(room));
@@ -243,11 +233,11 @@ void tst_SaveByAnotherUser::failedSaveLeavesTheOldBytes()
     QCOMPARE(after.st_uid, kOwner);
     QCOMPARE(after.st_gid, kGroup);
     // One copy of the old bytes stays, where the message says.
-    QStringList made = FullCard::Entries(card.path());
+    QStringList made = FullCard::Entries(files.card.path());
     made.removeOne(FileName(kind));
     QCOMPARE(made.size(), 1);
-    QVERIFY2(message.endsWith(card.filePath(made.first())), qPrintable(message));
-    QCOMPARE(Contents(card.filePath(made.first())), OldBytes(kind));
+    QVERIFY2(message.endsWith(files.card.filePath(made.first())), qPrintable(message));
+    QCOMPARE(Contents(files.card.filePath(made.first())), OldBytes(kind));
 }
 
 QTEST_GUILESS_MAIN(tst_SaveByAnotherUser)

@@ -1,9 +1,9 @@
 #include "common/AtomicSave.h"
 
-#include "ActAs.h"
 #include "FileProtection.h"
 #include "FullCard.h"
 #include "OpenWatch.h"
+#include "SharedFile.h"
 #include "UnwritableFile.h"
 
 #include <QDir>
@@ -63,13 +63,6 @@ private:
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-    static struct stat Status(const QString &path)
-    {
-        struct stat status = {};
-        if (stat(QFile::encodeName(path).constData(), &status) != 0)
-            status.st_ino = 0;
-        return status;
     }
 };
 
@@ -507,27 +500,12 @@ void tst_AtomicSave::temporaryLeftBehindIsNamed()
 
 // A user the file's ACL lets write, or a member of its group, saves a file
 // owned by another user: the file stays that user's, with all its protection.
-static constexpr uid_t kOwner = 1000;
-static constexpr gid_t kGroup = 1000;
+using SharedFile::kGroup;
+using SharedFile::kOwner;
+using SharedFile::Status;
 static const QString kProgramAcl("user::rw-\nuser:4321:r--\nuser:65534:rw-\ngroup::r--\nmask::rw-\n"
                                  "other::---\n");
 static const QString kGroupAcl("user::rw-\nuser:4321:r--\ngroup::rw-\nmask::rw-\nother::r--\n");
-
-// Gives `file` to kOwner with an ACL that lets the saver write it: by name
-// ("acl"), or through the group the saver is made a member of ("group").
-// False, with the reason skipped, where the file system keeps no ACLs.
-static QString ShareWithSaver(const QString &file, const QString &saver)
-{
-    const QByteArray native = QFile::encodeName(file);
-    if (chown(native.constData(), kOwner, kGroup) != 0
-        || chmod(native.constData(), saver == "acl" ? 0640 : 0664) != 0)
-        return QStringLiteral("the file could not be given to its owner");
-    const FileProtection::Run set = FileProtection::SetAcl(
-        file, saver == "acl" ? QStringLiteral("u:4321:r--,u:65534:rw-") : "u:4321:r--");
-    if (!set.problem.isEmpty())
-        return set.problem;
-    return FileProtection::SetAttribute(file, "user.note", "keep me");
-}
 
 void tst_AtomicSave::anotherUsersFileKeepsItsOwner_data()
 {
@@ -552,7 +530,7 @@ void tst_AtomicSave::anotherUsersFileKeepsItsOwner()
     const QString copy = card.filePath("progx.DO4");
     Put(file, kOld);
     QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()) == 0);
-    const QString problem = ShareWithSaver(file, saver);
+    const QString problem = SharedFile::Share(file, saver);
     if (!problem.isEmpty())
         QSKIP(qPrintable("the file system keeps no ACLs or user attributes here: " + problem));
     const struct stat before = Status(file);
@@ -560,23 +538,17 @@ void tst_AtomicSave::anotherUsersFileKeepsItsOwner()
     QCOMPARE(acl, saver == "acl" ? kProgramAcl : kGroupAcl);
     AtomicSave save;
     {
-        ActAs as(ActAs::kNobody, ActAs::kNoGroup,
-            saver == "group" ? QList<gid_t> {kGroup} : QList<gid_t> {});
+        ActAs as(ActAs::kNobody, ActAs::kNoGroup, SharedFile::SaverGroups(saver));
         QVERIFY(as.holds());
         if (backup)
             QVERIFY2(save.AddBackup(file, copy, 1 << 20), qPrintable(save.Message()));
         QVERIFY2(save.Add(file, "new"), qPrintable(save.Message()));
         QVERIFY2(save.Commit(), qPrintable(save.Message()));
     }
-    const struct stat after = Status(file);
     QCOMPARE(Contents(file), QByteArray("new"));
     QCOMPARE(Contents(other), QByteArray("new"));
-    QCOMPARE(after.st_ino, before.st_ino);
-    QCOMPARE(after.st_uid, kOwner);
-    QCOMPARE(after.st_gid, kGroup);
-    QCOMPARE(uint(after.st_mode & 07777), uint(before.st_mode & 07777));
-    QCOMPARE(FileProtection::Acl(file), acl);
-    QCOMPARE(FileProtection::Attribute(file, "user.note"), QByteArray("keep me"));
+    const QString changed = SharedFile::ProtectionChanges(file, before, acl);
+    QVERIFY2(changed.isEmpty(), qPrintable(changed));
     QStringList entries {"prog.DO4", "same.DO4"};
     if (backup)
         entries.append("progx.DO4");
@@ -615,7 +587,7 @@ void tst_AtomicSave::failedWriteInPlacePutsTheOldBytesBack()
     const QString file = card.filePath("prog.DO4");
     const QString copy = card.filePath("progx.DO4");
     Put(file, kOld);
-    const QString problem = ShareWithSaver(file, "group");
+    const QString problem = SharedFile::Share(file, "group");
     if (!problem.isEmpty())
         QSKIP(qPrintable("the file system keeps no ACLs or user attributes here: " + problem));
     const struct stat before = Status(file);
