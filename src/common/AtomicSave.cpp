@@ -46,6 +46,17 @@ int Step(const QString &file, const char *step)
     return Seam() ? Seam()(file, step) : 0;
 }
 
+// Takes a step of the save on `file` by `call` (a system call): 0 when taken,
+// else the error it failed with (or the one the test made it fail with).
+template <typename Call>
+int Attempt(const QString &file, const char *step, Call call)
+{
+    const int error = Step(file, step);
+    if (error != 0)
+        return error;
+    return call() == 0 ? 0 : errno;
+}
+
 struct Ownership
 {
     bool user = false;
@@ -166,13 +177,21 @@ bool Unsupported(int error)
 // "" when it has none now, else the reason.
 QString TakeInheritedAcl(int fd, const QString &temporary)
 {
-    int error = Step(temporary, "acl");
-    if (error == 0 && ::fremovexattr(fd, kAccessAcl) != 0)
-        error = errno;
+    const int error = Attempt(temporary, "acl", [fd] { return ::fremovexattr(fd, kAccessAcl); });
     if (error == 0 || error == ENODATA || Unsupported(error))
         return QString();
     return QStringLiteral("the access ACL the folder gives new files could not be taken off "
                           "the new file (%1)")
+        .arg(SystemReason(error));
+}
+
+// Gives the replacement its permissions; "" or the reason.
+QString GiveMode(int fd, const QString &temporary, mode_t mode)
+{
+    const int error = Attempt(temporary, "mode", [fd, mode] { return ::fchmod(fd, mode); });
+    if (error == 0)
+        return QString();
+    return QStringLiteral("the new file could not be given its permissions (%1)")
         .arg(SystemReason(error));
 }
 
@@ -209,10 +228,9 @@ QString Protect(
         hasAcl = true;
         if (!groupKept)
             value = WithOwningGroupWithin(value, others);
-        int error = Step(temporary, "acl");
-        if (error == 0
-            && ::fsetxattr(fd, kAccessAcl, value.constData(), size_t(value.size()), 0) != 0)
-            error = errno;
+        const int error = Attempt(temporary, "acl", [fd, &value] {
+            return ::fsetxattr(fd, kAccessAcl, value.constData(), size_t(value.size()), 0);
+        });
         if (error == 0)
             aclSet = true;
         else if (Unsupported(error))
@@ -229,13 +247,7 @@ QString Protect(
     mode_t kept = mode & 07777;
     if (!aclSet)
         kept = (kept & ~mode_t(070)) | ((((kept >> 3) & 07) & groupLimit) << 3);
-    int error = Step(temporary, "mode");
-    if (error == 0 && ::fchmod(fd, kept) != 0)
-        error = errno;
-    if (error != 0)
-        return QStringLiteral("the new file could not be given its permissions (%1)")
-            .arg(SystemReason(error));
-    return QString();
+    return GiveMode(fd, temporary, kept);
 }
 
 // The file a save under a name the user chose replaces: a link's target, as
@@ -491,12 +503,7 @@ bool AtomicSave::Stage(const QString &path, const QByteArray &bytes, Name name,
         reason = Protect(fd, temporary, Native(keptFrom), protection->st_mode, kept.group);
     } else {
         // A new file: what the folder's default ACL gives new files it keeps.
-        int error = Step(temporary, "mode");
-        if (error == 0 && ::fchmod(fd, NewFileMode()) != 0)
-            error = errno;
-        if (error != 0)
-            reason = QStringLiteral("the new file could not be given its permissions (%1)")
-                         .arg(SystemReason(error));
+        reason = GiveMode(fd, temporary, NewFileMode());
     }
     if (reason.isEmpty()) {
         Step(temporary, "write");
@@ -521,14 +528,12 @@ bool AtomicSave::Stage(const QString &path, const QByteArray &bytes, Name name,
 QString AtomicSave::WriteStaged(int fd, const QByteArray &bytes)
 {
     constexpr qint64 kPart = 1 << 20;
-    if (!mProgress)
-        return WriteAllAt(fd, bytes.constData(), bytes.size(), 0);
     for (qint64 at = 0; at < bytes.size(); at += kPart) {
         const qint64 part = qMin(kPart, bytes.size() - at);
         const QString reason = WriteAllAt(fd, bytes.constData() + at, part, at);
         if (!reason.isEmpty())
             return reason;
-        if (at + part < bytes.size() && !mProgress(part)) {
+        if (mProgress && at + part < bytes.size() && !mProgress(part)) {
             mAbandoned = true;
             return QStringLiteral("the save was abandoned");
         }
@@ -567,7 +572,6 @@ bool AtomicSave::StageInPlace(Staged staged, const struct stat &existing, int te
             reason = CopyContent(staged.fd, temporaryFd);
         staged.copyFd = temporaryFd;
         staged.copy = staged.temporary;
-        staged.privateCopy = true;
     } else {
         ::close(temporaryFd);
         RemoveTemporary(staged.temporary);
@@ -585,10 +589,7 @@ bool AtomicSave::StageInPlace(Staged staged, const struct stat &existing, int te
 
 bool AtomicSave::WriteInPlace(Staged &staged)
 {
-    int error = Step(staged.target, "write in place");
-    QString reason = error != 0
-        ? SystemReason(error)
-        : WriteAllAt(staged.fd, staged.bytes.constData(), staged.bytes.size(), 0);
+    QString reason = WriteAllAt(staged.fd, staged.bytes.constData(), staged.bytes.size(), 0);
     if (reason.isEmpty()
         && (::ftruncate(staged.fd, off_t(staged.bytes.size())) != 0 || ::fsync(staged.fd) != 0))
         reason = SystemReason(errno);
@@ -651,8 +652,9 @@ bool AtomicSave::Commit()
             staged.temporary.clear();
         }
         Release(staged);
-        // The private copy has done its work once the new bytes are synced.
-        if (staged.privateCopy && !staged.temporary.isEmpty())
+        // What is left is the private copy of a write in place, which has
+        // done its work once the new bytes are synced.
+        if (!staged.temporary.isEmpty())
             RemoveTemporary(staged.temporary);
         mWritten.append(staged.path);
         const QString folder = QFileInfo(staged.target).absolutePath();

@@ -89,11 +89,9 @@ public:
     static QString Write(const QString &path, const QByteArray &bytes);
 
     // For tests: called on the saving thread before each step a save takes
-    // on a file ("owner", "acl", "mode", "write", "rename", "write in place"),
-    // with the file the step acts on (the temporary, or the file written in
-    // place). A nonzero result fails the "acl" and "mode" steps and the write
-    // in place with that system error, as though the system refused them.
-    // Unset in the program.
+    // on a temporary file ("owner", "acl", "mode", "write", "rename"). A
+    // nonzero result fails the "acl" and "mode" steps with that system error,
+    // as though the system refused them. Unset in the program.
     using StepSeam = std::function<int(const QString &file, const char *step)>;
     static void SetStepSeam(StepSeam seam);
 
@@ -111,8 +109,7 @@ private:
         bool inPlace = false;
         QByteArray bytes;
         int copyFd = -1;
-        QString copy;
-        bool privateCopy = false; // the copy is `temporary`, removed once written
+        QString copy; // `temporary` itself where the copy is a private one
     };
     // `protection`, when given, is that of `protectionFile`, whose protection
     // the file takes instead of the target's.

@@ -194,7 +194,9 @@ private:
     // Stops waiting for the export's write: it stops before its next file and
     // leaves the card as it was.
     void AbandonExportWrite();
-    void EndExportProgress();
+    // Lets the window go of the export's write (its watcher is deleted
+    // later) and ends its progress line and wait cursor; the watcher.
+    QFutureWatcher<QString> *EndExportWrite();
     // One player per play step; `decoded` holds the files the script's check has read.
     void PrepareSounds(const QList<MotionScript::Step> &steps, const DecodedSounds &decoded);
     bool LineNeeded(const QList<MotionScript::Step> &steps) const;

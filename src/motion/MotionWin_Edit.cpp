@@ -196,10 +196,7 @@ void MotionWin::ExportWritten()
     // Qt may report a finished future twice.
     if (!mExportWrite)
         return;
-    QFutureWatcher<QString> *write = std::exchange(mExportWrite, nullptr);
-    disconnect(write, nullptr, this, nullptr);
-    write->deleteLater();
-    EndExportProgress();
+    QFutureWatcher<QString> *write = EndExportWrite();
     const QString problem
         = write->future().resultCount() > 0 ? write->future().result() : QString();
     if (!problem.isEmpty())
@@ -208,19 +205,18 @@ void MotionWin::ExportWritten()
 
 void MotionWin::AbandonExportWrite()
 {
-    if (!mExportWrite)
-        return;
-    QFutureWatcher<QString> *write = std::exchange(mExportWrite, nullptr);
-    disconnect(write, nullptr, this, nullptr);
-    write->cancel();
-    write->deleteLater();
-    EndExportProgress();
+    if (mExportWrite)
+        EndExportWrite()->cancel();
 }
 
-void MotionWin::EndExportProgress()
+QFutureWatcher<QString> *MotionWin::EndExportWrite()
 {
+    QFutureWatcher<QString> *write = std::exchange(mExportWrite, nullptr);
+    disconnect(write, nullptr, this, nullptr);
+    write->deleteLater();
     mExportTimer->stop();
     mExportLv->hide();
     mExportLv->clear();
     unsetCursor();
+    return write;
 }

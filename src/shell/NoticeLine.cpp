@@ -44,6 +44,17 @@ void NoticeLine::SetNotes(const QStringList &notes)
     Refresh();
 }
 
+NoticeLine::Broken NoticeLine::Break(const QString &text, const QFont &font, int width)
+{
+    Broken broken;
+    broken.text = Lines(text, font, width).join(QLatin1Char('\n'));
+    broken.height
+        = QFontMetrics(font)
+              .boundingRect(QRect(0, 0, width, QWIDGETSIZE_MAX), Qt::TextWordWrap, broken.text)
+              .height();
+    return broken;
+}
+
 QStringList NoticeLine::Lines(const QString &text, const QFont &font, int width)
 {
     QStringList lines;

@@ -27,6 +27,14 @@ public:
     // `text` broken into lines no wider than `width` in `font`, at blanks
     // where it can be.
     static QStringList Lines(const QString &text, const QFont &font, int width);
+    // Those lines one below the other, for a word-wrapping label as wide as
+    // `width`, and the height they take there.
+    struct Broken
+    {
+        QString text;
+        int height = 0;
+    };
+    static Broken Break(const QString &text, const QFont &font, int width);
     // The first `count` of those lines, the last one ending in "…" when text
     // is left out.
     static QStringList ShortLines(const QString &text, const QFont &font, int width, int count);

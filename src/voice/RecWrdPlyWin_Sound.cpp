@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -153,15 +152,10 @@ void RecWrdPlyWin::SetNote(const QString &text)
 {
     // Broken into lines of the note's width, at blanks where it can be, so a
     // long file name is not cut either; the window grows by the lines it takes.
-    const QString shown
-        = NoticeLine::Lines(text, mNoteLB->font(), mNoteLB->width()).join(QLatin1Char('\n'));
-    if (mNoteLB->text() != shown)
-        mNoteLB->setText(shown);
-    const int lines
-        = QFontMetrics(mNoteLB->font())
-              .boundingRect(QRect(0, 0, mNoteLB->width(), QWIDGETSIZE_MAX), Qt::TextWordWrap, shown)
-              .height();
-    const int height = std::max(kNoteHeight, lines + kNotePadding);
+    const NoticeLine::Broken shown = NoticeLine::Break(text, mNoteLB->font(), mNoteLB->width());
+    if (mNoteLB->text() != shown.text)
+        mNoteLB->setText(shown.text);
+    const int height = std::max(kNoteHeight, shown.height + kNotePadding);
     if (mNoteLB->height() == height)
         return;
     mNoteLB->resize(mNoteLB->width(), height);

@@ -4,7 +4,6 @@
 #include "shell/ScreenPlace.h"
 #include "voice/SoundPlayer.h"
 
-#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -147,12 +146,9 @@ void PlayWin::LayOutNote()
     // Broken into lines of the window's width, at blanks where it can be, so
     // a long file name is not cut either.
     const int width = std::max(1, this->width() - 2 * kNoteMargin);
-    const QString shown = NoticeLine::Lines(mNote, mNoteLB->font(), width).join(QLatin1Char('\n'));
-    const int lines
-        = QFontMetrics(mNoteLB->font())
-              .boundingRect(QRect(0, 0, width, QWIDGETSIZE_MAX), Qt::TextWordWrap, shown)
-              .height();
-    mNoteLB->setGeometry(kNoteMargin, kNoteTop, width, std::max(kNoteHeight, lines + kNotePadding));
-    if (mNoteLB->text() != shown)
-        mNoteLB->setText(shown);
+    const NoticeLine::Broken shown = NoticeLine::Break(mNote, mNoteLB->font(), width);
+    mNoteLB->setGeometry(
+        kNoteMargin, kNoteTop, width, std::max(kNoteHeight, shown.height + kNotePadding));
+    if (mNoteLB->text() != shown.text)
+        mNoteLB->setText(shown.text);
 }
