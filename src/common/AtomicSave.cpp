@@ -502,8 +502,12 @@ bool AtomicSave::Stage(const QString &path, const QByteArray &bytes, Name name,
         }
         reason = Protect(fd, temporary, Native(keptFrom), protection->st_mode, kept.group);
     } else {
-        // A new file: what the folder's default ACL gives new files it keeps.
-        reason = GiveMode(fd, temporary, NewFileMode());
+        // A new file: what the folder's default ACL gives new files it keeps,
+        // unless it stands in for a file that kept more users out.
+        if (mNewFileLimit != 07777)
+            reason = TakeInheritedAcl(fd, temporary);
+        if (reason.isEmpty())
+            reason = GiveMode(fd, temporary, NewFileMode() & mode_t(mNewFileLimit));
     }
     if (reason.isEmpty()) {
         Step(temporary, "write");

@@ -84,6 +84,13 @@ public:
     void SetProgress(Progress progress) { mProgress = std::move(progress); }
     bool Abandoned() const { return mAbandoned; }
 
+    // For a save to the name of a file the window read that has since been
+    // moved away or deleted: a target that does not exist when it is staged
+    // is made no more open than `mode` allows (permission and set-ID bits,
+    // over what the folder gives a new file), and keeps no access ACL entry
+    // the folder's default ACL would add. 07777 (the default) limits nothing.
+    void LimitNewFiles(unsigned mode) { mNewFileLimit = mode & 07777; }
+
     // One file on its own: "" when written, else the message naming the file
     // and the reason.
     static QString Write(const QString &path, const QByteArray &bytes);
@@ -141,4 +148,5 @@ private:
     QString mRestoreReason;
     Progress mProgress;
     bool mAbandoned = false;
+    unsigned mNewFileLimit = 07777;
 };
