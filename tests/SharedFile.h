@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +42,24 @@ inline QString Share(const QString &file, const QString &saver)
 inline QList<gid_t> SaverGroups(const QString &saver)
 {
     return saver == "group" ? QList<gid_t> {kGroup} : QList<gid_t> {};
+}
+
+// What `user`, a member of `groups` (the first of them their own), may open
+// `path` for, as the kernel answers them: "rw", "r-", "-w" or "--".
+inline QString MayOpen(const QString &path, uid_t user, const QList<gid_t> &groups)
+{
+    const ActAs as(user, groups.value(0, gid_t(user)), groups.mid(1));
+    if (!as.holds())
+        return QStringLiteral("<could not act as %1>").arg(user);
+    const QByteArray native = QFile::encodeName(path);
+    const auto opens = [&native](int flags) {
+        const int fd = ::open(native.constData(), flags | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+        return fd >= 0;
+    };
+    return QString(QLatin1Char(opens(O_RDONLY) ? 'r' : '-'))
+        + QLatin1Char(opens(O_WRONLY) ? 'w' : '-');
 }
 
 inline struct stat Status(const QString &path)

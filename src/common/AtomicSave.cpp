@@ -5,13 +5,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -57,24 +60,20 @@ int Attempt(const QString &file, const char *step, Call call)
     return call() == 0 ? 0 : errno;
 }
 
-struct Ownership
-{
-    bool user = false;
-    bool group = false;
-};
-
 // Gives the replacement the owner and group of `existing` as far as the
-// system permits, and says which it has. Only the super-user may give a file
-// away; anyone else may still keep a group they belong to. Where both are
-// refused, the saver's own stay, as on a new file.
-Ownership KeepOwner(int fd, const struct stat &existing)
+// system permits, and says in `made` which it has. Only the super-user may
+// give a file away; anyone else may still keep a group they belong to. Where
+// both are refused, the saver's own stay, as on a new file. True when both
+// are kept.
+bool KeepOwner(int fd, const struct stat &existing, struct stat &made)
 {
     if (::fchown(fd, existing.st_uid, existing.st_gid) != 0)
         ::fchown(fd, uid_t(-1), existing.st_gid);
-    struct stat now = {};
-    if (::fstat(fd, &now) != 0)
-        return {};
-    return {now.st_uid == existing.st_uid, now.st_gid == existing.st_gid};
+    if (::fstat(fd, &made) != 0) {
+        made.st_uid = ::geteuid();
+        made.st_gid = ::getegid();
+    }
+    return made.st_uid == existing.st_uid && made.st_gid == existing.st_gid;
 }
 
 QString SystemReason(int error)
@@ -133,39 +132,264 @@ bool AttributeValue(const QByteArray &file, const QByteArray &name, QByteArray &
 }
 
 // An access ACL in its stored form: a version, then entries of tag,
-// permissions and ID.
+// permissions and ID, sorted by tag and then ID.
+constexpr char kDefaultAcl[] = "system.posix_acl_default";
+constexpr quint32 kAclVersion = 2;
+constexpr quint16 kOwnerEntry = 0x01;
+constexpr quint16 kUserEntry = 0x02;
 constexpr quint16 kOwningGroupEntry = 0x04;
+constexpr quint16 kGroupEntry = 0x08;
 constexpr quint16 kMaskEntry = 0x10;
+constexpr quint16 kOthersEntry = 0x20;
+constexpr quint32 kNoId = 0xFFFFFFFF;
 constexpr qsizetype kAclHeader = 4;
 constexpr qsizetype kAclEntry = 8;
 
-// What the owning group may do under an access ACL: its own entry within the mask.
-mode_t GroupUnderAcl(const QByteArray &acl)
+struct AclEntry
 {
-    mode_t group = 0;
-    mode_t mask = 07;
-    for (qsizetype at = kAclHeader; at + kAclEntry <= acl.size(); at += kAclEntry) {
-        const auto tag = qFromLittleEndian<quint16>(acl.constData() + at);
-        const auto permissions = mode_t(qFromLittleEndian<quint16>(acl.constData() + at + 2) & 07);
-        if (tag == kOwningGroupEntry)
-            group = permissions;
-        else if (tag == kMaskEntry)
-            mask = permissions;
+    quint16 tag = 0;
+    mode_t rights = 0;
+    quint32 id = kNoId;
+};
+
+// Who a file lets in: its owner, its owning group and the entries of its
+// access ACL (a file without one has the three of its mode).
+struct Access
+{
+    uid_t owner = 0;
+    gid_t group = 0;
+    QList<AclEntry> entries;
+
+    mode_t Rights(quint16 tag) const
+    {
+        for (const AclEntry &entry : entries) {
+            if (entry.tag == tag)
+                return entry.rights;
+        }
+        return tag == kMaskEntry ? 07 : 0;
     }
-    return group & mask;
+};
+
+bool ParseAcl(const QByteArray &stored, QList<AclEntry> &entries)
+{
+    if (stored.size() < kAclHeader || (stored.size() - kAclHeader) % kAclEntry != 0
+        || qFromLittleEndian<quint32>(stored.constData()) != kAclVersion)
+        return false;
+    for (qsizetype at = kAclHeader; at < stored.size(); at += kAclEntry) {
+        const char *entry = stored.constData() + at;
+        entries.append(
+            {qFromLittleEndian<quint16>(entry), mode_t(qFromLittleEndian<quint16>(entry + 2) & 07),
+                qFromLittleEndian<quint32>(entry + 4)});
+    }
+    return true;
 }
 
-// The ACL with its owning group's entry cut to `limit`: for a file whose
-// owning group is no longer the one the ACL was made for.
-QByteArray WithOwningGroupWithin(QByteArray acl, mode_t limit)
+QByteArray StoredAcl(QList<AclEntry> entries)
 {
-    for (qsizetype at = kAclHeader; at + kAclEntry <= acl.size(); at += kAclEntry) {
-        if (qFromLittleEndian<quint16>(acl.constData() + at) != kOwningGroupEntry)
-            continue;
-        const auto permissions = qFromLittleEndian<quint16>(acl.constData() + at + 2);
-        qToLittleEndian<quint16>(quint16(permissions & limit), acl.data() + at + 2);
+    std::sort(entries.begin(), entries.end(), [](const AclEntry &a, const AclEntry &b) {
+        return a.tag != b.tag ? a.tag < b.tag : a.id < b.id;
+    });
+    QByteArray stored(kAclHeader + entries.size() * kAclEntry, '\0');
+    qToLittleEndian<quint32>(kAclVersion, stored.data());
+    char *entry = stored.data() + kAclHeader;
+    for (const AclEntry &kept : std::as_const(entries)) {
+        qToLittleEndian<quint16>(kept.tag, entry);
+        qToLittleEndian<quint16>(quint16(kept.rights), entry + 2);
+        qToLittleEndian<quint32>(kept.id, entry + 4);
+        entry += kAclEntry;
     }
-    return acl;
+    return stored;
+}
+
+// The access of a file of status `status` and stored ACL `acl` ("" for none);
+// false when the ACL is of a form not known here.
+bool AccessOf(const struct stat &status, const QByteArray &acl, Access &access)
+{
+    access.owner = status.st_uid;
+    access.group = status.st_gid;
+    access.entries.clear();
+    if (!acl.isEmpty())
+        return ParseAcl(acl, access.entries);
+    const mode_t mode = status.st_mode;
+    access.entries = {{kOwnerEntry, (mode >> 6) & 07}, {kOwningGroupEntry, (mode >> 3) & 07},
+        {kOthersEntry, mode & 07}};
+    return true;
+}
+
+// The mode that repeats what the entries give: the group bits are the mask's.
+mode_t ModeOf(const Access &access)
+{
+    bool masked = false;
+    for (const AclEntry &entry : access.entries)
+        masked = masked || entry.tag == kMaskEntry;
+    const mode_t group = access.Rights(masked ? kMaskEntry : kOwningGroupEntry);
+    return (access.Rights(kOwnerEntry) << 6) | (group << 3) | access.Rights(kOthersEntry);
+}
+
+// Whether `access` lets `user`, a member of `groups`, do all of `wanted`, as
+// the kernel decides it: the owner by their entry; a named user by theirs
+// within the mask; a member of a group the entries name by the first such
+// entry that has all of `wanted`, within the mask, and not at all when none
+// has; anyone else by the others' entry.
+bool Lets(const Access &access, uid_t user, const QList<gid_t> &groups, mode_t wanted)
+{
+    const mode_t mask = access.Rights(kMaskEntry);
+    bool member = false;
+    for (const AclEntry &entry : access.entries) {
+        const bool all = (entry.rights & wanted) == wanted;
+        if (entry.tag == kOwnerEntry && user == access.owner)
+            return all;
+        if (entry.tag == kUserEntry && entry.id == user)
+            return (entry.rights & mask & wanted) == wanted;
+        const bool groupEntry = entry.tag == kOwningGroupEntry || entry.tag == kGroupEntry;
+        if (groupEntry
+            && groups.contains(entry.tag == kOwningGroupEntry ? access.group : gid_t(entry.id))) {
+            member = true;
+            if (all)
+                return (entry.rights & mask & wanted) == wanted;
+        }
+        if (entry.tag == kOthersEntry)
+            return !member && all;
+    }
+    return false;
+}
+
+// The access ACL of a backup of `program` that its saver owns (`owner`,
+// `group`) where the program's owner or group is another: it lets no one
+// but its owner in further than the program did. The program's owner and
+// group are named with what they had; every named entry keeps what it had
+// within the program's mask, so the mask the owner's entry raises widens
+// none; and the backup's own group, which the program never gave anything,
+// gets the least the program gave any group or others.
+Access BackupAccess(const Access &program, uid_t owner, gid_t group)
+{
+    const mode_t mask = program.Rights(kMaskEntry);
+    const mode_t programGroup = program.Rights(kOwningGroupEntry) & mask;
+    mode_t least = program.Rights(kOthersEntry) & programGroup;
+    QMap<quint32, mode_t> users;
+    QMap<quint32, mode_t> groups;
+    for (const AclEntry &entry : program.entries) {
+        if (entry.tag == kUserEntry && entry.id != owner)
+            users.insert(entry.id, entry.rights & mask);
+        if (entry.tag == kGroupEntry) {
+            groups.insert(entry.id, entry.rights & mask);
+            least &= entry.rights & mask;
+        }
+    }
+    if (owner != program.owner)
+        users.insert(program.owner, program.Rights(kOwnerEntry));
+    mode_t ownGroup = programGroup;
+    if (group != program.group) {
+        ownGroup = least;
+        groups.insert(program.group, groups.value(program.group, 07) & programGroup);
+    }
+    Access backup {owner, group, {{kOwnerEntry, program.Rights(kOwnerEntry)}}};
+    mode_t backupMask = ownGroup;
+    for (auto user = users.cbegin(); user != users.cend(); ++user) {
+        backup.entries.append({kUserEntry, user.value(), user.key()});
+        backupMask |= user.value();
+    }
+    backup.entries.append({kOwningGroupEntry, ownGroup});
+    for (auto named = groups.cbegin(); named != groups.cend(); ++named) {
+        backup.entries.append({kGroupEntry, named.value(), named.key()});
+        backupMask |= named.value();
+    }
+    backup.entries.append({kMaskEntry, backupMask});
+    backup.entries.append({kOthersEntry, program.Rights(kOthersEntry)});
+    return backup;
+}
+
+// What a backup another user owns would do once it holds the program.
+enum class Fit { Fits, ClosedToItsOwner, Wider };
+constexpr int kMostGroupsWeighed = 12;
+
+// Whether `backup` lets no one in whom `program` keeps out, but its owner,
+// who may read it always and so must be let read the program: weighed for
+// each user either names (and one they do not), as a member of each
+// combination of the groups they name; the backup's owner as a member of
+// its group at least.
+Fit BackupFits(const Access &program, const Access &backup)
+{
+    QList<uid_t> users {program.owner};
+    QList<gid_t> groups {program.group};
+    for (const Access *access : {&program, &backup}) {
+        if (!users.contains(access->owner))
+            users.append(access->owner);
+        if (!groups.contains(access->group))
+            groups.append(access->group);
+        for (const AclEntry &entry : access->entries) {
+            if (entry.tag == kUserEntry && !users.contains(uid_t(entry.id)))
+                users.append(uid_t(entry.id));
+            if (entry.tag == kGroupEntry && !groups.contains(gid_t(entry.id)))
+                groups.append(gid_t(entry.id));
+        }
+    }
+    uid_t stranger = 0x7FFFFFFE;
+    while (users.contains(stranger))
+        --stranger;
+    users.append(stranger);
+    if (groups.size() > kMostGroupsWeighed)
+        return Fit::Wider;
+    bool closed = false;
+    bool wider = false;
+    for (quint32 chosen = 0; chosen < (1U << groups.size()); ++chosen) {
+        QList<gid_t> member;
+        for (qsizetype i = 0; i < groups.size(); ++i) {
+            if (chosen & (1U << i))
+                member.append(groups[i]);
+        }
+        for (const uid_t user : std::as_const(users)) {
+            if (user == backup.owner) {
+                closed
+                    = closed || (member.contains(backup.group) && !Lets(program, user, member, 04));
+                continue;
+            }
+            for (const mode_t wanted : {mode_t(04), mode_t(02), mode_t(06)})
+                wider = wider
+                    || (Lets(backup, user, member, wanted) && !Lets(program, user, member, wanted));
+        }
+    }
+    return closed ? Fit::ClosedToItsOwner : wider ? Fit::Wider : Fit::Fits;
+}
+
+// The stored access ACL of the open file `fd` into `value`, "" when it has
+// none; false when it could not be read.
+bool StoredAclOf(int fd, QByteArray &value)
+{
+    value.clear();
+    for (int tries = 0; tries < kAttributeTries; ++tries) {
+        const ssize_t size = ::fgetxattr(fd, kAccessAcl, nullptr, 0);
+        if (size < 0)
+            return errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP;
+        value.resize(size);
+        const ssize_t read = ::fgetxattr(fd, kAccessAcl, value.data(), size_t(value.size()));
+        if (read < 0 && errno == ERANGE)
+            continue;
+        if (read < 0)
+            return false;
+        value.truncate(read);
+        return true;
+    }
+    return false;
+}
+
+// What the owning group may do under an access ACL: its own entry within the mask.
+mode_t GroupUnderAcl(const QByteArray &stored)
+{
+    Access access;
+    if (!ParseAcl(stored, access.entries))
+        return 0;
+    return access.Rights(kOwningGroupEntry) & access.Rights(kMaskEntry);
+}
+
+QString UserName(uid_t user)
+{
+    struct passwd entry = {};
+    struct passwd *found = nullptr;
+    QByteArray buffer(1 << 14, '\0');
+    if (::getpwuid_r(user, &entry, buffer.data(), size_t(buffer.size()), &found) == 0 && found)
+        return QStringLiteral("the user ") + QString::fromLocal8Bit(found->pw_name);
+    return QStringLiteral("the user %1").arg(user);
 }
 
 bool Unsupported(int error)
@@ -195,24 +419,51 @@ QString GiveMode(int fd, const QString &temporary, mode_t mode)
         .arg(SystemReason(error));
 }
 
-// Gives the replacement, still open to its owner alone, the protection of
-// `file` (the file it replaces, or the program a backup copies), whose mode
-// is `mode`: first its extended attributes and its access ACL (or no ACL,
-// taking off the one the folder's default ACL gave it), and only then its
-// mode, as that opens the file; once the ACL is on, the mode only repeats
-// what the ACL says. So at no moment may anyone open it whom `file` keeps
-// out. Where the owning group is not the file's (`groupKept` false), that
-// group gets no more than the file gives others. "" when all is set, else
-// the reason; an attribute other than the ACL that the system refuses is left
-// out, and a file system that keeps no ACL instead narrows the mode's group
-// bits to what the ACL gave the group.
-QString Protect(
-    int fd, const QString &temporary, const QByteArray &file, mode_t mode, bool groupKept)
+QString AclRefused(int error)
 {
-    const mode_t others = mode & 07;
-    mode_t groupLimit = groupKept ? 07 : others;
-    bool hasAcl = false;
-    bool aclSet = false;
+    return QStringLiteral("the new file could not be given its access ACL (%1)")
+        .arg(SystemReason(error));
+}
+
+// A backup of a program whose owner or group its saver could not give it
+// (`made` says what it has) takes the access ACL BackupAccess makes. Where the
+// file system keeps no ACL, no one but the saver can be named, so the backup
+// is theirs alone.
+QString ProtectBackup(int fd, const QString &temporary, const struct stat &source,
+    const QByteArray &acl, const struct stat &made, mode_t &mode)
+{
+    Access program;
+    if (!AccessOf(source, acl, program))
+        return QStringLiteral("its access ACL could not be read (it is of an unknown form)");
+    const Access backup = BackupAccess(program, made.st_uid, made.st_gid);
+    const QByteArray stored = StoredAcl(backup.entries);
+    const int error = Attempt(temporary, "acl", [fd, &stored] {
+        return ::fsetxattr(fd, kAccessAcl, stored.constData(), size_t(stored.size()), 0);
+    });
+    mode = ModeOf(backup);
+    if (error == 0)
+        return QString();
+    if (!Unsupported(error))
+        return AclRefused(error);
+    mode &= 0700;
+    return TakeInheritedAcl(fd, temporary);
+}
+
+// Gives the replacement, still open to its owner alone, the protection of
+// `file` (the file it replaces, or the program a backup copies), whose status
+// is `source`: its extended attributes and its access ACL (or no ACL, taking
+// off the one the folder's default ACL gave it). So at no moment may anyone
+// open it whom `file` keeps out. Its mode, in `mode`, is given once its bytes
+// are written, as a write clears the set-ID bits; once the ACL is on, the mode
+// only repeats what the ACL says. A backup whose owner or group is not the
+// program's (`made`) is protected as ProtectBackup says. "" when all is set,
+// else the reason; an attribute other than the ACL that the system refuses
+// is left out, and a file system that keeps no ACL instead narrows the
+// mode's group bits to what the ACL gave the group.
+QString Protect(int fd, const QString &temporary, const QByteArray &file, const struct stat &source,
+    const struct stat &made, mode_t &mode)
+{
+    QByteArray acl;
     for (const QByteArray &name : AttributeNames(file)) {
         QByteArray value;
         const bool read = AttributeValue(file, name, value);
@@ -225,29 +476,22 @@ QString Protect(
             continue;
         if (!read)
             return QStringLiteral("its access ACL could not be read (%1)").arg(SystemReason(errno));
-        hasAcl = true;
-        if (!groupKept)
-            value = WithOwningGroupWithin(value, others);
-        const int error = Attempt(temporary, "acl", [fd, &value] {
-            return ::fsetxattr(fd, kAccessAcl, value.constData(), size_t(value.size()), 0);
-        });
-        if (error == 0)
-            aclSet = true;
-        else if (Unsupported(error))
-            groupLimit &= GroupUnderAcl(value);
-        else
-            return QStringLiteral("the new file could not be given its access ACL (%1)")
-                .arg(SystemReason(error));
+        acl = value;
     }
-    if (!hasAcl) {
-        const QString problem = TakeInheritedAcl(fd, temporary);
-        if (!problem.isEmpty())
-            return problem;
-    }
-    mode_t kept = mode & 07777;
-    if (!aclSet)
-        kept = (kept & ~mode_t(070)) | ((((kept >> 3) & 07) & groupLimit) << 3);
-    return GiveMode(fd, temporary, kept);
+    if (made.st_uid != source.st_uid || made.st_gid != source.st_gid)
+        return ProtectBackup(fd, temporary, source, acl, made, mode);
+    mode = source.st_mode & 07777;
+    if (acl.isEmpty())
+        return TakeInheritedAcl(fd, temporary);
+    const int error = Attempt(temporary, "acl",
+        [fd, &acl] { return ::fsetxattr(fd, kAccessAcl, acl.constData(), size_t(acl.size()), 0); });
+    if (error == 0)
+        return QString();
+    if (!Unsupported(error))
+        return AclRefused(error);
+    const mode_t group = ((mode >> 3) & 07) & GroupUnderAcl(acl);
+    mode = (mode & ~mode_t(070)) | (group << 3);
+    return QString();
 }
 
 // The file a save under a name the user chose replaces: a link's target, as
@@ -286,6 +530,20 @@ mode_t NewFileMode()
     const mode_t mask = ::umask(022);
     ::umask(mask);
     return kNewFile & ~mask;
+}
+
+// The permissions a new file in `folder` is given: where the folder has a
+// default ACL, what that gives the file's owner, owning group (within its
+// mask) and others, as the mask of creation does not apply there; else what
+// that mask leaves.
+mode_t FolderNewFileMode(const QString &folder)
+{
+    QByteArray stored;
+    Access given;
+    if (!AttributeValue(Native(folder), kDefaultAcl, stored) || !ParseAcl(stored, given.entries))
+        return NewFileMode();
+    const mode_t group = given.Rights(kOwningGroupEntry) & given.Rights(kMaskEntry);
+    return ((given.Rights(kOwnerEntry) << 6) | (group << 3) | given.Rights(kOthersEntry)) & 0666;
 }
 
 // Writes `size` bytes at `offset`, going on after a short write until the
@@ -335,6 +593,7 @@ void SyncFolder(const QString &folder)
 {
     // Makes the renames themselves durable; a file system that cannot sync a
     // folder has still renamed the files, so a refusal here is no failure.
+    Step(folder, "sync-folder");
     const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
@@ -472,6 +731,8 @@ bool AtomicSave::Stage(const QString &path, const QByteArray &bytes, Name name,
     bool exists = false;
     if (!FindTarget(path, name, protection != nullptr, target, existing, exists))
         return false;
+    if (protection && exists && !MayReplace(target, existing))
+        return StageBackupInPlace(path, bytes, target, existing, *protection, protectionFile);
     int fd = -1;
     QString temporary;
     if (!MakeTemporary(path, target, fd, temporary))
@@ -484,8 +745,7 @@ bool AtomicSave::Stage(const QString &path, const QByteArray &bytes, Name name,
         staged.backupOf = QFileInfo(protectionFile).canonicalFilePath();
     // The replacement keeps the file's owner, group, ACL, extended attributes
     // and permissions; a card file system that keeps none refuses, which
-    // changes nothing. The mode comes after the owner, as a change of owner
-    // clears the set-ID bits.
+    // changes nothing.
     QString keptFrom = protectionFile;
     const bool replacing = !protection && exists;
     if (replacing) {
@@ -493,26 +753,33 @@ bool AtomicSave::Stage(const QString &path, const QByteArray &bytes, Name name,
         keptFrom = target;
     }
     QString reason;
+    mode_t mode = 0;
     if (protection) {
         Step(temporary, "owner");
-        const Ownership kept = KeepOwner(fd, *protection);
-        if (replacing && !(kept.user && kept.group)) {
+        struct stat made = {};
+        const bool kept = KeepOwner(fd, *protection, made);
+        if (replacing && !kept) {
             staged.bytes = bytes;
             return StageInPlace(staged, existing, fd);
         }
-        reason = Protect(fd, temporary, Native(keptFrom), protection->st_mode, kept.group);
+        reason = Protect(fd, temporary, Native(keptFrom), *protection, made, mode);
+    } else if (mNewFileLimit != 07777) {
+        // It stands in for a file that kept more users out than the folder's
+        // default ACL would let in: none of what that adds is kept.
+        reason = TakeInheritedAcl(fd, temporary);
+        mode = FolderNewFileMode(QFileInfo(target).absolutePath()) & mode_t(mNewFileLimit);
     } else {
-        // A new file: what the folder's default ACL gives new files it keeps,
-        // unless it stands in for a file that kept more users out.
-        if (mNewFileLimit != 07777)
-            reason = TakeInheritedAcl(fd, temporary);
-        if (reason.isEmpty())
-            reason = GiveMode(fd, temporary, NewFileMode() & mode_t(mNewFileLimit));
+        // A new file keeps what the folder's default ACL gives new files.
+        mode = NewFileMode();
     }
     if (reason.isEmpty()) {
         Step(temporary, "write");
         reason = WriteStaged(fd, bytes);
     }
+    // The mode comes after the last write, which would clear its set-ID bits
+    // (and after the owner, whose change clears them too).
+    if (reason.isEmpty())
+        reason = GiveMode(fd, temporary, mode);
     if (reason.isEmpty() && ::fsync(fd) != 0)
         reason = SystemReason(errno);
     if (!reason.isEmpty())
@@ -527,6 +794,69 @@ bool AtomicSave::Stage(const QString &path, const QByteArray &bytes, Name name,
     }
     mStaged.append(staged);
     return true;
+}
+
+bool AtomicSave::MayReplace(const QString &target, const struct stat &existing)
+{
+    // A folder with the sticky bit, as shared folders have, lets only the
+    // file's owner, the folder's and the super-user replace a file in it.
+    const uid_t saver = ::geteuid();
+    struct stat folder = {};
+    if (saver == 0 || existing.st_uid == saver
+        || ::stat(Native(QFileInfo(target).absolutePath()).constData(), &folder) != 0)
+        return true;
+    return (folder.st_mode & S_ISVTX) == 0 || folder.st_uid == saver;
+}
+
+bool AtomicSave::StageBackupInPlace(const QString &path, const QByteArray &bytes,
+    const QString &target, const struct stat &existing, const struct stat &program,
+    const QString &programFile)
+{
+    // The older backup, which the user who saved last owns, is written in
+    // place as the program of another user is, where that opens it to no
+    // one the program keeps out: it keeps its owner and protection.
+    const QString refused = QStringLiteral(
+        "it belongs to %1, and this folder lets only a file's owner replace it; it cannot be "
+        "written in its place either, as %2. Save As under another name works.");
+    const QString owner = UserName(existing.st_uid);
+    const int fd = ::open(Native(target).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return Fail(path,
+            refused.arg(
+                owner, QStringLiteral("you may not write it (%1)").arg(SystemReason(errno))));
+    struct stat opened = {};
+    QByteArray backupAcl;
+    QByteArray programAcl;
+    Access backup;
+    Access shared;
+    QString reason;
+    if (::fstat(fd, &opened) != 0 || !StoredAclOf(fd, backupAcl))
+        reason = SystemReason(errno);
+    else if (!AttributeValue(Native(programFile), kAccessAcl, programAcl) && errno != ENODATA
+        && !Unsupported(errno))
+        reason = QStringLiteral("the access ACL of %1 could not be read (%2)")
+                     .arg(QDir::toNativeSeparators(programFile), SystemReason(errno));
+    else if (!AccessOf(opened, backupAcl, backup) || !AccessOf(program, programAcl, shared))
+        reason = QStringLiteral("its access ACL is of an unknown form");
+    else if (const Fit fit = BackupFits(shared, backup); fit == Fit::ClosedToItsOwner)
+        reason = refused.arg(owner,
+            QStringLiteral("the program no longer lets %1 read it, while the backup would")
+                .arg(owner));
+    else if (fit == Fit::Wider)
+        reason = refused.arg(
+            owner, QStringLiteral("it would let in users whom the program now keeps out"));
+    int temporaryFd = -1;
+    Staged staged;
+    if (reason.isEmpty() && MakeTemporary(path, target, temporaryFd, staged.temporary)) {
+        staged.path = path;
+        staged.target = target;
+        staged.backupOf = QFileInfo(programFile).canonicalFilePath();
+        staged.bytes = bytes;
+        staged.fd = fd;
+        return StageInPlace(staged, existing, temporaryFd);
+    }
+    ::close(fd);
+    return reason.isEmpty() ? false : Fail(path, reason);
 }
 
 QString AtomicSave::WriteStaged(int fd, const QByteArray &bytes)
@@ -550,7 +880,8 @@ bool AtomicSave::StageInPlace(Staged staged, const struct stat &existing, int te
     staged.inPlace = true;
     // The file itself, as it was looked at: its old bytes are read from it
     // and its new ones written into it.
-    staged.fd = ::open(Native(staged.target).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (staged.fd < 0)
+        staged.fd = ::open(Native(staged.target).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     struct stat opened = {};
     QString reason;
     if (staged.fd < 0)
@@ -572,8 +903,10 @@ bool AtomicSave::StageInPlace(Staged staged, const struct stat &existing, int te
     }
     if (reason.isEmpty() && staged.copyFd < 0) {
         reason = TakeInheritedAcl(temporaryFd, staged.temporary);
-        if (reason.isEmpty())
+        if (reason.isEmpty()) {
+            Step(staged.temporary, "copy");
             reason = CopyContent(staged.fd, temporaryFd);
+        }
         staged.copyFd = temporaryFd;
         staged.copy = staged.temporary;
     } else {
@@ -593,6 +926,7 @@ bool AtomicSave::StageInPlace(Staged staged, const struct stat &existing, int te
 
 bool AtomicSave::WriteInPlace(Staged &staged)
 {
+    Step(staged.target, "write");
     QString reason = WriteAllAt(staged.fd, staged.bytes.constData(), staged.bytes.size(), 0);
     if (reason.isEmpty()
         && (::ftruncate(staged.fd, off_t(staged.bytes.size())) != 0 || ::fsync(staged.fd) != 0))
@@ -642,9 +976,14 @@ bool AtomicSave::Commit()
     while (!mStaged.isEmpty()) {
         Staged &staged = mStaged.first();
         if (staged.inPlace) {
-            // A backup renamed into place before is durable before the file
-            // it copies is overwritten.
-            for (const QString &folder : std::as_const(folders))
+            // The copy of the old bytes is durable, its name included, before
+            // the file is overwritten: a backup renamed into place before, or
+            // the private copy beside the file.
+            QStringList durable = folders;
+            const QString copyFolder = QFileInfo(staged.copy).absolutePath();
+            if (staged.copy == staged.temporary && !durable.contains(copyFolder))
+                durable.append(copyFolder);
+            for (const QString &folder : std::as_const(durable))
                 SyncFolder(folder);
             if (!WriteInPlace(staged))
                 return false;

@@ -11,8 +11,9 @@ struct stat;
 
 // The one way a file on the card or a preference file is written. Each file
 // is first written whole to a short-named temporary file in its own folder,
-// open to its owner alone until it has the owner, group, access ACL, extended
-// attributes and then permissions of the file it replaces, every step and
+// open to its owner alone until it has the owner, group, access ACL and
+// extended attributes of the file it replaces, and given that file's
+// permissions once written (a write clears the set-ID bits), every step and
 // every write's byte count checked, then synced; only when every file of the
 // save is staged are they renamed over their targets, in the order they were
 // added. Until then nothing the user has is touched: on any failure the
@@ -26,9 +27,10 @@ struct stat;
 // replaced, as that would make the saver its owner: its new bytes are written
 // into the file itself, which keeps its owner, group, mode, ACL, attributes
 // and other links, once its old bytes are safe and synced in a copy (the
-// backup staged in the same save, else a private copy beside it that a save
-// which succeeds removes). A write that fails puts the old bytes back from
-// that copy.
+// backup staged in the same save, else a private copy beside it, its folder
+// synced, that a save which succeeds removes). A write that fails puts the
+// old bytes back from that copy. The kernel takes the set-ID bits off a file
+// another user writes.
 class AtomicSave
 {
 public:
@@ -56,7 +58,15 @@ public:
     // As AddCopy, and the copy gets the owner, group (where the system
     // permits), permissions, access ACL and extended attributes of `source`:
     // a backup holds the same text as the file and is no more open than it.
-    // An older backup is replaced whatever its mode.
+    // A backup whose owner or group is then not the source's lets no one but
+    // its owner further in than the source did: its ACL names the source's
+    // owner and group with what they had, and its own group gets the least
+    // the source gave any group or others; where the file system keeps no
+    // ACL, it is its owner's alone. An older backup is replaced whatever its
+    // mode; where the folder lets only its owner replace it (a shared folder
+    // with the sticky bit), it is written in place, as a file of another user
+    // is, when that opens it to no one the source keeps out, and refused
+    // otherwise, naming its owner, before anything is written.
     bool AddBackup(const QString &source, const QString &target, qint64 limit);
     // Replaces every staged target. False when one could not be replaced; the
     // targets before it in order stand replaced (see Written()).
@@ -87,8 +97,10 @@ public:
     // For a save to the name of a file the window read that has since been
     // moved away or deleted: a target that does not exist when it is staged
     // is made no more open than `mode` allows (permission and set-ID bits,
-    // over what the folder gives a new file), and keeps no access ACL entry
-    // the folder's default ACL would add. 07777 (the default) limits nothing.
+    // over what the folder gives a new file: its default ACL's owner, owning
+    // group and others where it has one, else what the mask of creation
+    // leaves), and keeps no access ACL entry the folder's default ACL would
+    // add. 07777 (the default) limits nothing.
     void LimitNewFiles(unsigned mode) { mNewFileLimit = mode & 07777; }
 
     // One file on its own: "" when written, else the message naming the file
@@ -96,9 +108,12 @@ public:
     static QString Write(const QString &path, const QByteArray &bytes);
 
     // For tests: called on the saving thread before each step a save takes
-    // on a temporary file ("owner", "acl", "mode", "write", "rename"). A
-    // nonzero result fails the "acl" and "mode" steps with that system error,
-    // as though the system refused them. Unset in the program.
+    // on a temporary file ("owner", "acl", "write", "mode", "rename", and
+    // "copy" of a file's old bytes into a private one), before a write in
+    // place ("write", on the file itself) and before a folder is synced
+    // ("sync-folder", on the folder). A nonzero result fails the "acl" and
+    // "mode" steps with that system error, as though the system refused them.
+    // Unset in the program.
     using StepSeam = std::function<int(const QString &file, const char *step)>;
     static void SetStepSeam(StepSeam seam);
 
@@ -125,7 +140,11 @@ private:
     bool FindTarget(const QString &path, Name name, bool backup, QString &target,
         struct stat &existing, bool &exists);
     bool MakeTemporary(const QString &path, const QString &target, int &fd, QString &temporary);
+    // `staged.fd`, when open, is the target's.
     bool StageInPlace(Staged staged, const struct stat &existing, int temporaryFd);
+    static bool MayReplace(const QString &target, const struct stat &existing);
+    bool StageBackupInPlace(const QString &path, const QByteArray &bytes, const QString &target,
+        const struct stat &existing, const struct stat &program, const QString &programFile);
     QString WriteStaged(int fd, const QByteArray &bytes);
     bool WriteInPlace(Staged &staged);
     bool StageCopy(const QString &source, const QString &target, qint64 limit, bool keepSource);

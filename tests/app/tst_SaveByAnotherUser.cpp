@@ -179,16 +179,19 @@ void tst_SaveByAnotherUser::fileStaysItsOwners()
     QVERIFY2(changed.isEmpty(), qPrintable(changed));
     QStringList entries {FileName(kind)};
     if (kind == "program") {
-        // The backup holds the old program, and is no more open than it.
+        // The backup holds the old program, and is no more open than it: it
+        // names the program's owner and, where its group is the saver's own,
+        // the program's group, with what they had.
         const QString backup = Do4Document::BackupPath(file);
         entries.append(QFileInfo(backup).fileName());
         QCOMPARE(Contents(backup), OldBytes(kind));
         const struct stat made = Status(backup);
         QCOMPARE(uint(made.st_mode & 07777), uint(before.st_mode & 07777));
-        QString backupAcl = acl;
-        if (made.st_gid != kGroup)
-            backupAcl.replace("group::r--", "group::---");
-        QCOMPARE(FileProtection::Acl(backup), backupAcl);
+        QCOMPARE(FileProtection::Acl(backup),
+            made.st_gid != kGroup ? QString("user::rw-\nuser:1000:rw-\nuser:4321:r--\ngroup::---\n"
+                                            "group:1000:r--\nmask::rw-\nother::---\n")
+                                  : QString("user::rw-\nuser:1000:rw-\nuser:4321:r--\ngroup::rw-\n"
+                                            "mask::rw-\nother::r--\n"));
     }
     entries.sort();
     QCOMPARE(FullCard::Entries(files.card.path()), entries);

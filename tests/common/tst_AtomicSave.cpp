@@ -51,6 +51,14 @@ private slots:
     void everyProtectionStepIsChecked_data();
     void everyProtectionStepIsChecked();
     void folderThatTakesNoNewFileIsNamed();
+    void backupLetsInNoOneTheProgramKeepsOut_data();
+    void backupLetsInNoOneTheProgramKeepsOut();
+    void setIdBitsKept_data();
+    void setIdBitsKept();
+    void oldBytesDurableBeforeWriteInPlace_data();
+    void oldBytesDurableBeforeWriteInPlace();
+    void fileMadeAnewNoMoreOpen_data();
+    void fileMadeAnewNoMoreOpen();
 
 private:
     static void Put(const QString &path, const QByteArray &bytes)
@@ -340,6 +348,7 @@ void tst_AtomicSave::readOnlyOlderBackupIsReplaced()
     Put(copy, kOlder);
     AtomicSave save;
     struct stat made = {};
+    QString madeAcl;
     {
         // Read-only to the saver (a super-user acts as another user meanwhile).
         UnwritableFile guard(copy);
@@ -347,10 +356,14 @@ void tst_AtomicSave::readOnlyOlderBackupIsReplaced()
         QVERIFY(save.AddBackup(file, copy, 1 << 20));
         QVERIFY(save.Commit());
         QCOMPARE(stat(QFile::encodeName(copy).constData(), &made), 0);
+        madeAcl = FileProtection::Acl(copy);
     }
     QCOMPARE(save.Message(), QString());
     QCOMPARE(Contents(copy), kOld);
-    QCOMPARE(uint(made.st_mode & 07777), 0644u);
+    // The saver's, naming the program's owner where the file system keeps
+    // ACLs, else the saver's alone.
+    if ((made.st_mode & 07777) != 0600)
+        QCOMPARE(madeAcl, QString("user::rw-\nuser:0:rw-\ngroup::r--\nmask::rw-\nother::r--\n"));
     QCOMPARE(FullCard::Entries(card.path()), (QStringList {"prog.DO4", "progx.DO4"}));
 }
 
@@ -557,16 +570,19 @@ void tst_AtomicSave::anotherUsersFileKeepsItsOwner()
     if (!backup)
         return;
     // The backup is the saver's, but open to no one the program keeps out:
-    // where its group is the saver's own, that group gets what others get.
+    // it names the program's owner and, where its group is the saver's own,
+    // the program's group, with what they had; the saver's group gets the
+    // least any group or others got.
     QCOMPARE(Contents(copy), kOld);
     const struct stat made = Status(copy);
     QCOMPARE(made.st_uid, ActAs::kNobody);
     QCOMPARE(made.st_gid, saver == "group" ? kGroup : ActAs::kNoGroup);
     QCOMPARE(uint(made.st_mode & 07777), uint(before.st_mode & 07777));
-    QString backupAcl = acl;
-    if (saver == "acl")
-        backupAcl.replace("group::r--", "group::---");
-    QCOMPARE(FileProtection::Acl(copy), backupAcl);
+    QCOMPARE(FileProtection::Acl(copy),
+        saver == "acl" ? QString("user::rw-\nuser:1000:rw-\nuser:4321:r--\ngroup::---\n"
+                                 "group:1000:r--\nmask::rw-\nother::---\n")
+                       : QString("user::rw-\nuser:1000:rw-\nuser:4321:r--\ngroup::rw-\nmask::rw-\n"
+                                 "other::r--\n"));
     QCOMPARE(FileProtection::Attribute(copy, "user.note"), QByteArray("keep me"));
 }
 
@@ -658,6 +674,8 @@ void tst_AtomicSave::temporaryNeverOpenToOthers()
     {
         StepSeam seam([&](const QString &temporary, const char *step) {
             steps.append(step);
+            if (qstrcmp(step, "sync-folder") == 0)
+                return 0; // the folder, which the user may open
             ActAs as;
             const int fd = ::open(QFile::encodeName(temporary).constData(), O_RDONLY);
             if (fd >= 0) {
@@ -769,6 +787,250 @@ void tst_AtomicSave::folderThatTakesNoNewFileIsNamed()
             .arg(file, card.path()));
     QCOMPARE(Contents(file), kOld);
     QCOMPARE(FullCard::Entries(card.path()), QStringList {"roru.LOG"});
+}
+
+// The users who may come to a program and its backup: its owner (in its
+// group or not), a member of its group, of a group its ACL names, of the
+// saver's own group, and anyone else.
+struct Someone
+{
+    const char *who;
+    uid_t user;
+    QList<gid_t> groups;
+};
+static constexpr gid_t kNamedGroup = 2000;
+
+static QList<Someone> Everyone(bool ownerInGroup)
+{
+    return {{"the owner", kOwner, {ownerInGroup ? kGroup : gid_t(3000)}},
+        {"a member of its group", 3001, {kGroup}},
+        {"a member of a group it names", 3002, {kNamedGroup}},
+        {"a member of the saver's group", 3003, {ActAs::kNoGroup}}, {"anyone else", 3004, {3999}}};
+}
+
+// Rights the backup gives beyond `before`, the program's; "" when none.
+static QString Beyond(const QString &backup, const QString &before)
+{
+    QString beyond;
+    for (int i = 0; i < 2; ++i) {
+        if (backup[i] != '-' && before[i] == '-')
+            beyond += backup[i];
+    }
+    return beyond;
+}
+
+void tst_AtomicSave::backupLetsInNoOneTheProgramKeepsOut_data()
+{
+    QTest::addColumn<uint>("mode"); // the program's, set before its ACL
+    QTest::addColumn<QString>("acl"); // entries added to the program's ACL
+    // "named": a user the ACL names, "group": a member of the program's
+    // group, "reader": a user the ACL lets read it only, who makes its
+    // backup alone, as a refused save does.
+    QTest::addColumn<QString>("saver");
+    QTest::addColumn<bool>("ownerInGroup");
+    QTest::newRow("group shut out by the mode read the backup") << 0604u << "u:65534:rw-"
+                                                                << "named" << true;
+    QTest::newRow("group named narrower than others") << 0644u << "u:65534:rw-,g:2000:---"
+                                                      << "named" << true;
+    QTest::newRow("saver's own group named and shut out read the backup")
+        << 0644u << "u:65534:rw-,g:65534:---"
+        << "named" << true;
+    QTest::newRow("owner in the program's group could not read the backup")
+        << 0640u << "u:65534:rw-"
+        << "named" << true;
+    QTest::newRow("owner out of the program's group could not read a member's backup")
+        << 0660u << ""
+        << "group" << false;
+    QTest::newRow("mask narrower than a named group's entry widened by the owner's")
+        << 0640u << "u:65534:r--,g:2000:rw-,m::r--"
+        << "reader" << true;
+}
+
+void tst_AtomicSave::backupLetsInNoOneTheProgramKeepsOut()
+{
+    QFETCH(uint, mode);
+    QFETCH(QString, acl);
+    QFETCH(QString, saver);
+    QFETCH(bool, ownerInGroup);
+    if (geteuid() != 0)
+        QSKIP("only the super-user may act as another user here");
+    QTemporaryDir card;
+    QCOMPARE(chmod(QFile::encodeName(card.path()).constData(), 0777), 0);
+    const QString file = card.filePath("prog.DO4");
+    const QString copy = card.filePath("progx.DO4");
+    Put(file, kOld);
+    const QByteArray native = QFile::encodeName(file);
+    QCOMPARE(chown(native.constData(), kOwner, kGroup), 0);
+    QCOMPARE(chmod(native.constData(), mode), 0);
+    if (!acl.isEmpty()) {
+        const FileProtection::Run set = FileProtection::SetAcl(file, acl);
+        if (set.unsupported)
+            QSKIP(qPrintable("the file system keeps no ACLs here: " + set.problem));
+        QVERIFY2(set.problem.isEmpty(), qPrintable(set.problem));
+    }
+    const QList<Someone> everyone = Everyone(ownerInGroup);
+    QStringList before;
+    for (const Someone &someone : everyone)
+        before.append(SharedFile::MayOpen(file, someone.user, someone.groups));
+    AtomicSave save;
+    {
+        ActAs as(ActAs::kNobody, ActAs::kNoGroup,
+            saver == "group" ? QList<gid_t> {kGroup} : QList<gid_t> {});
+        QVERIFY(as.holds());
+        QVERIFY2(save.AddBackup(file, copy, 1 << 20), qPrintable(save.Message()));
+        if (saver != "reader")
+            QVERIFY2(save.Add(file, "new"), qPrintable(save.Message()));
+        QVERIFY2(save.Commit(), qPrintable(save.Message()));
+    }
+    QCOMPARE(Contents(copy), kOld);
+    QCOMPARE(Status(copy).st_uid, ActAs::kNobody);
+    // Each user may do with the backup what they could do with the program,
+    // but a member of the saver's group, who may do no more.
+    QStringList wrong;
+    for (qsizetype i = 0; i < everyone.size(); ++i) {
+        const QString now = SharedFile::MayOpen(copy, everyone[i].user, everyone[i].groups);
+        const bool saversGroup = everyone[i].groups.first() == ActAs::kNoGroup;
+        if (saversGroup ? !Beyond(now, before[i]).isEmpty() : now != before[i])
+            wrong.append(QStringLiteral("%1 may open the program %2, the backup %3")
+                             .arg(everyone[i].who, before[i], now));
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("; ")));
+}
+
+void tst_AtomicSave::setIdBitsKept_data()
+{
+    QTest::addColumn<uint>("mode");
+    QTest::addColumn<bool>("byOwner"); // else a member of the file's group saves it
+    QTest::addColumn<uint>("saved");
+    QTest::newRow("owner's save of a set-user-ID script lost the bit") << 04640u << true << 04640u;
+    QTest::newRow("owner's save of a set-group-ID program lost the bit")
+        << 02750u << true << 02750u;
+    // The kernel takes the bits off a file another user writes.
+    QTest::newRow("member's save in place clears the set-user-ID bit") << 04660u << false << 0660u;
+}
+
+void tst_AtomicSave::setIdBitsKept()
+{
+    QFETCH(uint, mode);
+    QFETCH(bool, byOwner);
+    QFETCH(uint, saved);
+    if (geteuid() != 0)
+        QSKIP("only the super-user may act as another user here");
+    QTemporaryDir card;
+    QCOMPARE(chmod(QFile::encodeName(card.path()).constData(), 0777), 0);
+    const QString file = card.filePath("walk.txt");
+    Put(file, kOld);
+    const QByteArray native = QFile::encodeName(file);
+    QCOMPARE(chown(native.constData(), kOwner, kGroup), 0);
+    QCOMPARE(chmod(native.constData(), mode), 0);
+    QString message;
+    {
+        // The super-user keeps the bits on any write: the owner is no super-user.
+        ActAs as(byOwner ? kOwner : ActAs::kNobody, byOwner ? kGroup : ActAs::kNoGroup,
+            byOwner ? QList<gid_t> {} : QList<gid_t> {kGroup});
+        QVERIFY(as.holds());
+        message = AtomicSave::Write(file, "new");
+    }
+    QCOMPARE(message, QString());
+    QCOMPARE(Contents(file), QByteArray("new"));
+    QCOMPARE(Status(file).st_uid, kOwner);
+    QCOMPARE(QString::number(Status(file).st_mode & 07777, 8), QString::number(saved, 8));
+}
+
+void tst_AtomicSave::oldBytesDurableBeforeWriteInPlace_data()
+{
+    QTest::addColumn<bool>("backup"); // the save's backup holds the old bytes
+    QTest::newRow("private copy's name not synced before the file was overwritten") << false;
+    QTest::newRow("backup's name synced before the file is overwritten") << true;
+}
+
+void tst_AtomicSave::oldBytesDurableBeforeWriteInPlace()
+{
+    QFETCH(bool, backup);
+    if (geteuid() != 0)
+        QSKIP("only the super-user may act as another user here");
+    QTemporaryDir card;
+    QCOMPARE(chmod(QFile::encodeName(card.path()).constData(), 0777), 0);
+    const QString file = card.filePath("prog.DO4");
+    const QString copy = card.filePath("progx.DO4");
+    Put(file, kOld);
+    const QString problem = SharedFile::Share(file, "group");
+    if (!problem.isEmpty())
+        QSKIP(qPrintable("the file system keeps no ACLs or user attributes here: " + problem));
+    QStringList steps;
+    AtomicSave save;
+    {
+        StepSeam seam([&](const QString &on, const char *step) {
+            if (on == file || on == card.path())
+                steps.append(QStringLiteral("%1 %2").arg(step, on == file ? "file" : "folder"));
+            else if (qstrcmp(step, "copy") == 0 || qstrcmp(step, "rename") == 0)
+                steps.append(QStringLiteral("%1 %2").arg(step, "copy"));
+            return 0;
+        });
+        ActAs as(ActAs::kNobody, ActAs::kNoGroup, {kGroup});
+        QVERIFY(as.holds());
+        if (backup)
+            QVERIFY(save.AddBackup(file, copy, 1 << 20));
+        QVERIFY(save.Add(file, "new"));
+        QVERIFY2(save.Commit(), qPrintable(save.Message()));
+    }
+    QCOMPARE(Contents(file), QByteArray("new"));
+    // The copy is made, then its folder synced, then the file overwritten.
+    const qsizetype written = steps.indexOf("write file");
+    QVERIFY2(written > 0, qPrintable(steps.join(", ")));
+    QCOMPARE(steps.mid(written - 2, 3),
+        (QStringList {backup ? "rename copy" : "copy copy", "sync-folder folder", "write file"}));
+}
+
+void tst_AtomicSave::fileMadeAnewNoMoreOpen_data()
+{
+    QTest::addColumn<QString>("folderDefault"); // the folder's default ACL entries; "" none
+    QTest::addColumn<uint>("limit"); // the mode of the file read
+    // What the saver, a member of their group, a user the folder's default
+    // names and anyone else may open the new file for.
+    QTest::addColumn<QStringList>("may");
+    QTest::newRow("mask of creation let in others the file kept out")
+        << "" << 0640u << QStringList {"rw", "r-", "--", "--"};
+    QTest::newRow("folder's default keeping others out overruled by the mask of creation")
+        << "u::rw-,g::r--,o::---" << 0644u << QStringList {"rw", "r-", "--", "--"};
+    QTest::newRow("folder's default giving the group write narrowed by the mask of creation")
+        << "u:4321:rw-,g::rw-,o::---" << 0660u << QStringList {"rw", "rw", "--", "--"};
+    QTest::newRow("file of its owner alone")
+        << "u:4321:rw-,g::rw-,o::r--" << 0600u << QStringList {"rw", "--", "--", "--"};
+}
+
+void tst_AtomicSave::fileMadeAnewNoMoreOpen()
+{
+    QFETCH(QString, folderDefault);
+    QFETCH(uint, limit);
+    QFETCH(QStringList, may);
+    if (geteuid() != 0)
+        QSKIP("only the super-user may act as another user here");
+    QTemporaryDir card;
+    QCOMPARE(chmod(QFile::encodeName(card.path()).constData(), 0777), 0);
+    if (!folderDefault.isEmpty()) {
+        const FileProtection::Run set = FileProtection::SetAcl(card.path(), folderDefault, true);
+        if (set.unsupported)
+            QSKIP(qPrintable("the file system keeps no ACLs here: " + set.problem));
+        QVERIFY2(set.problem.isEmpty(), qPrintable(set.problem));
+    }
+    const QString file = card.filePath("q.DO4");
+    AtomicSave save;
+    {
+        const mode_t mask = umask(022);
+        ActAs as(kOwner, kGroup);
+        QVERIFY(as.holds());
+        save.LimitNewFiles(limit);
+        if (save.Add(file, "new"))
+            save.Commit();
+        umask(mask);
+    }
+    QCOMPARE(save.Message(), QString());
+    QCOMPARE(Contents(file), QByteArray("new"));
+    const QStringList seen {SharedFile::MayOpen(file, kOwner, {kGroup}),
+        SharedFile::MayOpen(file, 3001, {kGroup}), SharedFile::MayOpen(file, 4321, {4321}),
+        SharedFile::MayOpen(file, 3004, {3999})};
+    QCOMPARE(seen, may);
 }
 
 QTEST_GUILESS_MAIN(tst_AtomicSave)
