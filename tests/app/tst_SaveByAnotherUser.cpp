@@ -29,6 +29,10 @@ private slots:
     void fileStaysItsOwners();
     void failedSaveLeavesTheOldBytes_data();
     void failedSaveLeavesTheOldBytes();
+    void stickyFolderLocksNoOneOut_data();
+    void stickyFolderLocksNoOneOut();
+    void stickyFolderRefusesBeforeAnythingChanges_data();
+    void stickyFolderRefusesBeforeAnythingChanges();
 };
 
 using SharedFile::kGroup;
@@ -241,6 +245,146 @@ void tst_SaveByAnotherUser::failedSaveLeavesTheOldBytes()
     QCOMPARE(made.size(), 1);
     QVERIFY2(message.endsWith(files.card.filePath(made.first())), qPrintable(message));
     QCOMPARE(Contents(files.card.filePath(made.first())), OldBytes(kind));
+}
+
+// A shared folder with the sticky bit, where only a file's owner may replace
+// it: a program of kTeamOwner's, which a member of its group saves too.
+static constexpr uid_t kTeamOwner = 4000;
+
+struct Saver
+{
+    uid_t user;
+    gid_t group;
+    QList<gid_t> groups;
+};
+static const Saver kProgramsOwner {kTeamOwner, kGroup, {}};
+static const Saver kTeamMember {ActAs::kNobody, ActAs::kNoGroup, {kGroup}};
+
+// Saves the program as its window does, as `saver`, now holding the blocks
+// of the fixture `blocks`; "" when saved, else the message.
+static QString SaveAs(const Saver &saver, const QString &path, const QString &blocks)
+{
+    const ActAs as(saver.user, saver.group, saver.groups);
+    if (!as.holds())
+        return QStringLiteral("could not act as %1").arg(saver.user);
+    Do4Document doc;
+    doc.ShowData(path, Contents(path));
+    doc.ExtractDO4Data(Fixture(blocks));
+    const Do4SaveResult saved = doc.SaveData(path);
+    return saved.ok() ? QString() : saved.message;
+}
+
+// The program in the shared folder: kTeamOwner's, its group's to write.
+static bool MakeTeamProgram(const QString &file)
+{
+    QFile made(file);
+    const QByteArray native = QFile::encodeName(file);
+    return made.open(QIODevice::WriteOnly) && made.write(Fixture("base.DO4")) > 0 && made.flush()
+        && chown(native.constData(), kTeamOwner, kGroup) == 0
+        && chmod(native.constData(), 0660) == 0;
+}
+
+// Users the backup must keep out wherever the program does (its owner
+// aside): the program's owner, another member of its group, anyone else.
+static QString OpenedBeyond(const QString &backup, const QString &program)
+{
+    QStringList beyond;
+    const QList<QPair<uid_t, gid_t>> users {{kTeamOwner, kGroup}, {3001, kGroup}, {3004, 3999}};
+    for (const auto &[user, group] : users) {
+        if (user == Status(backup).st_uid)
+            continue;
+        const QString mayBackup = SharedFile::MayOpen(backup, user, {group});
+        const QString mayProgram = SharedFile::MayOpen(program, user, {group});
+        for (int i = 0; i < 2; ++i) {
+            if (mayBackup[i] != '-' && mayProgram[i] == '-')
+                beyond.append(QStringLiteral("user %1 may open the backup %2, the program %3")
+                                  .arg(user)
+                                  .arg(mayBackup, mayProgram));
+        }
+    }
+    return beyond.join("; ");
+}
+
+void tst_SaveByAnotherUser::stickyFolderLocksNoOneOut_data()
+{
+    QTest::addColumn<bool>("ownerFirst"); // else a member of the team saves first
+    QTest::newRow("member's backup refused the owner's save") << false;
+    QTest::newRow("owner's backup refused the member's save") << true;
+}
+
+void tst_SaveByAnotherUser::stickyFolderLocksNoOneOut()
+{
+    QFETCH(bool, ownerFirst);
+    if (geteuid() != 0)
+        QSKIP("only the super-user may act as another user here");
+    QTemporaryDir drop;
+    QCOMPARE(chmod(QFile::encodeName(drop.path()).constData(), 01777), 0);
+    const QString file = drop.filePath("prog.DO4");
+    const QString backup = Do4Document::BackupPath(file);
+    QVERIFY(MakeTeamProgram(file));
+    const Saver &first = ownerFirst ? kProgramsOwner : kTeamMember;
+    const Saver &second = ownerFirst ? kTeamMember : kProgramsOwner;
+    QCOMPARE(SaveAs(first, file, "every_type.DO4"), QString());
+    QCOMPARE(Status(backup).st_uid, first.user);
+    const QByteArray held = Contents(file);
+    QCOMPARE(SaveAs(second, file, "signed_values.DO4"), QString());
+    // The backup holds what the program held just before, and stays its
+    // owner's, open to no one the program keeps out.
+    QCOMPARE(Contents(backup), held);
+    QVERIFY(Contents(file) != held);
+    QCOMPARE(Status(backup).st_uid, first.user);
+    QCOMPARE(Status(file).st_uid, kTeamOwner);
+    const QString beyond = OpenedBeyond(backup, file);
+    QVERIFY2(beyond.isEmpty(), qPrintable(beyond));
+    QCOMPARE(FullCard::Entries(drop.path()), (QStringList {"prog.DO4", "progx.DO4"}));
+}
+
+void tst_SaveByAnotherUser::stickyFolderRefusesBeforeAnythingChanges_data()
+{
+    QTest::addColumn<QString>("change"); // what happens after the member's save
+    QTest::addColumn<QString>("why"); // the end of the message
+    QTest::newRow("backup the owner may not write") << "backup narrowed"
+                                                    << "you may not write it (Permission denied)";
+    QTest::newRow("program narrowed to its owner after a member's save")
+        << "program narrowed"
+        << "the program no longer lets the user nobody read it, while the backup would";
+}
+
+void tst_SaveByAnotherUser::stickyFolderRefusesBeforeAnythingChanges()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, why);
+    if (geteuid() != 0)
+        QSKIP("only the super-user may act as another user here");
+    QTemporaryDir drop;
+    QCOMPARE(chmod(QFile::encodeName(drop.path()).constData(), 01777), 0);
+    const QString file = drop.filePath("prog.DO4");
+    const QString backup = Do4Document::BackupPath(file);
+    QVERIFY(MakeTeamProgram(file));
+    QCOMPARE(SaveAs(kTeamMember, file, "every_type.DO4"), QString());
+    const QString narrowed = change == "backup narrowed" ? backup : file;
+    QCOMPARE(chmod(QFile::encodeName(narrowed).constData(), 0600), 0);
+    const QByteArray program = Contents(file);
+    const QByteArray kept = Contents(backup);
+    const struct stat programBefore = Status(file);
+    const struct stat backupBefore = Status(backup);
+    QCOMPARE(SaveAs(kProgramsOwner, file, "signed_values.DO4"),
+        QStringLiteral("%1 was not saved, as its backup %2 could not be made. Cannot write %2: it "
+                       "belongs to the user nobody, and this folder lets only a file's owner "
+                       "replace it; it cannot be written in its place either, as %3. Save As under "
+                       "another name works.")
+            .arg(file, backup, why));
+    QCOMPARE(Contents(file), program);
+    QCOMPARE(Contents(backup), kept);
+    for (const auto &[path, before] :
+        {std::pair {file, programBefore}, std::pair {backup, backupBefore}}) {
+        const struct stat after = Status(path);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    }
+    QCOMPARE(FullCard::Entries(drop.path()), (QStringList {"prog.DO4", "progx.DO4"}));
 }
 
 QTEST_GUILESS_MAIN(tst_SaveByAnotherUser)
