@@ -85,6 +85,30 @@ QString FrameNote(const QString &file, bool headerKept, bool endKept, bool stray
                 : QStringLiteral("a save over the file keeps it in the backup %1.").arg(backup));
 }
 
+// What a file without blocks was read as, so the user knows what it holds
+// before the first block brings the frame of a new program.
+QString NoBlockNote(bool empty, bool header, bool end, bool stray)
+{
+    const QString start = QStringLiteral("No DO4 block was found: the file ");
+    const QString shown = QStringLiteral(", so it shows as a program without blocks.");
+    if (empty)
+        return start + QStringLiteral("is empty") + shown;
+    QStringList holds;
+    if (header)
+        holds << QStringLiteral("a header record");
+    if (end)
+        holds << QStringLiteral("an end record");
+    if (stray)
+        holds << QStringLiteral("bytes that are part of no program");
+    if (holds.isEmpty())
+        return start + QStringLiteral("holds only the two empty lines that end a program") + shown;
+    const QString last = holds.takeLast();
+    return start + QStringLiteral("holds only ")
+        + (holds.isEmpty() ? last
+                           : holds.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last)
+        + shown;
+}
+
 QString ListOf(const QStringList &items)
 {
     QString text = items.mid(0, kListed).join(QStringLiteral(", "));
@@ -237,11 +261,11 @@ void Do4Document::Extract(const QByteArray &read, const QList<CardText::Undecoda
     // Any file opens, a binary or an empty one too; without a block record it
     // shows as a program with no blocks, which the user must be told first.
     if (pieces.size() == (endRecord ? 2 : 1)) {
-        mLoadNotes.prepend(QStringLiteral("No DO4 block was found: the file holds no \"<medit>\" "
-                                          "record, so it shows as a program without blocks."));
         // An end record rewritten here had bytes after its wait line.
         mStrayBytes = StrayAround(mHeaderSJIS, HeaderRecordOf(mHeaderSJIS))
             || !dropped.bytes.isEmpty() || !mRewrittenOnLoad.isEmpty();
+        mLoadNotes.prepend(NoBlockNote(
+            read.isEmpty(), !HeaderRecordOf(mHeaderSJIS).isEmpty(), endRecord, mStrayBytes));
     }
 }
 

@@ -101,6 +101,8 @@ private slots:
     void fileWithoutBlocksSaysSo();
     void fileWithoutBlocksTakesTheNewProgramFrame_data();
     void fileWithoutBlocksTakesTheNewProgramFrame();
+    void fileWithoutBlocksSaysWhatItHolds_data();
+    void fileWithoutBlocksSaysWhatItHolds();
     void programWithBlocksKeepsWhatItHolds_data();
     void programWithBlocksKeepsWhatItHolds();
     void staleAddressesAreNeverWritten();
@@ -528,6 +530,46 @@ void tst_Do4Document::fileWithoutBlocksTakesTheNewProgramFrame()
     QCOMPARE(types, framed);
     QCOMPARE(again.mBlock[1]->mJumpID, QList<qint32> {3});
     QCOMPARE(again.mBlock[3]->mJumpID, QList<qint32> {2});
+}
+
+void tst_Do4Document::fileWithoutBlocksSaysWhatItHolds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("holds"); // what the note on opening says of the file
+    const QByteArray header("<medit>\r\n\t<format data=\"1\"/>\r\n</medit>\r\n");
+    const QByteArray endRecord("\r\n\r\n<wait size=\"1\" adr=\"0x0b43\"/>\r\n\r\n\r\n");
+    const QString stray = QStringLiteral("bytes that are part of no program");
+    QTest::newRow("empty file") << QByteArray() << "is empty";
+    QTest::newRow("two empty lines")
+        << QByteArray("\r\n\r\n") << "holds only the two empty lines that end a program";
+    QTest::newRow("header record said to be no record") << header << "holds only a header record";
+    QTest::newRow("header record in LF lines said to be no record")
+        << QByteArray(header).replace("\r\n", "\n") << "holds only a header record";
+    QTest::newRow("header record and two empty lines said to be no record")
+        << header + "\r\n\r\n"
+        << "holds only a header record";
+    QTest::newRow("header and end record said to be no record")
+        << header + endRecord << "holds only a header record and an end record";
+    QTest::newRow("header record and more said to be no record")
+        << "\xEF\xBB\xBF" + header << "holds only a header record and " + stray;
+    QTest::newRow("end record alone") << endRecord << "holds only an end record";
+    QTest::newRow("bare <medit> record said to be no record")
+        << QByteArray("<medit>\r\n</medit>\r\n") << "holds only " + stray;
+    QTest::newRow("plain text") << QByteArray("Shopping list\r\n- milk\r\n")
+                                << "holds only " + stray;
+}
+
+// The first note on a file without blocks says what the file holds: a header
+// record is a record, though no block.
+void tst_Do4Document::fileWithoutBlocksSaysWhatItHolds()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, holds);
+    Do4Document doc;
+    doc.ShowData(QStringLiteral("data.DO4"), bytes);
+    QVERIFY(doc.HoldsNoBlock());
+    QCOMPARE(doc.mLoadNotes.value(0),
+        "No DO4 block was found: the file " + holds + ", so it shows as a program without blocks.");
 }
 
 void tst_Do4Document::programWithBlocksKeepsWhatItHolds_data()
