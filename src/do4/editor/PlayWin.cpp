@@ -15,6 +15,9 @@ namespace {
 constexpr int kFullVolume = 100;
 constexpr int kWidth = 198;
 constexpr int kHeight = 68;
+constexpr int kButtonTop = 24;
+constexpr int kButtonWidth = 80;
+constexpr int kButtonHeight = 20;
 // The note under the button: one line of it fills the window's last pixels.
 constexpr int kNoteTop = 46;
 constexpr int kNoteMargin = 4;
@@ -33,7 +36,9 @@ PlayWin::PlayWin()
     setWindowTitle(QStringLiteral("Sound"));
     ScreenPlace::Keep(this);
     resize(kWidth, kHeight);
-    setMinimumSize(64, 64);
+    // The button whole, with the note's margin on either side of it; how
+    // tall the window must be follows the note.
+    setMinimumSize(kButtonWidth + 2 * kNoteMargin, kHeight);
     BuildControls();
     connect(mPushButton1, &QPushButton::clicked, this, &PlayWin::PushButton1_Action);
     connect(mTimer1, &QTimer::timeout, this, &PlayWin::Timer1_Action);
@@ -50,7 +55,7 @@ void PlayWin::BuildControls()
     QFont font = mPushButton1->font();
     font.setPixelSize(11);
     mPushButton1->setFont(font);
-    mPushButton1->setGeometry(59, 24, 80, 20);
+    mPushButton1->setGeometry((kWidth - kButtonWidth) / 2, kButtonTop, kButtonWidth, kButtonHeight);
     mPushButton1->setAutoDefault(false);
     mNoteLB = new QLabel(this);
     mNoteLB->setObjectName(QStringLiteral("NoteLB"));
@@ -126,11 +131,6 @@ void PlayWin::SetNote(const QString &text)
 {
     mNote = text;
     LayOutNote();
-    // A note longer than the window makes it taller, never narrower or
-    // shorter than the user left it.
-    const int needed = mNoteLB->geometry().bottom() + 1 + kNoteMargin;
-    if (height() < needed)
-        resize(width(), needed);
 }
 
 void PlayWin::resizeEvent(QResizeEvent *event)
@@ -143,6 +143,7 @@ void PlayWin::LayOutNote()
 {
     if (!mNoteLB)
         return;
+    mPushButton1->move((this->width() - kButtonWidth) / 2, kButtonTop);
     // Broken into lines of the window's width, at blanks where it can be, so
     // a long file name is not cut either.
     const int width = std::max(1, this->width() - 2 * kNoteMargin);
@@ -151,4 +152,8 @@ void PlayWin::LayOutNote()
         kNoteMargin, kNoteTop, width, std::max(kNoteHeight, shown.height + kNotePadding));
     if (mNoteLB->text() != shown.text)
         mNoteLB->setText(shown.text);
+    // A note longer than the window makes it taller, and the user cannot
+    // drag it shorter than the note's lines at its width; it never gets
+    // narrower or shorter than the user left it otherwise.
+    setMinimumHeight(std::max(kHeight, mNoteLB->geometry().bottom() + 1 + kNoteMargin));
 }

@@ -12,7 +12,10 @@ class SoundPlayer;
 // play it again. Every Play block double-clicked gets a window of its own, so
 // several sounds can play at once; closing the window ends its sound. A play
 // that cannot start (no audio output) says so under the button, and so does
-// the reading of a long sound, which closing the window abandons.
+// the reading of a long sound, which closing the window abandons. However the
+// user drags the window, the button stays whole in its middle and the note
+// whole under it: the window is never narrower than the button, nor shorter
+// than the note's lines at its width.
 class PlayWin : public QWidget
 {
     Q_OBJECT

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -463,10 +464,113 @@ private slots:
         win.setAttribute(Qt::WA_DeleteOnClose, false);
         win.show();
         QCOMPARE(Button(&win)->geometry(), QRect(59, 24, 80, 20));
+        // Its size and row stay; it keeps to the middle of the window.
         win.resize(400, 300);
-        QCOMPARE(Button(&win)->geometry(), QRect(59, 24, 80, 20));
+        QCOMPARE(Button(&win)->geometry(), QRect(160, 24, 80, 20));
         win.resize(10, 10);
-        QVERIFY(win.width() >= 64 && win.height() >= 64);
+        QCOMPARE(win.size(), QSize(88, 68));
+        QCOMPARE(Button(&win)->geometry(), QRect(4, 24, 80, 20));
+    }
+
+    void noteAndButtonWholeAtAnySize_data()
+    {
+        using Phase = SoundOutput::Phase;
+        QTest::addColumn<QSize>("size"); // as the user drags the window
+        QTest::addColumn<Holds>("holds");
+        QTest::addColumn<std::optional<Phase>>("output");
+        QTest::addColumn<bool>("again"); // Play is pressed after the resize
+        QTest::addColumn<QString>("note");
+        const QString unreachable = QStringLiteral(
+            "The audio server cannot be reached; once it runs again, restart the program to hear "
+            "sounds.");
+        const QString refused = QStringLiteral("The audio output refused the sound.");
+        const auto longName = QStringLiteral("%1.wav").arg(QString(251, QLatin1Char('n')));
+        const std::optional<Phase> none;
+        QTest::newRow("narrowed to 110 px cut the note and the button")
+            << QSize(110, 68) << Holds::Tone << std::optional(Phase::Unreachable) << false
+            << unreachable;
+        QTest::newRow("shortened to 70 px cut the note")
+            << QSize(198, 70) << Holds::Tone << std::optional(Phase::Unreachable) << false
+            << unreachable;
+        QTest::newRow("narrowed, Play again did not grow the window")
+            << QSize(110, 68) << Holds::Tone << std::optional(Phase::Refused) << true << refused;
+        QTest::newRow("shortened, Play again did not grow the window")
+            << QSize(198, 70) << Holds::Tone << std::optional(Phase::Unreachable) << true
+            << unreachable;
+        QTest::newRow("a 255-byte name, narrowed to 110 px") << QSize(110,
+            68) << Holds::NothingLeft << none << false << "\"" + longName + "\" holds no samples.";
+        QTest::newRow("a 255-byte name, dragged as small as it goes") << QSize(1,
+            1) << Holds::NothingLeft << none << false << "\"" + longName + "\" holds no samples.";
+        QTest::newRow("widened and lengthened")
+            << QSize(500, 300) << Holds::Tone << std::optional(Phase::Unreachable) << true
+            << unreachable;
+        QTest::newRow("dragged as small as it goes, without a note")
+            << QSize(1, 1) << Holds::Tone << none << false << QString();
+    }
+
+    // However the user drags the window, the note and the button under which
+    // it stands are read whole, and the button stays in the middle.
+    void noteAndButtonWholeAtAnySize()
+    {
+        QFETCH(QSize, size);
+        QFETCH(Holds, holds);
+        QFETCH(std::optional<SoundOutput::Phase>, output);
+        QFETCH(bool, again);
+        QFETCH(QString, note);
+        const QString name = holds == Holds::NothingLeft
+            ? QStringLiteral("%1.wav").arg(QString(251, QLatin1Char('n')))
+            : QStringLiteral("a.wav");
+        const QString path = mDir.filePath(name);
+        QVERIFY(ToneFiles::Write(path, Form::Pcm16, {holds == Holds::Tone ? 3000 : 300}));
+        PlayWin win;
+        win.setAttribute(Qt::WA_DeleteOnClose, false);
+        SoundPlayer *sound = nullptr;
+        if (holds == Holds::NothingLeft) {
+            PoolHeld pool;
+            QVERIFY(pool.Holding());
+            sound = new SoundPlayer(path);
+            QVERIFY(QFile::resize(path, 44));
+        } else {
+            sound = new SoundPlayer(path);
+        }
+        QVERIFY(sound->IsOpen());
+        SoundSeam::SetFailedStart(output);
+        win.DoSound(sound, name);
+        QLabel *line = win.NoteLB();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            NoteCheck::Squeezed(line->text()), NoteCheck::Squeezed(note), ReplayCheck::kPatienceMs);
+        win.resize(size);
+        if (again) {
+            if (sound->IsPlaying())
+                QTest::mouseClick(Button(&win), Qt::LeftButton);
+            QTest::mouseClick(Button(&win), Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(NoteCheck::Squeezed(line->text()), NoteCheck::Squeezed(note),
+                ReplayCheck::kPatienceMs);
+        }
+        // Never narrower than the user left it, nor than the button needs.
+        QCOMPARE(win.width(), std::max(size.width(), 88));
+        QVERIFY(win.height() >= size.height());
+        const QString cut = NoteCheck::Cut(line, &win);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+        const QRect button = Button(&win)->geometry();
+        QVERIFY2(win.rect().contains(button),
+            qPrintable(QStringLiteral("the button at %1,%2 (%3 wide) in a window %4 wide")
+                           .arg(button.x())
+                           .arg(button.y())
+                           .arg(button.width())
+                           .arg(win.width())));
+        QCOMPARE(button.size(), QSize(80, 20));
+        QVERIFY(QFontMetrics(Button(&win)->font()).horizontalAdvance(Button(&win)->text()) < 80);
+        // Centred under the note: the same middle, the note below it.
+        QVERIFY2(std::abs(2 * button.center().x() + 1 - win.width()) <= 1,
+            qPrintable(QString::number(button.x())));
+        QVERIFY(std::abs(button.center().x() - line->geometry().center().x()) <= 1);
+        QVERIFY(line->geometry().top() > button.bottom());
+        QVERIFY(SaveScreenshot(&win,
+            QStringLiteral("PlayWin-size-%1.png")
+                .arg(QString::fromUtf8(QTest::currentDataTag())
+                         .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")),
+                             QStringLiteral("-")))));
     }
 };
 
