@@ -3,6 +3,8 @@
 // What another program (or a second start of this one) does to a file behind
 // a window's back, and the answer to the question the window's save then asks.
 
+#include "shell/MessageText.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -151,7 +153,7 @@ public:
             if (!box || box->objectName() != QLatin1String("ChangedOnDiskQuestion"))
                 return;
             mPoll.stop();
-            mAsked = box->text();
+            mAsked = MessageText::Whole(box);
             box->button(button)->click();
         });
         mPoll.start();

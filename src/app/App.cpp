@@ -7,6 +7,7 @@
 #include "common/Localize.h"
 #include "link/ServoWinNeighbours.h"
 #include "shell/MenuBar1.h"
+#include "shell/MessageText.h"
 #include "shell/Pictures.h"
 #include "shell/UnsavedWork.h"
 #include "shell/WindowFront.h"
@@ -134,6 +135,7 @@ void App::Launch(const QStringList &documents)
     auto *box = new QMessageBox(
         QMessageBox::Warning, QString(), problems.join(u'\n'), QMessageBox::Ok, ToolWin::Get());
     box->setObjectName(QStringLiteral("LaunchProblems"));
+    MessageText::Fit(box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

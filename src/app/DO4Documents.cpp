@@ -10,6 +10,7 @@
 #include "do4/model/NewDocTemplate.h"
 #include "shell/BusyCursor.h"
 #include "shell/DialogFolder.h"
+#include "shell/MessageText.h"
 #include "shell/WindowFront.h"
 #include "shell/WindowMenuItem.h"
 
@@ -97,7 +98,7 @@ void OpenDO4File(const QString &path)
         // A file that cannot be opened at all opens nothing, without a word;
         // one that is no program file (a FIFO, a device, far too large) is named.
         if (read.opened)
-            QMessageBox::warning(QApplication::activeWindow(), QString(), read.error);
+            MessageText::Warn(QApplication::activeWindow(), QString(), read.error);
         return;
     }
     auto *editor = new DO4Editor;

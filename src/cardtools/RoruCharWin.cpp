@@ -9,6 +9,7 @@
 #include "common/Localize.h"
 #include "shell/ChangedFileQuestion.h"
 #include "shell/MenuBar1.h"
+#include "shell/MessageText.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -220,6 +221,7 @@ bool RoruCharWin::ChooseSaveTarget(QString &target, QByteArray &reserved, FileSt
             .arg(QDir::toNativeSeparators(target)),
         QMessageBox::Save | QMessageBox::Cancel, this);
     box.setObjectName(QStringLiteral("ReplaceQuestion"));
+    MessageText::Fit(&box);
     box.setDefaultButton(QMessageBox::Cancel);
     if (box.exec() != QMessageBox::Save)
         return false;

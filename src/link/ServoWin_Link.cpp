@@ -7,6 +7,7 @@
 #include "link/ServoLink.h"
 #include "link/ServoPacket.h"
 #include "link/ServoWinNeighbours.h"
+#include "shell/MessageText.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -211,6 +212,7 @@ void ServoWin::ShowMessage(const QString &text)
 {
     auto *box = new QMessageBox(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("ServoWinMessage"));
+    MessageText::Fit(box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

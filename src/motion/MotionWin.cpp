@@ -5,6 +5,7 @@
 #include "motion/ScriptFile.h"
 #include "pose/PoseWin.h"
 #include "shell/MenuBar1.h"
+#include "shell/MessageText.h"
 #include "shell/ScreenPlace.h"
 
 #include <QCloseEvent>
@@ -401,6 +402,7 @@ void MotionWin::ShowNote(const QString &objectName, const QString &text)
 {
     auto *box = new QMessageBox(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
     box->setObjectName(objectName);
+    MessageText::Fit(box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

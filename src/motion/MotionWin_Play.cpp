@@ -1,6 +1,7 @@
 #include "motion/MotionWin.h"
 
 #include "link/ServoWin.h"
+#include "shell/MessageText.h"
 #include "voice/SoundPlayer.h"
 
 #include <QMessageBox>
@@ -407,6 +408,7 @@ void MotionWin::TellNoSound(const QString &problem)
         QStringLiteral("The script's sounds are not heard. %1").arg(problem), QMessageBox::Ok,
         this);
     box->setObjectName(QStringLiteral("SoundNotHeard"));
+    MessageText::Fit(box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
     box->show();

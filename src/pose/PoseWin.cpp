@@ -13,6 +13,7 @@
 #include "pose/SaveHomeButton.h"
 #include "readout/ServoReturnWin.h"
 #include "shell/MenuBar1.h"
+#include "shell/MessageText.h"
 #include "shell/ScreenPlace.h"
 
 #include <QAbstractButton>
@@ -599,11 +600,12 @@ void PoseWin::ShowNote(const QString &objectName, const QString &text)
 {
     // A note already up takes the new text: a drag while unconnected must not stack boxes.
     if (auto *shown = findChild<QMessageBox *>(objectName, Qt::FindDirectChildrenOnly)) {
-        shown->setText(text);
+        MessageText::Set(shown, text);
         return;
     }
     auto *box = new QMessageBox(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
     box->setObjectName(objectName);
+    MessageText::Fit(box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();

@@ -1,4 +1,5 @@
 #include "shell/FolderView.h"
+#include "shell/MessageText.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -23,6 +24,7 @@ bool Show(QWidget *parent, const QString &folder)
             .arg(path),
         QMessageBox::Close, parent);
     box->setObjectName(QStringLiteral("FolderPathMessage"));
+    MessageText::Fit(box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QPushButton *copy = box->addButton(QStringLiteral("Copy Path"), QMessageBox::ActionRole);

@@ -1,4 +1,5 @@
 #include "shell/UnsavedWork.h"
+#include "shell/MessageText.h"
 
 #include <QMessageBox>
 #include <QWidget>
@@ -14,6 +15,7 @@ bool UnsavedWork::AskToSave(
     QMessageBox box(QMessageBox::Warning, window->windowTitle(), question,
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, window);
     box.setObjectName(QStringLiteral("UnsavedQuestion"));
+    MessageText::Fit(&box);
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {

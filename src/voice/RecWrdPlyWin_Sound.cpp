@@ -1,5 +1,6 @@
 // The voice player's sound side: the card root, the selected row's file,
 // playing, volume and the PLAY line.
+#include "shell/MessageText.h"
 #include "voice/RecWrdPlyWin.h"
 
 #include "common/Common.h"
@@ -207,6 +208,7 @@ void RecWrdPlyWin::FolderChosen(const QString &folder)
         auto *box = new QMessageBox(QMessageBox::Information, windowTitle(),
             VoiceCard::ChoiceProblem(choice, root), QMessageBox::Ok, this);
         box->setObjectName(QStringLiteral("FolderRefusedMessage"));
+        MessageText::Fit(box);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
         return;
@@ -220,6 +222,7 @@ void RecWrdPlyWin::FolderChosen(const QString &folder)
                 .arg(error),
             QMessageBox::Ok, this);
         box->setObjectName(QStringLiteral("SaveHartFolderMessage"));
+        MessageText::Fit(box);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     }

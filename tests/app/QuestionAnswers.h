@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/MessageText.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
@@ -43,11 +45,12 @@ private:
         const QMessageBox::StandardButton answer = mAnswers.at(mAsked.size());
         QWidget *owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
         mAsked.append({owner ? owner->objectName() : QString(), box->objectName(),
-            box->windowTitle(), box->text(), answer});
+            box->windowTitle(), MessageText::Whole(box), answer});
         mLast = box;
         QAbstractButton *button = box->button(answer);
         if (!button) {
-            qWarning("the question offers no button %d: %s", int(answer), qPrintable(box->text()));
+            qWarning("the question offers no button %d: %s", int(answer),
+                qPrintable(MessageText::Whole(box)));
             box->reject();
             return;
         }

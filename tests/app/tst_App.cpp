@@ -8,6 +8,7 @@
 #include "do4/model/NewDocTemplate.h"
 #include "readout/ServoReturnWin.h"
 #include "shell/MenuBar1.h"
+#include "shell/MessageText.h"
 #include "shell/WindowMenuItem.h"
 
 #include <QApplication>
@@ -207,7 +208,7 @@ void tst_App::commandLineSaysWhatItCannotOpen()
     if (!note)
         return;
     QVERIFY(note->isVisible());
-    const QStringList lines = note->text().split('\n');
+    const QStringList lines = MessageText::Whole(note).split('\n');
     QCOMPARE(lines.size(), refused.size());
     for (qsizetype i = 0; i < refused.size(); ++i) {
         const QString start = "\"" + QDir::toNativeSeparators(dir.path()) + "/" + refused[i];
@@ -322,7 +323,7 @@ void tst_App::fifoIsRefusedWithAMessage()
     QString shown;
     QTimer::singleShot(0, [&shown] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            shown = box->text();
+            shown = MessageText::Whole(box);
             box->accept();
         }
     });

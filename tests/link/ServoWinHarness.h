@@ -6,6 +6,7 @@
 #include "link/ServoWin.h"
 #include "link/ledcv.h"
 #include "readout/ServoReturnWin.h"
+#include "shell/MessageText.h"
 #include "support/PtyPair.h"
 #include "support/ServoBusModel.h"
 
@@ -82,7 +83,7 @@ public:
     {
         QStringList texts;
         for (QMessageBox *box : win->findChildren<QMessageBox *>("ServoWinMessage"))
-            texts.append(box->text());
+            texts.append(MessageText::Whole(box));
         return texts;
     }
 

@@ -7,6 +7,7 @@
 #include "pose/PoseWin.h"
 #include "readout/ServoReturnWin.h"
 #include "shell/MenuBar1.h"
+#include "shell/MessageText.h"
 #include "shell/Pictures.h"
 #include "support/PtyPair.h"
 #include "support/ServoBusModel.h"
@@ -294,7 +295,8 @@ private slots:
         QVERIFY(!pose->ReadBackActive());
         QMessageBox *note = Note("ReadBackNote");
         QVERIFY(note);
-        QVERIFY2(note->text().contains("the motion playback"), qPrintable(note->text()));
+        QVERIFY2(MessageText::Whole(note).contains("the motion playback"),
+            qPrintable(MessageText::Whole(note)));
         QTest::mouseClick(pose->TorquePB(1), Qt::LeftButton);
         QTest::mouseClick(mWin->StopPB(), Qt::LeftButton);
         CloseNotes();
@@ -415,14 +417,14 @@ private slots:
         const QRegularExpressionMatch unsent
             = QRegularExpression("stopped taking bytes\\. (\\d+) packets? (?:was|were) not sent "
                                  "\\((\\d+) bytes\\)")
-                  .match(note->text());
-        QVERIFY2(unsent.hasMatch(), qPrintable(note->text()));
+                  .match(MessageText::Whole(note));
+        QVERIFY2(unsent.hasMatch(), qPrintable(MessageText::Whole(note)));
         const int unsentPackets = unsent.captured(1).toInt();
         const int unsentBytes = unsent.captured(2).toInt();
-        QVERIFY2(unsentPackets >= 1, qPrintable(note->text()));
+        QVERIFY2(unsentPackets >= 1, qPrintable(MessageText::Whole(note)));
         // Every step's packet is 128 bytes; the first named may be part sent.
         QVERIFY2(unsentBytes > (unsentPackets - 1) * 128 && unsentBytes <= unsentPackets * 128,
-            qPrintable(note->text()));
+            qPrintable(MessageText::Whole(note)));
         const QList<ServoBusModel::Packet> arrived = mModel->Packets();
         QVERIFY(arrived.size() >= 10);
         // What was named unsent is none of what arrived.
@@ -436,7 +438,8 @@ private slots:
         // The line's own message says the same.
         QMessageBox *lost = Note("ServoWinMessage");
         QVERIFY(lost);
-        QVERIFY2(lost->text().contains(unsent.captured(0)), qPrintable(lost->text()));
+        QVERIFY2(MessageText::Whole(lost).contains(unsent.captured(0)),
+            qPrintable(MessageText::Whole(lost)));
         CloseNotes();
 
         // The stalled device reads again: drop what its queue still held.
@@ -551,7 +554,8 @@ private slots:
         QTest::mouseClick(mWin->StartPB(), Qt::LeftButton);
         QMessageBox *note = Note("LineRefused");
         QVERIFY(note);
-        QVERIFY2(note->text().contains("the pose read-back"), qPrintable(note->text()));
+        QVERIFY2(MessageText::Whole(note).contains("the pose read-back"),
+            qPrintable(MessageText::Whole(note)));
         QVERIFY(!mWin->IsPlaying());
         CloseNotes();
         mModel->SetReplyDelayMs(0);

@@ -1,6 +1,7 @@
 #include "motion/MotionTestKit.h"
 
 #include "link/ServoPacket.h"
+#include "shell/MessageText.h"
 #include "support/AudioRecorder.h"
 #include "support/AudioServer.h"
 #include "support/PtyPair.h"
@@ -192,9 +193,9 @@ private slots:
         QTest::mouseClick(mWin->StartPB(), Qt::LeftButton);
         QMessageBox *note = Note(QStringLiteral("ScriptError"));
         QVERIFY(note);
-        QVERIFY2(note->text().startsWith(QStringLiteral("Sound file is not found...")),
-            qPrintable(note->text()));
-        QVERIFY2(note->text().contains(problem), qPrintable(note->text()));
+        QVERIFY2(MessageText::Whole(note).startsWith(QStringLiteral("Sound file is not found...")),
+            qPrintable(MessageText::Whole(note)));
+        QVERIFY2(MessageText::Whole(note).contains(problem), qPrintable(MessageText::Whole(note)));
         QVERIFY(!mWin->IsPlaying());
         // Nothing is played.
         const qint64 to = AudioRecorder::NowNs() + 2000 * kMsNs;
@@ -246,7 +247,7 @@ private slots:
         } else {
             QMessageBox *note = Note(QStringLiteral("ScriptError"));
             QVERIFY(note);
-            QCOMPARE(note->text(), refusal.arg(mFiles.path()));
+            QCOMPARE(MessageText::Whole(note), refusal.arg(mFiles.path()));
             QVERIFY(!mWin->IsPlaying());
             QVERIFY(!mWin->StopPB()->isEnabled());
         }

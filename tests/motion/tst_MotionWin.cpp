@@ -12,6 +12,7 @@
 #include "pose/PoseTestKit.h"
 #include "readout/ServoReturnWin.h"
 #include "shell/MenuBar1.h"
+#include "shell/MessageText.h"
 #include "shell/Pictures.h"
 #include "support/StallCheck.h"
 #include "support/ToneFiles.h"
@@ -535,8 +536,8 @@ private slots:
             Click(mWin->StartPB());
             QMessageBox *note = Note("ScriptError");
             QVERIFY(note);
-            QVERIFY2(
-                note->text().contains("Line 2: \"" + playPath + "\""), qPrintable(note->text()));
+            QVERIFY2(MessageText::Whole(note).contains("Line 2: \"" + playPath + "\""),
+                qPrintable(MessageText::Whole(note)));
             CloseNotes();
         }
 
@@ -617,9 +618,10 @@ private slots:
         }
         QMessageBox *note = Note("ScriptError");
         QVERIFY(note);
-        QVERIFY2(note->text().size() < 400, qPrintable(note->text()));
-        QVERIFY2(note->text().startsWith("Sound file is not found...\n\nLine 1: \"/card/000"),
-            qPrintable(note->text()));
+        const QString text = MessageText::Whole(note);
+        QVERIFY2(text.size() < 400, qPrintable(text));
+        QVERIFY2(
+            text.startsWith("Sound file is not found...\n\nLine 1: \"/card/000"), qPrintable(text));
     }
 
     void fullCardKeepsTheScript()
@@ -635,8 +637,9 @@ private slots:
         }
         QMessageBox *note = Note("SaveFailed");
         QVERIFY(note);
-        QVERIFY2(note->text().contains(file) && note->text().contains(FullCard::Reason()),
-            qPrintable(note->text()));
+        QVERIFY2(MessageText::Whole(note).contains(file)
+                && MessageText::Whole(note).contains(FullCard::Reason()),
+            qPrintable(MessageText::Whole(note)));
         CloseNotes();
         QCOMPARE(Contents(file), QByteArray("TorqueON()"));
         QCOMPARE(FullCard::Entries(mFiles.path()), before);
@@ -698,7 +701,7 @@ private slots:
         Click(mWin->StartPB());
         QMessageBox *note = Note("ScriptError");
         QVERIFY(note);
-        QVERIFY(note->text().startsWith("Command Error...\n\nLine 3: servo 4"));
+        QVERIFY(MessageText::Whole(note).startsWith("Command Error...\n\nLine 3: servo 4"));
         QVERIFY(!mWin->IsPlaying());
         QCOMPARE(mWin->mEF()->textCursor().selectedText(), QString("Move(x,x,x,1500)"));
     }
@@ -709,7 +712,7 @@ private slots:
         Click(mWin->StartPB());
         QMessageBox *note = Note("LineRefused");
         QVERIFY(note);
-        QVERIFY(note->text().contains("The servo tester is not connected."));
+        QVERIFY(MessageText::Whole(note).contains("The servo tester is not connected."));
         QVERIFY(!mWin->IsPlaying());
         QVERIFY(!mWin->StopPB()->isEnabled());
     }
@@ -903,7 +906,7 @@ private slots:
         FolderRefusal refusal;
         QVERIFY(MenuBar1::Get()->Dispatch("FileExportAsTest"));
         QTRY_VERIFY_WITH_TIMEOUT(Note("ExportRefused"), 30000);
-        const QString text = Note("ExportRefused")->text();
+        const QString text = MessageText::Whole(Note("ExportRefused"));
         QVERIFY2(text.contains(one) && text.contains(two), qPrintable(text));
         QCOMPARE(refusal.Asked(), 0);
     }

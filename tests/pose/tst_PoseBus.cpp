@@ -8,6 +8,7 @@
 #include "pose/PoseUpDown.h"
 #include "readout/ServoReturnWin.h"
 #include "shell/MenuBar1.h"
+#include "shell/MessageText.h"
 #include "shell/Pictures.h"
 #include "support/PtyPair.h"
 #include "support/ServoBusModel.h"
@@ -326,7 +327,7 @@ private slots:
                 QCOMPARE(SliderAngle(mWin, id), present[size_t(id - 1)]);
         }
         QVERIFY(Note("ReadBackNote"));
-        QVERIFY(Note("ReadBackNote")->text().contains("ID 5"));
+        QVERIFY(MessageText::Whole(Note("ReadBackNote")).contains("ID 5"));
         QVERIFY(mWin->ApplyPB()->isEnabled());
         QVERIFY(!ServoReturnWin::Get()->isVisible());
         QVERIFY(ServoReturnWin::Get()->RequestAngle().isEmpty());
@@ -370,7 +371,7 @@ private slots:
             = tester->findChildren<QMessageBox *>(QStringLiteral("ServoWinMessage"));
         QCOMPARE(messages.size(), 2);
         for (QMessageBox *box : messages) {
-            QCOMPARE(box->text(), busy);
+            QCOMPARE(MessageText::Whole(box), busy);
             delete box;
         }
         QVERIFY(tester->Sequencer().IsIdle());
@@ -405,7 +406,7 @@ private slots:
         mModel->SetNoise(0);
         mModel->SetEcho(false);
         QVERIFY2(!Note("ReadBackNote"),
-            Note("ReadBackNote") ? qPrintable(Note("ReadBackNote")->text()) : "");
+            Note("ReadBackNote") ? qPrintable(MessageText::Whole(Note("ReadBackNote"))) : "");
         for (int id = 1; id <= 24; ++id)
             QCOMPARE(SliderAngle(mWin, id), id == 14 ? -100 : 5 * id - 60);
         SentUntilNow();
@@ -434,7 +435,7 @@ private slots:
         QTest::mouseClick(mWin->ReadAnglePB(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!mWin->ReadBackActive(), 10000);
         QVERIFY2(!Note("ReadBackNote"),
-            Note("ReadBackNote") ? qPrintable(Note("ReadBackNote")->text()) : "");
+            Note("ReadBackNote") ? qPrintable(MessageText::Whole(Note("ReadBackNote"))) : "");
         for (int id = 2; id <= 4; ++id)
             QCOMPARE(SliderAngle(mWin, id), 10 * id);
         SentUntilNow();
@@ -455,7 +456,7 @@ private slots:
         QTest::mouseClick(mWin->ReadAnglePB(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!mWin->ReadBackActive(), 5000);
         QVERIFY(Note("ReadBackNote"));
-        const QString text = Note("ReadBackNote")->text();
+        const QString text = MessageText::Whole(Note("ReadBackNote"));
         QVERIFY2(text.contains("No reply from servo ID 3, 4"), qPrintable(text));
         QVERIFY2(text.contains("Never asked: servo ID 5, 6."), qPrintable(text));
         QVERIFY(mWin->ApplyPB()->isEnabled());

@@ -9,6 +9,7 @@
 #include "pose/SaveHomeButton.h"
 #include "readout/ServoReturnWin.h"
 #include "shell/MenuBar1.h"
+#include "shell/MessageText.h"
 #include "shell/Pictures.h"
 
 #include <QClipboard>
@@ -417,7 +418,7 @@ private slots:
         QTest::mouseClick(mWin->SaveHomeBB(), Qt::LeftButton, Qt::KeyboardModifiers(modifiers));
         if (!saved) {
             QVERIFY(Note("SaveHomeNote"));
-            QCOMPARE(Note("SaveHomeNote")->text(),
+            QCOMPARE(MessageText::Whole(Note("SaveHomeNote")),
                 QString("Rewrite Home data, Click together with \"OPT\" or \"Alt\" key\u2026"));
             QCOMPARE(Common::G().HomePosition, kHome);
             QVERIFY(!QFile::exists(file));

@@ -9,6 +9,7 @@
 #include "app/ToolWindows.h"
 #include "common/Common.h"
 #include "shell/MenuBar1.h"
+#include "shell/MessageText.h"
 #include "support/AudioRecorder.h"
 #include "support/AudioServer.h"
 #include "support/ReplayCheck.h"
@@ -876,8 +877,8 @@ void tst_RecWrdPlyWin::refusedFolderSaysWhatItLacks()
     auto *message = mWin->findChild<QMessageBox *>("FolderRefusedMessage");
     QVERIFY(message);
     QTRY_VERIFY(message->isVisible());
-    QVERIFY2(message->text().contains(lacks), qPrintable(message->text()));
-    QVERIFY(message->text().contains(QDir::toNativeSeparators(mCard.filePath(chosen))));
+    QVERIFY2(MessageText::Whole(message).contains(lacks), qPrintable(MessageText::Whole(message)));
+    QVERIFY(MessageText::Whole(message).contains(QDir::toNativeSeparators(mCard.filePath(chosen))));
     message->close();
     QCOMPARE(Common::G().HartFolder, mCard.path());
 }
@@ -915,7 +916,7 @@ void tst_RecWrdPlyWin::unwritablePreferenceIsReported()
     auto *message = mWin->findChild<QMessageBox *>("SaveHartFolderMessage");
     QVERIFY(message);
     QTRY_VERIFY(message->isVisible());
-    QVERIFY(message->text().contains(QStringLiteral("could not be remembered")));
+    QVERIFY(MessageText::Whole(message).contains(QStringLiteral("could not be remembered")));
     message->close();
 }
 

@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "do4/editor/PlayWin.h"
 #include "motion/MotionTestKit.h"
+#include "shell/MessageText.h"
 #include "support/AudioRecorder.h"
 #include "support/AudioServer.h"
 #include "support/RunUntil.h"
@@ -189,7 +190,7 @@ void tst_SoundReplay::motionExecute()
         [win] { return win->IsPlaying(); },
         [] {
             const QMessageBox *note = MotionTestKit::Note(QStringLiteral("SoundNotHeard"));
-            return note ? note->text() : QString();
+            return note ? MessageText::Whole(note) : QString();
         }});
 }
 

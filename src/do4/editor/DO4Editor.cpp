@@ -11,6 +11,7 @@
 #include "shell/BusyCursor.h"
 #include "shell/ChangedFileQuestion.h"
 #include "shell/MenuBar1.h"
+#include "shell/MessageText.h"
 #include "shell/NoticeLine.h"
 #include "shell/Pictures.h"
 #include "shell/ScreenPlace.h"
@@ -332,6 +333,7 @@ void DO4Editor::ShowMessage(const QString &text)
 {
     QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("DO4EditorMessage"));
+    MessageText::Fit(&box);
     box.exec();
 }
 

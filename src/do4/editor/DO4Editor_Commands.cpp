@@ -13,6 +13,7 @@
 #include "shell/DialogFolder.h"
 #include "shell/FolderView.h"
 #include "shell/MenuBar1.h"
+#include "shell/MessageText.h"
 #include "shell/WindowMenuItem.h"
 #include "voice/SoundPlayer.h"
 
@@ -118,6 +119,7 @@ bool DO4Editor::MaySave()
             continue;
         QMessageBox box(QMessageBox::Warning, windowTitle(), question, QMessageBox::Cancel, this);
         box.setObjectName(QStringLiteral("SaveQuestion"));
+        MessageText::Fit(&box);
         QAbstractButton *save = box.addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
         box.setDefaultButton(QMessageBox::Cancel);
         box.exec();
@@ -154,6 +156,7 @@ QString DO4Editor::AskSaveFile()
             QStringLiteral("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(file)),
             QMessageBox::Save | QMessageBox::Cancel, this);
         box.setObjectName(QStringLiteral("ReplaceQuestion"));
+        MessageText::Fit(&box);
         box.setDefaultButton(QMessageBox::Cancel);
         if (box.exec() != QMessageBox::Save)
             return {};

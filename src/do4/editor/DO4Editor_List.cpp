@@ -9,6 +9,7 @@
 #include "do4/editor/NewBlockWin.h"
 #include "do4/editor/ui/Anchors.h"
 #include "do4/editor/ui/BlockListModel.h"
+#include "shell/MessageText.h"
 #include "shell/Pictures.h"
 
 #include <QApplication>
@@ -250,6 +251,7 @@ void DO4Editor::DeleteBlock(int row)
         QMessageBox::Warning, windowTitle(), mList.DeleteQuestion(), QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("DeleteQuestion"));
     box.setInformativeText(QLatin1String(BlockList::kDeleteExplanation));
+    MessageText::Fit(&box);
     QPushButton *remove = box.addButton(QStringLiteral("Delete"), QMessageBox::AcceptRole);
     remove->setObjectName(QStringLiteral("DeletePB"));
     box.addButton(QMessageBox::Cancel)->setObjectName(QStringLiteral("CancelPB"));

@@ -9,6 +9,7 @@
 #include "do4/editor/ui/PickerButton.h"
 #include "do4/editor/ui/WindowSplitter.h"
 #include "do4/model/NewDocTemplate.h"
+#include "shell/MessageText.h"
 #include "shell/WindowMenuItem.h"
 
 #include <QApplication>
@@ -668,7 +669,7 @@ void tst_DO4Editor::saveErrorIsShown()
     QString shown;
     QTimer::singleShot(0, this, [&] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            shown = box->text();
+            shown = MessageText::Whole(box);
             box->accept();
         }
     });

@@ -9,6 +9,7 @@
 #include "do4/editor/ui/Canvas.h"
 #include "pose/PoseWin.h"
 #include "shell/MenuBar1.h"
+#include "shell/MessageText.h"
 #include "shell/WindowMenuItem.h"
 #include "voice/VoiceTestKit.h"
 
@@ -100,7 +101,7 @@ void AnswerNextBox(QMessageBox::ButtonRole role, QString *text = nullptr, int tr
             return;
         }
         if (text)
-            *text = box->text();
+            *text = MessageText::Whole(box);
         for (QAbstractButton *b : box->buttons())
             if (box->buttonRole(b) == role) {
                 b->click();
@@ -642,7 +643,7 @@ void tst_DO4EditorCommands::showFolderWithoutAFileManagerOffersThePath()
     QVERIFY(box);
     QTRY_VERIFY(box->isVisible());
     const QString folder = QDir::toNativeSeparators(mDir.filePath(QStringLiteral("card")));
-    QVERIFY2(box->text().contains(folder), qPrintable(box->text()));
+    QVERIFY2(MessageText::Whole(box).contains(folder), qPrintable(MessageText::Whole(box)));
     auto *copy = box->findChild<QPushButton *>(QStringLiteral("CopyPathPB"));
     QVERIFY(copy);
     copy->click();

@@ -12,6 +12,7 @@
 #include "do4/editor/NewBlockWin.h"
 #include "do4/editor/ui/BlockListModel.h"
 #include "shell/MenuBar1.h"
+#include "shell/MessageText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -186,7 +187,7 @@ private:
         if (!box || box->objectName() != u"DO4EditorMessage" || box->property("read").toBool())
             return;
         box->setProperty("read", true);
-        mShown.append(box->text());
+        mShown.append(MessageText::Whole(box));
         box->button(QMessageBox::Ok)->click();
     }
     QTimer mTimer;
@@ -1144,7 +1145,7 @@ void tst_DO4EditorFlow::oneRuleForBlockNames()
     if (how == u"page") {
         WhenModal([&refusal](QWidget *modal) {
             if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-                refusal = box->text();
+                refusal = MessageText::Whole(box);
                 box->button(QMessageBox::Ok)->click();
             }
         });
@@ -1290,7 +1291,7 @@ void tst_DO4EditorFlow::fileWithoutBlocksSavesTheProgramTheListShows()
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
             return;
-        asked.append(box->text());
+        asked.append(MessageText::Whole(box));
         for (QAbstractButton *button : box->buttons())
             if (box->buttonRole(button) == QMessageBox::AcceptRole)
                 return button->click();

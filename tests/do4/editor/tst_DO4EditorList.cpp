@@ -7,6 +7,7 @@
 #include "do4/editor/NewBlockWin.h"
 #include "do4/editor/ui/BlockListModel.h"
 #include "shell/MenuBar1.h"
+#include "shell/MessageText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -339,7 +340,7 @@ void tst_DO4EditorList::cancelledDeleteChangesNothing()
         auto *box = qobject_cast<QMessageBox *>(modal);
         if (!box)
             return;
-        question = box->text();
+        question = MessageText::Whole(box);
         box->findChild<QPushButton *>(QStringLiteral("CancelPB"))->click();
     });
     Click(w->DeleteBB());

@@ -7,6 +7,7 @@
 #include "do4/editor/ui/ColorRect.h"
 #include "do4/editor/ui/PickerButton.h"
 #include "do4/model/Do4Document.h"
+#include "shell/MessageText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -67,7 +68,7 @@ private:
         } else if (auto *box = qobject_cast<QMessageBox *>(modal);
                    box && !mColour.isValid() && mFile.isEmpty()) {
             Seen(modal);
-            text = box->text() + u' ' + box->informativeText();
+            text = MessageText::Whole(box) + u' ' + box->informativeText();
             box->button(mButton)->click();
         }
     }

@@ -6,6 +6,7 @@
 #include "do4/editor/ui/BlockListModel.h"
 #include "do4/model/NewDocTemplate.h"
 #include "shell/MenuBar1.h"
+#include "shell/MessageText.h"
 #include "shell/WindowMenuItem.h"
 
 #include <QApplication>
@@ -44,7 +45,7 @@ void CloseNextMessage(QString *text)
             CloseNextMessage(text);
             return;
         }
-        *text = box->text();
+        *text = MessageText::Whole(box);
         box->accept();
     });
 }
@@ -116,7 +117,7 @@ public:
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (!box || !box->isVisible())
                 return;
-            mTexts.append(box->text());
+            mTexts.append(MessageText::Whole(box));
             if (QAbstractButton *b = box->button(button))
                 b->click();
             else
@@ -320,7 +321,7 @@ private slots:
             if (!box || box->objectName() != QLatin1String("ReplaceQuestion"))
                 return;
             poll.stop();
-            asked = box->text();
+            asked = MessageText::Whole(box);
             box->button(QMessageBox::Cancel)->click();
         });
         poll.start(5);

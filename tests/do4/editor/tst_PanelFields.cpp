@@ -9,6 +9,7 @@
 #include "do4/editor/PanelFixture.h"
 #include "do4/editor/ui/BlockListModel.h"
 #include "do4/model/Do4Document.h"
+#include "shell/MessageText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -188,7 +189,7 @@ void tst_PanelFields::AddThroughDialog(int type)
 void tst_PanelFields::RefuseQuestions()
 {
     if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-        mQuestions << box->text() + u' ' + box->informativeText();
+        mQuestions << MessageText::Whole(box) + u' ' + box->informativeText();
         box->reject();
     }
 }
