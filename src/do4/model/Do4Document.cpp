@@ -685,18 +685,17 @@ Do4SaveResult Do4Document::SaveData(const QString &file)
     const QFileInfo target(file);
     const bool ownFile
         = !mFile.isEmpty() && QFileInfo(mFile).absoluteFilePath() == target.absoluteFilePath();
+    // A user who may not change the file changes nothing: replacing the
+    // backup would lose the version before and, in a folder that lets only a
+    // file's owner replace it, lock the file's owner out of every later save.
+    if (target.exists() && !target.isWritable())
+        return {
+            Do4SaveResult::NotWritable, target.fileName() + QStringLiteral("is not Writeable...")};
     // The backup takes the file's present content only together with the new
     // content, so a failed save leaves both the file and the old backup as they were.
     AtomicSave save;
     if (ownFile && !StageBackup(save, file))
         return BackupFailure(target, save);
-    if (target.exists() && !target.isWritable()) {
-        // The file's own protection refuses the save; its backup is still made.
-        if (!save.Commit())
-            return SaveFailure(target, save);
-        return {
-            Do4SaveResult::NotWritable, target.fileName() + QStringLiteral("is not Writeable...")};
-    }
     if (save.ok())
         save.Add(file, mDataNowSJIS);
     if (!save.ok() || !save.Commit())

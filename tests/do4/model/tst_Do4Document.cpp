@@ -1,3 +1,4 @@
+#include "ActAs.h"
 #include "FileProtection.h"
 #include "FullCard.h"
 #include "UnwritableFile.h"
@@ -119,6 +120,8 @@ private slots:
     void backupNames_data();
     void backupNames();
     void readOnlyFileIsReported();
+    void refusedSaveChangesNothing_data();
+    void refusedSaveChangesNothing();
     void backupNameIsNeverFollowed_data();
     void backupNameIsNeverFollowed();
     void backupKeepsTheProgramsProtection_data();
@@ -905,8 +908,90 @@ void tst_Do4Document::readOnlyFileIsReported()
         QCOMPARE(r.message, QString("prog.DO4is not Writeable..."));
     }
     QCOMPARE(ReadFile(path), TemplateBytes());
-    QCOMPARE(ReadFile(dir.filePath("progx.DO4")), TemplateBytes());
+    QVERIFY(!QFileInfo::exists(dir.filePath("progx.DO4")));
     QVERIFY(doc.IsDirty());
+}
+
+void tst_Do4Document::refusedSaveChangesNothing_data()
+{
+    QTest::addColumn<bool>("sticky"); // a shared folder that lets only a file's owner replace it
+    QTest::addColumn<bool>("olderBackup");
+    QTest::newRow("refused save replaced the older backup") << false << true;
+    QTest::newRow("refused save made a backup of its own") << false << false;
+    QTest::newRow("refused save in a sticky folder locked the author out") << true << false;
+    QTest::newRow("refused save in a sticky folder failed on the author's backup") << true << true;
+}
+
+// A user who may read the author's program but not write it saves it: the
+// save is refused with the same message, and neither the program nor its
+// backup changes, so the author's own saves go on as before.
+void tst_Do4Document::refusedSaveChangesNothing()
+{
+    QFETCH(bool, sticky);
+    QFETCH(bool, olderBackup);
+    if (geteuid() != 0)
+        QSKIP("only the super-user may act as another user");
+    constexpr uid_t kAuthor = 1000;
+    constexpr gid_t kAuthorGroup = 1000;
+    QTemporaryDir drop;
+    QVERIFY(drop.isValid());
+    const QByteArray folder = QFile::encodeName(drop.path());
+    QVERIFY(chmod(folder.constData(), sticky ? 01777 : 0777) == 0);
+    const QString path = drop.filePath("d.DO4");
+    const QString backup = drop.filePath("dx.DO4");
+    QVERIFY(WriteFile(path, TemplateBytes()));
+    if (olderBackup)
+        QVERIFY(WriteFile(backup, "the version before"));
+    for (const QString &file : {path, backup}) {
+        const QByteArray native = QFile::encodeName(file);
+        if (QFileInfo::exists(file))
+            QVERIFY(chown(native.constData(), kAuthor, kAuthorGroup) == 0
+                && chmod(native.constData(), 0664) == 0);
+    }
+    const auto status = [](const QString &file) {
+        struct stat st = {};
+        if (stat(QFile::encodeName(file).constData(), &st) != 0)
+            return QString("<none>");
+        return QStringLiteral("inode %1 owner %2:%3 mode %4")
+            .arg(st.st_ino)
+            .arg(st.st_uid)
+            .arg(st.st_gid)
+            .arg(st.st_mode & 07777, 0, 8);
+    };
+    const QString programBefore = status(path);
+    const QString backupBefore = status(backup);
+    const QByteArray backupBytes = ReadFile(backup);
+    const QStringList entries = QDir(drop.path()).entryList(QDir::AllEntries | QDir::Hidden);
+
+    Do4Document doc;
+    ReadAndChange(doc, path);
+    Do4SaveResult refused;
+    {
+        ActAs other; // not in the author's group
+        QVERIFY(other.holds());
+        refused = doc.SaveData(path);
+    }
+    QCOMPARE(refused.status, Do4SaveResult::NotWritable);
+    QCOMPARE(refused.message, QString("d.DO4is not Writeable..."));
+    QVERIFY(doc.IsDirty());
+    QCOMPARE(ReadFile(path), TemplateBytes());
+    QCOMPARE(status(path), programBefore);
+    QCOMPARE(ReadFile(backup), backupBytes);
+    QCOMPARE(status(backup), backupBefore);
+    QCOMPARE(QDir(drop.path()).entryList(QDir::AllEntries | QDir::Hidden), entries);
+
+    // The author's save still works, and keeps the program as it was.
+    Do4Document own;
+    ReadAndChange(own, path);
+    Do4SaveResult saved;
+    {
+        ActAs author(kAuthor, kAuthorGroup);
+        QVERIFY(author.holds());
+        saved = own.SaveData(path);
+    }
+    QVERIFY2(saved.ok(), qPrintable(saved.message));
+    QCOMPARE(ReadFile(backup), TemplateBytes());
+    QVERIFY(ReadFile(path).contains("name=\"changed\""));
 }
 
 void tst_Do4Document::backupNameIsNeverFollowed_data()
