@@ -54,9 +54,13 @@ QString ReservedNote(const QByteArray &reserved)
         .arg(QString::fromLatin1(reserved.toHex(' ').toUpper()));
 }
 
-QString Save(const QString &path, int selection, const QByteArray &reserved)
+QString Save(const QString &path, int selection, const QByteArray &reserved, unsigned newFileLimit)
 {
-    return AtomicSave::Write(path, Bytes(selection, reserved));
+    AtomicSave save;
+    save.LimitNewFiles(newFileLimit);
+    if (save.Add(path, Bytes(selection, reserved)))
+        save.Commit();
+    return save.Message();
 }
 
 } // namespace CharacterFile

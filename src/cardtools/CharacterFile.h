@@ -40,7 +40,9 @@ Loaded Load(const QString &path);
 QString ReservedNote(const QByteArray &reserved);
 
 // Writes the record atomically, `reserved` as for Bytes; an empty text on
-// success, else the reason.
-QString Save(const QString &path, int selection, const QByteArray &reserved = {});
+// success, else the reason. A file made anew is no more open than
+// `newFileLimit` allows (see AtomicSave::LimitNewFiles).
+QString Save(const QString &path, int selection, const QByteArray &reserved = {},
+    unsigned newFileLimit = 07777);
 
 } // namespace CharacterFile

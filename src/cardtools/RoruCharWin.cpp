@@ -177,7 +177,9 @@ void RoruCharWin::PushButton2_Action()
         return;
     if (!ChangedFileQuestion::MaySave(this, stamp, target))
         return;
-    const QString failure = CharacterFile::Save(target, Selection(), reserved);
+    // A file moved away since it was read is made anew no more open than it was.
+    const QString failure
+        = CharacterFile::Save(target, Selection(), reserved, stamp.NewFileLimit(target));
     if (!failure.isEmpty()) {
         StatusLv->Show(failure);
         return;

@@ -398,7 +398,12 @@ void StartupEditor::SavePB_Action()
     if (!ChangedFileQuestion::MaySave(this, mStamp, mStartUpFile))
         return;
     mSaved.clear();
-    mFailure = AtomicSave::Write(mStartUpFile, written.bytes);
+    // A file moved away since it was read is made anew no more open than it was.
+    AtomicSave save;
+    save.LimitNewFiles(mStamp.NewFileLimit(mStartUpFile));
+    if (save.Add(mStartUpFile, written.bytes))
+        save.Commit();
+    mFailure = save.Message();
     if (mFailure.isEmpty()) {
         mStartUpData = StartupSettings::Document(written.bytes);
         mStamp = FileStamp::Take(mStartUpFile, written.bytes);

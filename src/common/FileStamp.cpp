@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,6 +19,9 @@ struct Status
     bool exists = false;
     qint64 size = -1;
     qint64 modifiedNs = 0;
+    unsigned mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
 };
 
 Status StatusOf(const QString &path)
@@ -24,7 +30,8 @@ Status StatusOf(const QString &path)
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return {};
     return {true, qint64(status.st_size),
-        qint64(status.st_mtim.tv_sec) * 1000000000 + qint64(status.st_mtim.tv_nsec)};
+        qint64(status.st_mtim.tv_sec) * 1000000000 + qint64(status.st_mtim.tv_nsec),
+        unsigned(status.st_mode & 07777), status.st_uid, status.st_gid};
 }
 
 QByteArray Digest(const QByteArray &bytes)
@@ -55,6 +62,9 @@ FileStamp FileStamp::Take(const QString &path, const QByteArray &bytes)
     stamp.mFile = Absolute(path);
     stamp.mSize = status.size;
     stamp.mModifiedNs = status.modifiedNs;
+    stamp.mMode = status.mode;
+    stamp.mOwner = status.owner;
+    stamp.mGroup = status.group;
     if (bytes.size() <= kContentLimit)
         stamp.mDigest = Digest(bytes);
     return stamp;
@@ -76,10 +86,19 @@ bool FileStamp::LeadsElsewhere(const QString &path) const
     return !mFile.isEmpty() && !now.isEmpty() && now != mIdentity && Absolute(path) == mFile;
 }
 
+bool FileStamp::Gone(const QString &path) const
+{
+    struct stat status = {};
+    return !mFile.isEmpty() && Absolute(path) == mFile
+        && ::lstat(QFile::encodeName(path).constData(), &status) != 0 && errno == ENOENT;
+}
+
 bool FileStamp::ChangedOnDisk(const QString &path) const
 {
     if (mFile.isEmpty())
         return false;
+    if (Gone(path))
+        return true;
     if (Identity(path) != mIdentity)
         return LeadsElsewhere(path);
     const Status now = StatusOf(path);
@@ -98,9 +117,29 @@ bool FileStamp::ChangedOnDisk(const QString &path) const
     return now.modifiedNs != mModifiedNs;
 }
 
+unsigned FileStamp::NewFileLimit(const QString &path) const
+{
+    if (mFile.isEmpty() || Absolute(path) != mFile)
+        return 07777;
+    unsigned limit = mMode;
+    if (::geteuid() != mOwner)
+        limit &= ~unsigned(S_ISUID);
+    struct stat folder = {};
+    const bool handsDown
+        = ::stat(QFile::encodeName(QFileInfo(mFile).absolutePath()).constData(), &folder) == 0
+        && (folder.st_mode & S_ISGID);
+    if ((handsDown ? folder.st_gid : ::getegid()) != mGroup)
+        limit = (limit & ~unsigned(S_ISGID | 070)) | ((limit & 07) << 3);
+    return limit;
+}
+
 QString FileStamp::Question(const QString &path) const
 {
     const QString name = Absolute(path);
+    if (Gone(path))
+        return QStringLiteral("%1 was moved or deleted after this window read or saved it. "
+                              "Saving makes it anew. Save anyway?")
+            .arg(QDir::toNativeSeparators(name));
     if (LeadsElsewhere(path)) {
         const QString now = Identity(path);
         const QString read = mIdentity == mFile

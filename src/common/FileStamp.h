@@ -29,15 +29,27 @@ public:
     // its modification time (the same bytes written again lose nothing). For
     // the stamped name: when it now leads to another file than the one
     // stamped (a link put there, re-pointed or replaced by a file), as the
-    // save would write into a file the window never read.
+    // save would write into a file the window never read; and when nothing
+    // stands there any more (the file moved or deleted), as the save would
+    // make it anew where its owner may have meant it gone.
     bool ChangedOnDisk(const QString &path) const;
+
+    // How open a file a save makes anew at `path` may be, as permission and
+    // set-ID bits: at the stamped name, no more than the stamped file gave,
+    // so that a file moved away is not made again open to users it kept out;
+    // 07777 (no limit) at any other name. The new file belongs to the saver:
+    // where its group (the folder's, in a folder that hands its group down,
+    // else the saver's) is not the stamped file's group, that group gets no
+    // more than everyone else got, and a set-ID bit for another owner or
+    // group is dropped.
+    unsigned NewFileLimit(const QString &path) const;
 
     // The stamped file's name, absolute; empty when none is.
     const QString &File() const { return mFile; }
 
     // What a window asks before a save replaces `path`, which ChangedOnDisk
     // found changed: it names the file, and where the name now leads when
-    // that is another file.
+    // that is another file, or that nothing stands there now.
     QString Question(const QString &path) const;
 
 private:
@@ -46,10 +58,16 @@ private:
     static QString Identity(const QString &path);
     // Whether `path` is the stamped name, now leading to another file.
     bool LeadsElsewhere(const QString &path) const;
+    // Whether `path` is the stamped name, and nothing stands there now (not
+    // even a link).
+    bool Gone(const QString &path) const;
 
     QString mFile;
     QString mIdentity;
     qint64 mSize = -1;
     qint64 mModifiedNs = 0;
+    unsigned mMode = 07777;
+    uint mOwner = 0;
+    uint mGroup = 0;
     QByteArray mDigest; // of the content; empty when it is not compared
 };

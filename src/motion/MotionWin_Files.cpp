@@ -138,10 +138,12 @@ bool MotionWin::SaveRow(int row, const QString &text)
     QString file = item->data(kFileRole).toString();
     if (file.isEmpty())
         file = AskScriptFile(item->text());
-    if (file.isEmpty()
-        || !ChangedFileQuestion::MaySave(this, item->data(kStampRole).value<FileStamp>(), file))
+    const FileStamp stamp = item->data(kStampRole).value<FileStamp>();
+    if (file.isEmpty() || !ChangedFileQuestion::MaySave(this, stamp, file))
         return false;
-    const QString problem = ScriptFile::Write(file, text, item->data(kLineEndRole).toString());
+    // A file moved away since it was read is made anew no more open than it was.
+    const QString problem = ScriptFile::Write(
+        file, text, item->data(kLineEndRole).toString(), stamp.NewFileLimit(file));
     if (!problem.isEmpty()) {
         ShowNote(QStringLiteral("SaveFailed"), problem);
         return false;

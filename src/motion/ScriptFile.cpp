@@ -408,13 +408,18 @@ QString WithLineEnds(const QString &original, const QString &text, const QString
     return written;
 }
 
-QString Write(const QString &path, const QString &text, const QString &lineEnd)
+QString Write(
+    const QString &path, const QString &text, const QString &lineEnd, unsigned newFileLimit)
 {
     // The file being replaced is the script as it was read: the lines the
     // text still holds keep their own line ends from it.
     const RegularFile::Result replaced = RegularFile::Read(path, kMaxScriptBytes);
     const QString original = replaced.ok() ? Decode(replaced.bytes) : QString();
-    return AtomicSave::Write(path, Encode(WithLineEnds(original, text, lineEnd)));
+    AtomicSave save;
+    save.LimitNewFiles(newFileLimit);
+    if (save.Add(path, Encode(WithLineEnds(original, text, lineEnd))))
+        save.Commit();
+    return save.Message();
 }
 
 QString ForTextArea(const QString &text)

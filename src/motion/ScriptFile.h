@@ -24,10 +24,11 @@ struct ReadResult
 ReadResult Read(const QString &path);
 // Replaces the file in one step, so a failed write keeps its old content.
 // The lines of `text` that the file being replaced holds unchanged keep the
-// line end they have there; every other LF is written as `lineEnd`. Returns
-// why it failed, or "".
-QString Write(
-    const QString &path, const QString &text, const QString &lineEnd = QStringLiteral("\n"));
+// line end they have there; every other LF is written as `lineEnd`. A file
+// made anew is no more open than `newFileLimit` allows (see
+// AtomicSave::LimitNewFiles). Returns why it failed, or "".
+QString Write(const QString &path, const QString &text,
+    const QString &lineEnd = QStringLiteral("\n"), unsigned newFileLimit = 07777);
 // `text` (lines separated by LF) as written over `original` (the text as read,
 // with its own line ends): each line that stands unchanged in `original`
 // keeps its end from there, a new or changed line ends with `lineEnd`; an

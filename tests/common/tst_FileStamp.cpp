@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // Tells a save whether the file it would replace changed on disk since the
 // window read or saved it.
@@ -38,9 +39,17 @@ public:
         LinkMadeFile, // a link, then a file of its own
         LinkMadeAgain, // a link, then a new link to the same file
     };
+    // What became of the file the window read.
+    enum class Away {
+        Moved, // renamed within its folder
+        Deleted,
+        LinkDeleted, // read through a link, which was then deleted
+        LinkLeftDangling, // read through a link, whose file was then moved
+    };
     Q_ENUM(Change)
     Q_ENUM(Stamp)
     Q_ENUM(Scene)
+    Q_ENUM(Away)
 
 private slots:
     void changedOnDisk_data();
@@ -51,6 +60,10 @@ private slots:
     void nameLeadingToAnotherFile_data();
     void nameLeadingToAnotherFile();
     void questionNamesTheFile();
+    void fileGoneSinceItWasRead_data();
+    void fileGoneSinceItWasRead();
+    void newFileLetsInNoOneTheFileKeptOut_data();
+    void newFileLetsInNoOneTheFileKeptOut();
 
 private:
     static void Put(const QString &path, const QByteArray &bytes)
@@ -100,7 +113,7 @@ void tst_FileStamp::changedOnDisk_data()
         << Stamp::ReadHere << Change::SameSizeAndTime << true;
     QTest::newRow("stamp read from the file taken for changed")
         << Stamp::ReadHere << Change::None << false;
-    QTest::newRow("deleted file asked about") << Stamp::Bytes << Change::Deleted << false;
+    QTest::newRow("deleted file made anew silently") << Stamp::Bytes << Change::Deleted << true;
     QTest::newRow("second save after a save asked again")
         << Stamp::Bytes << Change::SavedAndStampedAgain << false;
     QTest::newRow("new document asked about") << Stamp::None << Change::Longer << false;
@@ -253,6 +266,103 @@ void tst_FileStamp::questionNamesTheFile()
     const QString question = stamp.Question(path);
     QVERIFY2(question.contains(QDir::toNativeSeparators(path)), qPrintable(question));
     QVERIFY2(question.endsWith(QStringLiteral("Save anyway?")), qPrintable(question));
+}
+
+void tst_FileStamp::fileGoneSinceItWasRead_data()
+{
+    QTest::addColumn<Away>("away");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("moved file made anew silently") << Away::Moved << true;
+    QTest::newRow("deleted file made anew silently") << Away::Deleted << true;
+    QTest::newRow("deleted link made a file silently") << Away::LinkDeleted << true;
+    // The save refuses a link to nothing itself, and says so.
+    QTest::newRow("dangling link asked about as though gone") << Away::LinkLeftDangling << false;
+}
+
+void tst_FileStamp::fileGoneSinceItWasRead()
+{
+    QFETCH(Away, away);
+    QFETCH(bool, asks);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("q.DO4"));
+    const QString read = dir.filePath(QStringLiteral("read.DO4"));
+    const bool throughLink = away == Away::LinkDeleted || away == Away::LinkLeftDangling;
+    Put(throughLink ? read : path, kLoaded);
+    if (throughLink)
+        QVERIFY(QFile::link(QStringLiteral("read.DO4"), path));
+    QVERIFY(QFile::setPermissions(
+        throughLink ? read : path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const FileStamp stamp = FileStamp::Take(path, kLoaded);
+    switch (away) {
+    case Away::Moved:
+        QVERIFY(QFile::rename(path, dir.filePath(QStringLiteral("q-archived.DO4"))));
+        break;
+    case Away::Deleted:
+    case Away::LinkDeleted:
+        QVERIFY(QFile::remove(path));
+        break;
+    case Away::LinkLeftDangling:
+        QVERIFY(QFile::rename(read, dir.filePath(QStringLiteral("read-archived.DO4"))));
+        break;
+    }
+    QCOMPARE(stamp.ChangedOnDisk(path), asks);
+    // A file made anew there is no more open than the one read (0640).
+    QCOMPARE(stamp.NewFileLimit(path), 0640u);
+    // Any other name is a new file of the user's own choosing.
+    QCOMPARE(stamp.NewFileLimit(dir.filePath(QStringLiteral("new.DO4"))), 07777u);
+    QVERIFY(!stamp.ChangedOnDisk(dir.filePath(QStringLiteral("new.DO4"))));
+    if (!asks)
+        return;
+    const QString question = stamp.Question(path);
+    QVERIFY2(question.startsWith(QDir::toNativeSeparators(path) + " was moved or deleted"),
+        qPrintable(question));
+    QVERIFY2(question.endsWith(QStringLiteral("Saving makes it anew. Save anyway?")),
+        qPrintable(question));
+}
+
+void tst_FileStamp::newFileLetsInNoOneTheFileKeptOut_data()
+{
+    // The saver is this process (the super-user, of group 0): a file made
+    // anew is its own, of its group or of the folder's handed down.
+    QTest::addColumn<uint>("owner");
+    QTest::addColumn<uint>("group");
+    QTest::addColumn<uint>("mode");
+    QTest::addColumn<int>("folderGroup"); // handed down to new files; -1 for none
+    QTest::addColumn<uint>("limit");
+    QTest::newRow("the saver's own file narrowed") << 0u << 0u << 0640u << -1 << 0640u;
+    QTest::newRow("the saver's group let in where the file's group was")
+        << 1000u << 1000u << 0640u << -1 << 0600u;
+    QTest::newRow("the file's group handed down by the folder shut out")
+        << 1000u << 1000u << 0640u << 1000 << 0640u;
+    QTest::newRow("another folder group let in where the file's group was")
+        << 1000u << 1000u << 0664u << 2000 << 0644u;
+    QTest::newRow("set-ID bits of another owner and group given to the saver")
+        << 1000u << 1000u << 06750u << -1 << 0700u;
+    QTest::newRow("the saver's own set-ID bits dropped") << 0u << 0u << 06750u << -1 << 06750u;
+}
+
+void tst_FileStamp::newFileLetsInNoOneTheFileKeptOut()
+{
+    QFETCH(uint, owner);
+    QFETCH(uint, group);
+    QFETCH(uint, mode);
+    QFETCH(int, folderGroup);
+    QFETCH(uint, limit);
+    if (geteuid() != 0 || getegid() != 0)
+        QSKIP("only the super-user may give a file to another user");
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    if (folderGroup >= 0)
+        QVERIFY(chown(folder.constData(), 0, gid_t(folderGroup)) == 0
+            && chmod(folder.constData(), 02777) == 0);
+    const QString path = dir.filePath(QStringLiteral("q.DO4"));
+    Put(path, kLoaded);
+    const QByteArray native = QFile::encodeName(path);
+    QVERIFY(chown(native.constData(), owner, group) == 0);
+    QVERIFY(chmod(native.constData(), mode) == 0);
+    const FileStamp stamp = FileStamp::Take(path, kLoaded);
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(stamp.NewFileLimit(path), limit);
 }
 
 QTEST_GUILESS_MAIN(tst_FileStamp)

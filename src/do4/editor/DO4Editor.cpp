@@ -312,7 +312,8 @@ void DO4Editor::SaveData(const QString &f)
     if (file.isEmpty() || !ChangedFileQuestion::MaySave(this, mStamp, file))
         return;
     BusyCursor busy;
-    const Do4SaveResult result = mDoc.SaveData(file);
+    // A file moved away since it was read is made anew no more open than it was.
+    const Do4SaveResult result = mDoc.SaveData(file, mStamp.NewFileLimit(file));
     // The texts of the blocks may have been laid out again.
     mUi.lb->viewport()->update();
     if (!result.ok()) {

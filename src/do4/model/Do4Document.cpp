@@ -662,7 +662,7 @@ Do4SaveResult Do4Document::BackupFailure(const QFileInfo &target, const AtomicSa
                 QDir::toNativeSeparators(BackupPath(target.filePath())), save.Message())};
 }
 
-Do4SaveResult Do4Document::SaveData(const QString &file)
+Do4SaveResult Do4Document::SaveData(const QString &file, unsigned newFileLimit)
 {
     if (file.isEmpty())
         return {Do4SaveResult::NeedsFileChoice, QString()};
@@ -694,6 +694,7 @@ Do4SaveResult Do4Document::SaveData(const QString &file)
     // The backup takes the file's present content only together with the new
     // content, so a failed save leaves both the file and the old backup as they were.
     AtomicSave save;
+    save.LimitNewFiles(newFileLimit);
     if (ownFile && !StageBackup(save, file))
         return BackupFailure(target, save);
     if (save.ok())

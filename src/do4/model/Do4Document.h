@@ -57,8 +57,11 @@ public:
     // True when the current text differs from the text last saved (or read).
     bool IsDirty() const;
     // Saves to file; "" asks the window for a file (Save As). Saving to the
-    // document's own file first keeps its previous content as the backup.
-    Do4SaveResult SaveData(const QString &file);
+    // document's own file first keeps its previous content as the backup. A
+    // file the user may not write is refused before anything is written, the
+    // backup included. A file made anew is no more open than `newFileLimit`
+    // allows (see AtomicSave::LimitNewFiles).
+    Do4SaveResult SaveData(const QString &file, unsigned newFileLimit = 07777);
     // After every change of the blocks: EOF last, offsets, jump addresses from
     // IDs, every block's text, the current text.
     void ApplyBlockPos();
