@@ -1,5 +1,6 @@
 #include "ChangedOnDisk.h"
 #include "FullCard.h"
+#include "UnwritableFile.h"
 #include "common/Common.h"
 #include "do4/editor/DO4Editor.h"
 #include "do4/editor/PanelControls.h"
@@ -198,6 +199,37 @@ private slots:
         QVERIFY(w->IsDirty(false));
         QCOMPARE(Contents(path), original);
         QCOMPARE(Contents(backup), QByteArray("older"));
+        QCOMPARE(FullCard::Entries(card.path()), before);
+        delete w;
+    }
+
+    // A program the user may read but not write: Save says so and changes
+    // nothing, the older backup included, and the window keeps the edit.
+    void readOnlyProgramKeepsItsOlderBackup()
+    {
+        QTemporaryDir card;
+        const QString path = card.filePath("prog.DO4");
+        const QString backup = card.filePath("progx.DO4");
+        const QByteArray original = Fixture("every_type.DO4");
+        Put(path, original);
+        Put(backup, "the version before");
+        QPointer<DO4Editor> w = new DO4Editor;
+        w->ShowData(path, original);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        PanelControls::Rename(w, 2, QStringLiteral("edited"));
+        const QStringList before = FullCard::Entries(card.path());
+        QString message;
+        {
+            UnwritableFile readOnly(path);
+            QVERIFY2(readOnly.holds(), "could not make a read-only file");
+            CloseNextMessage(&message);
+            QTest::mouseClick(w->SaveBB(), Qt::LeftButton);
+        }
+        QCOMPARE(message, QStringLiteral("prog.DO4is not Writeable..."));
+        QVERIFY(w->IsDirty(false));
+        QVERIFY(w->SaveBB()->isEnabled());
+        QCOMPARE(Contents(path), original);
+        QCOMPARE(Contents(backup), QByteArray("the version before"));
         QCOMPARE(FullCard::Entries(card.path()), before);
         delete w;
     }
