@@ -35,13 +35,14 @@ public:
     bool ChangedOnDisk(const QString &path) const;
 
     // How open a file a save makes anew at `path` may be, as permission and
-    // set-ID bits: at the stamped name, no more than the stamped file gave,
+    // set-ID bits: at the stamped name, no more than the stamped file gave
+    // (its owning group what its own ACL entry gave, where an ACL names others),
     // so that a file moved away is not made again open to users it kept out;
     // 07777 (no limit) at any other name. The new file belongs to the saver:
     // where its group (the folder's, in a folder that hands its group down,
     // else the saver's) is not the stamped file's group, that group gets no
-    // more than everyone else got, and a set-ID bit for another owner or
-    // group is dropped.
+    // more than both the file's group and everyone else got, and a set-ID bit
+    // for another owner or group is dropped.
     unsigned NewFileLimit(const QString &path) const;
 
     // The stamped file's name, absolute; empty when none is.

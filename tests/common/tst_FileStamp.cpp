@@ -1,5 +1,7 @@
 #include "common/FileStamp.h"
 
+#include "FileProtection.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -328,17 +330,23 @@ void tst_FileStamp::newFileLetsInNoOneTheFileKeptOut_data()
     QTest::addColumn<uint>("group");
     QTest::addColumn<uint>("mode");
     QTest::addColumn<int>("folderGroup"); // handed down to new files; -1 for none
+    QTest::addColumn<QString>("acl"); // entries added to the file's ACL
     QTest::addColumn<uint>("limit");
-    QTest::newRow("the saver's own file narrowed") << 0u << 0u << 0640u << -1 << 0640u;
+    QTest::newRow("the saver's own file narrowed") << 0u << 0u << 0640u << -1 << "" << 0640u;
     QTest::newRow("the saver's group let in where the file's group was")
-        << 1000u << 1000u << 0640u << -1 << 0600u;
+        << 1000u << 1000u << 0640u << -1 << "" << 0600u;
     QTest::newRow("the file's group handed down by the folder shut out")
-        << 1000u << 1000u << 0640u << 1000 << 0640u;
+        << 1000u << 1000u << 0640u << 1000 << "" << 0640u;
     QTest::newRow("another folder group let in where the file's group was")
-        << 1000u << 1000u << 0664u << 2000 << 0644u;
+        << 1000u << 1000u << 0664u << 2000 << "" << 0644u;
+    QTest::newRow("the saver's group let in where the file's group was shut out")
+        << 1000u << 1000u << 0604u << -1 << "" << 0604u;
     QTest::newRow("set-ID bits of another owner and group given to the saver")
-        << 1000u << 1000u << 06750u << -1 << 0700u;
-    QTest::newRow("the saver's own set-ID bits dropped") << 0u << 0u << 06750u << -1 << 06750u;
+        << 1000u << 1000u << 06750u << -1 << "" << 0700u;
+    QTest::newRow("the saver's own set-ID bits dropped")
+        << 0u << 0u << 06750u << -1 << "" << 06750u;
+    QTest::newRow("the group given the mask a named user had")
+        << 0u << 0u << 0640u << -1 << "g::r--,u:4321:rw-" << 0640u;
 }
 
 void tst_FileStamp::newFileLetsInNoOneTheFileKeptOut()
@@ -347,6 +355,7 @@ void tst_FileStamp::newFileLetsInNoOneTheFileKeptOut()
     QFETCH(uint, group);
     QFETCH(uint, mode);
     QFETCH(int, folderGroup);
+    QFETCH(QString, acl);
     QFETCH(uint, limit);
     if (geteuid() != 0 || getegid() != 0)
         QSKIP("only the super-user may give a file to another user");
@@ -360,6 +369,13 @@ void tst_FileStamp::newFileLetsInNoOneTheFileKeptOut()
     const QByteArray native = QFile::encodeName(path);
     QVERIFY(chown(native.constData(), owner, group) == 0);
     QVERIFY(chmod(native.constData(), mode) == 0);
+    if (!acl.isEmpty()) {
+        const FileProtection::Run set = FileProtection::SetAcl(path, acl);
+        if (set.unsupported)
+            QSKIP("the file system keeps no ACLs here");
+        QVERIFY2(set.problem.isEmpty(), qPrintable(set.problem));
+        QCOMPARE(QFileInfo(path).permissions() & QFile::WriteGroup, QFile::WriteGroup);
+    }
     const FileStamp stamp = FileStamp::Take(path, kLoaded);
     QVERIFY(QFile::remove(path));
     QCOMPARE(stamp.NewFileLimit(path), limit);
