@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/DO4Documents.h"
+#include "app/EndSignals.h"
 #include "app/ToolWin.h"
 #include "app/ToolWindows.h"
 #include "common/Common.h"
@@ -15,11 +16,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QThreadPool>
 #include <QWidget>
 
 namespace {
@@ -49,6 +52,24 @@ App *App::Get()
     if (!gApp)
         gApp = new App;
     return gApp;
+}
+
+int App::Run(const QStringList &documents)
+{
+    App *app = Get();
+    connect(app, &App::QuitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    EndSignals::Watch(app, [app] { app->EndWithoutQuestions(); });
+    // Files named on the command line (as a file manager passes them) are
+    // opened as the system's open-document requests, once the run has begun.
+    QMetaObject::invokeMethod(
+        app, [app, documents] { app->Launch(documents); }, Qt::QueuedConnection);
+    const int status = QApplication::exec();
+    Release();
+    // An export abandoned as its window closed removes its temporary files on
+    // the thread pool: the program ends only once they are gone, whatever
+    // ended the run.
+    QThreadPool::globalInstance()->waitForDone();
+    return status;
 }
 
 void App::Release()
@@ -227,6 +248,52 @@ void App::GetReturn(int code, const QByteArray &data)
 void App::Quit()
 {
     ToolWin::Get()->close();
+}
+
+void App::EndWithoutQuestions()
+{
+    // A second signal while the run ends changes nothing: what the first
+    // began is carried through.
+    if (mEnding)
+        return;
+    mEnding = true;
+    UnsavedWork::DiscardWithoutAsking();
+    EndOnceNoDialogIsUp();
+}
+
+// A signal is read on the window thread, between events: a save there runs
+// from start to end within one event, so the signal is read after it has
+// finished or failed, never in its middle. A dialog's own event loop reads it
+// too, so the dialog is closed first (each answer that closing gives is "do
+// not": no save, no choice) and the windows are closed once its loop has
+// returned to the code that opened it.
+void App::EndOnceNoDialogIsUp()
+{
+    // One that stays up is left to the end of the loop, which ends its loop too.
+    bool closed = false;
+    while (QWidget *popup = QApplication::activePopupWidget()) {
+        popup->close();
+        if (QApplication::activePopupWidget() == popup)
+            break;
+        closed = true;
+    }
+    while (QWidget *modal = QApplication::activeModalWidget()) {
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        if (QApplication::activeModalWidget() == modal)
+            break;
+        closed = true;
+    }
+    if (closed) {
+        QMetaObject::invokeMethod(this, &App::EndOnceNoDialogIsUp, Qt::QueuedConnection);
+        return;
+    }
+    Quit();
+    // A window that still refused to close is closed with the rest once the
+    // event loop is over.
+    emit QuitRequested();
 }
 
 bool App::CloseOtherWindows()

@@ -13,6 +13,12 @@ class App : public QObject
     Q_OBJECT
 public:
     static App *Get();
+    // The program's run, once the application object exists: the end signals
+    // are watched, `documents` opened as Launch opens them, and once the event
+    // loop ends every window is closed and every write still running off the
+    // window thread has finished (an abandoned one has removed its
+    // temporaries). Returns the event loop's status.
+    static int Run(const QStringList &documents);
     // Closes every window and drops the application object, the shared menus
     // and the held pictures; called after the event loop, before QApplication goes.
     static void Release();
@@ -47,6 +53,11 @@ public:
     // work has had its question answered; false when one is cancelled (no
     // window closes then) or a window refuses to close.
     bool CloseOtherWindows();
+    // Ends the run as Quit does, but asks nothing: unsaved work is dropped,
+    // any dialog that is up is closed, and the run ends even where a window
+    // would not close (it is closed with the others when the loop is over).
+    // What the end signals do; called again while ending, it does nothing.
+    void EndWithoutQuestions();
 
 signals:
     // The run should end; main() ends the event loop on it.
@@ -59,4 +70,9 @@ protected:
 private:
     App();
     void AddMenuHandlers();
+    // Closes the dialogs that are up and tries again once their own event
+    // loops have returned; with none up, quits.
+    void EndOnceNoDialogIsUp();
+
+    bool mEnding = false;
 };

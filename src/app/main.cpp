@@ -1,12 +1,14 @@
 #include "app/App.h"
+#include "app/EndSignals.h"
 #include "common/Common.h"
 
 #include <QApplication>
 #include <QStringList>
-#include <QTimer>
 
 int main(int argc, char *argv[])
 {
+    // First, so that a signal while the program starts ends it in order too.
+    EndSignals::Catch();
     Common::KeepLargeBuffersInHeap();
     Common::ResetGlobals();
     QApplication application(argc, argv);
@@ -14,17 +16,5 @@ int main(int argc, char *argv[])
     // The palette's close quits, whatever other windows are open; windows
     // closing on their own never do.
     QApplication::setQuitOnLastWindowClosed(false);
-
-    App *app = App::Get();
-    QObject::connect(
-        app, &App::QuitRequested, &application, &QCoreApplication::quit, Qt::QueuedConnection);
-
-    // Files named on the command line (as a file manager passes them) are
-    // opened as the system's open-document requests, once the run has begun.
-    const QStringList documents = application.arguments().mid(1);
-    QTimer::singleShot(0, app, [app, documents] { app->Launch(documents); });
-
-    const int status = QApplication::exec();
-    App::Release();
-    return status;
+    return App::Run(application.arguments().mid(1));
 }

@@ -4,6 +4,10 @@
 #include <QMessageBox>
 #include <QWidget>
 
+namespace {
+bool gDiscardWithoutAsking = false;
+} // namespace
+
 UnsavedWork *UnsavedWork::Of(QWidget *window)
 {
     return dynamic_cast<UnsavedWork *>(window);
@@ -12,6 +16,8 @@ UnsavedWork *UnsavedWork::Of(QWidget *window)
 bool UnsavedWork::AskToSave(
     QWidget *window, const QString &question, const std::function<bool()> &save)
 {
+    if (gDiscardWithoutAsking)
+        return true;
     QMessageBox box(QMessageBox::Warning, window->windowTitle(), question,
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, window);
     box.setObjectName(QStringLiteral("UnsavedQuestion"));
@@ -26,4 +32,14 @@ bool UnsavedWork::AskToSave(
     default:
         return false;
     }
+}
+
+void UnsavedWork::DiscardWithoutAsking()
+{
+    gDiscardWithoutAsking = true;
+}
+
+bool UnsavedWork::DiscardsWithoutAsking()
+{
+    return gDiscardWithoutAsking;
 }

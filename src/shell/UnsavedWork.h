@@ -28,8 +28,13 @@ public:
     // Asks `question` (which names the file) with Save, Discard and Cancel,
     // Save the default and Escape Cancel. Save runs `save`, which says whether
     // the work is now saved. True when the work may go: saved, or discarded.
+    // Once the run ends by a signal nobody is there to answer: AskToSave
+    // then asks nothing and drops the work, and so does every other question
+    // a window asks before it closes. Never switched off again.
     static bool AskToSave(
         QWidget *window, const QString &question, const std::function<bool()> &save);
+    static void DiscardWithoutAsking();
+    static bool DiscardsWithoutAsking();
 
 protected:
     ~UnsavedWork() = default;

@@ -402,6 +402,8 @@ QMessageBox::StandardButton DO4Editor::AskPanelEdits()
     const BlockPanelData panel = PanelData();
     if (panel == mPanel || !panel.Differs(*shown))
         return QMessageBox::NoButton;
+    if (UnsavedWork::DiscardsWithoutAsking())
+        return QMessageBox::Discard;
     QMessageBox box(QMessageBox::Question, windowTitle(),
         QStringLiteral("Block %1 has changes that are not applied.").arg(shown->mID),
         QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel, this);
