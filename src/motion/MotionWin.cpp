@@ -177,9 +177,9 @@ MotionWin::MotionWin()
 MotionWin::~MotionWin()
 {
     // A start still reading its sounds stops decoding them, an export writing
-    // the card stops before its next file.
+    // the card stops at its next report.
     AbandonSoundRead();
-    AbandonExportWrite();
+    LetGoOfExports();
 }
 
 void MotionWin::Layout()
@@ -267,6 +267,8 @@ void MotionWin::PlaceControls()
             r.setHeight(std::max(0, r.height() + dy));
         widget->setGeometry(r);
     }
+    // A name on the export line gives way to the line's new width.
+    ShowExportLine();
 }
 
 void MotionWin::SetTabOrder()
@@ -383,6 +385,8 @@ void MotionWin::Event_Close()
         gMotionWin = nullptr;
     mClosing = true;
     EndPlayback();
+    // The window goes before an abandoned export could say how it ended.
+    LetGoOfExports();
     Common::G().PoseWinOpen = false;
     if (PoseWin *pose = PoseWin::IfOpen())
         pose->close();

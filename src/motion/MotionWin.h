@@ -63,8 +63,8 @@ public:
     QPushButton *SoundPB() const { return mSoundPB; }
     QWidget *Content() const { return mContent; }
 
-    // The line that tells how far the test export has written the card;
-    // hidden while none writes.
+    // The line that tells how far the test export has written the card, and
+    // then how it ended; hidden until the first export writes.
     QLabel *ExportLv() const { return mExportLv; }
 
     // Inserts a line (and a line end) over the selection of the script.
@@ -187,16 +187,24 @@ private:
     // folder and writes the test program there.
     void ExportScript(const MotionScript::ParseResult &result);
     // Writes the test program and its sounds into `folder` on the thread
-    // pool; ExportWritten goes on from there.
+    // pool; ExportEnded goes on from there.
     void WriteExport(const QString &folder, const TestExport::Program &program);
     void ShowExportProgress();
-    void ExportWritten();
-    // Stops waiting for the export's write: it stops before its next file and
-    // leaves the card as it was.
+    // Says on the export line how the export ended, or in a note when a
+    // later export has the line by now.
+    struct ExportRun;
+    void ExportEnded(std::shared_ptr<ExportRun> run);
+    // Abandons the latest export's write: it stops at its next report and
+    // leaves the card as it was, unless it is already replacing the card's
+    // files. Its line says which, and how it ended once it has.
     void AbandonExportWrite();
-    // Lets the window go of the export's write (its watcher is deleted
-    // later) and ends its progress line and wait cursor; the watcher.
-    QFutureWatcher<QString> *EndExportWrite();
+    // For the window's close: every export is abandoned and nothing of it
+    // comes back to the window.
+    void LetGoOfExports();
+    // Shows `lead` and then `tail` on the export line, the tail (a folder or
+    // file name) shortened in its middle when the line is too narrow.
+    void SetExportLine(const QString &lead, const QString &tail = QString());
+    void ShowExportLine();
     // One player per play step; `decoded` holds the files the script's check has read.
     void PrepareSounds(const QList<MotionScript::Step> &steps, const DecodedSounds &decoded);
     bool LineNeeded(const QList<MotionScript::Step> &steps) const;
@@ -258,10 +266,17 @@ private:
     // thread; null otherwise.
     QFutureWatcher<DecodedSounds> *mSoundRead = nullptr;
     SoundUse mSoundUse = SoundUse::Run;
-    // The test export writing the card off the window thread, with the reason
-    // it failed as its result; null otherwise.
-    QFutureWatcher<QString> *mExportWrite = nullptr;
+    // Between the window and an export's writing thread.
+    class ExportGate;
+    // The test exports writing the card off the window thread that have not
+    // ended yet, oldest first; all but the last were abandoned, it perhaps too.
+    QList<std::shared_ptr<ExportRun>> mExports;
+    // The exports begun so far; the export line tells of the latest.
+    quint64 mExportsBegun = 0;
     QLabel *mExportLv = nullptr;
+    // What the export line says; the tail gives way when the line is narrow.
+    QString mExportLead;
+    QString mExportTail;
     // Shows on mExportLv how far the write has got.
     QTimer *mExportTimer = nullptr;
     // The script as Execute read it, parsed again with its sounds once they are decoded.

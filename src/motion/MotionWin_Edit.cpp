@@ -20,12 +20,13 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 namespace {
-
-constexpr int kKiB = 1024;
 
 // Opens a file dialog built by Qt itself, so it behaves alike everywhere.
 QString AskFile(QWidget *parent, const QString &objectName, QFileDialog::FileMode mode,
@@ -115,6 +116,53 @@ void MotionWin::PosePB1_Action()
     }
 }
 
+// Between the window and an export's writing thread: how far the write has
+// got, and the window's abandon. One lock orders the two, so the window
+// knows whether its abandon came before the write's last chance to heed it.
+class MotionWin::ExportGate
+{
+public:
+    // From the writing thread; false once the window has abandoned the write.
+    bool Tell(const TestExport::Progress &progress)
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        if (mAbandoned)
+            return false;
+        mTold = progress;
+        return true;
+    }
+
+    // True when the write had already passed its last chance to be abandoned.
+    bool Abandon()
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        mAbandoned = true;
+        return mTold && mTold->step == TestExport::Progress::Step::Finishing;
+    }
+
+    std::optional<TestExport::Progress> Told() const
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        return mTold;
+    }
+
+private:
+    mutable std::mutex mMutex;
+    bool mAbandoned = false;
+    std::optional<TestExport::Progress> mTold;
+};
+
+struct MotionWin::ExportRun
+{
+    quint64 number = 0; // counts the exports the window began
+    QString folder;
+    std::shared_ptr<ExportGate> gate;
+    QFutureWatcher<TestExport::Result> *watcher = nullptr;
+    bool abandoned = false;
+    // Abandoned past its last chance to heed it: it goes on to the end.
+    bool tooLate = false;
+};
+
 void MotionWin::MakeTempSdMotion()
 {
     EndPlayback();
@@ -157,66 +205,144 @@ void MotionWin::ExportScript(const MotionScript::ParseResult &result)
 
 void MotionWin::WriteExport(const QString &folder, const TestExport::Program &program)
 {
-    auto promise = std::make_shared<QPromise<QString>>();
-    mExportWrite = new QFutureWatcher<QString>(this);
-    connect(mExportWrite, &QFutureWatcherBase::finished, this, &MotionWin::ExportWritten);
-    mExportWrite->setFuture(promise->future());
+    auto run = std::make_shared<ExportRun>();
+    run->number = ++mExportsBegun;
+    run->folder = folder;
+    run->gate = std::make_shared<ExportGate>();
+    auto promise = std::make_shared<QPromise<TestExport::Result>>();
+    run->watcher = new QFutureWatcher<TestExport::Result>(this);
+    connect(run->watcher, &QFutureWatcherBase::finished, this, [this, run] { ExportEnded(run); });
+    run->watcher->setFuture(promise->future());
+    mExports.append(run);
     setCursor(Qt::BusyCursor);
-    mExportLv->setText(QStringLiteral("Writing the test program…"));
+    SetExportLine(QStringLiteral("Writing the test program…"));
     mExportLv->show();
     mExportTimer->start();
-    // Closing the window, Execute or another export cancels the future, and
-    // the write stops before its next file or mebibyte. Progress goes in KiB, as the
-    // future counts in int.
-    QThreadPool::globalInstance()->start([folder, program, promise] {
+    // Closing the window, Execute or another export abandons the write
+    // through the gate: it stops at its next report, before the renames.
+    QThreadPool::globalInstance()->start([folder, program, promise, gate = run->gate] {
         promise->start();
-        const QString problem
-            = TestExport::Write(folder, program, [&promise](qint64 written, qint64 total) {
-                  promise->setProgressRange(0, int(total / kKiB));
-                  promise->setProgressValue(int(written / kKiB));
-                  return !promise->isCanceled();
-              });
-        promise->addResult(problem);
+        promise->addResult(TestExport::Write(folder, program,
+            [&gate](const TestExport::Progress &progress) { return gate->Tell(progress); }));
         promise->finish();
     });
 }
 
 void MotionWin::ShowExportProgress()
 {
-    if (!mExportWrite || mExportWrite->progressMaximum() <= 0)
+    if (mExports.isEmpty() || mExports.constLast()->abandoned)
         return;
-    const auto mib = [](int kib) { return QString::number(double(kib) / kKiB, 'f', 1); };
-    mExportLv->setText(
-        QStringLiteral("Writing the test program: %1 of %2 MiB")
-            .arg(mib(mExportWrite->progressValue()), mib(mExportWrite->progressMaximum())));
+    const std::optional<TestExport::Progress> told = mExports.constLast()->gate->Told();
+    if (!told)
+        return;
+    if (told->step == TestExport::Progress::Step::Finishing) {
+        SetExportLine(QStringLiteral("Finishing: the card is being updated…"));
+        return;
+    }
+    // Never 100 % before the end: the renames are still to come.
+    const qint64 percent
+        = told->total > 0 ? std::clamp<qint64>(told->done * 100 / told->total, 0, 99) : 0;
+    const QString done = QStringLiteral("Exporting, %1 %: ").arg(percent);
+    if (told->sound == 0) {
+        SetExportLine(done + QStringLiteral("writing "), told->file);
+        return;
+    }
+    const QString doing = told->step == TestExport::Progress::Step::Reading
+        ? QStringLiteral("reading")
+        : QStringLiteral("writing");
+    SetExportLine(
+        done + QStringLiteral("%1 sound %2 of %3, ").arg(doing).arg(told->sound).arg(told->sounds),
+        told->file);
 }
 
-void MotionWin::ExportWritten()
+void MotionWin::ExportEnded(std::shared_ptr<ExportRun> run)
 {
     // Qt may report a finished future twice.
-    if (!mExportWrite)
+    if (!mExports.removeOne(run))
         return;
-    QFutureWatcher<QString> *write = EndExportWrite();
-    const QString problem
-        = write->future().resultCount() > 0 ? write->future().result() : QString();
-    if (!problem.isEmpty())
-        ShowNote(QStringLiteral("ExportFailed"), problem);
+    run->watcher->deleteLater();
+    const TestExport::Result result = run->watcher->future().resultCount() > 0
+        ? run->watcher->future().result()
+        : TestExport::Result {TestExport::Ended::Abandoned, QString(), false, 0};
+    // The line tells of the latest export; one abandoned for a later one that
+    // is writing by now says how it ended in a note of its own.
+    const bool latest = run->number == mExportsBegun;
+    if (latest && !run->abandoned) {
+        mExportTimer->stop();
+        unsetCursor();
+    }
+    QString lead;
+    QString folder;
+    switch (result.ended) {
+    case TestExport::Ended::Written:
+        // Past its last chance an abandon is answered with what the card holds now.
+        if (run->tooLate)
+            lead = QStringLiteral("Too late to abandon: written into ");
+        else if (result.sounds == 0)
+            lead = QStringLiteral("Program written into ");
+        else
+            lead = QStringLiteral("Program and %1 sound%2 written into ")
+                       .arg(result.sounds)
+                       .arg(result.sounds == 1 ? "" : "s");
+        folder = QDir::toNativeSeparators(run->folder);
+        break;
+    case TestExport::Ended::Abandoned:
+        lead = QStringLiteral("Export abandoned: no file on the card was changed.");
+        break;
+    case TestExport::Ended::Failed:
+        lead = result.cardChanged
+            ? QStringLiteral("Export failed part way: files on the card were replaced.")
+            : QStringLiteral("Export failed: no file on the card was changed.");
+        break;
+    }
+    if (latest)
+        SetExportLine(lead, folder);
+    if (result.ended == TestExport::Ended::Failed)
+        ShowNote(QStringLiteral("ExportFailed"), result.problem);
+    else if (!latest)
+        ShowNote(QStringLiteral("EarlierExportEnded"),
+            QStringLiteral("The export abandoned for the one now writing has ended. %1%2")
+                .arg(lead, folder.isEmpty() ? QString() : folder + QLatin1Char('.')));
 }
 
 void MotionWin::AbandonExportWrite()
 {
-    if (mExportWrite)
-        EndExportWrite()->cancel();
+    if (mExports.isEmpty() || mExports.constLast()->abandoned)
+        return;
+    ExportRun &run = *mExports.constLast();
+    run.abandoned = true;
+    run.tooLate = run.gate->Abandon();
+    mExportTimer->stop();
+    unsetCursor();
+    SetExportLine(run.tooLate ? QStringLiteral("Too late to abandon: the card is being updated…")
+                              : QStringLiteral("Abandoning the export…"));
 }
 
-QFutureWatcher<QString> *MotionWin::EndExportWrite()
+void MotionWin::LetGoOfExports()
 {
-    QFutureWatcher<QString> *write = std::exchange(mExportWrite, nullptr);
-    disconnect(write, nullptr, this, nullptr);
-    write->deleteLater();
+    for (const std::shared_ptr<ExportRun> &run : std::as_const(mExports)) {
+        run->gate->Abandon();
+        disconnect(run->watcher, nullptr, this, nullptr);
+        run->watcher->deleteLater();
+    }
+    mExports.clear();
     mExportTimer->stop();
-    mExportLv->hide();
-    mExportLv->clear();
-    unsetCursor();
-    return write;
+}
+
+void MotionWin::SetExportLine(const QString &lead, const QString &tail)
+{
+    mExportLead = lead;
+    mExportTail = tail;
+    ShowExportLine();
+}
+
+void MotionWin::ShowExportLine()
+{
+    // A long folder or file name gives way in its middle; the line's lead is
+    // always whole, and the tip holds all of it.
+    const QFontMetrics metrics = mExportLv->fontMetrics();
+    const int room = mExportLv->contentsRect().width() - metrics.horizontalAdvance(mExportLead);
+    const QString tail = metrics.elidedText(mExportTail, Qt::ElideMiddle, std::max(room, 0));
+    mExportLv->setText(mExportLead + tail);
+    mExportLv->setToolTip(tail == mExportTail ? QString() : mExportLead + mExportTail);
 }

@@ -4,6 +4,7 @@
 #include "common/CardFieldText.h"
 #include "common/CardText.h"
 #include "common/Common.h"
+#include "common/RegularFile.h"
 #include "do4/model/Do4Document.h"
 #include "do4/model/Do4Text.h"
 #include "do4/model/MEditClass.h"
@@ -15,10 +16,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace TestExport {
 
@@ -142,6 +146,7 @@ struct Copy
 {
     QString source;
     QString target;
+    QString name; // in the voice folder
     qint64 bytes = 0;
 };
 
@@ -152,12 +157,13 @@ QList<Copy> Copies(const QStringList &sounds, const QString &voiceFolder)
 {
     QList<Copy> copies;
     for (const QString &source : sounds) {
-        const QString target = QDir(voiceFolder).filePath(QFileInfo(source).fileName());
+        const QString name = QFileInfo(source).fileName();
+        const QString target = QDir(voiceFolder).filePath(name);
         const QFileInfo there(target);
         const QString canonical = QFileInfo(source).canonicalFilePath();
         if (!there.isSymLink() && !canonical.isEmpty() && canonical == there.canonicalFilePath())
             continue;
-        copies.append({source, target, QFileInfo(source).size()});
+        copies.append({source, target, name, QFileInfo(source).size()});
     }
     return copies;
 }
@@ -318,57 +324,197 @@ QString Refusal(const QString &folder, const Program &program)
     return OneCardNameRefusal(folder, program);
 }
 
-enum class Outcome { Written, Failed, Abandoned };
+constexpr qint64 kPart = 1 << 20;
 
-// Every sound and the program are written in full before any file on the
-// card is replaced, so a failure or an abandon part way changes none of them.
-Outcome StageAndCommit(AtomicSave &save, const QList<Copy> &copies, const QString &target,
-    const QByteArray &bytes, const GoOn &goOn)
+// Reads up to `wanted` more bytes onto `bytes`, fewer only at the file's end;
+// the system's reason for a refused read, or "".
+QString ReadMore(int fd, qint64 wanted, QByteArray &bytes)
 {
-    qint64 total = bytes.size();
-    for (const Copy &copy : copies)
-        total += copy.bytes;
-    qint64 written = 0;
-    const auto next = [&] {
-        if (const StepHook hook = gStepHook.load())
-            hook();
-        return !goOn || goOn(written, total);
-    };
-    // A long sound is told of, and may be abandoned, part by part.
-    if (goOn) {
-        save.SetProgress([&](qint64 part) {
-            written += part;
-            return goOn(written, total);
-        });
+    const qsizetype end = bytes.size() + wanted;
+    while (bytes.size() < end) {
+        const qsizetype before = bytes.size();
+        bytes.resize(end);
+        const ssize_t got = ::read(fd, bytes.data() + before, size_t(end - before));
+        if (got < 0) {
+            const int error = errno;
+            bytes.resize(before);
+            if (error == EINTR)
+                continue;
+            return QString::fromLocal8Bit(std::strerror(error));
+        }
+        bytes.resize(before + got);
+        if (got == 0)
+            break;
     }
-    const auto failed = [&save] { return save.Abandoned() ? Outcome::Abandoned : Outcome::Failed; };
-    for (const Copy &copy : copies) {
-        if (!next())
-            return Outcome::Abandoned;
-        const qint64 before = written;
-        if (!save.AddCopy(copy.source, copy.target, kSoundLimit))
-            return failed();
-        written = before + copy.bytes;
-    }
-    if (!next())
-        return Outcome::Abandoned;
-    const qint64 before = written;
-    if (!save.Add(target, bytes, AtomicSave::Name::Own))
-        return failed();
-    written = before + bytes.size();
-    // The last moment to abandon: what follows only renames the written files
-    // over the card's, and stopping among them would leave the card part new.
-    if (!next())
-        return Outcome::Abandoned;
-    return save.Commit() ? Outcome::Written : Outcome::Failed;
+    return QString();
 }
 
-QString FailureText(const AtomicSave &save)
+struct SoundRead
+{
+    QByteArray bytes;
+    QString reason; // why the sound could not be read; "" when it was, or was abandoned
+    bool abandoned = false;
+};
+
+// A sound, a regular file of at most kSoundLimit bytes, read a mebibyte at a
+// time: reading a long one takes as long as writing it, so it is told of and
+// may be abandoned part by part as the write is. `partRead` is told of each
+// whole part; false from it abandons the read.
+SoundRead ReadSound(const QString &path, const std::function<bool(qint64)> &partRead)
+{
+    SoundRead read;
+    const RegularFile::Opened opened = RegularFile::Open(path);
+    if (!opened.ok()) {
+        read.reason = opened.reason;
+        return read;
+    }
+    const QString tooLarge = QStringLiteral("it is larger than %1 bytes").arg(kSoundLimit);
+    if (opened.size > kSoundLimit) {
+        ::close(opened.fd);
+        read.reason = tooLarge;
+        return read;
+    }
+    read.bytes.reserve(opened.size);
+    for (;;) {
+        // A byte past the limit tells a file that has grown too large since.
+        const qint64 wanted = std::min(kPart, kSoundLimit + 1 - read.bytes.size());
+        const qsizetype before = read.bytes.size();
+        read.reason = ReadMore(opened.fd, wanted, read.bytes);
+        if (!read.reason.isEmpty())
+            break;
+        if (read.bytes.size() > kSoundLimit) {
+            read.reason = tooLarge;
+            break;
+        }
+        const qint64 got = read.bytes.size() - before;
+        if (got < wanted)
+            break; // its end
+        if (!partRead(got)) {
+            read.abandoned = true;
+            break;
+        }
+    }
+    ::close(opened.fd);
+    if (!read.reason.isEmpty() || read.abandoned)
+        read.bytes = QByteArray();
+    return read;
+}
+
+enum class Outcome { Written, Failed, Abandoned };
+
+// Reads each sound and stages its copy, stages the program, then has them
+// replace the card's files, telling GoOn how far it has got. Every sound and
+// the program are written in full before any file on the card is replaced,
+// so a failure or an abandon part way changes none of them.
+class Staging
+{
+public:
+    Staging(AtomicSave &save, const QList<Copy> &copies, const QByteArray &bytes, GoOn goOn)
+        : mSave(save)
+        , mGoOn(std::move(goOn))
+    {
+        mTold.sounds = int(copies.size());
+        mTold.total = bytes.size();
+        for (const Copy &copy : copies)
+            mTold.total += 2 * copy.bytes;
+        // A long file is told of, and may be abandoned, part by part.
+        if (mGoOn) {
+            mSave.SetProgress([this](qint64 part) {
+                mTold.done += part;
+                return Tell();
+            });
+        }
+    }
+
+    Outcome Run(const QList<Copy> &copies, const QString &target, const QByteArray &bytes)
+    {
+        for (qsizetype i = 0; i < copies.size(); ++i) {
+            if (!CopySound(copies[i], int(i) + 1))
+                return mOutcome;
+        }
+        Begin(Progress::Step::Writing, 0, QLatin1String(kProgramName));
+        if (!Tell())
+            return Outcome::Abandoned;
+        if (!mSave.Add(target, bytes, AtomicSave::Name::Own))
+            return Stopped();
+        mTold.done = mTold.total;
+        Begin(Progress::Step::Finishing, 0, QString());
+        // The last moment to abandon: what follows only renames the written
+        // files over the card's, and stopping among them would leave the card
+        // part new.
+        if (!Tell())
+            return Outcome::Abandoned;
+        Hook();
+        return mSave.Commit() ? Outcome::Written : Outcome::Failed;
+    }
+
+    // Why a sound could not be read; "" when none failed so.
+    const QString &ReadFailure() const { return mReadFailure; }
+
+private:
+    static void Hook()
+    {
+        if (const StepHook hook = gStepHook.load())
+            hook();
+    }
+
+    void Begin(Progress::Step step, int sound, const QString &file)
+    {
+        Hook();
+        mTold.step = step;
+        mTold.sound = sound;
+        mTold.file = file;
+    }
+
+    bool Tell() const { return !mGoOn || mGoOn(mTold); }
+
+    Outcome Stopped() const { return mSave.Abandoned() ? Outcome::Abandoned : Outcome::Failed; }
+
+    // False when the export stops, with mOutcome saying how.
+    bool CopySound(const Copy &copy, int sound)
+    {
+        const qint64 before = mTold.done;
+        Begin(Progress::Step::Reading, sound, copy.name);
+        mOutcome = Outcome::Abandoned;
+        if (!Tell())
+            return false;
+        const SoundRead read = ReadSound(copy.source, [this](qint64 part) {
+            mTold.done += part;
+            return Tell();
+        });
+        if (read.abandoned)
+            return false;
+        if (!read.reason.isEmpty()) {
+            mReadFailure = QStringLiteral("Cannot read %1: %2")
+                               .arg(QDir::toNativeSeparators(copy.source), read.reason);
+            mOutcome = Outcome::Failed;
+            return false;
+        }
+        mTold.step = Progress::Step::Writing;
+        mTold.done = before + read.bytes.size();
+        if (!Tell())
+            return false;
+        if (!mSave.Add(copy.target, read.bytes, AtomicSave::Name::Own)) {
+            mOutcome = Stopped();
+            return false;
+        }
+        mTold.done = before + 2 * read.bytes.size();
+        return Tell();
+    }
+
+    AtomicSave &mSave;
+    const GoOn mGoOn;
+    Progress mTold;
+    Outcome mOutcome = Outcome::Written;
+    QString mReadFailure;
+};
+
+QString FailureText(const AtomicSave &save, const QString &readFailure)
 {
     if (save.Written().isEmpty())
         return QStringLiteral("The test program was not written; no file on the card was "
                               "changed.\n\n%1")
-            .arg(save.Message());
+            .arg(readFailure.isEmpty() ? save.Message() : readFailure);
     return QStringLiteral("The test program was written only in part.\n\nWritten: %1\n\n%2")
         .arg(save.Written().join(QStringLiteral(", ")), save.Message());
 }
@@ -457,7 +603,7 @@ Program Build(
     return program;
 }
 
-QString Write(const QString &folder, const Program &program, const GoOn &goOn)
+Result Write(const QString &folder, const Program &program, const GoOn &goOn)
 {
     // An export abandoned a moment ago may still be writing its last file:
     // it removes what it staged before the next looks at the folder.
@@ -465,26 +611,32 @@ QString Write(const QString &folder, const Program &program, const GoOn &goOn)
     const std::lock_guard<std::mutex> lock(writing);
     const QString refused = Refusal(folder, program);
     if (!refused.isEmpty())
-        return refused;
+        return {Ended::Failed, refused, false};
     const QDir dir(folder);
     const QString voice = dir.filePath(QLatin1String(kVoiceFolder));
     const bool hadVoice = QFileInfo(voice).isDir();
     if (!dir.mkpath(QLatin1String(kVoiceFolder)))
-        return QStringLiteral("The folder \"%1\" cannot be created.").arg(voice);
+        return {Ended::Failed, QStringLiteral("The folder \"%1\" cannot be created.").arg(voice),
+            false};
     Outcome outcome = Outcome::Abandoned;
-    QString failure;
+    Result result;
+    const QList<Copy> copies = Copies(program.sounds, voice);
     {
         AtomicSave save;
-        outcome = StageAndCommit(save, Copies(program.sounds, voice),
-            dir.filePath(QLatin1String(kProgramName)), program.bytes, goOn);
+        Staging staging(save, copies, program.bytes, goOn);
+        outcome = staging.Run(copies, dir.filePath(QLatin1String(kProgramName)), program.bytes);
         if (outcome == Outcome::Failed)
-            failure = FailureText(save);
+            result = {
+                Ended::Failed, FailureText(save, staging.ReadFailure()), !save.Written().isEmpty()};
     } // its temporary files are gone, so the voice folder it made is empty again
     if (outcome != Outcome::Written && !hadVoice)
         dir.rmdir(QLatin1String(kVoiceFolder)); // only while it is still empty
     if (outcome == Outcome::Abandoned)
-        return QStringLiteral("The export was abandoned; no file on the card was changed.");
-    return failure;
+        return {Ended::Abandoned,
+            QStringLiteral("The export was abandoned; no file on the card was changed."), false};
+    if (outcome == Outcome::Written)
+        return {Ended::Written, QString(), true, int(copies.size())};
+    return result;
 }
 
 void SetStepHook(StepHook hook)

@@ -55,12 +55,47 @@ struct Program
 Program Build(
     const QList<MotionScript::Step> &steps, const std::array<int, Common::kServoCount> &home);
 
-// Told before each file the export writes, after each mebibyte of a longer
-// one, and once more before the files replace the card's: the bytes written so far and
-// the bytes of all the files to write. False abandons the write, which then
-// leaves the card as it was. Past the last call the files replace the card's
-// in one quick run of renames, which is no longer abandoned.
-using GoOn = std::function<bool(qint64 written, qint64 total)>;
+// How far an export has got. Its work is counted in bytes: each sound once
+// as it is read and once as it is written, the program once; so the count
+// grows with the time the export takes, and reading a long sound is part of it.
+struct Progress
+{
+    enum class Step {
+        Reading, // a sound is read from its file
+        Writing, // a sound or the program is written beside its place on the card
+        Finishing, // all is written, and the files are about to replace the card's
+    };
+    Step step = Step::Reading;
+    // The sound read or written, from 1, of the `sounds` the export copies;
+    // 0 for the program and while finishing.
+    int sound = 0;
+    int sounds = 0;
+    // The name the file takes on the card; empty while finishing.
+    QString file;
+    qint64 done = 0;
+    qint64 total = 0;
+};
+
+// Told before each file the export reads or writes, after each mebibyte of a
+// longer one, once each file is written, and once more (Finishing) before the
+// files replace the card's. False abandons the write, which then leaves the
+// card as it was. Past a Finishing report answered with true the files replace
+// the card's in one quick run of renames, which is no longer abandoned.
+using GoOn = std::function<bool(const Progress &progress)>;
+
+enum class Ended { Written, Abandoned, Failed };
+
+struct Result
+{
+    Ended ended = Ended::Written;
+    // Why the export failed, or that it was abandoned; empty when written.
+    QString problem;
+    // Whether a file on the card was replaced: always when written, and by a
+    // failure among the renames.
+    bool cardChanged = false;
+    // The sounds copied into the voice folder (not one already there).
+    int sounds = 0;
+};
 
 // Writes the program into `folder` and copies its sounds into folder/voice.
 // An existing program that may not be written is left alone and nothing is
@@ -73,12 +108,13 @@ using GoOn = std::function<bool(qint64 written, qint64 total)>;
 // replaced. The program's and the sounds' names are the export's own: a link
 // at one of them is replaced by the file, never written through, and a voice
 // folder that is a link is refused. One export writes at a time: a second one
-// waits until the first has ended. Returns why it failed, or "".
-QString Write(const QString &folder, const Program &program, const GoOn &goOn = {});
+// waits until the first has ended.
+Result Write(const QString &folder, const Program &program, const GoOn &goOn = {});
 
-// Called on the writing thread at each step that GoOn is told of, before it:
-// the seam through which the suites see which thread writes, or hold a write
-// between its files. None unless set.
+// Called on the writing thread before each file's first report to GoOn,
+// before the Finishing report, and once past it, just before the renames: the
+// seam through which the suites see which thread writes, or hold a write
+// between its files or past its last chance to be abandoned. None unless set.
 using StepHook = void (*)();
 void SetStepHook(StepHook hook);
 

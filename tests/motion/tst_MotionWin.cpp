@@ -7,6 +7,7 @@
 #include "app/QuestionAnswers.h"
 #include "app/TestFiles.h"
 #include "app/ToolWindows.h"
+#include "common/AtomicSave.h"
 #include "common/Common.h"
 #include "link/ServoWin.h"
 #include "pose/PoseTestKit.h"
@@ -25,12 +26,16 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QThreadPool>
 #include <QToolButton>
 #include <QUrl>
+
+#include <atomic>
+#include <cstring>
 
 #include <malloc.h>
 
@@ -730,7 +735,8 @@ private slots:
         AnswerFileDialog("ExportFolderDialog", card.path());
         QApplication::setActiveWindow(mWin);
         QVERIFY(MenuBar1::Get()->Dispatch("FileExportAsTest"));
-        QTRY_VERIFY_WITH_TIMEOUT(mWin->ExportLv()->isHidden(), kPatienceMs);
+        QTRY_COMPARE_WITH_TIMEOUT(mWin->ExportLv()->text(),
+            "Program written into " + QDir::toNativeSeparators(card.path()), kPatienceMs);
         QCOMPARE(QFileInfo(card.filePath("tempsdmotion.DO4")).size(), 2586);
         QVERIFY(QFileInfo(card.filePath("voice")).isDir());
     }
@@ -801,14 +807,15 @@ private slots:
         QTemporaryDir card;
         ExportThreads writing;
         // Before the second sound: the line was last told of the first
-        // sound's last part.
+        // sound, written.
         writing.HoldFrom(2);
         AnswerFileDialog("ExportFolderDialog", card.path());
         QVERIFY(MenuBar1::Get()->Dispatch("FileExportAsTest"));
         QTRY_VERIFY_WITH_TIMEOUT(writing.Holding(), kPatienceMs);
         QCOMPARE(mWin->cursor().shape(), Qt::BusyCursor);
-        QTRY_COMPARE_WITH_TIMEOUT(mWin->ExportLv()->text(),
-            QString("Writing the test program: 2.0 of 5.0 MiB"), kPatienceMs);
+        const QRegularExpression progress("Exporting, (\\d+) %: writing sound 1 of 2, two.wav");
+        QTRY_VERIFY_WITH_TIMEOUT(progress.match(mWin->ExportLv()->text()).hasMatch(), kPatienceMs);
+        const QString told = mWin->ExportLv()->text();
         QVERIFY(mWin->ExportLv()->isVisible());
         QVERIFY(mWin->ExportLv()->fontMetrics().horizontalAdvance(mWin->ExportLv()->text())
             <= mWin->ExportLv()->contentsRect().width());
@@ -821,76 +828,201 @@ private slots:
         QTest::keyClicks(mWin->mEF(), "TorqueON()");
         QVERIFY(mWin->mEF()->toPlainText().endsWith("PLAY(" + three + ",100)TorqueON()"));
         writing.Release();
-        QTRY_VERIFY_WITH_TIMEOUT(mWin->ExportLv()->isHidden(), kPatienceMs);
+        QTRY_COMPARE_WITH_TIMEOUT(mWin->ExportLv()->text(),
+            "Program and 2 sounds written into " + QDir::toNativeSeparators(card.path()),
+            kPatienceMs);
         QCOMPARE(mWin->cursor().shape(), Qt::ArrowCursor);
         QCOMPARE(Contents(card.filePath("voice/two.wav")), Contents(two));
         QCOMPARE(Contents(card.filePath("voice/three.wav")), Contents(three));
-        QVERIFY(QFileInfo(card.filePath("tempsdmotion.DO4")).size() > TestExport::kHeadBytes);
-        // Three files and the renaming, none of them on the window thread.
+        const qint64 program = QFileInfo(card.filePath("tempsdmotion.DO4")).size();
+        QVERIFY(program > TestExport::kHeadBytes);
+        // The first sound read and written is that share of the work, each
+        // sound's bytes counted once read and once written.
+        const qint64 first = 2 * QFileInfo(two).size();
+        const qint64 all = first + 2 * QFileInfo(three).size() + program;
+        QCOMPARE(progress.match(told).captured(1).toLongLong(), first * 100 / all);
+        // Three files, the last chance to abandon and the renaming, none of
+        // them on the window thread.
         QCOMPARE(writing.OnWindowThread(), 0);
-        QCOMPARE(writing.Elsewhere(), 4);
+        QCOMPARE(writing.Elsewhere(), 5);
         QVERIFY(!Note("ExportFailed"));
     }
 
-    // Closing the window, Execute or another export while the card is being
-    // written stops the write before its next file: the card is left as it
-    // was, with no temporary file and no voice folder of the export's making.
-    void abandonedExportWriteChangesNoFile_data()
+    // Every export says on its line how it ended: written (where, how many
+    // sounds), abandoned (nothing on the card changed) or failed (why, in a
+    // note). Closing the window, Execute or another export abandons it up to
+    // its last chance, before the renames: the card is then left as it was,
+    // with no temporary file and no voice folder of the export's making.
+    // Past that chance the line says the card is being updated, and the
+    // abandon is answered with what happened.
+    void exportSaysHowItEnded_data()
     {
-        QTest::addColumn<QString>("how");
-        QTest::addColumn<int>("step"); // held before it: 2 the second sound, 4 the renaming
+        QTest::addColumn<QString>("how"); // what ends the export's wait, if anything
+        QTest::addColumn<int>("step"); // held before: 2 the second sound, 4 the last chance,
+                                       // 5 the renames; 0 none
         QTest::addColumn<bool>("hadVoice");
-        QTest::newRow("closing between the sounds") << "close" << 2 << false;
-        QTest::newRow("closing before the renaming") << "close" << 4 << true;
-        QTest::newRow("Execute between the sounds") << "Execute" << 2 << true;
-        QTest::newRow("Execute before the renaming") << "Execute" << 4 << false;
+        QTest::addColumn<QString>("abandoning"); // the line right after the abandon
+        QTest::addColumn<QString>("end"); // the line at the end; %1 the folder
+        QTest::addColumn<bool>("changed"); // whether the card holds the new export
+        const QString written = "Program and 2 sounds written into %1";
+        const QString late = "Too late to abandon: written into %1";
+        const QString lateNow = "Too late to abandon: the card is being updated…";
+        const QString abandoning = "Abandoning the export…";
+        const QString abandoned = "Export abandoned: no file on the card was changed.";
+        QTest::newRow("written") << "" << 0 << false << "" << written << true;
+        QTest::newRow("written over an older export, into a folder of a long name")
+            << "long folder" << 0 << true << "" << written << true;
+        QTest::newRow("closing between the sounds") << "close" << 2 << false << ""
+                                                    << "" << false;
+        QTest::newRow("closing before the renaming") << "close" << 4 << true << ""
+                                                     << "" << false;
+        QTest::newRow("closing past the last chance") << "close" << 5 << true << ""
+                                                      << "" << true;
+        QTest::newRow("Execute between the sounds")
+            << "Execute" << 2 << true << abandoning << abandoned << false;
+        QTest::newRow("Execute before the renaming")
+            << "Execute" << 4 << false << abandoning << abandoned << false;
+        QTest::newRow("Execute past the last chance")
+            << "Execute" << 5 << true << lateNow << late << true;
+        QTest::newRow("another export between the sounds")
+            << "export" << 2 << false << abandoning << abandoned << false;
+        QTest::newRow("another export past the last chance")
+            << "export" << 5 << false << lateNow << late << true;
+        QTest::newRow("failed, a folder where a sound goes")
+            << "fail" << 0 << true << ""
+            << "Export failed: no file on the card was changed." << false;
+        QTest::newRow("failed among the renames")
+            << "fail renaming" << 0 << true << ""
+            << "Export failed part way: files on the card were replaced." << false;
     }
 
-    void abandonedExportWriteChangesNoFile()
+    void exportSaysHowItEnded()
     {
         QFETCH(QString, how);
         QFETCH(int, step);
         QFETCH(bool, hadVoice);
+        QFETCH(QString, abandoning);
+        QFETCH(QString, end);
+        QFETCH(bool, changed);
+        QLabel *line = mWin->ExportLv();
+        // What the line says whole: a shortened name is whole in its tip.
+        const auto says
+            = [line] { return line->toolTip().isEmpty() ? line->text() : line->toolTip(); };
+        const auto fits = [line] {
+            return line->isVisible()
+                && line->fontMetrics().horizontalAdvance(line->text())
+                <= line->contentsRect().width();
+        };
         const QString one = mFiles.filePath("one.wav");
         const QString two = mFiles.filePath("two.wav");
         QVERIFY(ToneFiles::Write(one, ToneFiles::Form::Pcm16, {100}));
         QVERIFY(ToneFiles::Write(two, ToneFiles::Form::Pcm16, {200}));
         TypeScript(mWin, QStringLiteral("%1\nPLAY(%2,100)\nPLAY(%3,100)").arg(kPoseLine, one, two));
-        QTemporaryDir card;
-        WriteTestFile(card, "tempsdmotion.DO4", "old program");
+        QTemporaryDir root;
+        QString folder = root.path();
+        if (how == "long folder") {
+            folder = root.filePath(QString(200, QLatin1Char('f')));
+            QVERIFY(QDir().mkpath(folder));
+        }
+        const QString card = QDir::toNativeSeparators(folder);
+        WriteTestFile(
+            root, QDir(root.path()).relativeFilePath(folder + "/tempsdmotion.DO4"), "old program");
         if (hadVoice) {
-            QVERIFY(QDir(card.path()).mkpath("voice"));
-            WriteTestFile(card, "voice/one.wav", "old one");
+            QVERIFY(QDir(folder).mkpath("voice"));
+            WriteTestFile(
+                root, QDir(root.path()).relativeFilePath(folder + "/voice/one.wav"), "old one");
         }
-        const QStringList before = FullCard::Entries(card.path());
-        const QStringList voiceBefore = FullCard::Entries(card.filePath("voice"));
+        if (how == "fail")
+            QVERIFY(QDir(folder).mkpath("voice/two.wav/in the way"));
+        // The second rename meets a folder at the sound's name, after the first went through.
+        std::atomic<int> renames {0};
+        struct Seam
+        {
+            ~Seam() { AtomicSave::SetStepSeam(nullptr); }
+        } seam;
+        if (how == "fail renaming") {
+            AtomicSave::SetStepSeam([&renames, folder](const QString &, const char *step) {
+                if (std::strcmp(step, "rename") == 0 && ++renames == 2)
+                    QDir(folder).mkpath("voice/two.wav/in the way");
+                return 0;
+            });
+        }
+        const QStringList before = FullCard::Entries(folder);
+        const QStringList voiceBefore = FullCard::Entries(QDir(folder).filePath("voice"));
         ExportThreads writing;
-        writing.HoldFrom(step);
-        AnswerFileDialog("ExportFolderDialog", card.path());
+        if (step > 0)
+            writing.HoldFrom(step);
+        AnswerFileDialog("ExportFolderDialog", folder);
         QVERIFY(MenuBar1::Get()->Dispatch("FileExportAsTest"));
-        QTRY_VERIFY_WITH_TIMEOUT(writing.Holding(), kPatienceMs);
-        if (how == "close") {
-            QPointer<MotionWin> guard(mWin);
-            AnswerPrompt(QMessageBox::Discard);
-            mWin->close();
-            QTRY_VERIFY(guard.isNull());
-        } else {
-            Click(mWin->StartPB());
-            QVERIFY(mWin->ExportLv()->isHidden());
-            // Execute goes on as ever: the servo line is not open.
-            QTRY_VERIFY_WITH_TIMEOUT(Note("LineRefused"), kPatienceMs);
+        QPointer<MotionWin> guard(mWin);
+        if (step > 0) {
+            QTRY_VERIFY_WITH_TIMEOUT(writing.Holding(), kPatienceMs);
+            if (step == 5) {
+                QTRY_COMPARE_WITH_TIMEOUT(
+                    line->text(), QString("Finishing: the card is being updated…"), kPatienceMs);
+                QVERIFY(fits());
+                QVERIFY(SaveScreenshot(mWin, "MotionWin_export_finishing.png"));
+            }
+            if (how == "close") {
+                AnswerPrompt(QMessageBox::Discard);
+                mWin->close();
+                QTRY_VERIFY(guard.isNull());
+            } else if (how == "Execute") {
+                Click(mWin->StartPB());
+            } else {
+                FolderRefusal refusal;
+                QApplication::setActiveWindow(mWin);
+                QVERIFY(MenuBar1::Get()->Dispatch("FileExportAsTest"));
+                QTRY_COMPARE_WITH_TIMEOUT(refusal.Asked(), 1, kPatienceMs);
+            }
+            if (guard) {
+                QCOMPARE(line->text(), abandoning);
+                QVERIFY(fits());
+            }
+            writing.Release();
         }
-        writing.Release();
         QTRY_COMPARE_WITH_TIMEOUT(
             QThreadPool::globalInstance()->activeThreadCount(), 0, kPatienceMs);
         QCoreApplication::processEvents();
-        QCOMPARE(writing.Elsewhere(), step);
-        QCOMPARE(FullCard::Entries(card.path()), before);
-        QCOMPARE(FullCard::Entries(card.filePath("voice")), voiceBefore);
-        QCOMPARE(Contents(card.filePath("tempsdmotion.DO4")), QByteArray("old program"));
+        // Execute goes on as ever: the servo line is not open.
+        if (how == "Execute")
+            QTRY_VERIFY_WITH_TIMEOUT(Note("LineRefused"), kPatienceMs);
+        if (guard) {
+            QTRY_COMPARE_WITH_TIMEOUT(
+                says(), end.contains("%1") ? end.arg(card) : end, kPatienceMs);
+            QVERIFY2(fits(), qPrintable(line->text()));
+            QCOMPARE(mWin->cursor().shape(), Qt::ArrowCursor);
+            QVERIFY(SaveScreenshot(mWin,
+                QStringLiteral("MotionWin_export_%1.png")
+                    .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'))));
+        }
+        const bool fails = how.startsWith("fail");
+        if (guard && fails) {
+            QTRY_VERIFY_WITH_TIMEOUT(Note("ExportFailed"), kPatienceMs);
+            QVERIFY(Note("ExportFailed")->text().contains(QDir(folder).filePath("voice/two.wav")));
+        } else {
+            QVERIFY(!Note("ExportFailed"));
+        }
+        if (how == "fail renaming") {
+            QCOMPARE(Contents(QDir(folder).filePath("voice/one.wav")), Contents(one));
+            QCOMPARE(
+                Contents(QDir(folder).filePath("tempsdmotion.DO4")), QByteArray("old program"));
+            return;
+        }
+        if (changed) {
+            QCOMPARE(Contents(QDir(folder).filePath("voice/one.wav")), Contents(one));
+            QCOMPARE(Contents(QDir(folder).filePath("voice/two.wav")), Contents(two));
+            QVERIFY(QFileInfo(QDir(folder).filePath("tempsdmotion.DO4")).size()
+                > TestExport::kHeadBytes);
+            return;
+        }
+        if (!fails)
+            QCOMPARE(writing.Elsewhere(), step);
+        QCOMPARE(FullCard::Entries(folder), before);
+        QCOMPARE(FullCard::Entries(QDir(folder).filePath("voice")), voiceBefore);
+        QCOMPARE(Contents(QDir(folder).filePath("tempsdmotion.DO4")), QByteArray("old program"));
         if (hadVoice)
-            QCOMPARE(Contents(card.filePath("voice/one.wav")), QByteArray("old one"));
-        QVERIFY(!Note("ExportFailed"));
+            QCOMPARE(Contents(QDir(folder).filePath("voice/one.wav")), QByteArray("old one"));
     }
 
     // Two different sound files that the card's voice folder would hold under

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr std::array<int, 24> kHome = {0, 20, 100, -250, 150, -20, -20, -100, 250, -150, 20, 0, 40,
@@ -338,12 +340,16 @@ private slots:
     {
         QTemporaryDir card;
         const TestExport::Program program = Export(QStringLiteral("PLAY(%1,1000)").arg(mWave));
-        QCOMPARE(TestExport::Write(card.path(), program), QString());
+        const TestExport::Result written = TestExport::Write(card.path(), program);
+        QCOMPARE(written.problem, QString());
+        QCOMPARE(written.ended, TestExport::Ended::Written);
+        QVERIFY(written.cardChanged);
+        QCOMPARE(written.sounds, 1);
         QCOMPARE(Contents(card.filePath("tempsdmotion.DO4")), program.bytes);
         QCOMPARE(Contents(card.filePath("voice/001a.wav")), mWaveBytes);
         // A second export replaces both.
         const TestExport::Program again = Export(kPoseA);
-        QCOMPARE(TestExport::Write(card.path(), again), QString());
+        QCOMPARE(TestExport::Write(card.path(), again).problem, QString());
         QCOMPARE(Contents(card.filePath("tempsdmotion.DO4")), Fixture("one_pose.DO4"));
     }
 
@@ -354,7 +360,7 @@ private slots:
         const QString onCard = card.filePath("voice/001a.wav");
         Put(onCard, mWaveBytes);
         const TestExport::Program program = Export(QStringLiteral("PLAY(%1,1000)").arg(onCard));
-        QCOMPARE(TestExport::Write(card.path(), program), QString());
+        QCOMPARE(TestExport::Write(card.path(), program).problem, QString());
         QCOMPARE(Contents(onCard), mWaveBytes);
     }
 
@@ -366,7 +372,7 @@ private slots:
         const TestExport::Program program = Export(QStringLiteral("PLAY(%1,1000)").arg(mWave));
         UnwritableFile guard(target);
         QVERIFY2(guard.holds(), "the file could not be made unwritable");
-        const QString error = TestExport::Write(card.path(), program);
+        const QString error = TestExport::Write(card.path(), program).problem;
         QVERIFY2(error.startsWith("tempsdmotion.DO4 file is not writable..."), qPrintable(error));
         QCOMPARE(Contents(target), QByteArray("old program"));
         QVERIFY(!QFileInfo::exists(card.filePath("voice")));
@@ -400,7 +406,7 @@ private slots:
         {
             FullCard full(1024);
             QVERIFY2(full.holds(), "the file-size limit could not be lowered");
-            error = TestExport::Write(card.path(), program);
+            error = TestExport::Write(card.path(), program).problem;
         }
         QVERIFY2(
             error.contains("no file on the card was changed") && error.contains(FullCard::Reason()),
@@ -452,7 +458,8 @@ private slots:
         QVERIFY(QFile::link(link == "<sound>" ? mWave : link, linked));
         const QString card = root.filePath("card");
         const TestExport::Program program = Export(QStringLiteral("PLAY(%1,1000)").arg(mWave));
-        QCOMPARE(TestExport::Write(card, program), error.isEmpty() ? error : error.arg(linked));
+        QCOMPARE(
+            TestExport::Write(card, program).problem, error.isEmpty() ? error : error.arg(linked));
         if (error.isEmpty()) {
             QVERIFY(!QFileInfo(linked).isSymLink());
             QCOMPARE(Contents(root.filePath("card/tempsdmotion.DO4")), program.bytes);
@@ -516,7 +523,7 @@ private slots:
         const TestExport::Program program
             = Export(QStringLiteral("%1\nPLAY(%2,1000)").arg(kPoseA, source));
         QVERIFY2(program.ok(), qPrintable(program.error));
-        const QString error = TestExport::Write(card.path(), program);
+        const QString error = TestExport::Write(card.path(), program).problem;
         QVERIFY2(error.contains(QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(thereFolder)))
                 && error.contains(QStringLiteral("\"%1\"").arg(thereName))
                 && error.contains(QStringLiteral("\"%1\"").arg(QFileInfo(written).fileName()))
@@ -542,7 +549,7 @@ private slots:
                  "voice/ 001a.wav", "tempsdmotion.DO4x", "voices"})
             Put(card.filePath(name), "other");
         const TestExport::Program program = Export(QStringLiteral("PLAY(%1,1000)").arg(mWave));
-        QCOMPARE(TestExport::Write(card.path(), program), QString());
+        QCOMPARE(TestExport::Write(card.path(), program).problem, QString());
         QCOMPARE(Contents(card.filePath("voice/001a.wav")), mWaveBytes);
         QCOMPARE(Contents(card.filePath("tempsdmotion.DO4")), program.bytes);
         QCOMPARE(Contents(card.filePath("voice/001a.wav.bak")), QByteArray("other"));
@@ -579,11 +586,22 @@ private slots:
         QVERIFY2(program.ok(), qPrintable(program.error));
         const QStringList before = FullCard::Entries(card.path());
         const QStringList voiceBefore = FullCard::Entries(card.filePath("voice"));
+        // Counts the reports that begin a file, or the finishing.
         int steps = 0;
-        const QString error = TestExport::Write(
-            card.path(), program, [&](qint64, qint64) { return ++steps < step; });
+        std::pair<int, QString> last {-1, QString()};
+        const TestExport::Result result
+            = TestExport::Write(card.path(), program, [&](const TestExport::Progress &told) {
+                  const std::pair<int, QString> now {told.sound, told.file};
+                  if (now != last)
+                      ++steps;
+                  last = now;
+                  return steps < step;
+              });
         QCOMPARE(steps, step);
-        QCOMPARE(error, QString("The export was abandoned; no file on the card was changed."));
+        QCOMPARE(result.ended, TestExport::Ended::Abandoned);
+        QVERIFY(!result.cardChanged);
+        QCOMPARE(
+            result.problem, QString("The export was abandoned; no file on the card was changed."));
         QCOMPARE(FullCard::Entries(card.path()), before);
         QCOMPARE(FullCard::Entries(card.filePath("voice")), voiceBefore);
         QCOMPARE(Contents(card.filePath("tempsdmotion.DO4")), QByteArray("old program"));
@@ -591,10 +609,13 @@ private slots:
             QCOMPARE(Contents(card.filePath("voice/001a.wav")), QByteArray("old a"));
     }
 
-    // The export tells how many of its bytes it has written, before each file
-    // and once all are written; a sound already in place is no part of it.
+    // The export counts its work in bytes: each sound it copies once read and
+    // once written, the program once written, so that reading a sound moves
+    // the count as much as writing it. It tells which file it is at; a sound
+    // already in place is no part of it.
     void progressCountsTheBytes()
     {
+        using Step = TestExport::Progress::Step;
         QTemporaryDir card;
         QVERIFY(QDir(card.path()).mkpath("voice"));
         const QString inPlace = card.filePath("voice/inplace.wav");
@@ -605,28 +626,51 @@ private slots:
         const TestExport::Program program = Export(
             QStringLiteral("PLAY(%1,1000)\nPLAY(%2,1000)\nPLAY(%3,1000)").arg(mWave, inPlace, big));
         QVERIFY2(program.ok(), qPrintable(program.error));
-        QList<std::pair<qint64, qint64>> told;
-        const QString error
-            = TestExport::Write(card.path(), program, [&](qint64 written, qint64 total) {
-                  told.append({written, total});
+        QStringList told;
+        const auto text
+            = [](Step step, int sound, int sounds, const QString &file, qint64 done, qint64 total) {
+                  const char *what = step == Step::Reading ? "reading"
+                      : step == Step::Writing              ? "writing"
+                                                           : "finishing";
+                  return QStringLiteral("%1 %2/%3 %4 %5/%6")
+                      .arg(QLatin1String(what))
+                      .arg(sound)
+                      .arg(sounds)
+                      .arg(file)
+                      .arg(done)
+                      .arg(total);
+              };
+        const TestExport::Result result
+            = TestExport::Write(card.path(), program, [&](const TestExport::Progress &p) {
+                  told.append(text(p.step, p.sound, p.sounds, p.file, p.done, p.total));
                   return true;
               });
-        QCOMPARE(error, QString());
+        QCOMPARE(result.problem, QString());
+        QCOMPARE(result.sounds, 2);
         const qint64 a = mWaveBytes.size();
         const qint64 b = bigBytes.size();
-        const qint64 all = a + b + program.bytes.size();
+        const qint64 all = 2 * a + 2 * b + program.bytes.size();
+        const QString programName = QStringLiteral("tempsdmotion.DO4");
         QCOMPARE(told,
-            (QList<std::pair<qint64, qint64>> {{0, all}, {a, all}, {a + b, all}, {all, all}}));
+            (QStringList {text(Step::Reading, 1, 2, "001a.wav", 0, all),
+                text(Step::Writing, 1, 2, "001a.wav", a, all),
+                text(Step::Writing, 1, 2, "001a.wav", 2 * a, all),
+                text(Step::Reading, 2, 2, "progress.wav", 2 * a, all),
+                text(Step::Writing, 2, 2, "progress.wav", 2 * a + b, all),
+                text(Step::Writing, 2, 2, "progress.wav", 2 * a + 2 * b, all),
+                text(Step::Writing, 0, 2, programName, 2 * a + 2 * b, all),
+                text(Step::Finishing, 0, 2, QString(), all, all)}));
         QCOMPARE(Contents(card.filePath("voice/progress.wav")), bigBytes);
     }
 
-    // A long sound is told of part by part, and an abandon inside it leaves
-    // the card as it was.
+    // A long sound is told of a mebibyte at a time as it is read and as it is
+    // written, and an abandon inside either leaves the card as it was.
     void longSoundIsToldOfPartByPart_data()
     {
         QTest::addColumn<int>("stop"); // the report that answers false; 0: none
-        QTest::newRow("a 2.5 MiB sound told of once, its end") << 0;
-        QTest::newRow("abandoned inside the sound") << 2;
+        QTest::newRow("a 2.5 MiB sound told of at each MiB") << 0;
+        QTest::newRow("abandoned inside the reading") << 2;
+        QTest::newRow("abandoned inside the writing") << 5;
     }
 
     void longSoundIsToldOfPartByPart()
@@ -642,21 +686,64 @@ private slots:
         QVERIFY2(program.ok(), qPrintable(program.error));
         const QStringList before = FullCard::Entries(card.path());
         QList<qint64> told;
-        const QString error = TestExport::Write(card.path(), program, [&](qint64 written, qint64) {
-            told.append(written);
-            return told.size() != stop;
-        });
+        const TestExport::Result result
+            = TestExport::Write(card.path(), program, [&](const TestExport::Progress &p) {
+                  told.append(p.done);
+                  return told.size() != stop;
+              });
+        const qint64 b = bigBytes.size();
+        const QList<qint64> all {0, kMiB, 2 * kMiB, b, b + kMiB, b + 2 * kMiB, 2 * b, 2 * b,
+            2 * b + program.bytes.size()};
         if (stop != 0) {
-            QCOMPARE(told, (QList<qint64> {0, kMiB}));
-            QCOMPARE(error, QString("The export was abandoned; no file on the card was changed."));
+            QCOMPARE(told, all.first(stop));
+            QCOMPARE(result.ended, TestExport::Ended::Abandoned);
             QCOMPARE(FullCard::Entries(card.path()), before);
             QCOMPARE(Contents(card.filePath("tempsdmotion.DO4")), QByteArray("old program"));
             return;
         }
-        QCOMPARE(error, QString());
-        const qint64 b = bigBytes.size();
-        QCOMPARE(told, (QList<qint64> {0, kMiB, 2 * kMiB, b, b + program.bytes.size()}));
+        QCOMPARE(result.problem, QString());
+        QCOMPARE(told, all);
         QCOMPARE(Contents(card.filePath("voice/long.wav")), bigBytes);
+    }
+
+    // A sound that can no longer be read when the export gets to it stops
+    // the export before any file on the card is replaced; one that is no
+    // regular file is not waited for.
+    void unreadableSoundChangesNoFile_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("removed since the check") << "removed";
+        QTest::newRow("a folder now") << "folder";
+        QTest::newRow("a FIFO now") << "fifo";
+    }
+
+    void unreadableSoundChangesNoFile()
+    {
+        QFETCH(QString, how);
+        QTemporaryDir card;
+        Put(card.filePath("tempsdmotion.DO4"), "old program");
+        const QString gone = mDir.filePath("sounds/gone.wav");
+        Put(gone, mWaveBytes);
+        const TestExport::Program program
+            = Export(QStringLiteral("PLAY(%1,1000)\nPLAY(%2,1000)").arg(mWave, gone));
+        QVERIFY2(program.ok(), qPrintable(program.error));
+        QVERIFY(QFile::remove(gone));
+        if (how == "folder")
+            QVERIFY(QDir().mkpath(gone));
+        if (how == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(gone).constData(), 0600), 0);
+        const QStringList before = FullCard::Entries(card.path());
+        const TestExport::Result result = TestExport::Write(card.path(), program);
+        QFile::remove(gone);
+        QDir().rmdir(gone);
+        QCOMPARE(result.ended, TestExport::Ended::Failed);
+        QVERIFY(!result.cardChanged);
+        QVERIFY2(result.problem.startsWith("The test program was not written; no file on the card "
+                                           "was changed.\n\nCannot read "
+                     + gone + ": "),
+            qPrintable(result.problem));
+        QCOMPARE(FullCard::Entries(card.path()), before);
+        QCOMPARE(Contents(card.filePath("tempsdmotion.DO4")), QByteArray("old program"));
     }
 
     void failedCopyWritesNoProgram()
@@ -664,7 +751,7 @@ private slots:
         QTemporaryDir card;
         QDir(card.path()).mkpath("voice/001a.wav"); // a folder where the copy must go
         const TestExport::Program program = Export(QStringLiteral("PLAY(%1,1000)").arg(mWave));
-        const QString error = TestExport::Write(card.path(), program);
+        const QString error = TestExport::Write(card.path(), program).problem;
         QVERIFY2(error.contains("001a.wav"), qPrintable(error));
         QVERIFY(!QFileInfo::exists(card.filePath("tempsdmotion.DO4")));
     }
