@@ -19,7 +19,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -115,8 +114,8 @@ struct ExportStalls
     qint64 writingMs = 0;
 };
 
-// One export into a fresh folder.
-void ExportOnce(MotionWin *win, ExportStalls &stalls)
+// One export into a fresh folder; what the export line says at its end.
+QString ExportOnce(MotionWin *win, ExportStalls &stalls)
 {
     QTemporaryDir card;
     qint64 *phase = &stalls.readingMs;
@@ -141,15 +140,22 @@ void ExportOnce(MotionWin *win, ExportStalls &stalls)
         dialog->selectFile(card.path());
         static_cast<QDialog *>(dialog)->accept();
     });
+    // The line stays up with how the export before ended; the write shows it anew.
+    win->ExportLv()->hide();
     since.start();
     tick.start();
     answer.start();
     win->MakeTempSdMotion();
-    const QString program = card.filePath(QStringLiteral("tempsdmotion.DO4"));
-    // The write ends on the window thread, once the program is in place.
-    while (!QFileInfo::exists(program) || !win->ExportLv()->isHidden())
+    // The write ends on the window thread, and the line then says how it ended.
+    const auto ended = [win] {
+        const QString line = win->ExportLv()->text();
+        return line.startsWith(QStringLiteral("Program"))
+            || line.startsWith(QStringLiteral("Export "));
+    };
+    while (!win->ExportLv()->isVisible() || !ended())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     *phase = std::max(*phase, since.elapsed());
+    return win->ExportLv()->text();
 }
 
 void WindowThreadWhileExporting(benchmark::State &state)
@@ -157,8 +163,13 @@ void WindowThreadWhileExporting(benchmark::State &state)
     MotionWin *win = MotionWin::Get();
     win->mEF()->setPlainText(QStringLiteral("PLAY(%1,100)").arg(LongWav()));
     ExportStalls stalls;
-    for (auto _ : state)
-        ExportOnce(win, stalls);
+    for (auto _ : state) {
+        const QString line = ExportOnce(win, stalls);
+        if (!line.startsWith(QStringLiteral("Program"))) {
+            state.SkipWithError(qPrintable(line));
+            return;
+        }
+    }
     state.counters["longest_stall_ms_until_folder_dialog"] = double(stalls.readingMs);
     state.counters["longest_stall_ms_closing_folder_dialog"] = double(stalls.closingMs);
     state.counters["longest_stall_ms_writing"] = double(stalls.writingMs);
