@@ -271,38 +271,40 @@ void MotionWin::ExportEnded(std::shared_ptr<ExportRun> run)
         mExportTimer->stop();
         unsetCursor();
     }
-    QString lead;
-    QString folder;
+    const QString folder = QDir::toNativeSeparators(run->folder);
+    const QString sounds = result.sounds == 0 ? QString()
+        : result.sounds == 1                  ? QStringLiteral(" and 1 sound")
+                                              : QStringLiteral(" and %1 sounds").arg(result.sounds);
+    if (result.ended == TestExport::Ended::Failed)
+        ShowNote(QStringLiteral("ExportFailed"), result.problem);
+    if (!latest) {
+        if (result.ended == TestExport::Ended::Written)
+            ShowNote(QStringLiteral("EarlierExportEnded"),
+                QStringLiteral("The earlier export was past its last chance to be abandoned: it "
+                               "wrote the test program%1 into \"%2\".")
+                    .arg(sounds, folder));
+        else if (result.ended == TestExport::Ended::Abandoned)
+            ShowNote(QStringLiteral("EarlierExportEnded"),
+                QStringLiteral("The earlier export was abandoned; no file on the card was "
+                               "changed."));
+        return;
+    }
     switch (result.ended) {
     case TestExport::Ended::Written:
         // Past its last chance an abandon is answered with what the card holds now.
-        if (run->tooLate)
-            lead = QStringLiteral("Too late to abandon: written into ");
-        else if (result.sounds == 0)
-            lead = QStringLiteral("Program written into ");
-        else
-            lead = QStringLiteral("Program and %1 sound%2 written into ")
-                       .arg(result.sounds)
-                       .arg(result.sounds == 1 ? "" : "s");
-        folder = QDir::toNativeSeparators(run->folder);
+        SetExportLine(run->tooLate ? QStringLiteral("Too late to abandon: written into ")
+                                   : QStringLiteral("Program%1 written into ").arg(sounds),
+            folder);
         break;
     case TestExport::Ended::Abandoned:
-        lead = QStringLiteral("Export abandoned: no file on the card was changed.");
+        SetExportLine(QStringLiteral("Export abandoned: no file on the card was changed."));
         break;
     case TestExport::Ended::Failed:
-        lead = result.cardChanged
-            ? QStringLiteral("Export failed part way: files on the card were replaced.")
-            : QStringLiteral("Export failed: no file on the card was changed.");
+        SetExportLine(result.cardChanged
+                ? QStringLiteral("Export failed part way: files on the card were replaced.")
+                : QStringLiteral("Export failed: no file on the card was changed."));
         break;
     }
-    if (latest)
-        SetExportLine(lead, folder);
-    if (result.ended == TestExport::Ended::Failed)
-        ShowNote(QStringLiteral("ExportFailed"), result.problem);
-    else if (!latest)
-        ShowNote(QStringLiteral("EarlierExportEnded"),
-            QStringLiteral("The export abandoned for the one now writing has ended. %1%2")
-                .arg(lead, folder.isEmpty() ? QString() : folder + QLatin1Char('.')));
 }
 
 void MotionWin::AbandonExportWrite()

@@ -862,7 +862,7 @@ private slots:
                                        // 5 the renames; 0 none
         QTest::addColumn<bool>("hadVoice");
         QTest::addColumn<QString>("abandoning"); // the line right after the abandon
-        QTest::addColumn<QString>("end"); // the line at the end; %1 the folder
+        QTest::addColumn<QString>("end"); // the line at the end; %1 the folder, %2 the other
         QTest::addColumn<bool>("changed"); // whether the card holds the new export
         const QString written = "Program and 2 sounds written into %1";
         const QString late = "Too late to abandon: written into %1";
@@ -888,6 +888,13 @@ private slots:
             << "export" << 2 << false << abandoning << abandoned << false;
         QTest::newRow("another export past the last chance")
             << "export" << 5 << false << lateNow << late << true;
+        // The line goes to the later export; how the earlier one ended comes in a note.
+        QTest::newRow("another export writing before the earlier one stopped")
+            << "export elsewhere" << 2 << true << "Writing the test program…"
+            << QString(written).replace("%1", "%2") << false;
+        QTest::newRow("another export writing while the earlier one finishes")
+            << "export elsewhere" << 5 << true << "Writing the test program…"
+            << QString(written).replace("%1", "%2") << true;
         QTest::newRow("failed, a folder where a sound goes")
             << "fail" << 0 << true << ""
             << "Export failed: no file on the card was changed." << false;
@@ -949,6 +956,8 @@ private slots:
         }
         const QStringList before = FullCard::Entries(folder);
         const QStringList voiceBefore = FullCard::Entries(QDir(folder).filePath("voice"));
+        QTemporaryDir other;
+        const QString elsewhere = other.path();
         ExportThreads writing;
         if (step > 0)
             writing.HoldFrom(step);
@@ -969,6 +978,12 @@ private slots:
                 QTRY_VERIFY(guard.isNull());
             } else if (how == "Execute") {
                 Click(mWin->StartPB());
+            } else if (how == "export elsewhere") {
+                AnswerFileDialog("ExportFolderDialog", elsewhere);
+                QApplication::setActiveWindow(mWin);
+                QVERIFY(MenuBar1::Get()->Dispatch("FileExportAsTest"));
+                // The later export waits for the earlier one to end before it writes.
+                QTRY_COMPARE_WITH_TIMEOUT(line->text(), abandoning, kPatienceMs);
             } else {
                 FolderRefusal refusal;
                 QApplication::setActiveWindow(mWin);
@@ -988,8 +1003,9 @@ private slots:
         if (how == "Execute")
             QTRY_VERIFY_WITH_TIMEOUT(Note("LineRefused"), kPatienceMs);
         if (guard) {
-            QTRY_COMPARE_WITH_TIMEOUT(
-                says(), end.contains("%1") ? end.arg(card) : end, kPatienceMs);
+            QTRY_COMPARE_WITH_TIMEOUT(says(),
+                QString(end).replace("%1", card).replace("%2", QDir::toNativeSeparators(elsewhere)),
+                kPatienceMs);
             QVERIFY2(fits(), qPrintable(line->text()));
             QCOMPARE(mWin->cursor().shape(), Qt::ArrowCursor);
             QVERIFY(SaveScreenshot(mWin,
@@ -997,6 +1013,17 @@ private slots:
                     .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'))));
         }
         const bool fails = how.startsWith("fail");
+        if (how == "export elsewhere") {
+            QTRY_VERIFY_WITH_TIMEOUT(Note("EarlierExportEnded"), kPatienceMs);
+            const QString note = Note("EarlierExportEnded")->text();
+            const QString late = "The earlier export was past its last chance to be abandoned: "
+                                 "it wrote the test program and 2 sounds into \""
+                + card + "\".";
+            const QString abandoned
+                = "The earlier export was abandoned; no file on the card was changed.";
+            QCOMPARE(note, step == 5 ? late : abandoned);
+            QCOMPARE(Contents(QDir(elsewhere).filePath("voice/two.wav")), Contents(two));
+        }
         if (guard && fails) {
             QTRY_VERIFY_WITH_TIMEOUT(Note("ExportFailed"), kPatienceMs);
             QVERIFY(Note("ExportFailed")->text().contains(QDir(folder).filePath("voice/two.wav")));
@@ -1016,8 +1043,9 @@ private slots:
                 > TestExport::kHeadBytes);
             return;
         }
+        // The steps taken before the abandon, and all five of a later export.
         if (!fails)
-            QCOMPARE(writing.Elsewhere(), step);
+            QCOMPARE(writing.Elsewhere(), step + (how == "export elsewhere" ? 5 : 0));
         QCOMPARE(FullCard::Entries(folder), before);
         QCOMPARE(FullCard::Entries(QDir(folder).filePath("voice")), voiceBefore);
         QCOMPARE(Contents(QDir(folder).filePath("tempsdmotion.DO4")), QByteArray("old program"));
