@@ -340,11 +340,17 @@ void MotionWin::SetExportLine(const QString &lead, const QString &tail)
 
 void MotionWin::ShowExportLine()
 {
-    // A long folder or file name gives way in its middle; the line's lead is
-    // always whole, and the tip holds all of it.
+    // A long folder or file name gives way in its middle, the line's lead
+    // only when the window is too narrow even for it; the tip then holds all
+    // of it.
     const QFontMetrics metrics = mExportLv->fontMetrics();
-    const int room = mExportLv->contentsRect().width() - metrics.horizontalAdvance(mExportLead);
-    const QString tail = metrics.elidedText(mExportTail, Qt::ElideMiddle, std::max(room, 0));
-    mExportLv->setText(mExportLead + tail);
-    mExportLv->setToolTip(tail == mExportTail ? QString() : mExportLead + mExportTail);
+    const int width = mExportLv->contentsRect().width();
+    const QString whole = mExportLead + mExportTail;
+    const int room = width - metrics.horizontalAdvance(mExportLead);
+    QString shown
+        = mExportLead + metrics.elidedText(mExportTail, Qt::ElideMiddle, std::max(room, 0));
+    if (metrics.horizontalAdvance(shown) > width)
+        shown = metrics.elidedText(whole, Qt::ElideRight, width);
+    mExportLv->setText(shown);
+    mExportLv->setToolTip(shown == whole ? QString() : whole);
 }

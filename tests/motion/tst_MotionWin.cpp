@@ -978,6 +978,8 @@ private slots:
                 QTRY_VERIFY(guard.isNull());
             } else if (how == "Execute") {
                 Click(mWin->StartPB());
+                // Execute goes on as ever: the servo line is not open.
+                QTRY_VERIFY_WITH_TIMEOUT(Note("LineRefused"), kPatienceMs);
             } else if (how == "export elsewhere") {
                 AnswerFileDialog("ExportFolderDialog", elsewhere);
                 QApplication::setActiveWindow(mWin);
@@ -999,9 +1001,6 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(
             QThreadPool::globalInstance()->activeThreadCount(), 0, kPatienceMs);
         QCoreApplication::processEvents();
-        // Execute goes on as ever: the servo line is not open.
-        if (how == "Execute")
-            QTRY_VERIFY_WITH_TIMEOUT(Note("LineRefused"), kPatienceMs);
         if (guard) {
             QTRY_COMPARE_WITH_TIMEOUT(says(),
                 QString(end).replace("%1", card).replace("%2", QDir::toNativeSeparators(elsewhere)),
@@ -1011,6 +1010,15 @@ private slots:
             QVERIFY(SaveScreenshot(mWin,
                 QStringLiteral("MotionWin_export_%1.png")
                     .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'))));
+        }
+        // A narrower window shortens the long name further; the line still says it whole.
+        if (how == "long folder") {
+            const QString whole = says();
+            mWin->resize(mWin->width() - 150, mWin->height());
+            QTRY_VERIFY(line->width() < 362 - 100);
+            QCOMPARE(says(), whole);
+            QVERIFY2(fits(), qPrintable(line->text()));
+            QVERIFY(SaveScreenshot(mWin, "MotionWin_export_narrow.png"));
         }
         const bool fails = how.startsWith("fail");
         if (how == "export elsewhere") {
