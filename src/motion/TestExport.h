@@ -77,7 +77,7 @@ struct Progress
 };
 
 // Told before each file the export reads or writes, after each mebibyte of a
-// longer one, once each file is written, and once more (Finishing) before the
+// longer one, once each sound is written, and once more (Finishing) before the
 // files replace the card's. False abandons the write, which then leaves the
 // card as it was. Past a Finishing report answered with true the files replace
 // the card's in one quick run of renames, which is no longer abandoned.
