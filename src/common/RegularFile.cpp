@@ -31,8 +31,9 @@ Result TooLarge(qint64 limit)
     return Failed(Problem::TooLarge, QStringLiteral("it is larger than %1 bytes").arg(limit));
 }
 
-// Up to `wanted` bytes, read in chunks so that a file that grows while it is
-// read is still bounded; the reason of a refused read, or "".
+} // namespace
+
+// In chunks, so that a file that grows while it is read is still bounded.
 QString ReadUpTo(int fd, qint64 wanted, QByteArray &bytes)
 {
     while (bytes.size() < wanted) {
@@ -53,6 +54,8 @@ QString ReadUpTo(int fd, qint64 wanted, QByteArray &bytes)
     }
     return QString();
 }
+
+namespace {
 
 Opened OpenNative(const QByteArray &native)
 {

@@ -54,4 +54,8 @@ struct Opened
 
 Opened Open(const QString &path);
 
+// Reads from `fd` onto `bytes` until they hold `wanted` bytes, fewer only at
+// the file's end; the system's reason for a refused read, or "".
+QString ReadUpTo(int fd, qint64 wanted, QByteArray &bytes);
+
 } // namespace RegularFile

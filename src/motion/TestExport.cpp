@@ -16,9 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <mutex>
 
 #include <sys/stat.h>
@@ -326,29 +324,6 @@ QString Refusal(const QString &folder, const Program &program)
 
 constexpr qint64 kPart = 1 << 20;
 
-// Reads up to `wanted` more bytes onto `bytes`, fewer only at the file's end;
-// the system's reason for a refused read, or "".
-QString ReadMore(int fd, qint64 wanted, QByteArray &bytes)
-{
-    const qsizetype end = bytes.size() + wanted;
-    while (bytes.size() < end) {
-        const qsizetype before = bytes.size();
-        bytes.resize(end);
-        const ssize_t got = ::read(fd, bytes.data() + before, size_t(end - before));
-        if (got < 0) {
-            const int error = errno;
-            bytes.resize(before);
-            if (error == EINTR)
-                continue;
-            return QString::fromLocal8Bit(std::strerror(error));
-        }
-        bytes.resize(before + got);
-        if (got == 0)
-            break;
-    }
-    return QString();
-}
-
 struct SoundRead
 {
     QByteArray bytes;
@@ -379,7 +354,7 @@ SoundRead ReadSound(const QString &path, const std::function<bool(qint64)> &part
         // A byte past the limit tells a file that has grown too large since.
         const qint64 wanted = std::min(kPart, kSoundLimit + 1 - read.bytes.size());
         const qsizetype before = read.bytes.size();
-        read.reason = ReadMore(opened.fd, wanted, read.bytes);
+        read.reason = RegularFile::ReadUpTo(opened.fd, before + wanted, read.bytes);
         if (!read.reason.isEmpty())
             break;
         if (read.bytes.size() > kSoundLimit) {
