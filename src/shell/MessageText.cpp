@@ -1,4 +1,5 @@
 #include "shell/MessageText.h"
+#include "shell/NoticeLine.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -9,7 +10,6 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
-#include <QTextLayout>
 #include <QVariant>
 
 #include <algorithm>
@@ -21,24 +21,6 @@ constexpr char kWholeText[] = "wholeText";
 constexpr char kWholeInformative[] = "wholeInformativeText";
 // A box that is laid out narrower than this would cut more than it shows.
 constexpr int kLeastWidth = 120;
-
-// `run` (no blank, no line end) in pieces no wider than `width`.
-QStringList Pieces(const QString &run, const QFont &font, int width)
-{
-    QStringList pieces;
-    QTextLayout layout(run, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        // Untrimmed: every character of a name is kept.
-        pieces << run.mid(line.textStart(), line.textLength());
-    }
-    layout.endLayout();
-    return pieces;
-}
 
 // The font the box's text label draws in; the box's own where it has none.
 QFont TextFont(const QMessageBox *box)
@@ -73,7 +55,7 @@ QString BreakLongRuns(const QString &text, const QFont &font, int width)
             ++to;
         const QString run = text.mid(from, to - from);
         if (metrics.horizontalAdvance(run) > width)
-            broken += Pieces(run, font, width).join(QLatin1Char('\n'));
+            broken += NoticeLine::Lines(run, font, width, false).join(QLatin1Char('\n'));
         else
             broken += run;
         if (to < text.size())

@@ -55,7 +55,7 @@ NoticeLine::Broken NoticeLine::Break(const QString &text, const QFont &font, int
     return broken;
 }
 
-QStringList NoticeLine::Lines(const QString &text, const QFont &font, int width)
+QStringList NoticeLine::Lines(const QString &text, const QFont &font, int width, bool trim)
 {
     QStringList lines;
     if (text.isEmpty())
@@ -67,7 +67,8 @@ QStringList NoticeLine::Lines(const QString &text, const QFont &font, int width)
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(qMax(width, 1));
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+        const QString shown = text.mid(line.textStart(), line.textLength());
+        lines << (trim ? shown.trimmed() : shown);
     }
     layout.endLayout();
     return lines;

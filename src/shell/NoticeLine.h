@@ -25,8 +25,9 @@ public:
     bool IsCut() const { return mCut; }
 
     // `text` broken into lines no wider than `width` in `font`, at blanks
-    // where it can be.
-    static QStringList Lines(const QString &text, const QFont &font, int width);
+    // where it can be, each line trimmed unless `trim` is false (a name cut
+    // into pieces keeps every character).
+    static QStringList Lines(const QString &text, const QFont &font, int width, bool trim = true);
     // Those lines one below the other, for a word-wrapping label as wide as
     // `width`, and the height they take there.
     struct Broken
