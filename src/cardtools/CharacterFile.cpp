@@ -56,11 +56,7 @@ QString ReservedNote(const QByteArray &reserved)
 
 QString Save(const QString &path, int selection, const QByteArray &reserved, unsigned newFileLimit)
 {
-    AtomicSave save;
-    save.LimitNewFiles(newFileLimit);
-    if (save.Add(path, Bytes(selection, reserved)))
-        save.Commit();
-    return save.Message();
+    return AtomicSave::Write(path, Bytes(selection, reserved), newFileLimit);
 }
 
 } // namespace CharacterFile

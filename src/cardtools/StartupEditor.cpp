@@ -399,11 +399,7 @@ void StartupEditor::SavePB_Action()
         return;
     mSaved.clear();
     // A file moved away since it was read is made anew no more open than it was.
-    AtomicSave save;
-    save.LimitNewFiles(mStamp.NewFileLimit(mStartUpFile));
-    if (save.Add(mStartUpFile, written.bytes))
-        save.Commit();
-    mFailure = save.Message();
+    mFailure = AtomicSave::Write(mStartUpFile, written.bytes, mStamp.NewFileLimit(mStartUpFile));
     if (mFailure.isEmpty()) {
         mStartUpData = StartupSettings::Document(written.bytes);
         mStamp = FileStamp::Take(mStartUpFile, written.bytes);

@@ -1036,9 +1036,10 @@ QString AtomicSave::Message() const
     return message;
 }
 
-QString AtomicSave::Write(const QString &path, const QByteArray &bytes)
+QString AtomicSave::Write(const QString &path, const QByteArray &bytes, unsigned newFileLimit)
 {
     AtomicSave save;
+    save.LimitNewFiles(newFileLimit);
     if (save.Add(path, bytes))
         save.Commit();
     return save.Message();

@@ -104,8 +104,9 @@ public:
     void LimitNewFiles(unsigned mode) { mNewFileLimit = mode & 07777; }
 
     // One file on its own: "" when written, else the message naming the file
-    // and the reason.
-    static QString Write(const QString &path, const QByteArray &bytes);
+    // and the reason. `newFileLimit` as LimitNewFiles takes it.
+    static QString Write(
+        const QString &path, const QByteArray &bytes, unsigned newFileLimit = 07777);
 
     // For tests: called on the saving thread before each step a save takes
     // on a temporary file ("owner", "acl", "write", "mode", "rename", and

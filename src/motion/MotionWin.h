@@ -2,6 +2,7 @@
 
 #include "link/LineArbiter.h"
 #include "motion/MotionStepper.h"
+#include "motion/TestExport.h"
 #include "shell/UnsavedWork.h"
 #include "voice/SoundFile.h"
 
@@ -201,9 +202,9 @@ private:
     // For the window's close: every export is abandoned and nothing of it
     // comes back to the window.
     void LetGoOfExports();
-    // Shows `lead` and then `tail` on the export line, the tail (a folder or
-    // file name) shortened in its middle when the line is too narrow.
-    void SetExportLine(const QString &lead, const QString &tail = QString());
+    // Shows the line's lead and then its tail (a folder or file name),
+    // shortened in its middle when the line is too narrow.
+    void SetExportLine(const TestExport::Line &line);
     void ShowExportLine();
     // One player per play step; `decoded` holds the files the script's check has read.
     void PrepareSounds(const QList<MotionScript::Step> &steps, const DecodedSounds &decoded);
@@ -266,8 +267,6 @@ private:
     // thread; null otherwise.
     QFutureWatcher<DecodedSounds> *mSoundRead = nullptr;
     SoundUse mSoundUse = SoundUse::Run;
-    // Between the window and an export's writing thread.
-    class ExportGate;
     // The test exports writing the card off the window thread that have not
     // ended yet, oldest first; all but the last were abandoned, it perhaps too.
     QList<std::shared_ptr<ExportRun>> mExports;
@@ -275,8 +274,7 @@ private:
     quint64 mExportsBegun = 0;
     QLabel *mExportLv = nullptr;
     // What the export line says; the tail gives way when the line is narrow.
-    QString mExportLead;
-    QString mExportTail;
+    TestExport::Line mExportLine;
     // Shows on mExportLv how far the write has got.
     QTimer *mExportTimer = nullptr;
     // The script as Execute read it, parsed again with its sounds once they are decoded.

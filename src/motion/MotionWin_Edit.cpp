@@ -3,6 +3,7 @@
 #include "common/CardFieldText.h"
 #include "common/Common.h"
 #include "common/FileTypes.h"
+#include "motion/ExportGate.h"
 #include "motion/TestExport.h"
 #include "pose/PoseMath.h"
 #include "pose/PoseText.h"
@@ -22,7 +23,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -116,42 +116,6 @@ void MotionWin::PosePB1_Action()
     }
 }
 
-// Between the window and an export's writing thread: how far the write has
-// got, and the window's abandon. One lock orders the two, so the window
-// knows whether its abandon came before the write's last chance to heed it.
-class MotionWin::ExportGate
-{
-public:
-    // From the writing thread; false once the window has abandoned the write.
-    bool Tell(const TestExport::Progress &progress)
-    {
-        const std::lock_guard<std::mutex> lock(mMutex);
-        if (mAbandoned)
-            return false;
-        mTold = progress;
-        return true;
-    }
-
-    // True when the write had already passed its last chance to be abandoned.
-    bool Abandon()
-    {
-        const std::lock_guard<std::mutex> lock(mMutex);
-        mAbandoned = true;
-        return mTold && mTold->step == TestExport::Progress::Step::Finishing;
-    }
-
-    std::optional<TestExport::Progress> Told() const
-    {
-        const std::lock_guard<std::mutex> lock(mMutex);
-        return mTold;
-    }
-
-private:
-    mutable std::mutex mMutex;
-    bool mAbandoned = false;
-    std::optional<TestExport::Progress> mTold;
-};
-
 struct MotionWin::ExportRun
 {
     quint64 number = 0; // counts the exports the window began
@@ -215,7 +179,7 @@ void MotionWin::WriteExport(const QString &folder, const TestExport::Program &pr
     run->watcher->setFuture(promise->future());
     mExports.append(run);
     setCursor(Qt::BusyCursor);
-    SetExportLine(QStringLiteral("Writing the test program…"));
+    SetExportLine({QStringLiteral("Writing the test program…"), QString()});
     mExportLv->show();
     mExportTimer->start();
     // Closing the window, Execute or another export abandons the write
@@ -232,27 +196,8 @@ void MotionWin::ShowExportProgress()
 {
     if (mExports.isEmpty() || mExports.constLast()->abandoned)
         return;
-    const std::optional<TestExport::Progress> told = mExports.constLast()->gate->Told();
-    if (!told)
-        return;
-    if (told->step == TestExport::Progress::Step::Finishing) {
-        SetExportLine(QStringLiteral("Finishing: the card is being updated…"));
-        return;
-    }
-    // Never 100 % before the end: the renames are still to come.
-    const qint64 percent
-        = told->total > 0 ? std::clamp<qint64>(told->done * 100 / told->total, 0, 99) : 0;
-    const QString done = QStringLiteral("Exporting, %1 %: ").arg(percent);
-    if (told->sound == 0) {
-        SetExportLine(done + QStringLiteral("writing "), told->file);
-        return;
-    }
-    const QString doing = told->step == TestExport::Progress::Step::Reading
-        ? QStringLiteral("reading")
-        : QStringLiteral("writing");
-    SetExportLine(
-        done + QStringLiteral("%1 sound %2 of %3, ").arg(doing).arg(told->sound).arg(told->sounds),
-        told->file);
+    if (const std::optional<TestExport::Progress> told = mExports.constLast()->gate->Told())
+        SetExportLine(TestExport::ProgressLine(*told));
 }
 
 void MotionWin::ExportEnded(std::shared_ptr<ExportRun> run)
@@ -271,40 +216,15 @@ void MotionWin::ExportEnded(std::shared_ptr<ExportRun> run)
         mExportTimer->stop();
         unsetCursor();
     }
-    const QString folder = QDir::toNativeSeparators(run->folder);
-    const QString sounds = result.sounds == 0 ? QString()
-        : result.sounds == 1                  ? QStringLiteral(" and 1 sound")
-                                              : QStringLiteral(" and %1 sounds").arg(result.sounds);
     if (result.ended == TestExport::Ended::Failed)
         ShowNote(QStringLiteral("ExportFailed"), result.problem);
-    if (!latest) {
-        if (result.ended == TestExport::Ended::Written)
-            ShowNote(QStringLiteral("EarlierExportEnded"),
-                QStringLiteral("The earlier export was past its last chance to be abandoned: it "
-                               "wrote the test program%1 into \"%2\".")
-                    .arg(sounds, folder));
-        else if (result.ended == TestExport::Ended::Abandoned)
-            ShowNote(QStringLiteral("EarlierExportEnded"),
-                QStringLiteral("The earlier export was abandoned; no file on the card was "
-                               "changed."));
+    if (latest) {
+        SetExportLine(TestExport::EndLine(result, run->folder, run->tooLate));
         return;
     }
-    switch (result.ended) {
-    case TestExport::Ended::Written:
-        // Past its last chance an abandon is answered with what the card holds now.
-        SetExportLine(run->tooLate ? QStringLiteral("Too late to abandon: written into ")
-                                   : QStringLiteral("Program%1 written into ").arg(sounds),
-            folder);
-        break;
-    case TestExport::Ended::Abandoned:
-        SetExportLine(QStringLiteral("Export abandoned: no file on the card was changed."));
-        break;
-    case TestExport::Ended::Failed:
-        SetExportLine(result.cardChanged
-                ? QStringLiteral("Export failed part way: files on the card were replaced.")
-                : QStringLiteral("Export failed: no file on the card was changed."));
-        break;
-    }
+    const QString earlier = TestExport::EarlierEndNote(result, run->folder);
+    if (!earlier.isEmpty())
+        ShowNote(QStringLiteral("EarlierExportEnded"), earlier);
 }
 
 void MotionWin::AbandonExportWrite()
@@ -316,8 +236,9 @@ void MotionWin::AbandonExportWrite()
     run.tooLate = run.gate->Abandon();
     mExportTimer->stop();
     unsetCursor();
-    SetExportLine(run.tooLate ? QStringLiteral("Too late to abandon: the card is being updated…")
-                              : QStringLiteral("Abandoning the export…"));
+    SetExportLine({run.tooLate ? QStringLiteral("Too late to abandon: the card is being updated…")
+                               : QStringLiteral("Abandoning the export…"),
+        QString()});
 }
 
 void MotionWin::LetGoOfExports()
@@ -331,10 +252,9 @@ void MotionWin::LetGoOfExports()
     mExportTimer->stop();
 }
 
-void MotionWin::SetExportLine(const QString &lead, const QString &tail)
+void MotionWin::SetExportLine(const TestExport::Line &line)
 {
-    mExportLead = lead;
-    mExportTail = tail;
+    mExportLine = line;
     ShowExportLine();
 }
 
@@ -345,10 +265,10 @@ void MotionWin::ShowExportLine()
     // of it.
     const QFontMetrics metrics = mExportLv->fontMetrics();
     const int width = mExportLv->contentsRect().width();
-    const QString whole = mExportLead + mExportTail;
-    const int room = width - metrics.horizontalAdvance(mExportLead);
-    QString shown
-        = mExportLead + metrics.elidedText(mExportTail, Qt::ElideMiddle, std::max(room, 0));
+    const QString whole = mExportLine.lead + mExportLine.tail;
+    const int room = width - metrics.horizontalAdvance(mExportLine.lead);
+    QString shown = mExportLine.lead
+        + metrics.elidedText(mExportLine.tail, Qt::ElideMiddle, std::max(room, 0));
     if (metrics.horizontalAdvance(shown) > width)
         shown = metrics.elidedText(whole, Qt::ElideRight, width);
     mExportLv->setText(shown);

@@ -415,11 +415,7 @@ QString Write(
     // text still holds keep their own line ends from it.
     const RegularFile::Result replaced = RegularFile::Read(path, kMaxScriptBytes);
     const QString original = replaced.ok() ? Decode(replaced.bytes) : QString();
-    AtomicSave save;
-    save.LimitNewFiles(newFileLimit);
-    if (save.Add(path, Encode(WithLineEnds(original, text, lineEnd))))
-        save.Commit();
-    return save.Message();
+    return AtomicSave::Write(path, Encode(WithLineEnds(original, text, lineEnd)), newFileLimit);
 }
 
 QString ForTextArea(const QString &text)

@@ -619,4 +619,71 @@ void SetStepHook(StepHook hook)
     gStepHook.store(hook);
 }
 
+namespace {
+
+// " and 2 sounds" after "Program" or "the test program"; "" for none.
+QString SoundsWritten(int sounds)
+{
+    return sounds == 0 ? QString()
+        : sounds == 1  ? QStringLiteral(" and 1 sound")
+                       : QStringLiteral(" and %1 sounds").arg(sounds);
+}
+
+} // namespace
+
+Line ProgressLine(const Progress &progress)
+{
+    if (progress.step == Progress::Step::Finishing)
+        return {QStringLiteral("Finishing: the card is being updated…"), QString()};
+    // Never 100 % before the end: the renames are still to come.
+    const qint64 percent
+        = progress.total > 0 ? std::clamp<qint64>(progress.done * 100 / progress.total, 0, 99) : 0;
+    const QString done = QStringLiteral("Exporting, %1 %: ").arg(percent);
+    if (progress.sound == 0)
+        return {done + QStringLiteral("writing "), progress.file};
+    const QString doing = progress.step == Progress::Step::Reading ? QStringLiteral("reading")
+                                                                   : QStringLiteral("writing");
+    return {done
+            + QStringLiteral("%1 sound %2 of %3, ")
+                  .arg(doing)
+                  .arg(progress.sound)
+                  .arg(progress.sounds),
+        progress.file};
+}
+
+Line EndLine(const Result &result, const QString &folder, bool tooLate)
+{
+    switch (result.ended) {
+    case Ended::Written:
+        // Past its last chance an abandon is answered with what the card holds now.
+        return {tooLate
+                ? QStringLiteral("Too late to abandon: written into ")
+                : QStringLiteral("Program%1 written into ").arg(SoundsWritten(result.sounds)),
+            QDir::toNativeSeparators(folder)};
+    case Ended::Abandoned:
+        return {QStringLiteral("Export abandoned: no file on the card was changed."), QString()};
+    case Ended::Failed:
+        break;
+    }
+    return {result.cardChanged
+            ? QStringLiteral("Export failed part way: files on the card were replaced.")
+            : QStringLiteral("Export failed: no file on the card was changed."),
+        QString()};
+}
+
+QString EarlierEndNote(const Result &result, const QString &folder)
+{
+    switch (result.ended) {
+    case Ended::Written:
+        return QStringLiteral("The earlier export was past its last chance to be abandoned: it "
+                              "wrote the test program%1 into \"%2\".")
+            .arg(SoundsWritten(result.sounds), QDir::toNativeSeparators(folder));
+    case Ended::Abandoned:
+        return QStringLiteral("The earlier export was abandoned; no file on the card was changed.");
+    case Ended::Failed:
+        break;
+    }
+    return QString();
+}
+
 } // namespace TestExport

@@ -111,6 +111,22 @@ struct Result
 // waits until the first has ended.
 Result Write(const QString &folder, const Program &program, const GoOn &goOn = {});
 
+// What the export line says: a lead, and a folder or file name after it that
+// gives way when the line is narrow.
+struct Line
+{
+    QString lead;
+    QString tail;
+};
+// How far the export has got: the step, its share of the work, the file.
+Line ProgressLine(const Progress &progress);
+// How an export into `folder` ended; `tooLate` when it was abandoned past its
+// last chance to heed that.
+Line EndLine(const Result &result, const QString &folder, bool tooLate);
+// How an export into `folder` ended that a later one took the line from, for
+// a note; "" when it failed, as its failure has a note of its own.
+QString EarlierEndNote(const Result &result, const QString &folder);
+
 // Called on the writing thread before each file's first report to GoOn,
 // before the Finishing report, and once past it, just before the renames: the
 // seam through which the suites see which thread writes, or hold a write

@@ -79,6 +79,24 @@ private:
     bool mDone = false;
 };
 
+// The sound at `path` as the window gets it: for NothingLeft, its samples are
+// cut off once the header is read, before their decoding begins. Null when
+// the pool could not be held for that.
+SoundPlayer *OpenSound(const QString &path, Holds holds)
+{
+    if (holds != Holds::NothingLeft)
+        return new SoundPlayer(path);
+    PoolHeld pool;
+    if (!pool.Holding())
+        return nullptr;
+    auto *sound = new SoundPlayer(path);
+    if (!QFile::resize(path, 44)) {
+        delete sound;
+        return nullptr;
+    }
+    return sound;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Holds)
@@ -296,17 +314,8 @@ private slots:
         StallCheck::DecodeThreads decoding;
         if (holds == Holds::LongTone)
             decoding.Hold();
-        SoundPlayer *sound = nullptr;
-        if (holds == Holds::NothingLeft) {
-            // The header read, the samples go before their decoding begins.
-            PoolHeld pool;
-            QVERIFY(pool.Holding());
-            sound = new SoundPlayer(path);
-            QVERIFY(QFile::resize(path, 44));
-        } else {
-            sound = new SoundPlayer(path);
-        }
-        QVERIFY(sound->IsOpen());
+        SoundPlayer *sound = OpenSound(path, holds);
+        QVERIFY(sound && sound->IsOpen());
         SoundSeam::SetFailedStart(output);
         win.DoSound(sound, name);
         QLabel *line = win.NoteLB();
@@ -524,16 +533,8 @@ private slots:
         QVERIFY(ToneFiles::Write(path, Form::Pcm16, {holds == Holds::Tone ? 3000 : 300}));
         PlayWin win;
         win.setAttribute(Qt::WA_DeleteOnClose, false);
-        SoundPlayer *sound = nullptr;
-        if (holds == Holds::NothingLeft) {
-            PoolHeld pool;
-            QVERIFY(pool.Holding());
-            sound = new SoundPlayer(path);
-            QVERIFY(QFile::resize(path, 44));
-        } else {
-            sound = new SoundPlayer(path);
-        }
-        QVERIFY(sound->IsOpen());
+        SoundPlayer *sound = OpenSound(path, holds);
+        QVERIFY(sound && sound->IsOpen());
         SoundSeam::SetFailedStart(output);
         win.DoSound(sound, name);
         QLabel *line = win.NoteLB();
