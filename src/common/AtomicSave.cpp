@@ -1,5 +1,6 @@
 #include "common/AtomicSave.h"
 
+#include "common/FileAcl.h"
 #include "common/RegularFile.h"
 
 #include <QDir>
@@ -7,9 +8,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRandomGenerator>
-#include <QtEndian>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -20,6 +19,8 @@
 #include <unistd.h>
 
 namespace {
+
+using namespace FileAcl;
 
 constexpr int kNameTries = 64;
 // A short temporary name leaves room for every name the folder allows (255
@@ -86,11 +87,6 @@ QByteArray Native(const QString &path)
     return QFile::encodeName(path);
 }
 
-// The access ACL is kept by the file system as this extended attribute: a
-// copy of the attributes copies the users and groups it names as well.
-constexpr char kAccessAcl[] = "system.posix_acl_access";
-constexpr int kAttributeTries = 4; // an attribute that keeps growing while read is left out
-
 // The names of the file's extended attributes; none where the file system keeps none.
 QList<QByteArray> AttributeNames(const QByteArray &file)
 {
@@ -112,94 +108,8 @@ QList<QByteArray> AttributeNames(const QByteArray &file)
     return {};
 }
 
-bool AttributeValue(const QByteArray &file, const QByteArray &name, QByteArray &value)
-{
-    for (int tries = 0; tries < kAttributeTries; ++tries) {
-        const ssize_t size = ::getxattr(file.constData(), name.constData(), nullptr, 0);
-        if (size < 0)
-            return false;
-        value.resize(size);
-        const ssize_t read
-            = ::getxattr(file.constData(), name.constData(), value.data(), size_t(value.size()));
-        if (read < 0 && errno == ERANGE)
-            continue;
-        if (read < 0)
-            return false;
-        value.truncate(read);
-        return true;
-    }
-    return false;
-}
-
-// An access ACL in its stored form: a version, then entries of tag,
-// permissions and ID, sorted by tag and then ID.
+// The folder's ACL that new files made in it inherit, in the stored form.
 constexpr char kDefaultAcl[] = "system.posix_acl_default";
-constexpr quint32 kAclVersion = 2;
-constexpr quint16 kOwnerEntry = 0x01;
-constexpr quint16 kUserEntry = 0x02;
-constexpr quint16 kOwningGroupEntry = 0x04;
-constexpr quint16 kGroupEntry = 0x08;
-constexpr quint16 kMaskEntry = 0x10;
-constexpr quint16 kOthersEntry = 0x20;
-constexpr quint32 kNoId = 0xFFFFFFFF;
-constexpr qsizetype kAclHeader = 4;
-constexpr qsizetype kAclEntry = 8;
-
-struct AclEntry
-{
-    quint16 tag = 0;
-    mode_t rights = 0;
-    quint32 id = kNoId;
-};
-
-// Who a file lets in: its owner, its owning group and the entries of its
-// access ACL (a file without one has the three of its mode).
-struct Access
-{
-    uid_t owner = 0;
-    gid_t group = 0;
-    QList<AclEntry> entries;
-
-    mode_t Rights(quint16 tag) const
-    {
-        for (const AclEntry &entry : entries) {
-            if (entry.tag == tag)
-                return entry.rights;
-        }
-        return tag == kMaskEntry ? 07 : 0;
-    }
-};
-
-bool ParseAcl(const QByteArray &stored, QList<AclEntry> &entries)
-{
-    if (stored.size() < kAclHeader || (stored.size() - kAclHeader) % kAclEntry != 0
-        || qFromLittleEndian<quint32>(stored.constData()) != kAclVersion)
-        return false;
-    for (qsizetype at = kAclHeader; at < stored.size(); at += kAclEntry) {
-        const char *entry = stored.constData() + at;
-        entries.append(
-            {qFromLittleEndian<quint16>(entry), mode_t(qFromLittleEndian<quint16>(entry + 2) & 07),
-                qFromLittleEndian<quint32>(entry + 4)});
-    }
-    return true;
-}
-
-QByteArray StoredAcl(QList<AclEntry> entries)
-{
-    std::sort(entries.begin(), entries.end(), [](const AclEntry &a, const AclEntry &b) {
-        return a.tag != b.tag ? a.tag < b.tag : a.id < b.id;
-    });
-    QByteArray stored(kAclHeader + entries.size() * kAclEntry, '\0');
-    qToLittleEndian<quint32>(kAclVersion, stored.data());
-    char *entry = stored.data() + kAclHeader;
-    for (const AclEntry &kept : std::as_const(entries)) {
-        qToLittleEndian<quint16>(kept.tag, entry);
-        qToLittleEndian<quint16>(quint16(kept.rights), entry + 2);
-        qToLittleEndian<quint32>(kept.id, entry + 4);
-        entry += kAclEntry;
-    }
-    return stored;
-}
 
 // The access of a file of status `status` and stored ACL `acl` ("" for none);
 // false when the ACL is of a form not known here.
@@ -371,15 +281,6 @@ bool StoredAclOf(int fd, QByteArray &value)
         return true;
     }
     return false;
-}
-
-// What the owning group may do under an access ACL: its own entry within the mask.
-mode_t GroupUnderAcl(const QByteArray &stored)
-{
-    Access access;
-    if (!ParseAcl(stored, access.entries))
-        return 0;
-    return access.Rights(kOwningGroupEntry) & access.Rights(kMaskEntry);
 }
 
 QString UserName(uid_t user)

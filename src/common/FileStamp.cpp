@@ -1,5 +1,6 @@
 #include "common/FileStamp.h"
 
+#include "common/FileAcl.h"
 #include "common/RegularFile.h"
 
 #include <QCryptographicHash>
@@ -10,7 +11,6 @@
 #include <cerrno>
 
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -37,39 +37,13 @@ Status StatusOf(const QString &path)
 
 // The mode's group bits are an ACL's mask where the ACL names users or
 // groups: what the owning group itself may do is its own entry, within that
-// mask. The mode with those group bits; as it is where no such ACL is read.
+// mask. The mode with those group bits; as it is where no ACL is read.
 unsigned OwningGroupInMode(const QString &path, unsigned mode)
 {
-    // The system's form of an access ACL: a version, then entries of a tag,
-    // rights and an ID.
-    constexpr quint32 kVersion = 2;
-    constexpr quint16 kOwningGroup = 0x04;
-    constexpr quint16 kMask = 0x10;
-    constexpr int kEntryBytes = 8;
-    QByteArray acl(4 + 64 * kEntryBytes, '\0');
-    const ssize_t size = ::getxattr(QFile::encodeName(path).constData(), "system.posix_acl_access",
-        acl.data(), size_t(acl.size()));
-    if (size < 4 || (size - 4) % kEntryBytes != 0)
+    QByteArray stored;
+    if (!FileAcl::AttributeValue(QFile::encodeName(path), FileAcl::kAccessAcl, stored))
         return mode;
-    const auto number = [&acl](qsizetype at, int bytes) {
-        quint32 value = 0;
-        for (int i = bytes - 1; i >= 0; --i)
-            value = (value << 8) | quint8(acl.at(at + i));
-        return value;
-    };
-    if (number(0, 4) != kVersion)
-        return mode;
-    unsigned group = 07;
-    unsigned mask = 07;
-    for (qsizetype at = 4; at < size; at += kEntryBytes) {
-        const quint32 tag = number(at, 2);
-        const unsigned rights = number(at + 2, 2) & 07;
-        if (tag == kOwningGroup)
-            group = rights;
-        else if (tag == kMask)
-            mask = rights;
-    }
-    return (mode & ~070u) | ((group & mask) << 3);
+    return (mode & ~070u) | (unsigned(FileAcl::GroupUnderAcl(stored)) << 3);
 }
 
 QByteArray Digest(const QByteArray &bytes)
