@@ -6,6 +6,7 @@
 #include "cardtools/StatusLine.h"
 #include "cardtools/ToolFrame.h"
 #include "common/Common.h"
+#include "common/FileTypes.h"
 #include "common/Localize.h"
 #include "shell/ChangedFileQuestion.h"
 #include "shell/MenuBar1.h"
@@ -186,6 +187,7 @@ void RoruCharWin::PushButton2_Action()
     }
     if (target == mCharFile)
         mStamp = FileStamp::Take(target);
+    mLastFile = target;
     mKeptSelection = Selection();
     QString done = QStringLiteral("Saved %1.").arg(QDir::toNativeSeparators(target));
     const QString kept = CharacterFile::ReservedNote(reserved);
@@ -200,10 +202,13 @@ void RoruCharWin::PushButton2_Action()
 // refused as Load refuses it, so a log the robot wrote is never overwritten.
 bool RoruCharWin::ChooseSaveTarget(QString &target, QByteArray &reserved, FileStamp &stamp)
 {
-    target = ChooseFile(this, Localize::kSelectCharactorFile(), QStringLiteral("LOGFILE"), {},
-        Localize::kSaveB(), ChooseFileMode::ExistingOrNew);
+    target = ChooseFile(this, Localize::kSelectCharactorFile(), QStringLiteral("LOGFILE"),
+        {mLastFile}, Localize::kSaveB(), ChooseFileMode::ExistingOrNew);
     if (target.isEmpty())
         return false;
+    // A name typed without an extension ("CHAR") gets ".LOG", or Load would
+    // not list the file; what stands at that name is then judged below.
+    target = FileTypes::WithExtension(QStringLiteral("LOGFILE"), target);
     const QFileInfo info(target);
     if (!info.exists() && !info.isSymLink()) {
         reserved.clear();
@@ -238,7 +243,7 @@ void RoruCharWin::PushButton3_Action()
     if (!MayDropChange(QStringLiteral("loading another file")))
         return;
     const QString file = ChooseFile(
-        this, Localize::kSelectCharactorFile(), QStringLiteral("LOGFILE"), {mCharFile});
+        this, Localize::kSelectCharactorFile(), QStringLiteral("LOGFILE"), {mLastFile});
     if (file.isEmpty())
         return;
     const CharacterFile::Loaded loaded = CharacterFile::Load(file);
@@ -248,6 +253,7 @@ void RoruCharWin::PushButton3_Action()
     }
     CharRb[*loaded.selection]->setChecked(true);
     mCharFile = file;
+    mLastFile = file;
     mReserved = loaded.reserved;
     mStamp = FileStamp::Take(file);
     mKeptSelection = *loaded.selection;

@@ -56,6 +56,9 @@ private:
     bool ChooseSaveTarget(QString &target, QByteArray &reserved, FileStamp &stamp);
 
     QString mCharFile; // the character file last loaded; empty for none
+    // The character file last loaded or saved, also one chosen for a single
+    // Save: the Load and Save dialogs open in its folder.
+    QString mLastFile;
     QByteArray mReserved; // its reserved bytes, written back by Save
     FileStamp mStamp; // that file as last read or written, for Save to compare
     int mKeptSelection = 0; // the character as loaded or last saved

@@ -1,5 +1,7 @@
 #include "common/FileTypes.h"
 
+#include <QFileInfo>
+
 const QList<FileTypes::Type> &FileTypes::All()
 {
     static const QList<Type> types = {
@@ -37,4 +39,19 @@ bool FileTypes::Accepts(const QString &name, const QString &fileName)
     if (!type || type->extension.isEmpty())
         return true;
     return fileName.size() > 0 && fileName.endsWith(type->extension, Qt::CaseInsensitive);
+}
+
+QString FileTypes::WithExtension(const QString &name, const QString &path)
+{
+    const Type *type = Find(name);
+    const QString fileName = QFileInfo(path).fileName();
+    if (!type || type->extension.isEmpty() || fileName.isEmpty())
+        return path;
+    // A leading dot hides a file; it starts no extension.
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return path + type->extension;
+    if (dot == fileName.size() - 1)
+        return path + type->extension.mid(1);
+    return path;
 }

@@ -26,4 +26,10 @@ public:
     static QString Filter(const QString &name);
     // Whether a file of that name belongs to the type (extension, letter case ignored).
     static bool Accepts(const QString &name, const QString &fileName);
+    // `path` with the type's extension added when its file name (the last part
+    // of the path; dots in folder names do not count) has none: no dot after
+    // its first character, or only a final one, which the extension then
+    // follows ("wave." -> "wave.TXT"). A name with any extension ("wave.bak")
+    // is kept as typed, and so is a path for a type without an extension.
+    static QString WithExtension(const QString &name, const QString &path);
 };

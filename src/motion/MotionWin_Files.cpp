@@ -6,6 +6,7 @@
 #include "motion/ScriptFile.h"
 #include "shell/ChangedFileQuestion.h"
 #include "shell/DialogFolder.h"
+#include "shell/MessageText.h"
 
 #include <QDir>
 #include <QDropEvent>
@@ -127,7 +128,23 @@ QString MotionWin::AskScriptFile(const QString &proposed)
     dialog.selectFile(proposed);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    // A name typed without an extension ("wave") gets ".TXT", or Open would
+    // not list the script. The dialog asked only about the name as typed, so
+    // a file of the longer name is asked about here.
+    const QString file = FileTypes::WithExtension(QStringLiteral("TEXTFILE"), chosen);
+    const QFileInfo there(file);
+    if (file != chosen && (there.exists() || there.isSymLink())) {
+        QMessageBox box(QMessageBox::Warning, windowTitle(),
+            QStringLiteral("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(file)),
+            QMessageBox::Save | QMessageBox::Cancel, this);
+        box.setObjectName(QStringLiteral("ReplaceQuestion"));
+        MessageText::Fit(&box);
+        box.setDefaultButton(QMessageBox::Cancel);
+        if (box.exec() != QMessageBox::Save)
+            return {};
+    }
+    return file;
 }
 
 bool MotionWin::SaveRow(int row, const QString &text)

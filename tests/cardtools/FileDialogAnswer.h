@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <memory>
@@ -14,6 +15,22 @@ struct FileDialogSeen
     QString title;
     QString acceptCaption;
     QString directory; // the folder it opened in
+    QString nameFilter; // the filter it offered ("LOGFILE (*.LOG *.log)")
+
+    // Whether the filter lists a file of that name, letter case counting as
+    // it does in the dialog on Linux.
+    bool Lists(const QString &fileName) const
+    {
+        const QRegularExpression patterns(QStringLiteral("\\(([^)]*)\\)"));
+        const QString inside = patterns.match(nameFilter).captured(1);
+        for (const QString &pattern : inside.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QRegularExpression wildcard(
+                QRegularExpression::fromWildcard(pattern, Qt::CaseSensitive));
+            if (wildcard.match(fileName).hasMatch())
+                return true;
+        }
+        return false;
+    }
 };
 
 // Answers the next modal file dialog once it is up: chooses `path`, or
@@ -33,6 +50,7 @@ inline std::shared_ptr<FileDialogSeen> AnswerFileDialog(const QString &path)
         seen->title = dialog->windowTitle();
         seen->acceptCaption = dialog->labelText(QFileDialog::Accept);
         seen->directory = dialog->directory().absolutePath();
+        seen->nameFilter = dialog->selectedNameFilter();
         if (path.isEmpty()) {
             dialog->reject();
             return;

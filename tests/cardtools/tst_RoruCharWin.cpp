@@ -39,6 +39,10 @@ private slots:
     void newWindowChoiceIsSavedIntoAChosenFile();
     void newWindowSaveNeverDestroysAFileItDidNotRead_data();
     void newWindowSaveNeverDestroysAFileItDidNotRead();
+    void typedNameGetsTheCharacterKind_data();
+    void typedNameGetsTheCharacterKind();
+    void dialogsOpenBesideTheFileInHand_data();
+    void dialogsOpenBesideTheFileInHand();
 
 private:
     QRadioButton *Radio(int i) const
@@ -475,6 +479,137 @@ void tst_RoruCharWin::newWindowSaveNeverDestroysAFileItDidNotRead()
     QCOMPARE(Status(), status.contains(QLatin1String("%1")) ? status.arg(path) : status);
     // The file chosen serves this Save only.
     QCOMPARE(mWindow->findChild<QLabel *>(QStringLiteral("FileLv"))->toolTip(), QString());
+}
+
+// A Save in a new window adds ".LOG" to a name typed without an extension,
+// so that Load lists the file; a name with any extension stays as typed. What
+// stands at the longer name is judged as at any name chosen for a Save.
+void tst_RoruCharWin::typedNameGetsTheCharacterKind_data()
+{
+    QTest::addColumn<QString>("typed"); // below the card folder
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("exists"); // `written`, holding `before`
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<int>("answer"); // NoButton where no question may come
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<bool>("listed"); // by the Load dialog's filter
+    const int none = QMessageBox::NoButton;
+    const QByteArray naughty = Hex("01 00 00 00 00 00 00 00");
+    const QByteArray robot = Hex("01 02 AA BB CC DD EE FF");
+    const QByteArray log("2026-12-12 walked\n");
+    QTest::newRow("CHAR: .LOG added")
+        << "CHAR"
+        << "CHAR.LOG" << false << QByteArray() << none << naughty << true;
+    QTest::newRow("CHAR.log kept")
+        << "CHAR.log"
+        << "CHAR.log" << false << QByteArray() << none << naughty << true;
+    QTest::newRow("CHAR.bak kept")
+        << "CHAR.bak"
+        << "CHAR.bak" << false << QByteArray() << none << naughty << false;
+    QTest::newRow("dot in a folder name: .LOG added")
+        << "v1.2/CHAR"
+        << "v1.2/CHAR.LOG" << false << QByteArray() << none << naughty << true;
+    QTest::newRow("CHAR.LOG holds a character: asked, Save keeps its reserved bytes")
+        << "CHAR"
+        << "CHAR.LOG" << true << robot << int(QMessageBox::Save) << Hex("01 00 AA BB CC DD EE FF")
+        << true;
+    QTest::newRow("CHAR.LOG holds a character: asked, Cancel writes nothing")
+        << "CHAR"
+        << "CHAR.LOG" << true << robot << int(QMessageBox::Cancel) << robot << true;
+    QTest::newRow("CHAR.LOG is another log: refused")
+        << "CHAR"
+        << "CHAR.LOG" << true << log << none << log << true;
+}
+
+void tst_RoruCharWin::typedNameGetsTheCharacterKind()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, before);
+    QFETCH(int, answer);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, listed);
+    QTemporaryDir card;
+    QVERIFY(QDir(card.path()).mkpath(QStringLiteral("v1.2")));
+    const QFileInfo file(card.filePath(written));
+    if (exists)
+        WriteTestFile(card, written, before);
+    mWindow = RoruCharWin::Get();
+    QTest::mouseClick(Radio(1), Qt::LeftButton);
+    QList<QMessageBox::StandardButton> answers;
+    if (answer != QMessageBox::NoButton)
+        answers << QMessageBox::StandardButton(answer);
+    {
+        QuestionAnswers questions(answers);
+        Click("PushButton2", card.filePath(typed));
+        QCOMPARE(questions.Asked().size(), answers.size());
+        if (!answers.isEmpty()) {
+            QCOMPARE(questions.Asked().first().text,
+                QStringLiteral("\"%1\" already holds a character. Replace it with the chosen "
+                               "one? Its reserved bytes 3 to 8 are kept.")
+                    .arg(file.filePath()));
+        }
+    }
+    QCOMPARE(ReadBack(file.filePath()), after);
+    // Nothing is written under the name as typed when it differs.
+    QCOMPARE(QDir(file.path()).entryList(QDir::Files), QStringList {file.fileName()});
+    if (exists && after == before)
+        return;
+    QVERIFY2(Status().startsWith(QStringLiteral("Saved %1.").arg(file.filePath())),
+        qPrintable(Status()));
+    // Load starts beside the file, and its filter lists a file of the added name.
+    const auto seen = AnswerFileDialog(QString());
+    QTest::mouseClick(Button("PushButton3"), Qt::LeftButton);
+    QVERIFY(seen->shown);
+    QCOMPARE(seen->directory, file.absolutePath());
+    QCOMPARE(seen->Lists(file.fileName()), listed);
+}
+
+// The Load and Save dialogs open in the folder of the character file in hand:
+// the one last loaded or saved, also one chosen for a single Save. A file Load
+// refuses is not in hand; with none, the dialogs open on the card.
+void tst_RoruCharWin::dialogsOpenBesideTheFileInHand_data()
+{
+    QTest::addColumn<QStringList>("steps"); // "load FILE" or "save FILE" in turn
+    QTest::addColumn<QString>("button"); // whose dialog is then looked at
+    QTest::addColumn<QString>("folder"); // where it opens; empty for the card
+    const QString load("PushButton3");
+    const QString save("PushButton2");
+    QTest::newRow("nothing in hand: Save on the card") << QStringList() << save << QString();
+    QTest::newRow("saved: Save beside it")
+        << QStringList {"save saved/CHAR.LOG"} << save << "saved";
+    QTest::newRow("saved: Load beside it")
+        << QStringList {"save saved/CHAR.LOG"} << load << "saved";
+    QTest::newRow("loaded: Load beside it")
+        << QStringList {"load chars/CHAR.LOG"} << load << "chars";
+    QTest::newRow("saved, then loaded elsewhere: Load beside the loaded one")
+        << QStringList {"save saved/CHAR.LOG", "load chars/CHAR.LOG"} << load << "chars";
+    QTest::newRow("loaded, then another log refused: Load beside the loaded one")
+        << QStringList {"load chars/CHAR.LOG", "load logs/SYSTEM.LOG"} << load << "chars";
+}
+
+void tst_RoruCharWin::dialogsOpenBesideTheFileInHand()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, button);
+    QFETCH(QString, folder);
+    QTemporaryDir card;
+    QVERIFY(QDir(card.path()).mkpath(QStringLiteral("saved")));
+    WriteTestFile(card, QStringLiteral("chars/CHAR.LOG"), Hex("01 01 00 00 00 00 00 00"));
+    WriteTestFile(card, QStringLiteral("logs/SYSTEM.LOG"), "2026-12-12 walked\n");
+    Common::G().HartFolder = card.path();
+    mWindow = RoruCharWin::Get();
+    for (const QString &step : steps) {
+        const QStringList parts = step.split(QLatin1Char(' '));
+        Click(parts.first() == QLatin1String("save") ? "PushButton2" : "PushButton3",
+            card.filePath(parts.last()));
+    }
+    const auto seen = AnswerFileDialog(QString());
+    QTest::mouseClick(Button(button.toLatin1().constData()), Qt::LeftButton);
+    Common::G().HartFolder.clear();
+    QVERIFY(seen->shown);
+    QCOMPARE(seen->directory, folder.isEmpty() ? card.path() : card.filePath(folder));
 }
 
 QTEST_MAIN(tst_RoruCharWin)

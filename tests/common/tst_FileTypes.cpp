@@ -12,6 +12,8 @@ private slots:
     void filters();
     void accepts_data();
     void accepts();
+    void withExtension_data();
+    void withExtension();
 };
 
 void tst_FileTypes::sixTypesInBuildingOrder()
@@ -89,6 +91,68 @@ void tst_FileTypes::accepts()
     QFETCH(QString, file);
     QFETCH(bool, accepted);
     QCOMPARE(FileTypes::Accepts(name, file), accepted);
+}
+
+// A name typed without a kind gets it, so that the window's own Open dialog
+// lists the file; a name with any extension stays as typed.
+void tst_FileTypes::withExtension_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("script without extension") << "TEXTFILE"
+                                              << "/card/wave"
+                                              << "/card/wave.TXT";
+    QTest::newRow("character file without extension") << "LOGFILE"
+                                                      << "/card/CHAR"
+                                                      << "/card/CHAR.LOG";
+    QTest::newRow("script: the type's extension in small letters kept") << "TEXTFILE"
+                                                                        << "/card/wave.txt"
+                                                                        << "/card/wave.txt";
+    QTest::newRow("script: another extension kept") << "TEXTFILE"
+                                                    << "/card/wave.bak"
+                                                    << "/card/wave.bak";
+    QTest::newRow("character file: another extension kept") << "LOGFILE"
+                                                            << "/card/CHAR.TXT"
+                                                            << "/card/CHAR.TXT";
+    QTest::newRow("dot in a folder name is no extension") << "TEXTFILE"
+                                                          << "/card/v1.2/wave"
+                                                          << "/card/v1.2/wave.TXT";
+    QTest::newRow("dot in a folder name, extension kept") << "TEXTFILE"
+                                                          << "/card/v1.2/wave.bak"
+                                                          << "/card/v1.2/wave.bak";
+    QTest::newRow("relative path with a dotted folder") << "LOGFILE"
+                                                        << "logs.old/CHAR"
+                                                        << "logs.old/CHAR.LOG";
+    QTest::newRow("hidden name: its leading dot starts no extension") << "TEXTFILE"
+                                                                      << "/card/.wave"
+                                                                      << "/card/.wave.TXT";
+    QTest::newRow("final dot alone: the extension follows it") << "TEXTFILE"
+                                                               << "/card/wave."
+                                                               << "/card/wave.TXT";
+    QTest::newRow("two dots: the last part is the extension") << "TEXTFILE"
+                                                              << "/card/wave.v2.txt"
+                                                              << "/card/wave.v2.txt";
+    QTest::newRow("type without extension") << "ANYFILE"
+                                            << "/card/wave"
+                                            << "/card/wave";
+    QTest::newRow("unknown type") << "DO4TEXT"
+                                  << "/card/wave"
+                                  << "/card/wave";
+    QTest::newRow("no file name") << "TEXTFILE"
+                                  << "/card/"
+                                  << "/card/";
+    QTest::newRow("empty") << "TEXTFILE"
+                           << ""
+                           << "";
+}
+
+void tst_FileTypes::withExtension()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, path);
+    QFETCH(QString, result);
+    QCOMPARE(FileTypes::WithExtension(name, path), result);
 }
 
 QTEST_GUILESS_MAIN(tst_FileTypes)

@@ -7,6 +7,7 @@
 #include "app/QuestionAnswers.h"
 #include "app/TestFiles.h"
 #include "app/ToolWindows.h"
+#include "cardtools/FileDialogAnswer.h"
 #include "common/AtomicSave.h"
 #include "common/Common.h"
 #include "link/ServoWin.h"
@@ -455,6 +456,79 @@ private slots:
         QVERIFY(mWin->filenamelv()->text().isEmpty());
         Click(mWin->BevelButton1());
         QVERIFY(!mWin->mEF()->isReadOnly());
+    }
+
+    // A script saved under a name typed without an extension gets ".TXT", so
+    // that the window's own Open dialog lists it; a name with any extension
+    // stays as typed. A file of the longer name is asked about, never
+    // replaced silently.
+    void typedNameGetsTheScriptKind_data()
+    {
+        QTest::addColumn<QString>("typed"); // below the card folder
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<int>("answer"); // `written` exists; NoButton: it does not
+        QTest::addColumn<bool>("listed"); // by the Open dialog's filter
+        const int none = QMessageBox::NoButton;
+        const int save = QMessageBox::Save;
+        const int cancel = QMessageBox::Cancel;
+        QTest::newRow("wave: .TXT added") << "wave"
+                                          << "wave.TXT" << none << true;
+        QTest::newRow("wave.txt kept") << "wave.txt"
+                                       << "wave.txt" << none << true;
+        QTest::newRow("wave.bak kept") << "wave.bak"
+                                       << "wave.bak" << none << false;
+        QTest::newRow("dot in a folder name: .TXT added") << "v1.2/wave"
+                                                          << "v1.2/wave.TXT" << none << true;
+        QTest::newRow("wave.TXT there: asked, Save replaces it") << "wave"
+                                                                 << "wave.TXT" << save << true;
+        QTest::newRow("wave.TXT there: asked, Cancel keeps it") << "wave"
+                                                                << "wave.TXT" << cancel << true;
+    }
+    void typedNameGetsTheScriptKind()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QFETCH(int, answer);
+        QFETCH(bool, listed);
+        QTemporaryDir card;
+        QVERIFY(QDir(card.path()).mkpath("v1.2"));
+        const QFileInfo file(card.filePath(written));
+        const QByteArray before("Wait(10)");
+        QList<QMessageBox::StandardButton> answers;
+        if (answer != QMessageBox::NoButton) {
+            WriteTestFile(card, written, before);
+            answers << QMessageBox::StandardButton(answer);
+        }
+        TypeScript(mWin, "TorqueON()");
+        {
+            QuestionAnswers questions(answers);
+            AnswerFileDialog("ScriptSaveDialog", card.filePath(typed));
+            Click(mWin->SaveBB());
+            QCOMPARE(questions.Asked().size(), answers.size());
+            if (!answers.isEmpty()) {
+                QCOMPARE(questions.Asked().first().name, QString("ReplaceQuestion"));
+                QCOMPARE(questions.Asked().first().text,
+                    QString("%1 already exists. Replace it?")
+                        .arg(QDir::toNativeSeparators(file.filePath())));
+            }
+        }
+        // Nothing is written under the name as typed when it differs.
+        QCOMPARE(QDir(file.path()).entryList(QDir::Files), QStringList {file.fileName()});
+        if (answer == QMessageBox::Cancel) {
+            QCOMPARE(Contents(file.filePath()), before);
+            QCOMPARE(RowNames(mWin), QStringList {"Untitled1.txt"});
+            QVERIFY(mWin->HasUnsavedWork());
+            return;
+        }
+        QCOMPARE(Contents(file.filePath()), QByteArray("TorqueON()"));
+        QCOMPARE(mWin->filenamelv()->text(), file.fileName());
+        QVERIFY(!mWin->HasUnsavedWork());
+        // Open starts beside the script, and its filter lists a script of the added name.
+        const auto seen = AnswerFileDialog(QString());
+        Click(mWin->BevelButton2());
+        QVERIFY(seen->shown);
+        QCOMPARE(seen->directory, file.absolutePath());
+        QCOMPARE(seen->Lists(file.fileName()), listed);
     }
 
     // A sound name in Shift_JIS is no UTF-8: the line keeps its bytes when
