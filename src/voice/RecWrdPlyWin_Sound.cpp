@@ -89,6 +89,9 @@ void RecWrdPlyWin::SetSoundFile()
     const bool isFile = !entry.isEmpty() && QFileInfo(entry).isFile();
     mSFile = isFile ? entry : QString();
     if (entry.isEmpty()) {
+        // Play stays grey; the line says which file is not there, so the user
+        // knows what to copy where. Every choice of a row looks again.
+        SetNote(VoiceCard::MissingNote(mCard.LookedForPath(mVType, fileText)));
         SetCopyEnabled(false);
         return;
     }

@@ -12,6 +12,13 @@ bool IsFolder(const QString &path)
     return !path.isEmpty() && QFileInfo(path).isDir();
 }
 
+// A part of a row's file text that cannot be an entry of its folder.
+bool NamesNothing(const QString &name)
+{
+    return name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
+        || name.contains(QLatin1Char('/'));
+}
+
 } // namespace
 
 void VoiceCard::SetUpFromRoot(const QString &root)
@@ -87,10 +94,30 @@ QString VoiceCard::FindRowEntry(int vType, const QString &fileText) const
     return current;
 }
 
+QString VoiceCard::LookedForPath(int vType, const QString &fileText) const
+{
+    QString current = TableFolder(vType);
+    if (!IsFolder(current) || fileText.isEmpty())
+        return {};
+    for (const QString &part : fileText.split(QLatin1Char('\\'))) {
+        if (NamesNothing(part))
+            return {};
+        const QString found = IsFolder(current) ? FindChild(current, part) : QString();
+        current = found.isEmpty() ? QDir(current).filePath(part) : found;
+    }
+    return current;
+}
+
+QString VoiceCard::MissingNote(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    return QStringLiteral("\"%1\" is missing.").arg(QDir::toNativeSeparators(path));
+}
+
 QString VoiceCard::FindChild(const QString &folder, const QString &name)
 {
-    if (folder.isEmpty() || name.isEmpty() || name == QLatin1String(".")
-        || name == QLatin1String("..") || name.contains(QLatin1Char('/')))
+    if (folder.isEmpty() || NamesNothing(name))
         return {};
     const QDir dir(folder);
     if (QFileInfo::exists(dir.filePath(name)))

@@ -39,6 +39,14 @@ public:
     // What stands where that file belongs, also when it is no regular file (a
     // folder, a pipe); empty when nothing does.
     QString FindRowEntry(int vType, const QString &fileText) const;
+    // Where that file is looked for: the table's folder and the file text's
+    // parts, each in the letter case stored on the card as far as it is found;
+    // empty when the table's folder is missing or a part of the text names no
+    // entry (see FindChild).
+    QString LookedForPath(int vType, const QString &fileText) const;
+    // What the note line says of a row whose file is not on the card: the whole
+    // path it was looked for at; empty for an empty path.
+    static QString MissingNote(const QString &path);
 
     // The entry `name` of `folder`: the exact name when it exists, otherwise the
     // first entry (by name) that differs only in letter case; empty when none.

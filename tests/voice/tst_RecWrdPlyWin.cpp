@@ -81,6 +81,8 @@ private slots:
     void voicePhraseInASubFolder();
     void rowsWithoutAPlayableFile_data();
     void rowsWithoutAPlayableFile();
+    void missingSoundIsNamed_data();
+    void missingSoundIsNamed();
     void clearingTheSelectionDropsTheSound();
     void refillStopsThePlayingSound_data();
     void refillStopsThePlayingSound();
@@ -110,6 +112,8 @@ private:
     RecWrdPlyWin *Open(const QString &root);
     void Click(QAbstractButton *button);
     void SelectTag(const QString &tag);
+    // Chooses another row of the list, then the row with `tag` again.
+    void ChooseAgain(const QString &tag);
     QString SelectedTag() const;
     // A card whose first recognition word (NF23.wav) is `form` of a 1 kHz
     // tone; the window open on it with that row selected.
@@ -189,6 +193,20 @@ void tst_RecWrdPlyWin::SelectTag(const QString &tag)
         }
     }
     QFAIL(qPrintable("no row with the tag " + tag));
+}
+
+void tst_RecWrdPlyWin::ChooseAgain(const QString &tag)
+{
+    QListWidget *list = mWin->wlb();
+    for (int i = 0; i < list->count(); ++i) {
+        const QString other = list->item(i)->data(Qt::UserRole).toString();
+        if (other != tag) {
+            SelectTag(other);
+            SelectTag(tag);
+            return;
+        }
+    }
+    QFAIL("the list has no other row");
 }
 
 bool tst_RecWrdPlyWin::OpenOnTone(Form form, const ToneFiles::Tone &tone)
@@ -401,10 +419,17 @@ void tst_RecWrdPlyWin::rowsWithoutAPlayableFile_data()
     QTest::addColumn<QString>("tag");
     QTest::addColumn<bool>("copy");
     QTest::addColumn<QString>("note"); // what the line under the controls says
-    QTest::newRow("control row") << 0 << 20 << "901" << false << "";
-    QTest::newRow("word missing on the card") << 0 << 0 << "NF01.wav" << false << "";
-    QTest::newRow("sub-folder missing") << 1 << 9 << "english\\roru_selif_06.wav" << false << "";
-    QTest::newRow("Ninshiki sound missing") << 1 << 2 << "Ninshiki\\NF255.wav" << false << "";
+    const auto missing = [this](const char *path) {
+        return "\"" + QDir::toNativeSeparators(mCard.filePath(path)) + "\" is missing.";
+    };
+    // A control row names no sound, but its file text is looked for all the same.
+    QTest::newRow("control row") << 0 << 20 << "901" << false << missing("voice/Ninshiki/901");
+    QTest::newRow("word missing on the card")
+        << 0 << 0 << "NF01.wav" << false << missing("voice/Ninshiki/NF01.wav");
+    QTest::newRow("sub-folder missing") << 1 << 9 << "english\\roru_selif_06.wav" << false
+                                        << missing("voice/english/roru_selif_06.wav");
+    QTest::newRow("Ninshiki sound missing")
+        << 1 << 2 << "Ninshiki\\NF255.wav" << false << missing("voice/Ninshiki/NF255.wav");
     QTest::newRow("no sound in the file")
         << 1 << 2 << "670.wav" << true << "\"670.wav\" is not a WAV sound file.";
     QTest::newRow("a folder where the word belongs")
@@ -430,10 +455,93 @@ void tst_RecWrdPlyWin::rowsWithoutAPlayableFile()
     QTRY_VERIFY_WITH_TIMEOUT(!mWin->PlayBB()->isEnabled(), kPatienceMs);
     QVERIFY(MenuBar1::Get()->Dispatch(QStringLiteral("EditCopy")));
     QCOMPARE(QApplication::clipboard()->text().isEmpty(), !copy);
-    // What is there but cannot be played says why; a missing file needs no word.
-    QCOMPARE(mWin->NoteLB()->text(), note);
+    // What is there but cannot be played says why; a missing file is named,
+    // its path broken into lines where it is longer than the line.
+    QCOMPARE(NoteCheck::Squeezed(mWin->NoteLB()->text()), NoteCheck::Squeezed(note));
     const QString cut = NoteCheck::Cut(mWin->NoteLB(), mWin);
     QVERIFY2(cut.isEmpty(), qPrintable(cut));
+}
+
+void tst_RecWrdPlyWin::missingSoundIsNamed_data()
+{
+    QTest::addColumn<QString>("folder"); // the card's folder in a temporary one
+    QTest::addColumn<int>("table");
+    QTest::addColumn<int>("category");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("file"); // where the row's file belongs on the card
+    QTest::addColumn<bool>("there"); // the file is there when the row is chosen
+    QTest::addColumn<bool>("then"); // ... and when it is chosen again
+    const QString card = QStringLiteral("card");
+    const QString word = QStringLiteral("voice/Ninshiki/NF23.wav");
+    QTest::newRow("sound present") << card << 0 << 0 << "NF23.wav" << word << true << true;
+    QTest::newRow("sound missing") << card << 0 << 0 << "NF23.wav" << word << false << false;
+    QTest::newRow("sound appears") << card << 0 << 0 << "NF23.wav" << word << false << true;
+    QTest::newRow("sound disappears") << card << 0 << 0 << "NF23.wav" << word << true << false;
+    // The name shown is the folder as the card stores it, not as the table writes it.
+    QTest::newRow("phrase in a folder stored in another case")
+        << card << 1 << 9 << "english\\roru_selif_05.wav"
+        << "voice/ENGLISH/roru_selif_05.wav" << false << true;
+    // A path longer than the line is broken, never cut.
+    QTest::newRow("card deep in long folder names")
+        << QStringLiteral("a-card-folder-whose-name-is-long/and-lies-in-another-folder-with-a-long-"
+                          "name/roru_card_copied_for_the_first_day_of_the_year")
+        << 0 << 0 << "NF23.wav" << word << false << true;
+}
+
+// A row whose file is not on the card says which file it looked for, and Play
+// stays grey; each choice of the row looks again.
+void tst_RecWrdPlyWin::missingSoundIsNamed()
+{
+    QFETCH(QString, folder);
+    QFETCH(int, table);
+    QFETCH(int, category);
+    QFETCH(QString, tag);
+    QFETCH(QString, file);
+    QFETCH(bool, there);
+    QFETCH(bool, then);
+    QTemporaryDir temp;
+    const QDir card(temp.filePath(folder));
+    QVERIFY(card.mkpath(QFileInfo(file).path()));
+    QVERIFY(card.mkpath(QStringLiteral("voice/Ninshiki")));
+    const QString path = card.filePath(file);
+    const QString missing = "\"" + QDir::toNativeSeparators(path) + "\" is missing.";
+    auto place = [&](bool onCard) {
+        if (onCard)
+            WriteTestFile(temp, folder + '/' + file, VoiceTestKit::ToneWav(100));
+        else if (QFileInfo::exists(path))
+            QVERIFY(QFile::remove(path));
+    };
+    auto check = [&](bool onCard) {
+        if (onCard) {
+            QVERIFY(mWin->Sound());
+            QTRY_VERIFY_WITH_TIMEOUT(mWin->PlayBB()->isEnabled(), kPatienceMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!mWin->Sound()->IsLoading(), kPatienceMs);
+            QVERIFY2(mWin->NoteLB()->text().isEmpty(), qPrintable(mWin->NoteLB()->text()));
+            return;
+        }
+        QVERIFY(!mWin->Sound());
+        QVERIFY(!mWin->PlayBB()->isEnabled());
+        QCOMPARE(NoteCheck::Squeezed(mWin->NoteLB()->text()), NoteCheck::Squeezed(missing));
+        const QString cut = NoteCheck::Cut(mWin->NoteLB(), mWin);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    };
+
+    place(there);
+    QVERIFY(Open(card.path()));
+    Click(mWin->VoiceTypeRB(table));
+    Click(mWin->WrdTypRB(category));
+    SelectTag(tag);
+    check(there);
+    if (QTest::currentTestFailed())
+        return;
+    if (!there)
+        QVERIFY(SaveScreenshot(mWin,
+            QStringLiteral("RecWrdPlyWin-missing-%1.png")
+                .arg(QTest::currentDataTag())
+                .replace(' ', '-')));
+    place(then);
+    ChooseAgain(tag);
+    check(then);
 }
 
 void tst_RecWrdPlyWin::clearingTheSelectionDropsTheSound()

@@ -15,6 +15,8 @@ private slots:
     void chooseAppliesOnlyWithBothFolders();
     void findRowFile_data();
     void findRowFile();
+    void lookedForPath_data();
+    void lookedForPath();
     void findChildPrefersTheExactName();
     void playLine();
     void canPlayLine_data();
@@ -164,6 +166,49 @@ void tst_VoiceCard::findRowFile()
     card.SetUpFromRoot(temp.path());
     QCOMPARE(card.FindRowFile(vType, fileText),
         found.isEmpty() ? QString() : QDir(temp.path()).filePath(found));
+}
+
+void tst_VoiceCard::lookedForPath_data()
+{
+    QTest::addColumn<int>("vType");
+    QTest::addColumn<QString>("fileText");
+    QTest::addColumn<QString>("path"); // relative to the root; empty for none
+    QTest::newRow("word") << 0 << "NF03.wav"
+                          << "voice/Ninshiki/NF03.wav";
+    QTest::newRow("phrase") << 1 << "671.wav"
+                            << "voice/671.wav";
+    QTest::newRow("missing sub-folder") << 1 << "Music\\timer.wav"
+                                        << "voice/Music/timer.wav";
+    QTest::newRow("sub-folder in other case") << 1 << "ENGLISH\\roru_selif_06.wav"
+                                              << "voice/english/roru_selif_06.wav";
+    QTest::newRow("parent part") << 1 << "..\\outside.wav"
+                                 << "";
+    QTest::newRow("empty part") << 1 << "english\\\\roru_selif_06.wav"
+                                << "";
+    QTest::newRow("slash in a part") << 1 << "english/roru_selif_06.wav"
+                                     << "";
+    QTest::newRow("empty text") << 1 << ""
+                                << "";
+}
+
+void tst_VoiceCard::lookedForPath()
+{
+    QFETCH(int, vType);
+    QFETCH(QString, fileText);
+    QFETCH(QString, path);
+    QTemporaryDir temp;
+    MakeTree(
+        temp.path(), {"voice/Ninshiki/NF01.wav", "voice/english/roru_selif_05.wav", "outside.wav"});
+    VoiceCard card;
+    card.SetUpFromRoot(temp.path());
+    const QString expected = path.isEmpty() ? QString() : QDir(temp.path()).filePath(path);
+    QCOMPARE(card.LookedForPath(vType, fileText), expected);
+    QCOMPARE(VoiceCard::MissingNote(card.LookedForPath(vType, fileText)),
+        path.isEmpty() ? QString() : "\"" + QDir::toNativeSeparators(expected) + "\" is missing.");
+
+    // Without the table's folder nothing is looked for.
+    card.SetUpFromRoot(QString());
+    QCOMPARE(card.LookedForPath(vType, fileText), QString());
 }
 
 void tst_VoiceCard::findChildPrefersTheExactName()
