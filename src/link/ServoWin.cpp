@@ -26,6 +26,7 @@ QPointer<ServoWin> gOpenWindow;
 constexpr std::array<int, 9> kUnitLeft = {51, 92, 133, 173, 213, 253, 294, 334, 375};
 constexpr int kUnitTop = 364;
 constexpr int kTensTop = 284;
+constexpr int kCheckIdLeft = 224;
 
 void SetTextSize(QWidget *widget, int pixels, bool bold = false)
 {
@@ -178,10 +179,12 @@ void ServoWin::BuildBoard()
         = BoardLabel(board, "StaticText112", Localize::kCnctExpl(), QRect(96, 69, 293, 179), green);
     mStaticText112->setWordWrap(true);
     mStaticText112->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    mPushButton12 = Make<QPushButton>(board, "PushButton12", 181, 264, 80, 20);
+    // Check ID and its note sit in the middle of the free plate between the
+    // tens LED window (to x 197) and the Up key's socket (from x 433).
+    mPushButton12 = Make<QPushButton>(board, "PushButton12", kCheckIdLeft, 264, 80, 20);
     mPushButton12->setText(Localize::kCheckID());
-    mStaticText1122 = BoardLabel(
-        board, "StaticText1122", Localize::kIDcanbeknow(), QRect(181, 288, 182, 27), green);
+    mStaticText1122 = BoardLabel(board, "StaticText1122", Localize::kIDcanbeknow(),
+        QRect(kCheckIdLeft, 288, 182, 27), green);
     mStaticText1122->setWordWrap(true);
     for (int i = 1; i <= 9; ++i) {
         mLeda[i] = Make<ledcv>(board, "leda", kUnitLeft[i - 1], kUnitTop, 10, 15);

@@ -3,6 +3,7 @@
 #include "Screenshot.h"
 #include "shell/MenuBar1.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,10 +16,138 @@
 #include <QStackedWidget>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 QByteArray Hex(const char *text)
 {
     return ServoWinHarness::Hex(text);
+}
+
+QString Shown(const QRect &r)
+{
+    return QStringLiteral("%1x%2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+}
+
+// The dark window the board's picture draws around the LED at `led`: every
+// dark pixel reached from the LED or from just beside it (its slot may have a
+// light rim) without crossing a lighter one.
+QRect LedWindow(const QImage &board, const QRect &led)
+{
+    auto dark = [&board](QPoint p) {
+        const QColor c = board.pixelColor(p);
+        return std::max({c.red(), c.green(), c.blue()}) < 0x30;
+    };
+    auto index = [&board](QPoint p) { return qsizetype(p.y()) * board.width() + p.x(); };
+    QRect found = led;
+    QList<bool> seen(qsizetype(board.width()) * board.height(), false);
+    const QPoint middle = led.center();
+    QList<QPoint> todo;
+    for (const QPoint seed :
+        {middle, QPoint(led.left() - 3, middle.y()), QPoint(led.right() + 3, middle.y()),
+            QPoint(middle.x(), led.top() - 3), QPoint(middle.x(), led.bottom() + 3)}) {
+        if (board.rect().contains(seed) && !seen[index(seed)] && dark(seed)) {
+            seen[index(seed)] = true;
+            todo.append(seed);
+        }
+    }
+    while (!todo.isEmpty()) {
+        const QPoint p = todo.takeLast();
+        found |= QRect(p, QSize(1, 1));
+        for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+            const QPoint next = p + step;
+            if (!board.rect().contains(next) || seen[index(next)])
+                continue;
+            seen[index(next)] = true;
+            if (dark(next))
+                todo.append(next);
+        }
+    }
+    return found;
+}
+
+// A control's name and, where it shows one, its text.
+QString Named(const QWidget *w)
+{
+    QString text;
+    if (auto *button = qobject_cast<const QAbstractButton *>(w))
+        text = button->text();
+    else if (auto *label = qobject_cast<const QLabel *>(w))
+        text = label->text();
+    text = text.simplified();
+    return text.isEmpty() ? w->objectName()
+                          : QStringLiteral("%1 \"%2\"").arg(w->objectName(), text.left(24));
+}
+
+// A piece of the tester's face that no other may cover: a control, or an
+// LED strip, which is its LEDs and the dark window they sit in.
+struct FacePiece
+{
+    QString name;
+    QRect place; // in the face's coordinates
+    QList<QWidget *> widgets;
+};
+
+// The pieces of `face` that are shown on it. The command panel lies beyond its
+// edge on purpose and is left out with all it holds.
+QList<FacePiece> FacePieces(QWidget *face, const QWidget *panel)
+{
+    const QImage board = face->palette().brush(QPalette::Window).texture().toImage();
+    QList<FacePiece> pieces;
+    QList<QWidget *> todo {face};
+    while (!todo.isEmpty()) {
+        QWidget *parent = todo.takeFirst();
+        for (QWidget *w : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            const QRect place(w->mapTo(face, QPoint(0, 0)), w->size());
+            if (w == panel || w->isWindow() || !w->isVisibleTo(face)
+                || !face->rect().intersects(place))
+                continue;
+            const bool leaf
+                = std::none_of(w->children().cbegin(), w->children().cend(), [face](QObject *o) {
+                      auto *child = qobject_cast<QWidget *>(o);
+                      return child && !child->isWindow() && child->isVisibleTo(face);
+                  });
+            if (!leaf) {
+                todo.append(w);
+                continue;
+            }
+            if (!qobject_cast<ledcv *>(w)) {
+                pieces.append({Named(w), place, {w}});
+                continue;
+            }
+            const QRect window = LedWindow(board, place);
+            auto strip = std::find_if(pieces.begin(), pieces.end(), [&](const FacePiece &piece) {
+                return piece.name.startsWith(QLatin1String("LED strip"))
+                    && piece.place.intersects(window);
+            });
+            if (strip == pieces.end()) {
+                pieces.append({QStringLiteral("LED strip"), window, {w}});
+                continue;
+            }
+            strip->place |= window;
+            strip->widgets.append(w);
+        }
+    }
+    for (FacePiece &piece : pieces) {
+        if (piece.name != QLatin1String("LED strip"))
+            continue;
+        QStringList leds;
+        for (const QWidget *led : piece.widgets)
+            leds.append(led->objectName());
+        piece.name += QStringLiteral(" (%1)").arg(leds.join(QLatin1Char(' ')));
+    }
+    return pieces;
+}
+
+bool Related(const FacePiece &a, const FacePiece &b)
+{
+    for (const QWidget *x : a.widgets) {
+        for (const QWidget *y : b.widgets) {
+            if (x->isAncestorOf(y) || y->isAncestorOf(x))
+                return true;
+        }
+    }
+    return false;
 }
 } // namespace
 
@@ -61,6 +190,39 @@ private slots:
         for (QWidget *child : h.win->PagePanel1()->findChildren<QWidget *>())
             QCOMPARE(child->focusPolicy(), Qt::NoFocus);
         QVERIFY(SaveScreenshot(h.win->Content(), QStringLiteral("ServoWin.png")));
+    }
+
+    // At the default font no piece of the face covers another, so every
+    // control can be read and clicked whole.
+    void noControlCoversAnother()
+    {
+        QWidget *face = h.win->Content();
+        QVERIFY2(!face->palette().brush(QPalette::Window).texture().isNull(),
+            "the board picture is missing, so its LED windows cannot be found");
+        // The command panel stays off the face on purpose.
+        QVERIFY(!face->rect().intersects(h.win->PagePanel1()->geometry()));
+        const QList<FacePiece> pieces = FacePieces(face, h.win->PagePanel1());
+        QStringList names;
+        for (const FacePiece &piece : pieces)
+            names.append(
+                piece.widgets.size() == 1 ? piece.widgets.first()->objectName() : piece.name);
+        // What the check looks at: the face's controls and both LED strips.
+        for (const char *name : {"PushButton12", "StaticText1122", "ConnectBtn", "testBtn",
+                 "UpDwBtn0", "AllMoveCB", "LED strip (ledb1 ledb2)",
+                 "LED strip (leda1 leda2 leda3 leda4 leda5 leda6 leda7 leda8 leda9)"})
+            QVERIFY2(names.contains(QLatin1String(name)), qPrintable(names.join(", ")));
+        QStringList covered;
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            for (qsizetype j = i + 1; j < pieces.size(); ++j) {
+                const FacePiece &a = pieces.at(i);
+                const FacePiece &b = pieces.at(j);
+                if (!Related(a, b) && a.place.intersects(b.place))
+                    covered.append(QStringLiteral("%1 (%2) and %3 (%4)")
+                                       .arg(a.name, Shown(a.place), b.name, Shown(b.place)));
+            }
+        }
+        QVERIFY(SaveScreenshot(face, QStringLiteral("ServoWin-face.png")));
+        QVERIFY2(covered.isEmpty(), qPrintable("overlapping: " + covered.join("; ")));
     }
 
     void connectsAfterTheDelayAndIgnoresASecondPress()
