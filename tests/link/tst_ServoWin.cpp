@@ -192,8 +192,8 @@ private slots:
         QVERIFY(SaveScreenshot(h.win->Content(), QStringLiteral("ServoWin.png")));
     }
 
-    // At the default font no piece of the face covers another, so every
-    // control can be read and clicked whole.
+    // At the default font no piece of the face covers another and no label's
+    // text runs out of its label, so every control can be read and clicked whole.
     void noControlCoversAnother()
     {
         QWidget *face = h.win->Content();
@@ -220,6 +220,18 @@ private slots:
                     covered.append(QStringLiteral("%1 (%2) and %3 (%4)")
                                        .arg(a.name, Shown(a.place), b.name, Shown(b.place)));
             }
+        }
+        // Nor is a label's text cut at its edges.
+        for (const FacePiece &piece : pieces) {
+            auto *label = qobject_cast<const QLabel *>(piece.widgets.first());
+            if (!label)
+                continue;
+            const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+            const QRect text = QFontMetrics(label->font())
+                                   .boundingRect(label->contentsRect(), flags, label->text());
+            if (!label->contentsRect().contains(text))
+                covered.append(QStringLiteral("%1 (%2) and its text (%3)")
+                                   .arg(piece.name, Shown(piece.place), Shown(text)));
         }
         QVERIFY(SaveScreenshot(face, QStringLiteral("ServoWin-face.png")));
         QVERIFY2(covered.isEmpty(), qPrintable("overlapping: " + covered.join("; ")));
