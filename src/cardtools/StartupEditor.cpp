@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -91,6 +92,11 @@ StartupEditor::StartupEditor()
 {
     Layout();
     CreateControls();
+    // The line is sized against the content area, which the frame's layout
+    // gives its size only once laid out: before that the line would grow the
+    // window for want of room.
+    layout()->activate();
+    UpdateSave(); // says why Save is off before any Load
     Event_Open();
 }
 
@@ -285,8 +291,16 @@ bool StartupEditor::MayDropChanges(const QString &moment)
 {
     if (!Changed())
         return true;
-    const QString question = QStringLiteral("Save the changes to \"%1\" before %2?")
-                                 .arg(QDir::toNativeSeparators(mStartUpFile), moment);
+    const QString file = QDir::toNativeSeparators(mStartUpFile);
+    // Save is offered only where it can write: a refused one would leave the
+    // question unanswered and the window as it was.
+    const QString problem = mStartUpData.Check(CurrentFields()).problem;
+    if (!problem.isEmpty())
+        return UnsavedWork::AskToDiscard(this,
+            QStringLiteral("The changes to \"%1\" cannot be saved. %2\n\nDiscard them before %3?")
+                .arg(file, problem, moment));
+    const QString question
+        = QStringLiteral("Save the changes to \"%1\" before %2?").arg(file, moment);
     return UnsavedWork::AskToSave(this, question, [this] {
         SavePB_Action();
         return !Changed();
@@ -329,16 +343,33 @@ void StartupEditor::UpdateSave()
 {
     if (!StatusLv || mFilling) // still building the controls, or filling them
         return;
+    using Kind = StatusLine::Kind;
     if (mStartUpFile.isEmpty()) {
         SavePB->setEnabled(false);
-        StatusLv->Show(mFailure);
+        if (mFailure.isEmpty())
+            StatusLv->Show(
+                QStringLiteral("No STARTUP.XML is loaded: Load one to save settings into it."),
+                Kind::Note);
+        else
+            StatusLv->Show(mFailure); // names the file that could not be loaded
         return;
     }
     const StartupSettings::Review review = mStartUpData.Check(CurrentFields());
     SavePB->setEnabled(review.problem.isEmpty());
-    using Kind = StatusLine::Kind;
-    if (!mFailure.isEmpty() || !review.problem.isEmpty())
-        StatusLv->Show(mFailure.isEmpty() ? review.problem : mFailure);
+    // The last action's failure stays until the next action; why Save is off
+    // is said for as long as it holds, so the line never shows a reason that
+    // the fields have left behind, nor a grey Save without one.
+    QStringList problems;
+    if (!mFailure.isEmpty())
+        problems.append(mFailure);
+    if (!review.problem.isEmpty())
+        problems.append(review.problem);
+    // What the file lacks no field mends, Default included: only another file does.
+    if (!mStartUpData.Settings().unsavable.isEmpty())
+        problems.append(QStringLiteral("To save, Load a STARTUP.XML that holds every setting "
+                                       "once; Default only fills the fields."));
+    if (!problems.isEmpty())
+        StatusLv->Show(problems.join(u' '));
     else if (!mSaved.isEmpty() && !review.changes) // nothing changed since
         StatusLv->Show(
             QStringLiteral("Saved %1.").arg(QDir::toNativeSeparators(mSaved)), Kind::Note);
@@ -381,8 +412,8 @@ void StartupEditor::SavePB_Action()
         return;
     const StartupSettings::Fields fields = CurrentFields();
     // A setting that cannot be written keeps Save disabled and is shown while
-    // it stands (UpdateSave); Save is reached then only by a question on
-    // closing or loading, and writes nothing.
+    // it stands (UpdateSave), and the questions on closing and loading offer
+    // no Save then; this holds should Save be reached all the same.
     if (!mStartUpData.Check(fields).problem.isEmpty()) {
         mSaved.clear();
         UpdateSave();

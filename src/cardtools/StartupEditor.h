@@ -75,11 +75,13 @@ private:
     // or last saved; before any Load there is no file to save them into.
     bool Changed() const;
     // Asks whether changed settings are saved before `moment` ("closing")
-    // drops them; true when they were saved or may go.
+    // drops them; true when they were saved or may go. Where Save would be
+    // refused, the question says why and offers only Discard and Cancel.
     bool MayDropChanges(const QString &moment);
     // Save is enabled while a file is loaded and every setting can be written
-    // back into it; otherwise the status line says why not. Run at every
-    // keystroke, it checks the settings only: the file is built by Save.
+    // back into it; otherwise the status line says why not, and where the file
+    // itself lacks what Save needs, what to do. Run at every keystroke, it
+    // checks the settings only: the file is built by Save.
     void UpdateSave();
 
     QString mStartUpFile; // empty until a Load succeeds

@@ -77,6 +77,34 @@ QString ElementName(int element)
     }
 }
 
+// Why a file without usable elements of `absent` (their names, in file
+// order) takes no settings: the first three named, the rest counted, so that
+// a file without any still gets a message that fits the editor's line.
+QString Lacking(const QStringList &absent)
+{
+    if (absent.size() == kElementCount)
+        return QStringLiteral("This file holds none of the %1 elements of STARTUP.XML that the "
+                              "settings are written into (it is empty, or no start-up file), so "
+                              "Save cannot write the settings into it.")
+            .arg(kElementCount);
+    constexpr qsizetype kNamed = 3;
+    QStringList named;
+    for (const QString &name : absent.mid(0, kNamed))
+        named.append(QStringLiteral("the ") + name);
+    QString list;
+    if (absent.size() > kNamed)
+        list = named.join(QStringLiteral(", "))
+            + QStringLiteral(" and %1 more").arg(absent.size() - kNamed);
+    else if (named.size() > 1)
+        list = named.mid(0, named.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ")
+            + named.last();
+    else
+        list = named.first();
+    return QStringLiteral("This STARTUP.XML has no usable %1 for %2, so Save cannot write every "
+                          "setting into it.")
+        .arg(absent.size() == 1 ? QStringLiteral("element") : QStringLiteral("elements"), list);
+}
+
 // Where an element's content lies in the file's bytes. The markers are ASCII
 // and begin with "<" or a double quote, which never occur inside a double-byte
 // character, so a search in the raw bytes finds only whole markers.
@@ -328,17 +356,20 @@ Parsed Parse(const QByteArray &bytes)
     const CardText::Decoded decoded = CardText::DecodeChecked(bytes);
     if (!decoded.ok())
         parsed.reading.unreadable = CardText::Describe(decoded.undecodable);
+    QStringList absent;
     for (int element = 0; element < kElementCount; ++element) {
-        if (!parsed.spans[element].usable)
+        if (!parsed.spans[element].usable) {
+            absent.append(ElementName(element));
             parsed.reading.missing.append(
                 QStringLiteral("STARTUP.XML has no usable %1 element.").arg(ElementName(element)));
-        else if (RepeatedWithOtherContent(bytes, parsed.lowered, MarkerOf(element),
-                     parsed.spans[element], parsed.copies[element]))
+        } else if (RepeatedWithOtherContent(bytes, parsed.lowered, MarkerOf(element),
+                       parsed.spans[element], parsed.copies[element]))
             parsed.reading.missing.append(
                 QStringLiteral("STARTUP.XML holds the %1 more than once, with different "
                                "values; Save cannot write them back as one.")
                     .arg(ElementName(element)));
     }
+    parsed.reading.unsavable = absent.isEmpty() ? parsed.reading.missing.value(0) : Lacking(absent);
     return parsed;
 }
 
@@ -459,7 +490,8 @@ void CheckOffset(
 Check CheckFields(const QByteArray &bytes, const Parsed &parsed, const Fields &fields)
 {
     Check check;
-    check.problems = parsed.reading.missing;
+    if (!parsed.reading.unsavable.isEmpty())
+        check.problems.append(parsed.reading.unsavable);
     CheckName(parsed, fields, check);
     CheckCycle(parsed, fields, check);
     CheckAttenuator(parsed, fields, check);

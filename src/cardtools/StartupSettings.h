@@ -45,6 +45,11 @@ struct Reading
     // among them); empty when the file holds all 24, each once or in
     // identical copies.
     QStringList missing;
+    // Why no settings can be written into this file, in one sentence that
+    // names what it lacks (at most three elements by name, then how many
+    // more), or else the first of `missing`; empty when `missing` is. Check
+    // and Write give it as their problem.
+    QString unsavable;
     // The bytes the card encoding cannot read ("80 at offset 12, ..."); empty
     // when there are none. Save keeps them as they are.
     QString unreadable;

@@ -34,6 +34,19 @@ bool UnsavedWork::AskToSave(
     }
 }
 
+bool UnsavedWork::AskToDiscard(QWidget *window, const QString &question)
+{
+    if (gDiscardWithoutAsking)
+        return true;
+    QMessageBox box(QMessageBox::Warning, window->windowTitle(), question,
+        QMessageBox::Discard | QMessageBox::Cancel, window);
+    box.setObjectName(QStringLiteral("UnsavedQuestion"));
+    MessageText::Fit(&box);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Discard;
+}
+
 void UnsavedWork::DiscardWithoutAsking()
 {
     gDiscardWithoutAsking = true;

@@ -33,6 +33,11 @@ public:
     // a window asks before it closes. Never switched off again.
     static bool AskToSave(
         QWidget *window, const QString &question, const std::function<bool()> &save);
+    // For work that cannot be saved as it stands: asks `question` (which names
+    // the file and says why) with Discard and Cancel only, Cancel the default
+    // and Escape. True when the work may go (discarded). Asks nothing once the
+    // run ends by a signal, as AskToSave.
+    static bool AskToDiscard(QWidget *window, const QString &question);
     static void DiscardWithoutAsking();
     static bool DiscardsWithoutAsking();
 

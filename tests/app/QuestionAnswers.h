@@ -18,6 +18,7 @@ struct AskedQuestion
     QString title;
     QString text;
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
+    QMessageBox::StandardButtons offered; // every button the question had
 };
 
 // Answers the modal message boxes that come up while it lives, in the order
@@ -45,7 +46,7 @@ private:
         const QMessageBox::StandardButton answer = mAnswers.at(mAsked.size());
         QWidget *owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
         mAsked.append({owner ? owner->objectName() : QString(), box->objectName(),
-            box->windowTitle(), MessageText::Whole(box), answer});
+            box->windowTitle(), MessageText::Whole(box), answer, box->standardButtons()});
         mLast = box;
         QAbstractButton *button = box->button(answer);
         if (!button) {

@@ -38,6 +38,9 @@ private slots:
     void editsAreSavedAndClamped();
     void fileIsBuiltOnlyBySave();
     void saveStaysDisabledWhileASettingCannotBeWritten();
+    void lineSaysWhySaveIsOff_data();
+    void lineSaysWhySaveIsOff();
+    void lineKeepsTheFailureAndTheReasonSaveIsOff();
     void failedLoadKeepsTheFileBefore();
     void saveTheEditorCouldNotOpenIsRefused();
     void defaultFillsTheBuiltInSettings();
@@ -67,6 +70,7 @@ private:
     QString Status() const { return Control<QLabel>(QStringLiteral("StatusLv"))->toolTip(); }
     void Load(const QString &path);
     void Type(const QString &field, const QString &text);
+    QStringList Shown() const; // every edited field's text
 
     QPointer<StartupEditor> mWindow;
     QTemporaryDir mCard;
@@ -76,6 +80,24 @@ static QByteArray TemplateBytes()
 {
     return CardText::Encode(StartupTemplate()).bytes;
 }
+
+// The built-in text with the start tags at each of `addresses` ("0x1500")
+// moved to an address nothing is edited at: a file that lacks those elements.
+static QByteArray Lacking(const QList<QByteArray> &addresses)
+{
+    QByteArray bytes = TemplateBytes();
+    for (const QByteArray &address : addresses) {
+        const QByteArray tag = "adr=\"" + address + "\"";
+        if (bytes.count(tag) != 1)
+            qFatal("no single start tag at %s", address.constData());
+        bytes.replace(tag, "adr=\"9" + address + "\"");
+    }
+    return bytes;
+}
+
+// What the line adds where the file itself keeps Save off.
+static const QString kLoadAnother = QStringLiteral(
+    " To save, Load a STARTUP.XML that holds every setting once; Default only fills the fields.");
 
 static QByteArray ReadBack(const QString &path)
 {
@@ -115,6 +137,17 @@ void tst_StartupEditor::Type(const QString &field, const QString &text)
         QTest::sendKeyEvent(QTest::Click, f, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
+QStringList tst_StartupEditor::Shown() const
+{
+    QStringList texts;
+    for (const char *name : {"RbNameEf", "FqEf", "InitFileEf"})
+        texts << Field(QLatin1String(name))->text();
+    texts << Control<QComboBox>(QStringLiteral("VolPm"))->currentText();
+    for (int i = 1; i <= 20; ++i)
+        texts << Field(QStringLiteral("SvEf(%1)").arg(i))->text();
+    return texts;
+}
+
 void tst_StartupEditor::freshWindow()
 {
     Open();
@@ -131,6 +164,9 @@ void tst_StartupEditor::freshWindow()
         QCOMPARE(Field(QStringLiteral("SvEf(%1)").arg(i))->text(), QStringLiteral("0"));
     QVERIFY(!mWindow->findChild<QLineEdit *>(QStringLiteral("SvEf(0)")));
     QVERIFY(!Button(QStringLiteral("SavePB"))->isEnabled());
+    QCOMPARE(
+        Status(), QStringLiteral("No STARTUP.XML is loaded: Load one to save settings into it."));
+    QCOMPARE(Control<StatusLine>(QStringLiteral("StatusLv"))->Shown(), StatusLine::Kind::Note);
     QVERIFY(!Button(QStringLiteral("InitFilePB"))->isEnabled());
     QVERIFY(Button(QStringLiteral("OpenPB"))->isEnabled());
     QCOMPARE(Control<QWidget>(QStringLiteral("mContent"))->size(), QSize(777, 448));
@@ -371,6 +407,132 @@ void tst_StartupEditor::saveStaysDisabledWhileASettingCannotBeWritten()
     QVERIFY(!save->isEnabled());
     QCOMPARE(Field(QStringLiteral("SvEf(20)"))->text(), QStringLiteral("0"));
     QVERIFY2(Status().contains(QLatin1String("servo ID 21")), qPrintable(Status()));
+}
+
+// Save is off while the file lacks an element, whatever the fields show,
+// the built-in settings of Default among them; the line says so in words that
+// name what the file lacks and what to do, and never keeps a reason that no
+// longer holds. A file that holds every element is the control.
+void tst_StartupEditor::lineSaysWhySaveIsOff_data()
+{
+    QTest::addColumn<bool>("loaded"); // the file is loaded first
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("action"); // "load" alone, "default", or "edit" a field
+    QTest::addColumn<QString>("line"); // the line's whole text
+    QTest::addColumn<bool>("saveOn");
+    const QString one = QStringLiteral(
+        "This STARTUP.XML has no usable element for the motor block of servo ID 21, so Save "
+        "cannot write every setting into it.");
+    const QString several = QStringLiteral(
+        "This STARTUP.XML has no usable elements for the robot name, the control cycle and the "
+        "motor block of servo ID 21, so Save cannot write every setting into it.");
+    const QString none = QStringLiteral(
+        "This file holds none of the 24 elements of STARTUP.XML that the settings are written "
+        "into (it is empty, or no start-up file), so Save cannot write the settings into it.");
+    const QString nothing
+        = QStringLiteral("No STARTUP.XML is loaded: Load one to save settings into it.");
+    const struct
+    {
+        const char *name;
+        bool loaded;
+        QByteArray bytes;
+        QString line; // after any action
+        bool saveOn;
+    } files[] = {
+        {"one missing", true, Lacking({"0x1500"}), one + kLoadAnother, false},
+        {"several missing", true, Lacking({"0x0020", "0x0040", "0x1500"}), several + kLoadAnother,
+            false},
+        {"empty file", true, QByteArray(), none + kLoadAnother, false},
+        {"complete", true, TemplateBytes(), QString(), true},
+        {"nothing loaded", false, QByteArray(), nothing, false},
+    };
+    for (const auto &file : files) {
+        for (const char *action : {"load", "default", "edit"}) {
+            if (!file.loaded && QByteArrayView(action) == "load")
+                continue;
+            QTest::addRow("%s, %s", file.name, action)
+                << file.loaded << file.bytes << action << file.line << file.saveOn;
+        }
+    }
+}
+
+void tst_StartupEditor::lineSaysWhySaveIsOff()
+{
+    QFETCH(bool, loaded);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, action);
+    QFETCH(QString, line);
+    QFETCH(bool, saveOn);
+    const QString path = WriteTestFile(mCard, QStringLiteral("lack/STARTUP.XML"), file);
+    Open();
+    QVERIFY(QTest::qWaitForWindowExposed(mWindow));
+    const QSize size = mWindow->size();
+    if (loaded)
+        Load(path);
+    if (action == QLatin1String("default")) {
+        QTest::mouseClick(Button(QStringLiteral("DefaultPB")), Qt::LeftButton);
+        // Every field shows the built-in settings; only the line speaks of the file.
+        QCOMPARE(Field(QStringLiteral("RbNameEf"))->text(), QStringLiteral("dedad4"));
+        QCOMPARE(Field(QStringLiteral("FqEf"))->text(), QStringLiteral("16667"));
+        QCOMPARE(Field(QStringLiteral("SvEf(20)"))->text(), QStringLiteral("-415"));
+    } else if (action == QLatin1String("edit")) {
+        Type(QStringLiteral("FqEf"), QStringLiteral("8000"));
+    }
+    QCOMPARE(Status(), line);
+    QCOMPARE(Button(QStringLiteral("SavePB"))->isEnabled(), saveOn);
+    auto *status = Control<StatusLine>(QStringLiteral("StatusLv"));
+    if (!line.isEmpty()) {
+        QCOMPARE(status->Shown(), loaded ? StatusLine::Kind::Problem : StatusLine::Kind::Note);
+        QVERIFY(status->isVisible());
+    }
+    // The whole text shows above the initial motion, the window keeping its size.
+    QVERIFY(status->height() >= status->heightForWidth(status->width()));
+    QVERIFY(status->geometry().bottom() < Field(QStringLiteral("InitFileEf"))->y());
+    QCOMPARE(mWindow->size(), size);
+    if (QTest::currentDataTag() == QLatin1String("several missing, default"))
+        QVERIFY(SaveScreenshot(mWindow, QStringLiteral("StartupEditor-lacking-default.png")));
+    if (QTest::currentDataTag() == QLatin1String("empty file, edit"))
+        QVERIFY(SaveScreenshot(mWindow, QStringLiteral("StartupEditor-empty-file.png")));
+    if (QTest::currentDataTag() == QLatin1String("nothing loaded, default"))
+        QVERIFY(SaveScreenshot(mWindow, QStringLiteral("StartupEditor-nothing-loaded.png")));
+    if (saveOn) { // the control: Save writes the fields into the file
+        QTest::mouseClick(Button(QStringLiteral("SavePB")), Qt::LeftButton);
+        QCOMPARE(Status(), QStringLiteral("Saved %1.").arg(path));
+        QCOMPARE(Field(QStringLiteral("FqEf"))->text(),
+            QString::fromLatin1(action == QLatin1String("edit") ? "8000" : "16667"));
+        QCOMPARE(StartupSettings::Read(ReadBack(path)).fields, [this] {
+            StartupSettings::Fields shown = StartupSettings::Read(TemplateBytes()).fields;
+            shown.cycle = Field(QStringLiteral("FqEf"))->text();
+            return shown;
+        }());
+    } else {
+        QCOMPARE(ReadBack(path), file);
+    }
+}
+
+// A failure of the last action stays said until the next one, and a reason
+// Save is off that arose since is said beside it rather than hidden by it.
+void tst_StartupEditor::lineKeepsTheFailureAndTheReasonSaveIsOff()
+{
+    const QString path = WriteTestFile(mCard, QStringLiteral("both/STARTUP.XML"), TemplateBytes());
+    const QString outside = WriteTestFile(mCard, QStringLiteral("elsewhere/run.DO4"), "x");
+    Open();
+    Load(path);
+    const auto seen = AnswerFileDialog(outside);
+    QTest::mouseClick(Button(QStringLiteral("InitFilePB")), Qt::LeftButton);
+    QVERIFY(seen->shown);
+    const QString refused
+        = QStringLiteral("The initial motion must lie in the folder of STARTUP.XML or below it.");
+    QCOMPARE(Status(), refused);
+    QVERIFY(Button(QStringLiteral("SavePB"))->isEnabled());
+    Type(QStringLiteral("FqEf"), QStringLiteral("abc"));
+    QVERIFY(!Button(QStringLiteral("SavePB"))->isEnabled());
+    QCOMPARE(Status(),
+        refused
+            + QStringLiteral(" The control cycle must be a whole number from 1 to 2147483647."));
+    QTest::mouseClick(Button(QStringLiteral("DefaultPB")), Qt::LeftButton);
+    QCOMPARE(Status(), QString());
+    QVERIFY(Button(QStringLiteral("SavePB"))->isEnabled());
 }
 
 void tst_StartupEditor::failedLoadKeepsTheFileBefore()
@@ -641,63 +803,88 @@ void tst_StartupEditor::changedFileIsNotOverwrittenSilently()
 }
 
 // Load of another file and closing the window ask before changed settings
-// go; Save writes them first, Cancel (or a Save that cannot write) keeps the
-// window, its file and the change.
+// go; Save writes them first, Cancel keeps the window, its file and the
+// change. Where Save cannot write them (a setting it refuses, or a file that
+// lacks an element), the question says why and offers no Save: Discard lets
+// them go, Cancel keeps them.
 void tst_StartupEditor::changedSettingsAreAskedAbout_data()
 {
-    QTest::addColumn<bool>("loaded"); // the first file is loaded before the typing
+    QTest::addColumn<bool>("loaded"); // the first file is loaded before the change
+    QTest::addColumn<QByteArray>("file"); // the first file's bytes
+    QTest::addColumn<bool>("defaults"); // Default is clicked before the typing
     QTest::addColumn<QStringList>("typed"); // Robot Name, typed in turn
     QTest::addColumn<QString>("moment"); // "close", or "load" of a second file
     QTest::addColumn<int>("answer"); // NoButton where no question may come
+    QTest::addColumn<QString>("refusal"); // why the question offers no Save, or empty
     QTest::addColumn<bool>("saved"); // the first file holds the typed name
     QTest::addColumn<bool>("kept"); // the window stays on the first file and the change
     const int save = QMessageBox::Save;
     const int discard = QMessageBox::Discard;
     const int cancel = QMessageBox::Cancel;
     const int none = QMessageBox::NoButton;
+    const QByteArray whole = TemplateBytes();
+    const QByteArray lacking = Lacking({"0x1500"});
+    const QString lacks = QStringLiteral(
+        "This STARTUP.XML has no usable element for the motor block of servo ID 21, so Save "
+        "cannot write every setting into it.");
+    const QString emptyName = QStringLiteral("The robot name is empty.");
     const QStringList roru {"Roru"};
     const QStringList back {"Roru", "dedad4"};
     const QStringList empty {""};
-    QTest::newRow("close: Save writes, then closes")
-        << true << roru << "close" << save << true << false;
-    QTest::newRow("close: Discard closes") << true << roru << "close" << discard << false << false;
-    QTest::newRow("close: Cancel keeps the change")
-        << true << roru << "close" << cancel << false << true;
-    QTest::newRow("load: Save writes, then loads")
-        << true << roru << "load" << save << true << false;
-    QTest::newRow("load: Discard loads") << true << roru << "load" << discard << false << false;
-    QTest::newRow("load: Cancel keeps the change")
-        << true << roru << "load" << cancel << false << true;
-    QTest::newRow("close: typed back, no question")
-        << true << back << "close" << none << false << false;
-    QTest::newRow("load: typed back, no question")
-        << true << back << "load" << none << false << false;
-    QTest::newRow("close: Save refused keeps the window")
-        << true << empty << "close" << save << false << true;
-    QTest::newRow("load: Save refused keeps the file")
-        << true << empty << "load" << save << false << true;
+    for (const char *moment : {"close", "load"}) {
+        const auto row = [moment](const char *what) -> QTestData & {
+            return QTest::addRow("%s: %s", moment, what) << true; // loaded
+        };
+        const bool close = QByteArrayView(moment) == "close";
+        row(close ? "Save writes, then closes" : "Save writes, then loads")
+            << whole << false << roru << moment << save << QString() << true << false;
+        row(close ? "Discard closes" : "Discard loads")
+            << whole << false << roru << moment << discard << QString() << false << false;
+        row("Cancel keeps the change")
+            << whole << false << roru << moment << cancel << QString() << false << true;
+        row("typed back, no question")
+            << whole << false << back << moment << none << QString() << false << false;
+        row("name refused, no Save offered, Cancel keeps the change")
+            << whole << false << empty << moment << cancel << emptyName << false << true;
+        row("name refused, no Save offered, Discard lets it go")
+            << whole << false << empty << moment << discard << emptyName << false << false;
+        row("lacking file after Default, no Save offered, Discard lets it go")
+            << lacking << true << QStringList() << moment << discard << lacks << false << false;
+        row("lacking file after Default, no Save offered, Cancel keeps the change")
+            << lacking << true << QStringList() << moment << cancel << lacks << false << true;
+        row("lacking file, typed, no Save offered, Cancel keeps the change")
+            << lacking << false << roru << moment << cancel << lacks << false << true;
+    }
     // Before a Load there is no file to save into.
     QTest::newRow("close: nothing loaded, no question")
-        << false << roru << "close" << none << false << false;
+        << false << whole << false << roru << "close" << none << QString() << false << false;
 }
 
 void tst_StartupEditor::changedSettingsAreAskedAbout()
 {
     QFETCH(bool, loaded);
+    QFETCH(QByteArray, file);
+    QFETCH(bool, defaults);
     QFETCH(QStringList, typed);
     QFETCH(QString, moment);
     QFETCH(int, answer);
+    QFETCH(QString, refusal);
     QFETCH(bool, saved);
     QFETCH(bool, kept);
-    const QString first = WriteTestFile(mCard, QStringLiteral("ask/STARTUP.XML"), TemplateBytes());
+    const QString first = WriteTestFile(mCard, QStringLiteral("ask/STARTUP.XML"), file);
     QByteArray named = TemplateBytes();
     named.replace("0x64,0x65,0x64,0x61,0x64,0x34", "0x42");
     const QString second = WriteTestFile(mCard, QStringLiteral("ask2/STARTUP.XML"), named);
     Open();
     if (loaded)
         Load(first);
+    const QStringList loadedFields = Shown();
+    if (defaults)
+        QTest::mouseClick(Button(QStringLiteral("DefaultPB")), Qt::LeftButton);
     for (const QString &name : typed)
         Type(QStringLiteral("RbNameEf"), name);
+    const QStringList changedFields = Shown();
+    QCOMPARE(Button(QStringLiteral("SavePB"))->isEnabled(), loaded && refusal.isEmpty());
 
     QList<QMessageBox::StandardButton> answers;
     if (answer != QMessageBox::NoButton)
@@ -715,11 +902,21 @@ void tst_StartupEditor::changedSettingsAreAskedAbout()
 
     QCOMPARE(questions.Asked().size(), answers.size());
     if (!answers.isEmpty()) {
+        const AskedQuestion &asked = questions.Asked().first();
         const QString when = moment == QLatin1String("close") ? "closing" : "loading another file";
-        QCOMPARE(questions.Asked().first().text,
-            QStringLiteral("Save the changes to \"%1\" before %2?").arg(first, when));
+        if (refusal.isEmpty()) {
+            QCOMPARE(asked.text,
+                QStringLiteral("Save the changes to \"%1\" before %2?").arg(first, when));
+            QCOMPARE(asked.offered, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        } else {
+            QCOMPARE(asked.text,
+                QStringLiteral("The changes to \"%1\" cannot be saved. %2\n\nDiscard them before "
+                               "%3?")
+                    .arg(first, refusal, when));
+            QCOMPARE(asked.offered, QMessageBox::Discard | QMessageBox::Cancel);
+        }
     }
-    QByteArray expected = TemplateBytes();
+    QByteArray expected = file;
     if (saved)
         expected.replace("0x64,0x65,0x64,0x61,0x64,0x34", "0x52,0x6F,0x72,0x75");
     QCOMPARE(ReadBack(first), expected);
@@ -728,12 +925,14 @@ void tst_StartupEditor::changedSettingsAreAskedAbout()
         QCOMPARE(StartupEditor::IfOpen(), mWindow.data());
         QVERIFY(mWindow->isVisible());
         QCOMPARE(Control<QLabel>(QStringLiteral("FileLv"))->toolTip(), first);
-        QCOMPARE(Field(QStringLiteral("RbNameEf"))->text(), typed.last());
+        QCOMPARE(Shown(), changedFields);
+        QVERIFY(changedFields != loadedFields);
     } else if (moment == QLatin1String("close")) {
         QVERIFY(!StartupEditor::IfOpen());
     } else {
         QCOMPARE(Control<QLabel>(QStringLiteral("FileLv"))->toolTip(), second);
         QCOMPARE(Field(QStringLiteral("RbNameEf"))->text(), QStringLiteral("B"));
+        QVERIFY(Button(QStringLiteral("SavePB"))->isEnabled());
     }
 }
 

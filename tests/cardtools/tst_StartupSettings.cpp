@@ -19,6 +19,8 @@ private slots:
     void oddSpacingIsReadAndKept();
     void missingElementRefusesSave_data();
     void missingElementRefusesSave();
+    void refusalNamesWhatTheFileLacks_data();
+    void refusalNamesWhatTheFileLacks();
     void fieldThatCannotBeWrittenBackRefusesSave_data();
     void fieldThatCannotBeWrittenBackRefusesSave();
     void checkTellsWhetherSaveChangesTheFile_data();
@@ -144,22 +146,25 @@ void tst_StartupSettings::missingElementRefusesSave_data()
     QTest::addColumn<QByteArray>("from");
     QTest::addColumn<QByteArray>("to");
     QTest::addColumn<int>("offsetIndex"); // the offset shown as "0", or 0
+    QTest::addColumn<QString>("element"); // as the refusal names it
     QTest::newRow("empty jump") << QByteArray("filename=\"main5") << QByteArray("filename=\"\"/>")
-                                << 0;
+                                << 0 << "initial motion";
     QTest::newRow("no name element")
-        << QByteArray("adr=\"0x0020\"") << QByteArray("adr=\"0x0021\"") << 0;
+        << QByteArray("adr=\"0x0020\"") << QByteArray("adr=\"0x0021\"") << 0 << "robot name";
     QTest::newRow("no block of servo ID 21")
-        << QByteArray("adr=\"0x1500\"") << QByteArray("adr=\"0x1501\"") << 20;
-    QTest::newRow("block with five fields")
-        << QByteArray("\t0x0d98,0x0c30,0x0c32,0x0d18,0x0100,0x0014,0x8001,0x7fff,\r\t0x0000,0x0000,"
-                      "0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,\r\t0x0000,0x0000,0x0000,0x0000,"
-                      "0x0000,0x003c,0x0000,0x0000,\r\t0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,"
-                      "0x0000,0x0000\r")
-        << QByteArray("\t0x0d98,0x0c30,0x0c32,0x0d18,0x0100\r") << 12;
-    QTest::newRow("block without its end tag") << QByteArray("0x0000,0x0000\r</mem_w>\r\r#MOT21")
-                                               << QByteArray("0x0000,0x0000\r\r\r#MOT21") << 20;
+        << QByteArray("adr=\"0x1500\"") << QByteArray("adr=\"0x1501\"") << 20
+        << "motor block of servo ID 21";
+    QTest::newRow("block with five fields") << QByteArray(
+        "\t0x0d98,0x0c30,0x0c32,0x0d18,0x0100,0x0014,0x8001,0x7fff,\r\t0x0000,0x0000,"
+        "0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,\r\t0x0000,0x0000,0x0000,0x0000,"
+        "0x0000,0x003c,0x0000,0x0000,\r\t0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,"
+        "0x0000,0x0000\r") << QByteArray("\t0x0d98,0x0c30,0x0c32,0x0d18,0x0100\r")
+                                            << 12 << "motor block of servo ID 13";
+    QTest::newRow("block without its end tag")
+        << QByteArray("0x0000,0x0000\r</mem_w>\r\r#MOT21")
+        << QByteArray("0x0000,0x0000\r\r\r#MOT21") << 20 << "motor block of servo ID 21";
     QTest::newRow("name running into the next element")
-        << QByteArray("0x64,0x34</mem_w>") << QByteArray("0x64,0x34") << 0;
+        << QByteArray("0x64,0x34</mem_w>") << QByteArray("0x64,0x34") << 0 << "robot name";
 }
 
 void tst_StartupSettings::missingElementRefusesSave()
@@ -167,6 +172,7 @@ void tst_StartupSettings::missingElementRefusesSave()
     QFETCH(QByteArray, from);
     QFETCH(QByteArray, to);
     QFETCH(int, offsetIndex);
+    QFETCH(QString, element);
     QByteArray bytes = Template();
     if (from.startsWith("filename")) // the whole jump content goes
         bytes.replace(bytes.indexOf(from), bytes.indexOf("\"/>") + 3 - bytes.indexOf(from), to);
@@ -174,13 +180,76 @@ void tst_StartupSettings::missingElementRefusesSave()
         bytes = Replaced(bytes, from, to);
     const Reading reading = Read(bytes);
     QCOMPARE(reading.missing.size(), 1);
+    QCOMPARE(reading.unsavable,
+        QStringLiteral("This STARTUP.XML has no usable element for the %1, so Save cannot write "
+                       "every setting into it.")
+            .arg(element));
     if (offsetIndex > 0)
         QCOMPARE(reading.fields.offsets[offsetIndex], QStringLiteral("0"));
     const Written written = Write(bytes, reading.fields);
     QVERIFY(!written.ok());
-    QCOMPARE(written.problem, reading.missing.first());
+    QCOMPARE(written.problem, reading.unsavable);
     QVERIFY(written.bytes.isEmpty());
     QCOMPARE(Document(bytes).Check(reading.fields).problem, written.problem);
+    // Whatever the fields then show, the built-in settings among them.
+    const Fields defaults = Read(Template()).fields;
+    QCOMPARE(Document(bytes).Check(defaults).problem, reading.unsavable);
+    QVERIFY(!Write(bytes, defaults).ok());
+}
+
+// A file that lacks several elements names the first three and counts the
+// rest, so that the refusal stays short enough to read; a file with none of
+// them says so rather than listing twenty-four.
+void tst_StartupSettings::refusalNamesWhatTheFileLacks_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("unsavable");
+    const QByteArray name = "adr=\"0x0020\"";
+    const QByteArray cycle = "adr=\"0x0040\"";
+    const QByteArray attenuator = "adr=\"0x0046\"";
+    const QByteArray id21 = "adr=\"0x1500\"";
+    const QByteArray id20 = "adr=\"0x14c0\"";
+    const auto without = [](QList<QByteArray> elements) {
+        QByteArray bytes = Template();
+        for (const QByteArray &element : elements) // to an address nothing is edited at
+            bytes = Replaced(bytes, element, "adr=\"9" + element.mid(5));
+        return bytes;
+    };
+    QTest::newRow("complete") << Template() << QString();
+    QTest::newRow("two")
+        << without({cycle, id21})
+        << "This STARTUP.XML has no usable elements for the control cycle and the "
+           "motor block of servo ID 21, so Save cannot write every setting into it.";
+    QTest::newRow("three") << without({name, cycle, id21})
+                           << "This STARTUP.XML has no usable elements for the robot name, the "
+                              "control cycle and the motor block of servo ID 21, so Save cannot "
+                              "write every setting into it.";
+    QTest::newRow("five") << without({name, cycle, attenuator, id20, id21})
+                          << "This STARTUP.XML has no usable elements for the robot name, the "
+                             "control cycle, the voice attenuator and 2 more, so Save cannot write "
+                             "every setting into it.";
+    const QString none = "This file holds none of the 24 elements of STARTUP.XML that the settings "
+                         "are written into (it is empty, or no start-up file), so Save cannot "
+                         "write the settings into it.";
+    QTest::newRow("empty file") << QByteArray() << none;
+    QTest::newRow("other text") << QByteArray("<robot>\r</robot>\r") << none;
+    // What the file lacks comes before a repeat that holds another value.
+    QTest::newRow("lacking and repeated")
+        << Replaced(without({id21}), "<mem_w size=\"4\" adr=\"0x0040\">16667</mem_w>",
+               "<mem_w size=\"4\" adr=\"0x0040\">16667</mem_w>\r"
+               "<mem_w size=\"4\" adr=\"0x0040\">8000</mem_w>")
+        << "This STARTUP.XML has no usable element for the motor block of servo ID 21, so Save "
+           "cannot write every setting into it.";
+}
+
+void tst_StartupSettings::refusalNamesWhatTheFileLacks()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, unsavable);
+    const Reading reading = Read(bytes);
+    QCOMPARE(reading.unsavable, unsavable);
+    QCOMPARE(Document(bytes).Check(reading.fields).problem, unsavable);
+    QCOMPARE(Write(bytes, reading.fields).problem, unsavable);
 }
 
 void tst_StartupSettings::fieldThatCannotBeWrittenBackRefusesSave_data()
@@ -509,6 +578,7 @@ void tst_StartupSettings::repeatedElementWithOtherValueRefusesSave()
     fields.cycle = QStringLiteral("9000");
     const Written written = Write(original, fields);
     QCOMPARE(written.problem, reading.missing.first());
+    QCOMPARE(reading.unsavable, reading.missing.first());
     QVERIFY(written.bytes.isEmpty());
 }
 
