@@ -292,8 +292,8 @@ bool StartupEditor::MayDropChanges(const QString &moment)
     if (!Changed())
         return true;
     const QString file = QDir::toNativeSeparators(mStartUpFile);
-    // Save is offered only where it can write: a refused one would leave the
-    // question unanswered and the window as it was.
+    // Save is offered only where it can write: one that is refused writes
+    // nothing and leaves the window as it was, the question answered for nothing.
     const QString problem = mStartUpData.Check(CurrentFields()).problem;
     if (!problem.isEmpty())
         return UnsavedWork::AskToDiscard(this,
