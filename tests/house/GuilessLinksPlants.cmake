@@ -19,7 +19,8 @@ set(build "${WORK_DIR}/build")
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${tree}")
 file(COPY "${RORU_SOURCE_DIR}/CMakeLists.txt" "${RORU_SOURCE_DIR}/cmake"
-          "${RORU_SOURCE_DIR}/src" "${RORU_SOURCE_DIR}/fuzz" "${RORU_SOURCE_DIR}/tests"
+          "${RORU_SOURCE_DIR}/src" "${RORU_SOURCE_DIR}/fuzz" "${RORU_SOURCE_DIR}/scripts"
+          "${RORU_SOURCE_DIR}/tests"
      DESTINATION "${tree}")
 
 # Each kind of plant and the text of its source file; "clean" is the harmless one.

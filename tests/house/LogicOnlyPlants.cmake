@@ -15,7 +15,7 @@ set(build "${WORK_DIR}/build")
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${tree}")
 file(COPY "${RORU_SOURCE_DIR}/CMakeLists.txt" "${RORU_SOURCE_DIR}/cmake"
-          "${RORU_SOURCE_DIR}/src" "${RORU_SOURCE_DIR}/fuzz"
+          "${RORU_SOURCE_DIR}/src" "${RORU_SOURCE_DIR}/fuzz" "${RORU_SOURCE_DIR}/scripts"
      DESTINATION "${tree}")
 file(APPEND "${tree}/src/CMakeLists.txt" "\ninclude(\"\${CMAKE_CURRENT_SOURCE_DIR}/Planted.cmake\")\n")
 
