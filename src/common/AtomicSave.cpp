@@ -1,12 +1,12 @@
 #include "common/AtomicSave.h"
 
+#include "common/FileAccess.h"
 #include "common/FileAcl.h"
 #include "common/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -21,6 +21,7 @@
 namespace {
 
 using namespace FileAcl;
+using FileAccess::Fit;
 
 constexpr int kNameTries = 64;
 // A short temporary name leaves room for every name the folder allows (255
@@ -111,157 +112,6 @@ QList<QByteArray> AttributeNames(const QByteArray &file)
 // The folder's ACL that new files made in it inherit, in the stored form.
 constexpr char kDefaultAcl[] = "system.posix_acl_default";
 
-// The access of a file of status `status` and stored ACL `acl` ("" for none);
-// false when the ACL is of a form not known here.
-bool AccessOf(const struct stat &status, const QByteArray &acl, Access &access)
-{
-    access.owner = status.st_uid;
-    access.group = status.st_gid;
-    access.entries.clear();
-    if (!acl.isEmpty())
-        return ParseAcl(acl, access.entries);
-    const mode_t mode = status.st_mode;
-    access.entries = {{kOwnerEntry, (mode >> 6) & 07}, {kOwningGroupEntry, (mode >> 3) & 07},
-        {kOthersEntry, mode & 07}};
-    return true;
-}
-
-// The mode that repeats what the entries give: the group bits are the mask's.
-mode_t ModeOf(const Access &access)
-{
-    bool masked = false;
-    for (const AclEntry &entry : access.entries)
-        masked = masked || entry.tag == kMaskEntry;
-    const mode_t group = access.Rights(masked ? kMaskEntry : kOwningGroupEntry);
-    return (access.Rights(kOwnerEntry) << 6) | (group << 3) | access.Rights(kOthersEntry);
-}
-
-// Whether `access` lets `user`, a member of `groups`, do all of `wanted`, as
-// the kernel decides it: the owner by their entry; a named user by theirs
-// within the mask; a member of a group the entries name by the first such
-// entry that has all of `wanted`, within the mask, and not at all when none
-// has; anyone else by the others' entry.
-bool Lets(const Access &access, uid_t user, const QList<gid_t> &groups, mode_t wanted)
-{
-    const mode_t mask = access.Rights(kMaskEntry);
-    bool member = false;
-    for (const AclEntry &entry : access.entries) {
-        const bool all = (entry.rights & wanted) == wanted;
-        if (entry.tag == kOwnerEntry && user == access.owner)
-            return all;
-        if (entry.tag == kUserEntry && entry.id == user)
-            return (entry.rights & mask & wanted) == wanted;
-        const bool groupEntry = entry.tag == kOwningGroupEntry || entry.tag == kGroupEntry;
-        if (groupEntry
-            && groups.contains(entry.tag == kOwningGroupEntry ? access.group : gid_t(entry.id))) {
-            member = true;
-            if (all)
-                return (entry.rights & mask & wanted) == wanted;
-        }
-        if (entry.tag == kOthersEntry)
-            return !member && all;
-    }
-    return false;
-}
-
-// The access ACL of a backup of `program` that its saver owns (`owner`,
-// `group`) where the program's owner or group is another: it lets no one
-// but its owner in further than the program did. The program's owner and
-// group are named with what they had; every named entry keeps what it had
-// within the program's mask, so the mask the owner's entry raises widens
-// none; and the backup's own group, which the program never gave anything,
-// gets the least the program gave any group or others.
-Access BackupAccess(const Access &program, uid_t owner, gid_t group)
-{
-    const mode_t mask = program.Rights(kMaskEntry);
-    const mode_t programGroup = program.Rights(kOwningGroupEntry) & mask;
-    mode_t least = program.Rights(kOthersEntry) & programGroup;
-    QMap<quint32, mode_t> users;
-    QMap<quint32, mode_t> groups;
-    for (const AclEntry &entry : program.entries) {
-        if (entry.tag == kUserEntry && entry.id != owner)
-            users.insert(entry.id, entry.rights & mask);
-        if (entry.tag == kGroupEntry) {
-            groups.insert(entry.id, entry.rights & mask);
-            least &= entry.rights & mask;
-        }
-    }
-    if (owner != program.owner)
-        users.insert(program.owner, program.Rights(kOwnerEntry));
-    mode_t ownGroup = programGroup;
-    if (group != program.group) {
-        ownGroup = least;
-        groups.insert(program.group, groups.value(program.group, 07) & programGroup);
-    }
-    Access backup {owner, group, {{kOwnerEntry, program.Rights(kOwnerEntry)}}};
-    mode_t backupMask = ownGroup;
-    for (auto user = users.cbegin(); user != users.cend(); ++user) {
-        backup.entries.append({kUserEntry, user.value(), user.key()});
-        backupMask |= user.value();
-    }
-    backup.entries.append({kOwningGroupEntry, ownGroup});
-    for (auto named = groups.cbegin(); named != groups.cend(); ++named) {
-        backup.entries.append({kGroupEntry, named.value(), named.key()});
-        backupMask |= named.value();
-    }
-    backup.entries.append({kMaskEntry, backupMask});
-    backup.entries.append({kOthersEntry, program.Rights(kOthersEntry)});
-    return backup;
-}
-
-// What a backup another user owns would do once it holds the program.
-enum class Fit { Fits, ClosedToItsOwner, Wider };
-constexpr int kMostGroupsWeighed = 12;
-
-// Whether `backup` lets no one in whom `program` keeps out, but its owner,
-// who may read it always and so must be let read the program: weighed for
-// each user either names (and one they do not), as a member of each
-// combination of the groups they name; the backup's owner as a member of
-// its group at least.
-Fit BackupFits(const Access &program, const Access &backup)
-{
-    QList<uid_t> users {program.owner};
-    QList<gid_t> groups {program.group};
-    for (const Access *access : {&program, &backup}) {
-        if (!users.contains(access->owner))
-            users.append(access->owner);
-        if (!groups.contains(access->group))
-            groups.append(access->group);
-        for (const AclEntry &entry : access->entries) {
-            if (entry.tag == kUserEntry && !users.contains(uid_t(entry.id)))
-                users.append(uid_t(entry.id));
-            if (entry.tag == kGroupEntry && !groups.contains(gid_t(entry.id)))
-                groups.append(gid_t(entry.id));
-        }
-    }
-    uid_t stranger = 0x7FFFFFFE;
-    while (users.contains(stranger))
-        --stranger;
-    users.append(stranger);
-    if (groups.size() > kMostGroupsWeighed)
-        return Fit::Wider;
-    bool closed = false;
-    bool wider = false;
-    for (quint32 chosen = 0; chosen < (1U << groups.size()); ++chosen) {
-        QList<gid_t> member;
-        for (qsizetype i = 0; i < groups.size(); ++i) {
-            if (chosen & (1U << i))
-                member.append(groups[i]);
-        }
-        for (const uid_t user : std::as_const(users)) {
-            if (user == backup.owner) {
-                closed
-                    = closed || (member.contains(backup.group) && !Lets(program, user, member, 04));
-                continue;
-            }
-            for (const mode_t wanted : {mode_t(04), mode_t(02), mode_t(06)})
-                wider = wider
-                    || (Lets(backup, user, member, wanted) && !Lets(program, user, member, wanted));
-        }
-    }
-    return closed ? Fit::ClosedToItsOwner : wider ? Fit::Wider : Fit::Fits;
-}
-
 // The stored access ACL of the open file `fd` into `value`, "" when it has
 // none; false when it could not be read.
 bool StoredAclOf(int fd, QByteArray &value)
@@ -334,14 +184,14 @@ QString ProtectBackup(int fd, const QString &temporary, const struct stat &sourc
     const QByteArray &acl, const struct stat &made, mode_t &mode)
 {
     Access program;
-    if (!AccessOf(source, acl, program))
+    if (!FileAccess::Of(source, acl, program))
         return QStringLiteral("its access ACL could not be read (it is of an unknown form)");
-    const Access backup = BackupAccess(program, made.st_uid, made.st_gid);
+    const Access backup = FileAccess::BackupAccess(program, made.st_uid, made.st_gid);
     const QByteArray stored = StoredAcl(backup.entries);
     const int error = Attempt(temporary, "acl", [fd, &stored] {
         return ::fsetxattr(fd, kAccessAcl, stored.constData(), size_t(stored.size()), 0);
     });
-    mode = ModeOf(backup);
+    mode = FileAccess::ModeOf(backup);
     if (error == 0)
         return QString();
     if (!Unsupported(error))
@@ -414,37 +264,37 @@ QString ChosenTarget(const QString &path, QString &problem)
     return QString();
 }
 
-// The permissions the process's file-creation mask leaves a new file. The
-// mask is read where the system shows it, as setting it to learn it (even
-// back at once) would hold for every other thread meanwhile.
-mode_t NewFileMode()
+// The process's mask of creation. It is read where the system shows it, as
+// setting it to learn it (even back at once) would hold for every other
+// thread meanwhile.
+mode_t CreationMask()
 {
-    constexpr mode_t kNewFile = 0666;
     const RegularFile::Result status
         = RegularFile::Read(QStringLiteral("/proc/self/status"), 1 << 16, RegularFile::Beyond::Cut);
     for (const QByteArray &line : status.bytes.split('\n')) {
         bool read = false;
         const uint mask = line.startsWith("Umask:") ? line.mid(6).trimmed().toUInt(&read, 8) : 0;
         if (read)
-            return kNewFile & ~mode_t(mask);
+            return mode_t(mask);
     }
     const mode_t mask = ::umask(022);
     ::umask(mask);
-    return kNewFile & ~mask;
+    return mask;
 }
 
-// The permissions a new file in `folder` is given: where the folder has a
-// default ACL, what that gives the file's owner, owning group (within its
-// mask) and others, as the mask of creation does not apply there; else what
-// that mask leaves.
+// The permissions the mask of creation leaves a new file.
+mode_t NewFileMode()
+{
+    return FileAccess::NewFileMode(QByteArray(), CreationMask());
+}
+
+// The permissions a new file in `folder` is given (FileAccess::NewFileMode).
 mode_t FolderNewFileMode(const QString &folder)
 {
     QByteArray stored;
-    Access given;
-    if (!AttributeValue(Native(folder), kDefaultAcl, stored) || !ParseAcl(stored, given.entries))
-        return NewFileMode();
-    const mode_t group = given.Rights(kOwningGroupEntry) & given.Rights(kMaskEntry);
-    return ((given.Rights(kOwnerEntry) << 6) | (group << 3) | given.Rights(kOthersEntry)) & 0666;
+    if (!AttributeValue(Native(folder), kDefaultAcl, stored))
+        stored.clear();
+    return FileAccess::NewFileMode(stored, CreationMask());
 }
 
 // Writes `size` bytes at `offset`, going on after a short write until the
@@ -737,9 +587,10 @@ bool AtomicSave::StageBackupInPlace(const QString &path, const QByteArray &bytes
         && !Unsupported(errno))
         reason = QStringLiteral("the access ACL of %1 could not be read (%2)")
                      .arg(QDir::toNativeSeparators(programFile), SystemReason(errno));
-    else if (!AccessOf(opened, backupAcl, backup) || !AccessOf(program, programAcl, shared))
+    else if (!FileAccess::Of(opened, backupAcl, backup)
+        || !FileAccess::Of(program, programAcl, shared))
         reason = QStringLiteral("its access ACL is of an unknown form");
-    else if (const Fit fit = BackupFits(shared, backup); fit == Fit::ClosedToItsOwner)
+    else if (const Fit fit = FileAccess::BackupFits(shared, backup); fit == Fit::ClosedToItsOwner)
         reason = refused.arg(owner,
             QStringLiteral("the program no longer lets %1 read it, while the backup would")
                 .arg(owner));

@@ -1,5 +1,6 @@
 #include "common/FileStamp.h"
 
+#include "common/FileAccess.h"
 #include "common/FileAcl.h"
 #include "common/RegularFile.h"
 
@@ -133,16 +134,12 @@ unsigned FileStamp::NewFileLimit(const QString &path) const
 {
     if (mFile.isEmpty() || Absolute(path) != mFile)
         return 07777;
-    unsigned limit = mMode;
-    if (::geteuid() != mOwner)
-        limit &= ~unsigned(S_ISUID);
     struct stat folder = {};
     const bool handsDown
         = ::stat(QFile::encodeName(QFileInfo(mFile).absolutePath()).constData(), &folder) == 0
         && (folder.st_mode & S_ISGID);
-    if ((handsDown ? folder.st_gid : ::getegid()) != mGroup)
-        limit = (limit & ~unsigned(S_ISGID | 070)) | ((limit & (limit >> 3) & 07) << 3);
-    return limit;
+    return FileAccess::NewFileLimit(
+        mMode, mOwner, mGroup, ::geteuid(), handsDown ? folder.st_gid : ::getegid());
 }
 
 QString FileStamp::Question(const QString &path) const

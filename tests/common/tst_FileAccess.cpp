@@ -1,0 +1,217 @@
+#include "common/FileAccess.h"
+
+#include <QtTest>
+
+#include <algorithm>
+
+#include <sys/stat.h>
+
+using FileAccess::Fit;
+using FileAcl::Access;
+using FileAcl::AclEntry;
+
+Q_DECLARE_METATYPE(Fit)
+
+// The rules of who may open a file, each weighed without a file: what the
+// kernel lets a user do under an access, how open a backup another user
+// makes is, whether an older one still fits, what a new file is given.
+class tst_FileAccess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void letsAsTheKernelDoes_data();
+    void letsAsTheKernelDoes();
+    void backupLetsNoOneFurther_data();
+    void backupLetsNoOneFurther();
+    void olderBackupFits_data();
+    void olderBackupFits();
+    void newFileMode_data();
+    void newFileMode();
+};
+
+namespace {
+
+struct Tag
+{
+    const char *text;
+    quint16 tag;
+};
+constexpr Tag kTags[] = {{"u::", FileAcl::kOwnerEntry}, {"u:", FileAcl::kUserEntry},
+    {"g::", FileAcl::kOwningGroupEntry}, {"g:", FileAcl::kGroupEntry}, {"m::", FileAcl::kMaskEntry},
+    {"o::", FileAcl::kOthersEntry}};
+
+// An access written as setfacl takes it: "u::rw-,u:4321:r--,g::r--,m::rw-,o::---".
+Access AccessOf(uid_t owner, gid_t group, const QString &text)
+{
+    Access access {owner, group, {}};
+    for (const QString &entry : text.split(QLatin1Char(','))) {
+        const QString rights = entry.right(3);
+        const mode_t bits = (rights[0] == 'r' ? 04 : 0) | (rights[1] == 'w' ? 02 : 0)
+            | (rights[2] == 'x' ? 01 : 0);
+        for (const Tag &tag : kTags) {
+            if (!entry.startsWith(QLatin1String(tag.text)))
+                continue;
+            QString id = entry.mid(qstrlen(tag.text)).chopped(3);
+            id.chop(id.endsWith(QLatin1Char(':')) ? 1 : 0);
+            access.entries.append(
+                {tag.tag, bits, id.isEmpty() ? FileAcl::kNoId : quint32(id.toUInt())});
+            break;
+        }
+    }
+    return access;
+}
+
+// The entries in the same form, in the order the file system keeps them.
+QString Text(const Access &access)
+{
+    QList<AclEntry> entries = access.entries;
+    std::sort(entries.begin(), entries.end(), [](const AclEntry &a, const AclEntry &b) {
+        return a.tag != b.tag ? a.tag < b.tag : a.id < b.id;
+    });
+    QStringList shown;
+    for (const AclEntry &entry : std::as_const(entries)) {
+        QString text;
+        for (const Tag &tag : kTags) {
+            if (tag.tag == entry.tag)
+                text = QLatin1String(tag.text);
+        }
+        if (entry.id != FileAcl::kNoId)
+            text += QString::number(entry.id) + QLatin1Char(':');
+        text += QLatin1Char(entry.rights & 04 ? 'r' : '-');
+        text += QLatin1Char(entry.rights & 02 ? 'w' : '-');
+        text += QLatin1Char(entry.rights & 01 ? 'x' : '-');
+        shown.append(text);
+    }
+    return shown.join(QLatin1Char(','));
+}
+
+} // namespace
+
+void tst_FileAccess::letsAsTheKernelDoes_data()
+{
+    // The file is 1000's, of the group 1000.
+    QTest::addColumn<QString>("access");
+    QTest::addColumn<uint>("user");
+    QTest::addColumn<QList<gid_t>>("groups");
+    QTest::addColumn<QString>("lets"); // what of read, write and both it allows
+    QTest::newRow("owner let in by the group's entry")
+        << "u::---,g::rw-,o::rw-" << 1000u << QList<gid_t> {1000} << "";
+    QTest::newRow("named user let beyond the mask")
+        << "u::rw-,u:4321:rw-,g::r--,m::r--,o::---" << 4321u << QList<gid_t> {4321} << "r";
+    QTest::newRow("named user let in by their group")
+        << "u::rw-,u:4321:---,g::rw-,m::rw-,o::rw-" << 4321u << QList<gid_t> {1000} << "";
+    QTest::newRow("member of two groups let both by neither entry")
+        << "u::rw-,g::r--,g:2000:-w-,m::rw-,o::---" << 3001u << QList<gid_t> {1000, 2000} << "r,w";
+    QTest::newRow("member of a group named with nothing let in as others")
+        << "u::rw-,g::---,g:2000:---,m::rw-,o::rw-" << 3001u << QList<gid_t> {2000} << "";
+    QTest::newRow("anyone else kept out")
+        << "u::rw-,g::---,g:2000:---,m::rw-,o::rw-" << 3004u << QList<gid_t> {3999} << "r,w,rw";
+    QTest::newRow("owning group let beyond the mask")
+        << "u::rw-,g::rw-,m::r--,o::---" << 3001u << QList<gid_t> {1000} << "r";
+    QTest::newRow("mode only, group shut out let in as others")
+        << "u::rw-,g::---,o::r--" << 3001u << QList<gid_t> {1000} << "";
+}
+
+void tst_FileAccess::letsAsTheKernelDoes()
+{
+    QFETCH(QString, access);
+    QFETCH(uint, user);
+    QFETCH(QList<gid_t>, groups);
+    QFETCH(QString, lets);
+    const Access file = AccessOf(1000, 1000, access);
+    QStringList allowed;
+    for (const auto &[wanted, name] : {std::pair {04, "r"}, std::pair {02, "w"}, {06, "rw"}}) {
+        if (FileAccess::Lets(file, uid_t(user), groups, mode_t(wanted)))
+            allowed.append(QLatin1String(name));
+    }
+    QCOMPARE(allowed.join(QLatin1Char(',')), lets);
+}
+
+void tst_FileAccess::backupLetsNoOneFurther_data()
+{
+    // The program is 1000's, of the group 1000.
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<uint>("owner"); // the backup's
+    QTest::addColumn<uint>("group");
+    QTest::addColumn<QString>("backup");
+    QTest::newRow("user the ACL names: the program's owner and group lost")
+        << "u::rw-,u:4321:r--,u:65534:rw-,g::r--,m::rw-,o::---" << 65534u << 65534u
+        << "u::rw-,u:1000:rw-,u:4321:r--,g::---,g:1000:r--,m::rw-,o::---";
+    QTest::newRow("member of the group: the program's owner lost")
+        << "u::rw-,u:4321:r--,g::rw-,m::rw-,o::r--" << 65534u << 1000u
+        << "u::rw-,u:1000:rw-,u:4321:r--,g::rw-,m::rw-,o::r--";
+    QTest::newRow("mask narrower than a named group's entry widened by the owner's")
+        << "u::rw-,u:65534:r--,g::r--,g:2000:rw-,m::r--,o::---" << 65534u << 65534u
+        << "u::rw-,u:1000:rw-,g::---,g:1000:r--,g:2000:r--,m::rw-,o::---";
+}
+
+void tst_FileAccess::backupLetsNoOneFurther()
+{
+    QFETCH(QString, program);
+    QFETCH(uint, owner);
+    QFETCH(uint, group);
+    QFETCH(QString, backup);
+    const Access made
+        = FileAccess::BackupAccess(AccessOf(1000, 1000, program), uid_t(owner), gid_t(group));
+    QCOMPARE(made.owner, uid_t(owner));
+    QCOMPARE(made.group, gid_t(group));
+    QCOMPARE(Text(made), backup);
+}
+
+void tst_FileAccess::olderBackupFits_data()
+{
+    // The program is 1000's, of the group 1000; the backup 65534's.
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<uint>("group"); // the backup's
+    QTest::addColumn<QString>("backup");
+    QTest::addColumn<Fit>("fit");
+    QTest::newRow("backup of a member of the group refused")
+        << "u::rw-,u:4321:r--,g::rw-,m::rw-,o::r--" << 1000u
+        << "u::rw-,u:1000:rw-,u:4321:r--,g::rw-,m::rw-,o::r--" << Fit::Fits;
+    QTest::newRow("program narrowed to its owner taken for fitting")
+        << "u::rw-,g::---,o::---" << 1000u << "u::rw-,u:1000:rw-,g::rw-,m::rw-,o::---"
+        << Fit::ClosedToItsOwner;
+    QTest::newRow("user shut out since taken for fitting")
+        << "u::rw-,u:4321:---,g::rw-,m::rw-,o::---" << 1000u
+        << "u::rw-,u:1000:rw-,g::rw-,m::rw-,o::---" << Fit::Wider;
+}
+
+void tst_FileAccess::olderBackupFits()
+{
+    QFETCH(QString, program);
+    QFETCH(uint, group);
+    QFETCH(QString, backup);
+    QFETCH(Fit, fit);
+    QCOMPARE(FileAccess::BackupFits(
+                 AccessOf(1000, 1000, program), AccessOf(65534, gid_t(group), backup)),
+        fit);
+}
+
+void tst_FileAccess::newFileMode_data()
+{
+    QTest::addColumn<QString>("folderDefault"); // "" for none
+    QTest::addColumn<uint>("mask"); // of creation
+    QTest::addColumn<uint>("mode");
+    QTest::newRow("mask of creation ignored") << "" << 022u << 0644u;
+    QTest::newRow("private mask of creation ignored") << "" << 077u << 0600u;
+    QTest::newRow("folder's default overruled by the mask of creation")
+        << "u::rwx,g::r-x,o::---" << 022u << 0640u;
+    QTest::newRow("folder's mask not applied to its owning group")
+        << "u::rwx,u:4321:rw-,g::rwx,m::r-x,o::r--" << 077u << 0644u;
+}
+
+void tst_FileAccess::newFileMode()
+{
+    QFETCH(QString, folderDefault);
+    QFETCH(uint, mask);
+    QFETCH(uint, mode);
+    const QByteArray stored = folderDefault.isEmpty()
+        ? QByteArray()
+        : FileAcl::StoredAcl(AccessOf(0, 0, folderDefault).entries);
+    QCOMPARE(QString::number(FileAccess::NewFileMode(stored, mode_t(mask)), 8),
+        QString::number(mode, 8));
+}
+
+QTEST_GUILESS_MAIN(tst_FileAccess)
+#include "tst_FileAccess.moc"
