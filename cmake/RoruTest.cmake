@@ -1,5 +1,7 @@
-# roru_add_test(<folder> <Subject> LIBS <lib>... [SOURCES <extra>...] [TIMEOUT <s>])
-# Builds tests/<folder>/tst_<Subject>.cpp into tst_<Subject> and registers it with CTest.
+# roru_add_test(<folder> <Subject> LIBS <lib>... [SOURCES <extra>...] [TIMEOUT <s>]
+#               [LAUNCHER <command>...])
+# Builds tests/<folder>/tst_<Subject>.cpp into tst_<Subject> and registers it with CTest,
+# run through LAUNCHER's command when one is given.
 
 # The built programs checked for what they load, as
 # "<name>|$<TARGET_FILE:...>|<suite source>" entries: every suite, and
@@ -11,7 +13,7 @@
 add_custom_target(roru_guiless_programs)
 
 function(roru_add_test folder subject)
-    cmake_parse_arguments(T "" "TIMEOUT" "LIBS;SOURCES" ${ARGN})
+    cmake_parse_arguments(T "" "TIMEOUT" "LIBS;SOURCES;LAUNCHER" ${ARGN})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
@@ -19,7 +21,7 @@ function(roru_add_test folder subject)
     add_executable(${target} ${PROJECT_SOURCE_DIR}/tests/${folder}/tst_${subject}.cpp ${T_SOURCES})
     target_link_libraries(${target} PRIVATE ${T_LIBS} Qt6::Test roru_warnings)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-    add_test(NAME ${folder}/${subject} COMMAND ${target})
+    add_test(NAME ${folder}/${subject} COMMAND ${T_LAUNCHER} $<TARGET_FILE:${target}>)
     set_property(TARGET roru_guiless_programs APPEND PROPERTY RORU_PROGRAMS
         "${target}|$<TARGET_FILE:${target}>|${PROJECT_SOURCE_DIR}/tests/${folder}/tst_${subject}.cpp")
     roru_test_home(${folder}/${subject} ${T_TIMEOUT})

@@ -54,7 +54,8 @@ QString ReservedNote(const QByteArray &reserved)
         .arg(QString::fromLatin1(reserved.toHex(' ').toUpper()));
 }
 
-QString Save(const QString &path, int selection, const QByteArray &reserved, unsigned newFileLimit)
+QString Save(const QString &path, int selection, const QByteArray &reserved,
+    const FileAccess::Limit &newFileLimit)
 {
     return AtomicSave::Write(path, Bytes(selection, reserved), newFileLimit);
 }

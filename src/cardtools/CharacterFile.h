@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/FileAccess.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -40,9 +42,9 @@ Loaded Load(const QString &path);
 QString ReservedNote(const QByteArray &reserved);
 
 // Writes the record atomically, `reserved` as for Bytes; an empty text on
-// success, else the reason. A file made anew is no more open than
-// `newFileLimit` allows (see AtomicSave::LimitNewFiles).
+// success, else the reason. A file made anew is made as `newFileLimit` says
+// (see AtomicSave::LimitNewFiles).
 QString Save(const QString &path, int selection, const QByteArray &reserved = {},
-    unsigned newFileLimit = 07777);
+    const FileAccess::Limit &newFileLimit = {});
 
 } // namespace CharacterFile

@@ -143,6 +143,16 @@ QString UserName(uid_t user)
     return QStringLiteral("the user %1").arg(user);
 }
 
+// Why a name of `owner`'s, in a folder that lets only a file's owner replace
+// it, cannot take a backup, which `why` cannot be written in its place either.
+QString NotReplaced(uid_t owner, const QString &why)
+{
+    return QStringLiteral("it belongs to %1, and this folder lets only a file's owner replace it; "
+                          "it cannot be written in its place either, as %2. Save As under another "
+                          "name works.")
+        .arg(UserName(owner), why);
+}
+
 bool Unsupported(int error)
 {
     return error == ENOTSUP || error == EOPNOTSUPP;
@@ -176,41 +186,70 @@ QString AclRefused(int error)
         .arg(SystemReason(error));
 }
 
-// A backup of a program whose owner or group its saver could not give it
-// (`made` says what it has) takes the access ACL BackupAccess makes. Where the
-// file system keeps no ACL, no one but the saver can be named, so the backup
-// is theirs alone.
-QString ProtectBackup(int fd, const QString &temporary, const struct stat &source,
-    const QByteArray &acl, const struct stat &made, mode_t &mode)
+// A file the saver makes that stands for the file read, `read` (a backup of
+// a program, or a file made anew for one moved away), whose owner or group
+// the saver could not give it (`made` says what it has), takes the access
+// FileAccess::StandIn makes: its ACL, or where the file system keeps none,
+// its mode alone.
+QString ProtectStandIn(
+    int fd, const QString &temporary, const Access &read, const struct stat &made, mode_t &mode)
 {
-    Access program;
-    if (!FileAccess::Of(source, acl, program))
-        return QStringLiteral("its access ACL could not be read (it is of an unknown form)");
-    const Access backup = FileAccess::BackupAccess(program, made.st_uid, made.st_gid);
-    const QByteArray stored = StoredAcl(backup.entries);
+    const Access standIn = FileAccess::StandIn(read, made.st_uid, made.st_gid, true);
+    const QByteArray stored = StoredAcl(standIn.entries);
     const int error = Attempt(temporary, "acl", [fd, &stored] {
         return ::fsetxattr(fd, kAccessAcl, stored.constData(), size_t(stored.size()), 0);
     });
-    mode = FileAccess::ModeOf(backup);
+    mode = FileAccess::ModeOf(standIn);
     if (error == 0)
         return QString();
     if (!Unsupported(error))
         return AclRefused(error);
-    mode &= 0700;
+    mode = FileAccess::ModeOf(FileAccess::StandIn(read, made.st_uid, made.st_gid, false));
     return TakeInheritedAcl(fd, temporary);
+}
+
+QString UnknownAcl()
+{
+    return QStringLiteral("its access ACL could not be read (it is of an unknown form)");
+}
+
+// Gives the new file the access of a file of status `source` and stored
+// access ACL `acl` ("" for none): that ACL (or none, taking off the one the
+// folder's default ACL gave it) and, in `mode`, that file's permissions; the
+// access ProtectStandIn gives where its owner or group is not that file's
+// (`made`). "" when all is set, else the reason; a file system that keeps
+// no ACL narrows the mode instead, as ProtectStandIn does.
+QString GiveAccess(int fd, const QString &temporary, const struct stat &source,
+    const QByteArray &acl, const struct stat &made, mode_t &mode)
+{
+    Access read;
+    const bool same = made.st_uid == source.st_uid && made.st_gid == source.st_gid;
+    if (!same)
+        return FileAccess::Of(source, acl, read) ? ProtectStandIn(fd, temporary, read, made, mode)
+                                                 : UnknownAcl();
+    mode = source.st_mode & 07777;
+    if (acl.isEmpty())
+        return TakeInheritedAcl(fd, temporary);
+    const int error = Attempt(temporary, "acl",
+        [fd, &acl] { return ::fsetxattr(fd, kAccessAcl, acl.constData(), size_t(acl.size()), 0); });
+    if (error == 0)
+        return QString();
+    if (!Unsupported(error))
+        return AclRefused(error);
+    if (!FileAccess::Of(source, acl, read))
+        return UnknownAcl();
+    mode = (mode & 07000)
+        | FileAccess::ModeOf(FileAccess::StandIn(read, made.st_uid, made.st_gid, false));
+    return QString();
 }
 
 // Gives the replacement, still open to its owner alone, the protection of
 // `file` (the file it replaces, or the program a backup copies), whose status
-// is `source`: its extended attributes and its access ACL (or no ACL, taking
-// off the one the folder's default ACL gave it). So at no moment may anyone
-// open it whom `file` keeps out. Its mode, in `mode`, is given once its bytes
-// are written, as a write clears the set-ID bits; once the ACL is on, the mode
-// only repeats what the ACL says. A backup whose owner or group is not the
-// program's (`made`) is protected as ProtectBackup says. "" when all is set,
-// else the reason; an attribute other than the ACL that the system refuses
-// is left out, and a file system that keeps no ACL instead narrows the
-// mode's group bits to what the ACL gave the group.
+// is `source`: its extended attributes, and its access as GiveAccess gives
+// it. So at no moment may anyone open it whom `file` keeps out. Its mode, in
+// `mode`, is given once its bytes are written, as a write clears the set-ID
+// bits; once the ACL is on, the mode only repeats what the ACL says. An
+// attribute other than the ACL that the system refuses is left out.
 QString Protect(int fd, const QString &temporary, const QByteArray &file, const struct stat &source,
     const struct stat &made, mode_t &mode)
 {
@@ -229,20 +268,7 @@ QString Protect(int fd, const QString &temporary, const QByteArray &file, const 
             return QStringLiteral("its access ACL could not be read (%1)").arg(SystemReason(errno));
         acl = value;
     }
-    if (made.st_uid != source.st_uid || made.st_gid != source.st_gid)
-        return ProtectBackup(fd, temporary, source, acl, made, mode);
-    mode = source.st_mode & 07777;
-    if (acl.isEmpty())
-        return TakeInheritedAcl(fd, temporary);
-    const int error = Attempt(temporary, "acl",
-        [fd, &acl] { return ::fsetxattr(fd, kAccessAcl, acl.constData(), size_t(acl.size()), 0); });
-    if (error == 0)
-        return QString();
-    if (!Unsupported(error))
-        return AclRefused(error);
-    const mode_t group = ((mode >> 3) & 07) & GroupUnderAcl(acl);
-    mode = (mode & ~mode_t(070)) | (group << 3);
-    return QString();
+    return GiveAccess(fd, temporary, source, acl, made, mode);
 }
 
 // The file a save under a name the user chose replaces: a link's target, as
@@ -484,6 +510,12 @@ bool AtomicSave::Stage(const QString &path, const QByteArray &bytes, Name name,
         return false;
     if (protection && exists && !MayReplace(target, existing))
         return StageBackupInPlace(path, bytes, target, existing, *protection, protectionFile);
+    // Another user's link at a backup's name could be neither replaced nor
+    // written through.
+    if (protection && !exists && S_ISLNK(existing.st_mode) && !MayReplace(target, existing))
+        return Fail(path,
+            NotReplaced(existing.st_uid,
+                QStringLiteral("it is a link, which a backup is never written through")));
     int fd = -1;
     QString temporary;
     if (!MakeTemporary(path, target, fd, temporary))
@@ -514,11 +546,24 @@ bool AtomicSave::Stage(const QString &path, const QByteArray &bytes, Name name,
             return StageInPlace(staged, existing, fd);
         }
         reason = Protect(fd, temporary, Native(keptFrom), *protection, made, mode);
-    } else if (mNewFileLimit != 07777) {
+    } else if (mNewFileLimit.standsFor) {
+        // It stands for the file the window read, moved away since, as a
+        // backup stands for its program: that file's owner and group as far
+        // as the saver may give them, else the access StandIn makes. None of
+        // what the folder's default ACL adds is kept.
+        struct stat read = {};
+        read.st_uid = mNewFileLimit.owner;
+        read.st_gid = mNewFileLimit.group;
+        read.st_mode = S_IFREG | mode_t(mNewFileLimit.mode);
+        Step(temporary, "owner");
+        struct stat made = {};
+        KeepOwner(fd, read, made);
+        reason = GiveAccess(fd, temporary, read, mNewFileLimit.acl, made, mode);
+    } else if (mNewFileLimit.mode != 07777) {
         // It stands in for a file that kept more users out than the folder's
         // default ACL would let in: none of what that adds is kept.
         reason = TakeInheritedAcl(fd, temporary);
-        mode = FolderNewFileMode(QFileInfo(target).absolutePath()) & mode_t(mNewFileLimit);
+        mode = FolderNewFileMode(QFileInfo(target).absolutePath()) & mode_t(mNewFileLimit.mode);
     } else {
         // A new file keeps what the folder's default ACL gives new files.
         mode = NewFileMode();
@@ -566,15 +611,12 @@ bool AtomicSave::StageBackupInPlace(const QString &path, const QByteArray &bytes
     // The older backup, which the user who saved last owns, is written in
     // place as the program of another user is, where that opens it to no
     // one the program keeps out: it keeps its owner and protection.
-    const QString refused = QStringLiteral(
-        "it belongs to %1, and this folder lets only a file's owner replace it; it cannot be "
-        "written in its place either, as %2. Save As under another name works.");
     const QString owner = UserName(existing.st_uid);
     const int fd = ::open(Native(target).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return Fail(path,
-            refused.arg(
-                owner, QStringLiteral("you may not write it (%1)").arg(SystemReason(errno))));
+            NotReplaced(existing.st_uid,
+                QStringLiteral("you may not write it (%1)").arg(SystemReason(errno))));
     struct stat opened = {};
     QByteArray backupAcl;
     QByteArray programAcl;
@@ -591,12 +633,12 @@ bool AtomicSave::StageBackupInPlace(const QString &path, const QByteArray &bytes
         || !FileAccess::Of(program, programAcl, shared))
         reason = QStringLiteral("its access ACL is of an unknown form");
     else if (const Fit fit = FileAccess::BackupFits(shared, backup); fit == Fit::ClosedToItsOwner)
-        reason = refused.arg(owner,
+        reason = NotReplaced(existing.st_uid,
             QStringLiteral("the program no longer lets %1 read it, while the backup would")
                 .arg(owner));
     else if (fit == Fit::Wider)
-        reason = refused.arg(
-            owner, QStringLiteral("it would let in users whom the program now keeps out"));
+        reason = NotReplaced(existing.st_uid,
+            QStringLiteral("it would let in users whom the program now keeps out"));
     int temporaryFd = -1;
     Staged staged;
     if (reason.isEmpty() && MakeTemporary(path, target, temporaryFd, staged.temporary)) {
@@ -788,7 +830,8 @@ QString AtomicSave::Message() const
     return message;
 }
 
-QString AtomicSave::Write(const QString &path, const QByteArray &bytes, unsigned newFileLimit)
+QString AtomicSave::Write(
+    const QString &path, const QByteArray &bytes, const FileAccess::Limit &newFileLimit)
 {
     AtomicSave save;
     save.LimitNewFiles(newFileLimit);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/FileAccess.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -58,15 +60,15 @@ public:
     // As AddCopy, and the copy gets the owner, group (where the system
     // permits), permissions, access ACL and extended attributes of `source`:
     // a backup holds the same text as the file and is no more open than it.
-    // A backup whose owner or group is then not the source's lets no one but
-    // its owner further in than the source did: its ACL names the source's
-    // owner and group with what they had, and its own group gets the least
-    // the source gave any group or others; where the file system keeps no
-    // ACL, it is its owner's alone. An older backup is replaced whatever its
-    // mode; where the folder lets only its owner replace it (a shared folder
-    // with the sticky bit), it is written in place, as a file of another user
-    // is, when that opens it to no one the source keeps out, and refused
-    // otherwise, naming its owner, before anything is written.
+    // A backup whose owner or group is then not the source's stands for it as
+    // FileAccess::StandIn says: it lets no one but its owner do more than the
+    // source let them, and the source's owner may read it. An older backup is
+    // replaced whatever its mode; where the folder lets only its owner
+    // replace it (a shared folder with the sticky bit), it is written in
+    // place, as a file of another user is, when that opens it to no one the
+    // source keeps out and the source lets its owner read what it would hold,
+    // and refused otherwise (as a link there is), naming its owner, before
+    // anything is written.
     bool AddBackup(const QString &source, const QString &target, qint64 limit);
     // Replaces every staged target. False when one could not be replaced; the
     // targets before it in order stand replaced (see Written()).
@@ -96,17 +98,15 @@ public:
 
     // For a save to the name of a file the window read that has since been
     // moved away or deleted: a target that does not exist when it is staged
-    // is made no more open than `mode` allows (permission and set-ID bits,
-    // over what the folder gives a new file: its default ACL's owner, owning
-    // group and others where it has one, else what the mask of creation
-    // leaves), and keeps no access ACL entry the folder's default ACL would
-    // add. 07777 (the default) limits nothing.
-    void LimitNewFiles(unsigned mode) { mNewFileLimit = mode & 07777; }
+    // is made as `limit` says (see FileAccess::Limit); a limit of a mode alone
+    // keeps no access ACL entry the folder's default ACL would add, and a
+    // limit made from the file read none but what StandIn gives.
+    void LimitNewFiles(const FileAccess::Limit &limit) { mNewFileLimit = limit; }
 
     // One file on its own: "" when written, else the message naming the file
     // and the reason. `newFileLimit` as LimitNewFiles takes it.
     static QString Write(
-        const QString &path, const QByteArray &bytes, unsigned newFileLimit = 07777);
+        const QString &path, const QByteArray &bytes, const FileAccess::Limit &newFileLimit = {});
 
     // For tests: called on the saving thread before each step a save takes
     // on a temporary file ("owner", "acl", "write", "mode", "rename", and
@@ -168,5 +168,5 @@ private:
     QString mRestoreReason;
     Progress mProgress;
     bool mAbandoned = false;
-    unsigned mNewFileLimit = 07777;
+    FileAccess::Limit mNewFileLimit;
 };

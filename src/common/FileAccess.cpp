@@ -2,6 +2,10 @@
 
 #include <QMap>
 
+#include <cerrno>
+
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 
 namespace FileAccess {
@@ -53,7 +57,10 @@ bool Lets(const Access &access, uid_t user, const QList<gid_t> &groups, mode_t w
     return false;
 }
 
-Access BackupAccess(const Access &program, uid_t owner, gid_t group)
+namespace {
+
+// StandIn where an ACL is kept.
+Access StandInAcl(const Access &program, uid_t owner, gid_t group)
 {
     const mode_t mask = program.Rights(kMaskEntry);
     const mode_t programGroup = program.Rights(kOwningGroupEntry) & mask;
@@ -91,7 +98,76 @@ Access BackupAccess(const Access &program, uid_t owner, gid_t group)
     return backup;
 }
 
-Fit BackupFits(const Access &program, const Access &backup)
+// StandIn where only a mode is kept: whoever may fall into its group or
+// others (any user the ACL names but its owner, `read`'s owner, members of
+// any group) gets no more there than the least of them had.
+Access StandInMode(const Access &read, uid_t owner, gid_t group)
+{
+    const mode_t mask = read.Rights(kMaskEntry);
+    const mode_t readGroup = read.Rights(kOwningGroupEntry) & mask;
+    const bool sameGroup = group == read.group;
+    // Its group: `read`'s own, or a group whose members may be anyone.
+    mode_t ownGroup = sameGroup ? readGroup : readGroup & read.Rights(kOthersEntry);
+    // Others: members of `read`'s group too, where that is not its group.
+    mode_t others = read.Rights(kOthersEntry) & (sameGroup ? 07 : readGroup);
+    if (owner != read.owner) {
+        ownGroup &= read.Rights(kOwnerEntry);
+        others &= read.Rights(kOwnerEntry);
+    }
+    for (const AclEntry &entry : read.entries) {
+        const mode_t had = entry.rights & mask;
+        if (entry.tag == kUserEntry && entry.id != owner) {
+            ownGroup &= had;
+            others &= had;
+        }
+        if (entry.tag == kGroupEntry && gid_t(entry.id) != group)
+            others &= had;
+        if (entry.tag == kGroupEntry && !sameGroup)
+            ownGroup &= had;
+    }
+    return {owner, group,
+        {{kOwnerEntry, read.Rights(kOwnerEntry)}, {kOwningGroupEntry, ownGroup},
+            {kOthersEntry, others}}};
+}
+
+} // namespace
+
+Access StandIn(const Access &read, uid_t owner, gid_t group, bool aclKept)
+{
+    if (!aclKept)
+        return StandInMode(read, owner, group);
+    if (owner == read.owner && group == read.group)
+        return read;
+    return StandInAcl(read, owner, group);
+}
+
+bool SystemGroups(uid_t user, QList<gid_t> &groups)
+{
+    struct passwd entry = {};
+    struct passwd *found = nullptr;
+    QByteArray buffer(1 << 14, '\0');
+    while (::getpwuid_r(user, &entry, buffer.data(), size_t(buffer.size()), &found) == ERANGE
+        && buffer.size() < (1 << 24))
+        buffer.resize(buffer.size() * 2);
+    if (!found)
+        return false;
+    int count = 64;
+    for (;;) {
+        groups.resize(count);
+        const int before = count;
+        if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) >= 0) {
+            groups.resize(count);
+            return true;
+        }
+        // Too few places: `count` now says how many it needs.
+        if (count <= before)
+            count = before * 2;
+        if (count > (1 << 16))
+            return false;
+    }
+}
+
+Fit BackupFits(const Access &program, const Access &backup, const GroupsOf &groupsOf)
 {
     QList<uid_t> users {program.owner};
     QList<gid_t> groups {program.group};
@@ -113,7 +189,9 @@ Fit BackupFits(const Access &program, const Access &backup)
     users.append(stranger);
     if (groups.size() > kMostGroupsWeighed)
         return Fit::Wider;
-    bool closed = false;
+    QList<gid_t> ownersGroups;
+    const bool known = groupsOf && groupsOf(backup.owner, ownersGroups);
+    bool closed = known && !Lets(program, backup.owner, ownersGroups, 04);
     bool wider = false;
     for (quint32 chosen = 0; chosen < (1U << groups.size()); ++chosen) {
         QList<gid_t> member;
@@ -123,8 +201,9 @@ Fit BackupFits(const Access &program, const Access &backup)
         }
         for (const uid_t user : std::as_const(users)) {
             if (user == backup.owner) {
-                closed
-                    = closed || (member.contains(backup.group) && !Lets(program, user, member, 04));
+                closed = closed
+                    || (!known && member.contains(backup.group)
+                        && !Lets(program, user, member, 04));
                 continue;
             }
             for (const mode_t wanted : {mode_t(04), mode_t(02), mode_t(06)})

@@ -5,15 +5,19 @@
 #include <QByteArray>
 #include <QList>
 
+#include <functional>
+
 #include <sys/types.h>
 
 struct stat;
 
 // Who may open a file, as the kernel judges it, and how open a file a save
 // makes may be: the access a file's mode and ACL give, what a user with given
-// groups may do under it, the access of a backup that another user than the
-// program's owner makes, whether an older backup still fits the program, and
-// what a file made anew is given. No file is read or written here.
+// groups may do under it, the access of a file the saver makes that stands
+// for a file read (a backup of another user's program, a file made anew for
+// one moved away), whether an older backup still fits the program, and what
+// a new file is given. No file is read or written here; the user database
+// is asked for a user's groups.
 namespace FileAccess {
 
 using FileAcl::Access;
@@ -32,37 +36,70 @@ mode_t ModeOf(const Access &access);
 // has; anyone else by the others' entry.
 bool Lets(const Access &access, uid_t user, const QList<gid_t> &groups, mode_t wanted);
 
-// The access ACL of a backup of `program` that its saver owns (`owner`,
-// `group`) where the program's owner or group is another: it lets no one
-// but its owner in further than the program did. The program's owner and
-// group are named with what they had; every named entry keeps what it had
-// within the program's mask, so the mask the owner's entry raises widens
-// none; and the backup's own group, which the program never gave anything,
-// gets the least the program gave any group or others.
-Access BackupAccess(const Access &program, uid_t owner, gid_t group);
+// Who a file the saver makes in place of `read` may let in, where it belongs
+// to `owner` and `group` (as far as the system let the saver give it those
+// of `read`): a backup of another user's program, or a file made anew at the
+// name of one moved away. It lets no one but its owner do more than `read`
+// let them. Where `aclKept`, `read`'s owner and group are named with what
+// they had, every named entry keeps what it had within `read`'s mask (so an
+// entry that narrows stays, and the mask the owner's entry raises widens
+// none), and its own group, where not `read`'s, gets the least `read` gave
+// any group or others. Where no ACL can be kept, its mode alone says it:
+// each of its group and others gets the most that every user who may fall
+// there had under `read`, so it is its owner's alone where nothing else can
+// be said.
+Access StandIn(const Access &read, uid_t owner, gid_t group, bool aclKept);
+
+// How open a file a save makes anew at the name of a file a window read may
+// be. Made from a mode alone, it limits the permission and set-ID bits over
+// what the folder gives a new file (07777, the default, limits nothing);
+// made from the file read, the new file stands for it (StandIn): it is given
+// that file's owner and group as far as the saver may, and where they are
+// not, the access StandIn makes.
+struct Limit
+{
+    Limit(unsigned limitMode = 07777)
+        : mode(limitMode & 07777)
+    { }
+    static Limit StandingFor(uid_t owner, gid_t group, unsigned mode, const QByteArray &acl)
+    {
+        Limit limit(mode);
+        limit.standsFor = true;
+        limit.owner = owner;
+        limit.group = group;
+        limit.acl = acl;
+        return limit;
+    }
+
+    unsigned mode = 07777; // permission and set-ID bits
+    bool standsFor = false; // the owner, group and ACL of the file read follow
+    uid_t owner = 0;
+    gid_t group = 0;
+    QByteArray acl; // its access ACL, stored; "" for none
+};
 
 // What a backup another user owns would do once it holds the program.
 enum class Fit { Fits, ClosedToItsOwner, Wider };
 constexpr int kMostGroupsWeighed = 12;
 
+// The groups the system's user database gives `user`, their own group
+// first; false where no name leads to them.
+using GroupsOf = std::function<bool(uid_t user, QList<gid_t> &groups)>;
+bool SystemGroups(uid_t user, QList<gid_t> &groups);
+
 // Whether `backup` lets no one in whom `program` keeps out, but its owner,
 // who may read it always and so must be let read the program: weighed for
 // each user either names (and one they do not), as a member of each
 // combination of the groups they name; the backup's owner as a member of
-// its group at least.
-Fit BackupFits(const Access &program, const Access &backup);
+// the groups `groupsOf` gives them, and where it knows them not, of each
+// combination that holds the backup's group.
+Fit BackupFits(
+    const Access &program, const Access &backup, const GroupsOf &groupsOf = SystemGroups);
 
 // The permissions a new file in a folder is given: where the folder has a
 // default ACL (`folderDefault`, stored; "" for none), what that gives the
 // file's owner, owning group (within its mask) and others, as the mask of
 // creation does not apply there; else what `creationMask` leaves.
 mode_t NewFileMode(const QByteArray &folderDefault, mode_t creationMask);
-
-// How open a file `saver` makes anew, of the group `newGroup`, may be where
-// it stands for a file of `mode` (its owning group's bits what its own ACL
-// entry gave), `owner` and `group`: where `newGroup` is another, that group
-// gets no more than both the file's group and everyone else got, and a
-// set-ID bit for another owner or group is dropped.
-unsigned NewFileLimit(unsigned mode, uid_t owner, gid_t group, uid_t saver, gid_t newGroup);
 
 } // namespace FileAccess

@@ -36,17 +36,6 @@ Status StatusOf(const QString &path)
         unsigned(status.st_mode & 07777), status.st_uid, status.st_gid};
 }
 
-// The mode's group bits are an ACL's mask where the ACL names users or
-// groups: what the owning group itself may do is its own entry, within that
-// mask. The mode with those group bits; as it is where no ACL is read.
-unsigned OwningGroupInMode(const QString &path, unsigned mode)
-{
-    QByteArray stored;
-    if (!FileAcl::AttributeValue(QFile::encodeName(path), FileAcl::kAccessAcl, stored))
-        return mode;
-    return (mode & ~070u) | (unsigned(FileAcl::GroupUnderAcl(stored)) << 3);
-}
-
 QByteArray Digest(const QByteArray &bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
@@ -75,7 +64,9 @@ FileStamp FileStamp::Take(const QString &path, const QByteArray &bytes)
     stamp.mFile = Absolute(path);
     stamp.mSize = status.size;
     stamp.mModifiedNs = status.modifiedNs;
-    stamp.mMode = OwningGroupInMode(path, status.mode);
+    stamp.mMode = status.mode;
+    if (!FileAcl::AttributeValue(QFile::encodeName(path), FileAcl::kAccessAcl, stamp.mAcl))
+        stamp.mAcl.clear();
     stamp.mOwner = status.owner;
     stamp.mGroup = status.group;
     if (bytes.size() <= kContentLimit)
@@ -130,16 +121,11 @@ bool FileStamp::ChangedOnDisk(const QString &path) const
     return now.modifiedNs != mModifiedNs;
 }
 
-unsigned FileStamp::NewFileLimit(const QString &path) const
+FileAccess::Limit FileStamp::NewFileLimit(const QString &path) const
 {
     if (mFile.isEmpty() || Absolute(path) != mFile)
-        return 07777;
-    struct stat folder = {};
-    const bool handsDown
-        = ::stat(QFile::encodeName(QFileInfo(mFile).absolutePath()).constData(), &folder) == 0
-        && (folder.st_mode & S_ISGID);
-    return FileAccess::NewFileLimit(
-        mMode, mOwner, mGroup, ::geteuid(), handsDown ? folder.st_gid : ::getegid());
+        return {};
+    return FileAccess::Limit::StandingFor(mOwner, mGroup, mMode, mAcl);
 }
 
 QString FileStamp::Question(const QString &path) const

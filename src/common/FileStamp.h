@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/FileAccess.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -34,16 +36,11 @@ public:
     // make it anew where its owner may have meant it gone.
     bool ChangedOnDisk(const QString &path) const;
 
-    // How open a file a save makes anew at `path` may be, as permission and
-    // set-ID bits: at the stamped name, no more than the stamped file gave
-    // (its owning group what its own ACL entry gave, where an ACL names others),
-    // so that a file moved away is not made again open to users it kept out;
-    // 07777 (no limit) at any other name. The new file belongs to the saver:
-    // where its group (the folder's, in a folder that hands its group down,
-    // else the saver's) is not the stamped file's group, that group gets no
-    // more than both the file's group and everyone else got, and a set-ID bit
-    // for another owner or group is dropped.
-    unsigned NewFileLimit(const QString &path) const;
+    // How open a file a save makes anew at `path` may be: at the stamped name,
+    // it stands for the stamped file (its owner, group, mode and access ACL as
+    // they were), so that a file moved away is not made again open to users
+    // it kept out; no limit at any other name.
+    FileAccess::Limit NewFileLimit(const QString &path) const;
 
     // The stamped file's name, absolute; empty when none is.
     const QString &File() const { return mFile; }
@@ -70,5 +67,6 @@ private:
     unsigned mMode = 07777;
     uint mOwner = 0;
     uint mGroup = 0;
+    QByteArray mAcl; // the access ACL, stored; "" for none
     QByteArray mDigest; // of the content; empty when it is not compared
 };

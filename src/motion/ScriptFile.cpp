@@ -408,8 +408,8 @@ QString WithLineEnds(const QString &original, const QString &text, const QString
     return written;
 }
 
-QString Write(
-    const QString &path, const QString &text, const QString &lineEnd, unsigned newFileLimit)
+QString Write(const QString &path, const QString &text, const QString &lineEnd,
+    const FileAccess::Limit &newFileLimit)
 {
     // The file being replaced is the script as it was read: the lines the
     // text still holds keep their own line ends from it.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/FileAccess.h"
+
 #include <QString>
 
 // Motion script files: the script's text, UTF-8, with the file's own line
@@ -25,10 +27,10 @@ ReadResult Read(const QString &path);
 // Replaces the file in one step, so a failed write keeps its old content.
 // The lines of `text` that the file being replaced holds unchanged keep the
 // line end they have there; every other LF is written as `lineEnd`. A file
-// made anew is no more open than `newFileLimit` allows (see
-// AtomicSave::LimitNewFiles). Returns why it failed, or "".
+// made anew is made as `newFileLimit` says (see AtomicSave::LimitNewFiles).
+// Returns why it failed, or "".
 QString Write(const QString &path, const QString &text,
-    const QString &lineEnd = QStringLiteral("\n"), unsigned newFileLimit = 07777);
+    const QString &lineEnd = QStringLiteral("\n"), const FileAccess::Limit &newFileLimit = {});
 // `text` (lines separated by LF) as written over `original` (the text as read,
 // with its own line ends): each line that stands unchanged in `original`
 // keeps its end from there, a new or changed line ends with `lineEnd`; an

@@ -30,8 +30,10 @@
 
 namespace {
 
-// The users of a shared machine. The program q is the owner's, its group is
-// the team's, and its ACL names carol, whose window saves it.
+// The users of a shared machine. The program q is the owner's and its group
+// is the team's. Its ACL names carol, whose window saves it, or shuts out
+// deny, a member of the team, and the group narrow; then a member of the
+// team saves it.
 struct User
 {
     const char *name;
@@ -44,6 +46,8 @@ constexpr uid_t kOwner = 1000;
 constexpr gid_t kTeam = 1000;
 constexpr uid_t kCarol = 4322;
 constexpr gid_t kCarolsGroup = 4322;
+constexpr uid_t kDeny = 4324;
+constexpr gid_t kNarrow = 4330;
 
 const QList<User> &Users()
 {
@@ -52,6 +56,8 @@ const QList<User> &Users()
         {"a team member", 1001, 1001, {kTeam}},
         {"carol", kCarol, kCarolsGroup, {}},
         {"a member of carol's own group", 4323, 4323, {kCarolsGroup}},
+        {"deny, a member of the team", kDeny, kDeny, {kTeam}},
+        {"a member of narrow", 4325, kNarrow, {}},
         // Named by the folder's default ACL: every new file there lets them in.
         {"anyone else", ActAs::kNobody, ActAs::kNoGroup, {}},
     };
@@ -61,6 +67,11 @@ const QList<User> &Users()
 const User &Carol()
 {
     return Users().at(2);
+}
+
+const User &TeamMember()
+{
+    return Users().at(1);
 }
 
 // What the kernel lets `user` open the file for: "read", "write", both or "".
@@ -293,14 +304,19 @@ void tst_MovedAway::saveAsksAndMakesNoWiderFile_data()
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<Away>("away");
     QTest::addColumn<bool>("teamFolder"); // the folder hands the team's group down to new files
+    // The file's ACL shuts deny and narrow out (a member of the team saves
+    // it), else it names carol (who saves it).
+    QTest::addColumn<bool>("narrowing");
     const QList<std::pair<const char *, Kind>> kinds {{"program", Kind::Program},
         {"motion script", Kind::Script}, {"start-up settings", Kind::Startup},
         {"character file", Kind::Character}};
     for (const auto &[name, kind] : kinds) {
         QTest::addRow("%s moved away made anew silently and wider open", name)
-            << kind << Away::Moved << true;
+            << kind << Away::Moved << true << false;
         QTest::addRow("%s deleted made anew silently and wider open", name)
-            << kind << Away::Deleted << false;
+            << kind << Away::Deleted << false << false;
+        QTest::addRow("%s moved away made anew open to the users its ACL shut out", name)
+            << kind << Away::Moved << true << true;
     }
 }
 
@@ -309,10 +325,12 @@ void tst_MovedAway::saveAsksAndMakesNoWiderFile()
     QFETCH(Kind, kind);
     QFETCH(Away, away);
     QFETCH(bool, teamFolder);
+    QFETCH(bool, narrowing);
     if (geteuid() != 0)
         QSKIP("only the super-user may act as another user");
     QTemporaryDir team;
     QVERIFY(team.isValid());
+    const User &saver = narrowing ? TeamMember() : Carol();
     Window window(kind);
     const QString path = team.filePath(window.FileName());
     {
@@ -323,13 +341,24 @@ void tst_MovedAway::saveAsksAndMakesNoWiderFile()
     const QByteArray native = QFile::encodeName(path);
     const QByteArray folder = QFile::encodeName(team.path());
     QVERIFY(chown(native.constData(), kOwner, kTeam) == 0 && chmod(native.constData(), 0660) == 0);
-    const FileProtection::Run named
-        = FileProtection::SetAcl(path, QStringLiteral("u:%1:rw-").arg(kCarol));
+    const FileProtection::Run named = narrowing
+        ? FileProtection::Tool(QStringLiteral("setfacl"),
+            {QStringLiteral("--set"),
+                QStringLiteral("u::rw-,u:%1:---,g::rw-,g:%2:---,m::rw-,o::r--")
+                    .arg(kDeny)
+                    .arg(kNarrow),
+                path})
+        : FileProtection::SetAcl(path, QStringLiteral("u:%1:rw-").arg(kCarol));
     if (named.unsupported)
         QSKIP("the file system keeps no ACLs here");
     QVERIFY2(named.problem.isEmpty(), qPrintable(named.problem));
-    QVERIFY(chown(folder.constData(), 0, teamFolder ? kTeam : 0) == 0
-        && chmod(folder.constData(), teamFolder ? 02777 : 0777) == 0);
+    // The team's own folder, or one open to all.
+    QVERIFY(chown(folder.constData(), narrowing ? kOwner : 0, teamFolder ? kTeam : 0) == 0
+        && chmod(folder.constData(),
+               narrowing        ? 02775
+                   : teamFolder ? 02777
+                                : 0777)
+            == 0);
     const FileProtection::Run folderDefault
         = FileProtection::SetAcl(team.path(), QStringLiteral("u:%1:rw-").arg(ActAs::kNobody), true);
     QVERIFY2(folderDefault.problem.isEmpty(), qPrintable(folderDefault.problem));
@@ -337,11 +366,11 @@ void tst_MovedAway::saveAsksAndMakesNoWiderFile()
     QMap<QString, QString> before;
     for (const User &user : Users())
         before.insert(user.name, MayOpen(path, user));
-    QCOMPARE(before.value(Carol().name), QStringLiteral("read,write"));
+    QCOMPARE(before.value(saver.name), QStringLiteral("read,write"));
 
     {
-        ActAs carol(Carol().uid, Carol().group, Carol().groups);
-        QVERIFY(carol.holds());
+        ActAs as(saver.uid, saver.group, saver.groups);
+        QVERIFY(as.holds());
         window.OpenAndEdit(path);
     }
     if (QTest::currentTestFailed())
@@ -353,8 +382,8 @@ void tst_MovedAway::saveAsksAndMakesNoWiderFile()
     const auto behind = ChangedOnDisk::Snapshot(team.path());
 
     {
-        ActAs carol(Carol().uid, Carol().group, Carol().groups);
-        QVERIFY(carol.holds());
+        ActAs as(saver.uid, saver.group, saver.groups);
+        QVERIFY(as.holds());
         {
             ChangedOnDisk::Answer cancel(QMessageBox::Cancel);
             window.ClickSave();
@@ -378,7 +407,7 @@ void tst_MovedAway::saveAsksAndMakesNoWiderFile()
                 qPrintable(QStringLiteral("%1 may %2 the new file, not the one read (%3)")
                                .arg(user.name, access, Protection(path))));
     }
-    QCOMPARE(MayOpen(path, Carol()), QStringLiteral("read,write"));
+    QCOMPARE(MayOpen(path, saver), QStringLiteral("read,write"));
 }
 
 QTEST_MAIN(tst_MovedAway)

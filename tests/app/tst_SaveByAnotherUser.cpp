@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -247,9 +248,107 @@ void tst_SaveByAnotherUser::failedSaveLeavesTheOldBytes()
     QCOMPARE(Contents(files.card.filePath(made.first())), OldBytes(kind));
 }
 
+// The system's user database, and folders of a file system that keeps no
+// ACL, for this process alone: CTest runs the suite in a mount namespace of
+// its own (unshare -m), where a file bound over /etc/passwd and /etc/group is
+// what every lookup of a user's name and groups reads, and a ramfs folder
+// keeps no ACL. Outside such a namespace nothing is mounted.
+class PrivateMounts
+{
+public:
+    PrivateMounts()
+    {
+        mProblem = Check();
+        // Every user reaches the folders mounted in it.
+        if (mProblem.isEmpty() && chmod(QFile::encodeName(mFiles.path()).constData(), 0755) != 0)
+            mProblem = QStringLiteral("the test's folder could not be opened to every user");
+    }
+    ~PrivateMounts()
+    {
+        for (qsizetype i = mMounted.size(); i-- > 0;)
+            umount2(QFile::encodeName(mMounted[i]).constData(), MNT_DETACH);
+    }
+    PrivateMounts(const PrivateMounts &) = delete;
+    PrivateMounts &operator=(const PrivateMounts &) = delete;
+
+    // Why nothing can be mounted here; "" when it can.
+    const QString &Problem() const { return mProblem; }
+
+    // Makes `passwd` and `group` (lines as those files hold them) the user
+    // database; false, with the problem kept, when they could not be bound.
+    bool Users(const QByteArray &passwd, const QByteArray &group)
+    {
+        for (const auto &[name, lines] :
+            {std::pair {"passwd", passwd}, std::pair {"group", group}}) {
+            const QString file = mFiles.filePath(QLatin1String(name));
+            QFile made(file);
+            if (!made.open(QIODevice::WriteOnly) || made.write(lines) != lines.size()
+                || !made.flush() || chmod(QFile::encodeName(file).constData(), 0644) != 0)
+                return Fail(QStringLiteral("the user database could not be written"));
+            if (!Mount(file, QStringLiteral("/etc/") + QLatin1String(name), nullptr, MS_BIND))
+                return false;
+        }
+        return true;
+    }
+
+    // A new folder of a file system without ACLs; "" with the problem kept
+    // when none could be mounted.
+    QString NoAclFolder()
+    {
+        const QString folder = mFiles.filePath(QStringLiteral("ramfs%1").arg(mMounted.size()));
+        if (!QDir().mkpath(folder) || !Mount(QStringLiteral("ramfs"), folder, "ramfs", 0))
+            return QString();
+        return folder;
+    }
+
+private:
+    static QString MountNamespace(const QString &process)
+    {
+        char link[64] = {};
+        const QByteArray path = QFile::encodeName(QStringLiteral("/proc/%1/ns/mnt").arg(process));
+        return readlink(path.constData(), link, sizeof link - 1) > 0 ? QString::fromLatin1(link)
+                                                                     : QString();
+    }
+    static QString Check()
+    {
+        if (geteuid() != 0)
+            return QStringLiteral("only the super-user may act as another user here");
+        const QString own = MountNamespace(QStringLiteral("self"));
+        if (own.isEmpty() || own == MountNamespace(QString::number(getppid())))
+            return QStringLiteral("the suite runs in its caller's mount namespace; CTest runs "
+                                  "it under unshare -m --propagation private");
+        // Nothing mounted here may reach another namespace.
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return QStringLiteral("the mount namespace could not be made private");
+        return QString();
+    }
+    bool Mount(const QString &source, const QString &target, const char *type, unsigned long flags)
+    {
+        if (!mProblem.isEmpty())
+            return false;
+        if (mount(QFile::encodeName(source).constData(), QFile::encodeName(target).constData(),
+                type, flags, nullptr)
+            != 0)
+            return Fail(QStringLiteral("%1 could not be mounted on %2").arg(source, target));
+        mMounted.append(target);
+        return true;
+    }
+    bool Fail(const QString &problem)
+    {
+        mProblem = problem;
+        return false;
+    }
+
+    QTemporaryDir mFiles;
+    QStringList mMounted;
+    QString mProblem;
+};
+
 // A shared folder with the sticky bit, where only a file's owner may replace
-// it: a program of kTeamOwner's, which a member of its group saves too.
+// it: a program of ann's, of the group team, which the others save too.
 static constexpr uid_t kTeamOwner = 4000;
+static constexpr gid_t kWriters = 4200;
+static constexpr gid_t kNarrow = 4300;
 
 struct Saver
 {
@@ -257,8 +356,21 @@ struct Saver
     gid_t group;
     QList<gid_t> groups;
 };
+Q_DECLARE_METATYPE(Saver)
+
 static const Saver kProgramsOwner {kTeamOwner, kGroup, {}};
 static const Saver kTeamMember {ActAs::kNobody, ActAs::kNoGroup, {kGroup}};
+static const Saver kOutsider {4002, 4002, {}}; // in no group of the program's
+static const Saver kWriter {4003, 4003, {kWriters}};
+
+// Each saver as the system's user database knows them, with their groups.
+static const QByteArray kPasswd("root:x:0:0:root:/root:/bin/sh\n"
+                                "ann:x:4000:1000::/nonexistent:/usr/sbin/nologin\n"
+                                "cid:x:4002:4002::/nonexistent:/usr/sbin/nologin\n"
+                                "dan:x:4003:4003::/nonexistent:/usr/sbin/nologin\n"
+                                "nobody:x:65534:65534:nobody:/nonexistent:/usr/sbin/nologin\n");
+static const QByteArray kGroups("root:x:0:\nteam:x:1000:nobody\ncid:x:4002:\ndan:x:4003:\n"
+                                "writers:x:4200:dan\nnarrow:x:4300:\nnogroup:x:65534:\n");
 
 // Saves the program as its window does, as `saver`, now holding the blocks
 // of the fixture `blocks`; "" when saved, else the message.
@@ -274,27 +386,34 @@ static QString SaveAs(const Saver &saver, const QString &path, const QString &bl
     return saved.ok() ? QString() : saved.message;
 }
 
-// The program in the shared folder: kTeamOwner's, its group's to write.
-static bool MakeTeamProgram(const QString &file)
+// The program in the shared folder: kTeamOwner's, of the group kGroup, with
+// `mode` and the entries `acl` added; "" when made, else why not.
+static QString MakeTeamProgram(const QString &file, uint mode = 0660, const QString &acl = "")
 {
     QFile made(file);
     const QByteArray native = QFile::encodeName(file);
-    return made.open(QIODevice::WriteOnly) && made.write(Fixture("base.DO4")) > 0 && made.flush()
-        && chown(native.constData(), kTeamOwner, kGroup) == 0
-        && chmod(native.constData(), 0660) == 0;
+    if (!made.open(QIODevice::WriteOnly) || made.write(Fixture("base.DO4")) <= 0 || !made.flush()
+        || chown(native.constData(), kTeamOwner, kGroup) != 0
+        || chmod(native.constData(), mode) != 0)
+        return QStringLiteral("the program could not be made");
+    return acl.isEmpty() ? QString() : FileProtection::SetAcl(file, acl).problem;
 }
 
 // Users the backup must keep out wherever the program does (its owner
-// aside): the program's owner, another member of its group, anyone else.
+// aside): the program's owner, the savers, members of its group and of the
+// groups its ACL names, and anyone else.
 static QString OpenedBeyond(const QString &backup, const QString &program)
 {
     QStringList beyond;
-    const QList<QPair<uid_t, gid_t>> users {{kTeamOwner, kGroup}, {3001, kGroup}, {3004, 3999}};
-    for (const auto &[user, group] : users) {
+    const QList<QPair<uid_t, QList<gid_t>>> users {{kTeamOwner, {kGroup}},
+        {ActAs::kNobody, {ActAs::kNoGroup, kGroup}}, {kOutsider.user, {kOutsider.group}},
+        {kWriter.user, {kWriter.group, kWriters}}, {3001, {kGroup}}, {3005, {kWriters}},
+        {3006, {kNarrow}}, {3004, {3999}}};
+    for (const auto &[user, groups] : users) {
         if (user == Status(backup).st_uid)
             continue;
-        const QString mayBackup = SharedFile::MayOpen(backup, user, {group});
-        const QString mayProgram = SharedFile::MayOpen(program, user, {group});
+        const QString mayBackup = SharedFile::MayOpen(backup, user, groups);
+        const QString mayProgram = SharedFile::MayOpen(program, user, groups);
         for (int i = 0; i < 2; ++i) {
             if (mayBackup[i] != '-' && mayProgram[i] == '-')
                 beyond.append(QStringLiteral("user %1 may open the backup %2, the program %3")
@@ -307,25 +426,55 @@ static QString OpenedBeyond(const QString &backup, const QString &program)
 
 void tst_SaveByAnotherUser::stickyFolderLocksNoOneOut_data()
 {
-    QTest::addColumn<bool>("ownerFirst"); // else a member of the team saves first
-    QTest::newRow("member's backup refused the owner's save") << false;
-    QTest::newRow("owner's backup refused the member's save") << true;
+    QTest::addColumn<uint>("mode"); // the program's
+    QTest::addColumn<QString>("acl"); // entries added to the program's ACL
+    QTest::addColumn<Saver>("first");
+    QTest::addColumn<Saver>("second");
+    QTest::addColumn<bool>("withoutAcls"); // the folder's file system keeps none
+    QTest::newRow("member's backup refused the owner's save")
+        << 0660u << "" << kTeamMember << kProgramsOwner << false;
+    QTest::newRow("owner's backup refused the member's save")
+        << 0660u << "" << kProgramsOwner << kTeamMember << false;
+    // The backup's owner was weighed as a member of groups they are not in.
+    QTest::newRow("backup of one reading as others refused the owner's save, a group named "
+                  "without read")
+        << 0666u << "g:4300:---" << kOutsider << kProgramsOwner << false;
+    QTest::newRow("backup of a named group of writers refused the owner's save")
+        << 0660u << "g:4200:rw-,g:4300:---" << kWriter << kProgramsOwner << false;
+    QTest::newRow("backup of one reading as others refused the owner's save, the group shut out")
+        << 0606u << "" << kOutsider << kProgramsOwner << false;
+    // Without ACLs the backup was its saver's alone.
+    QTest::newRow("without ACLs a member's backup locked the owner out")
+        << 0664u << "" << kTeamMember << kProgramsOwner << true;
+    QTest::newRow("without ACLs the owner's backup refused the member's save")
+        << 0664u << "" << kProgramsOwner << kTeamMember << true;
 }
 
 void tst_SaveByAnotherUser::stickyFolderLocksNoOneOut()
 {
-    QFETCH(bool, ownerFirst);
-    if (geteuid() != 0)
-        QSKIP("only the super-user may act as another user here");
-    QTemporaryDir drop;
-    QCOMPARE(chmod(QFile::encodeName(drop.path()).constData(), 01777), 0);
-    const QString file = drop.filePath("prog.DO4");
+    QFETCH(uint, mode);
+    QFETCH(QString, acl);
+    QFETCH(Saver, first);
+    QFETCH(Saver, second);
+    QFETCH(bool, withoutAcls);
+    PrivateMounts mounts;
+    if (!mounts.Problem().isEmpty())
+        QSKIP(qPrintable(mounts.Problem()));
+    QVERIFY2(mounts.Users(kPasswd, kGroups), qPrintable(mounts.Problem()));
+    QTemporaryDir plain;
+    const QString drop = withoutAcls ? mounts.NoAclFolder() : plain.path();
+    QVERIFY2(!drop.isEmpty(), qPrintable(mounts.Problem()));
+    QCOMPARE(chmod(QFile::encodeName(drop).constData(), 01777), 0);
+    const QString file = QDir(drop).filePath("prog.DO4");
     const QString backup = Do4Document::BackupPath(file);
-    QVERIFY(MakeTeamProgram(file));
-    const Saver &first = ownerFirst ? kProgramsOwner : kTeamMember;
-    const Saver &second = ownerFirst ? kTeamMember : kProgramsOwner;
+    const QString made = MakeTeamProgram(file, mode, acl);
+    QVERIFY2(made.isEmpty(), qPrintable(made));
     QCOMPARE(SaveAs(first, file, "every_type.DO4"), QString());
     QCOMPARE(Status(backup).st_uid, first.user);
+    // The program's owner may read what the program held.
+    QCOMPARE(SharedFile::MayOpen(backup, kTeamOwner, {kGroup}).at(0), QLatin1Char('r'));
+    QString beyond = OpenedBeyond(backup, file);
+    QVERIFY2(beyond.isEmpty(), qPrintable(beyond));
     const QByteArray held = Contents(file);
     QCOMPARE(SaveAs(second, file, "signed_values.DO4"), QString());
     // The backup holds what the program held just before, and stays its
@@ -334,9 +483,14 @@ void tst_SaveByAnotherUser::stickyFolderLocksNoOneOut()
     QVERIFY(Contents(file) != held);
     QCOMPARE(Status(backup).st_uid, first.user);
     QCOMPARE(Status(file).st_uid, kTeamOwner);
-    const QString beyond = OpenedBeyond(backup, file);
+    beyond = OpenedBeyond(backup, file);
     QVERIFY2(beyond.isEmpty(), qPrintable(beyond));
-    QCOMPARE(FullCard::Entries(drop.path()), (QStringList {"prog.DO4", "progx.DO4"}));
+    // And the first may save again after the second.
+    QCOMPARE(SaveAs(first, file, "every_type.DO4"), QString());
+    QCOMPARE(Status(file).st_uid, kTeamOwner);
+    beyond = OpenedBeyond(backup, file);
+    QVERIFY2(beyond.isEmpty(), qPrintable(beyond));
+    QCOMPARE(FullCard::Entries(drop), (QStringList {"prog.DO4", "progx.DO4"}));
 }
 
 void tst_SaveByAnotherUser::stickyFolderRefusesBeforeAnythingChanges_data()
@@ -348,26 +502,54 @@ void tst_SaveByAnotherUser::stickyFolderRefusesBeforeAnythingChanges_data()
     QTest::newRow("program narrowed to its owner after a member's save")
         << "program narrowed"
         << "the program no longer lets the user nobody read it, while the backup would";
+    QTest::newRow("another member shut out of the program after a member's save")
+        << "member denied"
+        << "it would let in users whom the program now keeps out";
+    QTest::newRow("backup name a member's link refused without its owner")
+        << "backup made a link"
+        << "it is a link, which a backup is never written through";
 }
 
 void tst_SaveByAnotherUser::stickyFolderRefusesBeforeAnythingChanges()
 {
     QFETCH(QString, change);
     QFETCH(QString, why);
-    if (geteuid() != 0)
-        QSKIP("only the super-user may act as another user here");
+    PrivateMounts mounts;
+    if (!mounts.Problem().isEmpty())
+        QSKIP(qPrintable(mounts.Problem()));
+    QVERIFY2(mounts.Users(kPasswd, kGroups), qPrintable(mounts.Problem()));
     QTemporaryDir drop;
     QCOMPARE(chmod(QFile::encodeName(drop.path()).constData(), 01777), 0);
     const QString file = drop.filePath("prog.DO4");
     const QString backup = Do4Document::BackupPath(file);
-    QVERIFY(MakeTeamProgram(file));
+    const QString made = MakeTeamProgram(file);
+    QVERIFY2(made.isEmpty(), qPrintable(made));
     QCOMPARE(SaveAs(kTeamMember, file, "every_type.DO4"), QString());
-    const QString narrowed = change == "backup narrowed" ? backup : file;
-    QCOMPARE(chmod(QFile::encodeName(narrowed).constData(), 0600), 0);
+    QStringList entries {"prog.DO4", "progx.DO4"};
+    if (change == "backup narrowed" || change == "program narrowed")
+        QCOMPARE(
+            chmod(QFile::encodeName(change == "backup narrowed" ? backup : file).constData(), 0600),
+            0);
+    if (change == "member denied") {
+        const FileProtection::Run denied = FileProtection::SetAcl(file, "u:3001:---");
+        QVERIFY2(denied.problem.isEmpty(), qPrintable(denied.problem));
+    }
+    if (change == "backup made a link") {
+        // The member's own notes, and their link at the backup's name.
+        QVERIFY(QFile::remove(backup));
+        const ActAs member(kTeamMember.user, kTeamMember.group, kTeamMember.groups);
+        QVERIFY(member.holds());
+        QFile notes(drop.filePath("notes.txt"));
+        QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("notes") == 5 && notes.flush());
+        QVERIFY(QFile::link("notes.txt", backup));
+        entries.prepend("notes.txt");
+    }
     const QByteArray program = Contents(file);
     const QByteArray kept = Contents(backup);
     const struct stat programBefore = Status(file);
     const struct stat backupBefore = Status(backup);
+    struct stat linkBefore = {};
+    QCOMPARE(lstat(QFile::encodeName(backup).constData(), &linkBefore), 0);
     QCOMPARE(SaveAs(kProgramsOwner, file, "signed_values.DO4"),
         QStringLiteral("%1 was not saved, as its backup %2 could not be made. Cannot write %2: it "
                        "belongs to the user nobody, and this folder lets only a file's owner "
@@ -384,7 +566,10 @@ void tst_SaveByAnotherUser::stickyFolderRefusesBeforeAnythingChanges()
         QCOMPARE(after.st_mode, before.st_mode);
         QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     }
-    QCOMPARE(FullCard::Entries(drop.path()), (QStringList {"prog.DO4", "progx.DO4"}));
+    struct stat linkAfter = {};
+    QCOMPARE(lstat(QFile::encodeName(backup).constData(), &linkAfter), 0);
+    QCOMPARE(linkAfter.st_ino, linkBefore.st_ino);
+    QCOMPARE(FullCard::Entries(drop.path()), entries);
 }
 
 QTEST_GUILESS_MAIN(tst_SaveByAnotherUser)

@@ -22,8 +22,8 @@ class tst_FileAccess : public QObject
 private slots:
     void letsAsTheKernelDoes_data();
     void letsAsTheKernelDoes();
-    void backupLetsNoOneFurther_data();
-    void backupLetsNoOneFurther();
+    void standInLetsNoOneFurther_data();
+    void standInLetsNoOneFurther();
     void olderBackupFits_data();
     void olderBackupFits();
     void newFileMode_data();
@@ -128,35 +128,56 @@ void tst_FileAccess::letsAsTheKernelDoes()
     QCOMPARE(allowed.join(QLatin1Char(',')), lets);
 }
 
-void tst_FileAccess::backupLetsNoOneFurther_data()
+void tst_FileAccess::standInLetsNoOneFurther_data()
 {
-    // The program is 1000's, of the group 1000.
-    QTest::addColumn<QString>("program");
-    QTest::addColumn<uint>("owner"); // the backup's
+    // The file read is 1000's, of the group 1000.
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<uint>("owner"); // the file made for it
     QTest::addColumn<uint>("group");
-    QTest::addColumn<QString>("backup");
+    QTest::addColumn<bool>("aclKept");
+    QTest::addColumn<QString>("made");
     QTest::newRow("user the ACL names: the program's owner and group lost")
-        << "u::rw-,u:4321:r--,u:65534:rw-,g::r--,m::rw-,o::---" << 65534u << 65534u
+        << "u::rw-,u:4321:r--,u:65534:rw-,g::r--,m::rw-,o::---" << 65534u << 65534u << true
         << "u::rw-,u:1000:rw-,u:4321:r--,g::---,g:1000:r--,m::rw-,o::---";
     QTest::newRow("member of the group: the program's owner lost")
-        << "u::rw-,u:4321:r--,g::rw-,m::rw-,o::r--" << 65534u << 1000u
+        << "u::rw-,u:4321:r--,g::rw-,m::rw-,o::r--" << 65534u << 1000u << true
         << "u::rw-,u:1000:rw-,u:4321:r--,g::rw-,m::rw-,o::r--";
     QTest::newRow("mask narrower than a named group's entry widened by the owner's")
-        << "u::rw-,u:65534:r--,g::r--,g:2000:rw-,m::r--,o::---" << 65534u << 65534u
+        << "u::rw-,u:65534:r--,g::r--,g:2000:rw-,m::r--,o::---" << 65534u << 65534u << true
         << "u::rw-,u:1000:rw-,g::---,g:1000:r--,g:2000:r--,m::rw-,o::---";
+    QTest::newRow("file made anew by a member lost the entries that narrowed")
+        << "u::rw-,u:4324:---,g::rw-,g:4330:---,m::rw-,o::r--" << 1001u << 1000u << true
+        << "u::rw-,u:1000:rw-,u:4324:---,g::rw-,g:4330:---,m::rw-,o::r--";
+    QTest::newRow("file of the same owner and group changed")
+        << "u::rw-,u:4324:---,g::rw-,m::rw-,o::r--" << 1000u << 1000u << true
+        << "u::rw-,u:4324:---,g::rw-,m::rw-,o::r--";
+    // Where the file system keeps no ACL.
+    QTest::newRow("without ACLs a member's backup its saver's alone")
+        << "u::rw-,g::rw-,o::r--" << 65534u << 1000u << false << "u::rw-,g::rw-,o::r--";
+    QTest::newRow("without ACLs the saver's group let in as the program's")
+        << "u::rw-,g::rw-,o::r--" << 65534u << 65534u << false << "u::rw-,g::r--,o::r--";
+    QTest::newRow("without ACLs the group shut out let in as others")
+        << "u::rw-,g::---,o::r--" << 65534u << 65534u << false << "u::rw-,g::---,o::---";
+    QTest::newRow("without ACLs the entries that narrowed lost")
+        << "u::rw-,u:4324:---,g::rw-,g:4330:---,m::rw-,o::r--" << 1001u << 1000u << false
+        << "u::rw-,g::---,o::---";
+    QTest::newRow("without ACLs the owner's own file widened for a named user")
+        << "u::rw-,u:4321:---,g::r--,m::r--,o::r--" << 1000u << 1000u << false
+        << "u::rw-,g::---,o::---";
 }
 
-void tst_FileAccess::backupLetsNoOneFurther()
+void tst_FileAccess::standInLetsNoOneFurther()
 {
-    QFETCH(QString, program);
+    QFETCH(QString, read);
     QFETCH(uint, owner);
     QFETCH(uint, group);
-    QFETCH(QString, backup);
-    const Access made
-        = FileAccess::BackupAccess(AccessOf(1000, 1000, program), uid_t(owner), gid_t(group));
-    QCOMPARE(made.owner, uid_t(owner));
-    QCOMPARE(made.group, gid_t(group));
-    QCOMPARE(Text(made), backup);
+    QFETCH(bool, aclKept);
+    QFETCH(QString, made);
+    const Access standIn
+        = FileAccess::StandIn(AccessOf(1000, 1000, read), uid_t(owner), gid_t(group), aclKept);
+    QCOMPARE(standIn.owner, uid_t(owner));
+    QCOMPARE(standIn.group, gid_t(group));
+    QCOMPARE(Text(standIn), made);
 }
 
 void tst_FileAccess::olderBackupFits_data()
@@ -165,16 +186,35 @@ void tst_FileAccess::olderBackupFits_data()
     QTest::addColumn<QString>("program");
     QTest::addColumn<uint>("group"); // the backup's
     QTest::addColumn<QString>("backup");
+    QTest::addColumn<bool>("known"); // a name leads to the backup's owner
+    QTest::addColumn<QList<gid_t>>("ownersGroups"); // as the user database gives them
     QTest::addColumn<Fit>("fit");
     QTest::newRow("backup of a member of the group refused")
         << "u::rw-,u:4321:r--,g::rw-,m::rw-,o::r--" << 1000u
-        << "u::rw-,u:1000:rw-,u:4321:r--,g::rw-,m::rw-,o::r--" << Fit::Fits;
+        << "u::rw-,u:1000:rw-,u:4321:r--,g::rw-,m::rw-,o::r--" << false << QList<gid_t> {}
+        << Fit::Fits;
     QTest::newRow("program narrowed to its owner taken for fitting")
-        << "u::rw-,g::---,o::---" << 1000u << "u::rw-,u:1000:rw-,g::rw-,m::rw-,o::---"
-        << Fit::ClosedToItsOwner;
+        << "u::rw-,g::---,o::---" << 1000u << "u::rw-,u:1000:rw-,g::rw-,m::rw-,o::---" << false
+        << QList<gid_t> {} << Fit::ClosedToItsOwner;
+    QTest::newRow("program narrowed taken for fitting its owner's groups")
+        << "u::rw-,g::---,o::---" << 1000u << "u::rw-,u:1000:rw-,g::rw-,m::rw-,o::---" << true
+        << QList<gid_t> {65534, 1000} << Fit::ClosedToItsOwner;
     QTest::newRow("user shut out since taken for fitting")
         << "u::rw-,u:4321:---,g::rw-,m::rw-,o::---" << 1000u
-        << "u::rw-,u:1000:rw-,g::rw-,m::rw-,o::---" << Fit::Wider;
+        << "u::rw-,u:1000:rw-,g::rw-,m::rw-,o::---" << false << QList<gid_t> {} << Fit::Wider;
+    // Its owner reads the program as others: a group entry without read is
+    // none of theirs.
+    QTest::newRow("owner reading as others taken for a member of a group named without read")
+        << "u::rw-,g::rw-,g:4300:---,m::rw-,o::rw-" << 65534u
+        << "u::rw-,u:1000:rw-,g::---,g:1000:rw-,g:4300:---,m::rw-,o::rw-" << true
+        << QList<gid_t> {65534} << Fit::Fits;
+    QTest::newRow("owner reading as others taken for a member of the group without read")
+        << "u::rw-,g::---,o::rw-" << 65534u << "u::rw-,u:1000:rw-,g::---,g:1000:---,m::rw-,o::rw-"
+        << true << QList<gid_t> {65534} << Fit::Fits;
+    QTest::newRow("owner no name leads to taken for fitting in no group")
+        << "u::rw-,g::rw-,g:4300:---,m::rw-,o::rw-" << 65534u
+        << "u::rw-,u:1000:rw-,g::---,g:1000:rw-,g:4300:---,m::rw-,o::rw-" << false
+        << QList<gid_t> {} << Fit::ClosedToItsOwner;
 }
 
 void tst_FileAccess::olderBackupFits()
@@ -182,9 +222,17 @@ void tst_FileAccess::olderBackupFits()
     QFETCH(QString, program);
     QFETCH(uint, group);
     QFETCH(QString, backup);
+    QFETCH(bool, known);
+    QFETCH(QList<gid_t>, ownersGroups);
     QFETCH(Fit, fit);
+    const FileAccess::GroupsOf groupsOf = [&](uid_t user, QList<gid_t> &groups) {
+        if (user != 65534 || !known)
+            return false;
+        groups = ownersGroups;
+        return true;
+    };
     QCOMPARE(FileAccess::BackupFits(
-                 AccessOf(1000, 1000, program), AccessOf(65534, gid_t(group), backup)),
+                 AccessOf(1000, 1000, program), AccessOf(65534, gid_t(group), backup), groupsOf),
         fit);
 }
 

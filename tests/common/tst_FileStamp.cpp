@@ -1,6 +1,9 @@
 #include "common/FileStamp.h"
 
+#include "common/AtomicSave.h"
+
 #include "FileProtection.h"
+#include "SharedFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -308,10 +311,12 @@ void tst_FileStamp::fileGoneSinceItWasRead()
         break;
     }
     QCOMPARE(stamp.ChangedOnDisk(path), asks);
-    // A file made anew there is no more open than the one read (0640).
-    QCOMPARE(stamp.NewFileLimit(path), 0640u);
+    // A file made anew there stands for the one read (0640).
+    QVERIFY(stamp.NewFileLimit(path).standsFor);
+    QCOMPARE(stamp.NewFileLimit(path).mode, 0640u);
     // Any other name is a new file of the user's own choosing.
-    QCOMPARE(stamp.NewFileLimit(dir.filePath(QStringLiteral("new.DO4"))), 07777u);
+    QVERIFY(!stamp.NewFileLimit(dir.filePath(QStringLiteral("new.DO4"))).standsFor);
+    QCOMPARE(stamp.NewFileLimit(dir.filePath(QStringLiteral("new.DO4"))).mode, 07777u);
     QVERIFY(!stamp.ChangedOnDisk(dir.filePath(QStringLiteral("new.DO4"))));
     if (!asks)
         return;
@@ -324,61 +329,84 @@ void tst_FileStamp::fileGoneSinceItWasRead()
 
 void tst_FileStamp::newFileLetsInNoOneTheFileKeptOut_data()
 {
-    // The saver is this process (the super-user, of group 0): a file made
-    // anew is its own, of its group or of the folder's handed down.
-    QTest::addColumn<uint>("owner");
-    QTest::addColumn<uint>("group");
+    // The file read is 1000's, of the group 1000; its saver, who does not
+    // own it, makes it anew once it was moved away.
     QTest::addColumn<uint>("mode");
-    QTest::addColumn<int>("folderGroup"); // handed down to new files; -1 for none
     QTest::addColumn<QString>("acl"); // entries added to the file's ACL
-    QTest::addColumn<uint>("limit");
-    QTest::newRow("the saver's own file narrowed") << 0u << 0u << 0640u << -1 << "" << 0640u;
+    QTest::addColumn<bool>("teamFolder"); // the folder hands the group 1000 down
+    QTest::addColumn<bool>("member"); // the saver is a member of the group 1000
     QTest::newRow("the saver's group let in where the file's group was")
-        << 1000u << 1000u << 0640u << -1 << "" << 0600u;
-    QTest::newRow("the file's group handed down by the folder shut out")
-        << 1000u << 1000u << 0640u << 1000 << "" << 0640u;
-    QTest::newRow("another folder group let in where the file's group was")
-        << 1000u << 1000u << 0664u << 2000 << "" << 0644u;
+        << 0640u << "" << false << false;
     QTest::newRow("the saver's group let in where the file's group was shut out")
-        << 1000u << 1000u << 0604u << -1 << "" << 0604u;
-    QTest::newRow("set-ID bits of another owner and group given to the saver")
-        << 1000u << 1000u << 06750u << -1 << "" << 0700u;
-    QTest::newRow("the saver's own set-ID bits dropped")
-        << 0u << 0u << 06750u << -1 << "" << 06750u;
+        << 0604u << "" << false << false;
+    QTest::newRow("another folder group let in where the file's group was")
+        << 0664u << "" << true << false;
     QTest::newRow("the group given the mask a named user had")
-        << 0u << 0u << 0640u << -1 << "g::r--,u:4321:rw-" << 0640u;
+        << 0640u << "g::r--,u:4321:rw-" << false << true;
+    QTest::newRow("a named user shut out let in by the group")
+        << 0664u << "u:4321:---" << true << true;
+    QTest::newRow("a named group shut out let in as others")
+        << 0664u << "g:2000:---" << false << false;
 }
 
 void tst_FileStamp::newFileLetsInNoOneTheFileKeptOut()
 {
-    QFETCH(uint, owner);
-    QFETCH(uint, group);
     QFETCH(uint, mode);
-    QFETCH(int, folderGroup);
     QFETCH(QString, acl);
-    QFETCH(uint, limit);
-    if (geteuid() != 0 || getegid() != 0)
-        QSKIP("only the super-user may give a file to another user");
+    QFETCH(bool, teamFolder);
+    QFETCH(bool, member);
+    if (geteuid() != 0)
+        QSKIP("only the super-user may act as another user here");
     QTemporaryDir dir;
     const QByteArray folder = QFile::encodeName(dir.path());
-    if (folderGroup >= 0)
-        QVERIFY(chown(folder.constData(), 0, gid_t(folderGroup)) == 0
-            && chmod(folder.constData(), 02777) == 0);
+    QVERIFY(chown(folder.constData(), 0, teamFolder ? 1000 : 0) == 0
+        && chmod(folder.constData(), teamFolder ? 02777 : 0777) == 0);
     const QString path = dir.filePath(QStringLiteral("q.DO4"));
     Put(path, kLoaded);
     const QByteArray native = QFile::encodeName(path);
-    QVERIFY(chown(native.constData(), owner, group) == 0);
+    QVERIFY(chown(native.constData(), 1000, 1000) == 0);
     QVERIFY(chmod(native.constData(), mode) == 0);
     if (!acl.isEmpty()) {
         const FileProtection::Run set = FileProtection::SetAcl(path, acl);
         if (set.unsupported)
             QSKIP("the file system keeps no ACLs here");
         QVERIFY2(set.problem.isEmpty(), qPrintable(set.problem));
-        QCOMPARE(QFileInfo(path).permissions() & QFile::WriteGroup, QFile::WriteGroup);
     }
+    // The owner, a member of the group, the user and a member of the group
+    // the ACL may name, a member of the saver's group, the saver, anyone else.
+    const QList<QPair<uid_t, QList<gid_t>>> users {{1000, {1000}}, {3001, {1000}}, {4321, {4321}},
+        {3002, {2000}}, {3003, {ActAs::kNoGroup}}, {ActAs::kNobody, {ActAs::kNoGroup, 1000}},
+        {3004, {3999}}};
+    const QList<gid_t> saver
+        = member ? QList<gid_t> {ActAs::kNoGroup, 1000} : QList<gid_t> {ActAs::kNoGroup};
+    QStringList before;
+    for (const auto &[user, groups] : users)
+        before.append(SharedFile::MayOpen(path, user, user == ActAs::kNobody ? saver : groups));
     const FileStamp stamp = FileStamp::Take(path, kLoaded);
-    QVERIFY(QFile::remove(path));
-    QCOMPARE(stamp.NewFileLimit(path), limit);
+    QVERIFY(QFile::rename(path, dir.filePath(QStringLiteral("q-archived.DO4"))));
+    QString message;
+    {
+        const ActAs as(ActAs::kNobody, ActAs::kNoGroup, saver.mid(1));
+        QVERIFY(as.holds());
+        message = AtomicSave::Write(path, "new", stamp.NewFileLimit(path));
+    }
+    QCOMPARE(message, QString());
+    // No one but the saver, whose file it is now, may do more with it.
+    QStringList wider;
+    for (qsizetype i = 0; i < users.size(); ++i) {
+        const auto &[user, groups] = users[i];
+        if (user == ActAs::kNobody)
+            continue;
+        const QString now
+            = SharedFile::MayOpen(path, user, user == ActAs::kNobody ? saver : groups);
+        for (int right = 0; right < 2; ++right) {
+            if (now[right] != '-' && before[i][right] == '-')
+                wider.append(QStringLiteral("user %1 may open the new file %2, the one read %3")
+                                 .arg(user)
+                                 .arg(now, before[i]));
+        }
+    }
+    QVERIFY2(wider.isEmpty(), qPrintable(wider.join(QStringLiteral("; "))));
 }
 
 QTEST_GUILESS_MAIN(tst_FileStamp)

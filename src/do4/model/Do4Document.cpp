@@ -662,7 +662,7 @@ Do4SaveResult Do4Document::BackupFailure(const QFileInfo &target, const AtomicSa
                 QDir::toNativeSeparators(BackupPath(target.filePath())), save.Message())};
 }
 
-Do4SaveResult Do4Document::SaveData(const QString &file, unsigned newFileLimit)
+Do4SaveResult Do4Document::SaveData(const QString &file, const FileAccess::Limit &newFileLimit)
 {
     if (file.isEmpty())
         return {Do4SaveResult::NeedsFileChoice, QString()};

@@ -2,6 +2,7 @@
 
 #include "common/CardText.h"
 #include "common/Common.h"
+#include "common/FileAccess.h"
 #include "do4/model/CardPath.h"
 #include "do4/model/MEditClass.h"
 
@@ -59,9 +60,9 @@ public:
     // Saves to file; "" asks the window for a file (Save As). Saving to the
     // document's own file first keeps its previous content as the backup. A
     // file the user may not write is refused before anything is written, the
-    // backup included. A file made anew is no more open than `newFileLimit`
-    // allows (see AtomicSave::LimitNewFiles).
-    Do4SaveResult SaveData(const QString &file, unsigned newFileLimit = 07777);
+    // backup included. A file made anew is made as `newFileLimit` says (see
+    // AtomicSave::LimitNewFiles).
+    Do4SaveResult SaveData(const QString &file, const FileAccess::Limit &newFileLimit = {});
     // After every change of the blocks: EOF last, offsets, jump addresses from
     // IDs, every block's text, the current text.
     void ApplyBlockPos();
