@@ -59,12 +59,4 @@ QByteArray StoredAcl(QList<AclEntry> entries)
     return stored;
 }
 
-mode_t GroupUnderAcl(const QByteArray &stored)
-{
-    Access access;
-    if (!ParseAcl(stored, access.entries))
-        return 0;
-    return access.Rights(kOwningGroupEntry) & access.Rights(kMaskEntry);
-}
-
 } // namespace FileAcl

@@ -7,8 +7,8 @@
 
 // Extended attributes, and the access ACL as the file system stores it in
 // one, read and built without a library of the system's: the save keeps a
-// file's ACL on its replacement and builds its backup's, and a window's
-// stamp reads what the owning group may do.
+// file's ACL on its replacement and builds the ACL of a file that stands for
+// another, and a window's stamp keeps the ACL of the file it read.
 namespace FileAcl {
 
 // The access ACL is kept by the file system as this extended attribute: a
@@ -62,7 +62,5 @@ struct Access
 bool ParseAcl(const QByteArray &stored, QList<AclEntry> &entries);
 // The stored form of `entries`, sorted as the file system keeps them.
 QByteArray StoredAcl(QList<AclEntry> entries);
-// What the owning group may do under an access ACL: its own entry within the mask.
-mode_t GroupUnderAcl(const QByteArray &stored);
 
 } // namespace FileAcl
