@@ -12,6 +12,19 @@ namespace FileAccess {
 
 using namespace FileAcl;
 
+namespace {
+
+bool HasMask(const Access &access)
+{
+    for (const AclEntry &entry : access.entries) {
+        if (entry.tag == kMaskEntry)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool Of(const struct stat &status, const QByteArray &acl, Access &access)
 {
     access.owner = status.st_uid;
@@ -27,16 +40,20 @@ bool Of(const struct stat &status, const QByteArray &acl, Access &access)
 
 mode_t ModeOf(const Access &access)
 {
-    bool masked = false;
-    for (const AclEntry &entry : access.entries)
-        masked = masked || entry.tag == kMaskEntry;
-    const mode_t group = access.Rights(masked ? kMaskEntry : kOwningGroupEntry);
+    const mode_t group = access.Rights(HasMask(access) ? kMaskEntry : kOwningGroupEntry);
     return (access.Rights(kOwnerEntry) << 6) | (group << 3) | access.Rights(kOthersEntry);
 }
 
 bool Lets(const Access &access, uid_t user, const QList<gid_t> &groups, mode_t wanted)
 {
     const mode_t mask = access.Rights(kMaskEntry);
+    if (mask == 0 && user != access.owner && HasMask(access)) {
+        // A mode without group bits makes the kernel skip the ACL: no named
+        // entry is read, so a named user or group falls to the owning
+        // group's empty bits where a member of it, else to others.
+        const mode_t others = access.Rights(kOthersEntry);
+        return (others & wanted) == wanted && !groups.contains(access.group);
+    }
     bool member = false;
     for (const AclEntry &entry : access.entries) {
         const bool all = (entry.rights & wanted) == wanted;
@@ -94,7 +111,11 @@ Access StandInAcl(const Access &program, uid_t owner, gid_t group)
         backupMask |= named.value();
     }
     backup.entries.append({kMaskEntry, backupMask});
-    backup.entries.append({kOthersEntry, program.Rights(kOthersEntry)});
+    // With an empty mask the kernel reads none of the named entries, and
+    // those they kept out would fall to others.
+    const bool named = !users.isEmpty() || !groups.isEmpty();
+    backup.entries.append(
+        {kOthersEntry, backupMask == 0 && named ? mode_t(0) : program.Rights(kOthersEntry)});
     return backup;
 }
 

@@ -111,6 +111,15 @@ void tst_FileAccess::letsAsTheKernelDoes_data()
         << "u::rw-,g::rw-,m::r--,o::---" << 3001u << QList<gid_t> {1000} << "r";
     QTest::newRow("mode only, group shut out let in as others")
         << "u::rw-,g::---,o::r--" << 3001u << QList<gid_t> {1000} << "";
+    // Without group bits in the mode the kernel reads no named entry.
+    QTest::newRow("empty mask, user named with nothing let in as others")
+        << "u::rw-,u:3001:---,g::---,m::---,o::rw-" << 3001u << QList<gid_t> {3001} << "r,w,rw";
+    QTest::newRow("empty mask, group named with nothing let in as others")
+        << "u::rw-,g::---,g:2000:---,m::---,o::r--" << 3001u << QList<gid_t> {2000} << "r";
+    QTest::newRow("empty mask, a member of the owning group kept out by its empty bits")
+        << "u::rw-,u:3001:---,g::---,m::---,o::r--" << 3001u << QList<gid_t> {1000} << "";
+    QTest::newRow("empty mask, owner by the owner's entry")
+        << "u::r--,g::---,m::---,o::rw-" << 1000u << QList<gid_t> {1000} << "r";
 }
 
 void tst_FileAccess::letsAsTheKernelDoes()
@@ -151,6 +160,9 @@ void tst_FileAccess::standInLetsNoOneFurther_data()
     QTest::newRow("file of the same owner and group changed")
         << "u::rw-,u:4324:---,g::rw-,m::rw-,o::r--" << 1000u << 1000u << true
         << "u::rw-,u:4324:---,g::rw-,m::rw-,o::r--";
+    QTest::newRow("empty mask let those the entries kept out in as others")
+        << "u::rw-,u:4321:---,g::---,g:2000:---,m::---,o::r--" << 1000u << 65534u << true
+        << "u::rw-,u:4321:---,g::---,g:1000:---,g:2000:---,m::---,o::---";
     // Where the file system keeps no ACL.
     QTest::newRow("without ACLs a member's backup its saver's alone")
         << "u::rw-,g::rw-,o::r--" << 65534u << 1000u << false << "u::rw-,g::rw-,o::r--";
