@@ -1,0 +1,210 @@
+#pragma once
+
+// The users and groups of a shared machine, made for a test without touching
+// the machine. Private copies of /etc/passwd and /etc/group, with the test's
+// users and groups added, are bound over the real ones in the suite's own
+// mount namespace, so that every lookup (getpwuid, getgrouplist), the code
+// under test's included, finds them; glibc reads the files again at each
+// lookup. A file system that keeps no ACLs (ramfs) can be mounted there too.
+// The suite runs in a namespace of its own, whose mounts reach no other
+// process: CTest starts it under `unshare -m --propagation private`. The real
+// files are only read, and everything mounted goes when the guard does (and
+// with the namespace, when the suite ends).
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+class UserDatabase
+{
+public:
+    struct Group
+    {
+        QByteArray name;
+        gid_t id;
+    };
+    // A user with their own (primary) group and the groups they belong to
+    // besides it, as ActAs takes them.
+    struct User
+    {
+        QByteArray name;
+        uid_t id;
+        gid_t group;
+        QList<gid_t> groups;
+    };
+
+    // Why this process may not make one ("" when it may): only the super-user
+    // may mount, and only where the mounts reach no other process.
+    static QString Unavailable()
+    {
+        if (geteuid() != 0)
+            return QStringLiteral("only the super-user may make users here");
+        const QByteArray own = NamespaceOf("self");
+        if (own.isEmpty())
+            return QStringLiteral("the mount namespace cannot be read in /proc");
+        const QString run = QStringLiteral(
+            "; run the suite as CTest does, under unshare -m --propagation private");
+        for (const QByteArray &process : {QByteArray::number(getppid()), QByteArray("1")}) {
+            if (NamespaceOf(process) == own)
+                return "the suite shares its mount namespace with process " + process + run;
+        }
+        QFile mounts(QStringLiteral("/proc/self/mountinfo"));
+        if (!mounts.open(QIODevice::ReadOnly))
+            return QStringLiteral("/proc/self/mountinfo cannot be read");
+        for (const QByteArray &line : mounts.readAll().split('\n')) {
+            // The optional fields, between the sixth and " - ", tell a mount
+            // whose mounts below reach other namespaces.
+            const QList<QByteArray> fields = line.left(line.indexOf(" - ")).split(' ');
+            for (qsizetype i = 6; i < fields.size(); ++i) {
+                if (fields[i].startsWith("shared:"))
+                    return "the mount " + QString::fromLocal8Bit(fields.value(4))
+                        + " is shared with other namespaces" + run;
+            }
+        }
+        return QString();
+    }
+
+    // Adds `groups` and `users` (each user's groups among those given) to the
+    // system's user database; problem() says why not, when it could not.
+    UserDatabase(const QList<Group> &groups, const QList<User> &users)
+    {
+        mProblem = Unavailable();
+        if (mProblem.isEmpty())
+            mProblem = Add(groups, users);
+    }
+    ~UserDatabase()
+    {
+        for (qsizetype i = mMounted.size() - 1; i >= 0; --i)
+            umount2(QFile::encodeName(mMounted[i]).constData(), MNT_DETACH);
+    }
+    UserDatabase(const UserDatabase &) = delete;
+    UserDatabase &operator=(const UserDatabase &) = delete;
+
+    bool holds() const { return mProblem.isEmpty(); }
+    const QString &problem() const { return mProblem; }
+
+    // Mounts a ramfs, a file system that keeps no ACLs, on a folder of its
+    // own (0755, its folders' modes the test's to give), put in `folder`;
+    // "" when done, else why not.
+    QString MountRamfs(QString &folder)
+    {
+        if (!holds())
+            return mProblem;
+        folder = mCopies.filePath(QStringLiteral("ramfs%1").arg(mMounted.size()));
+        const QByteArray native = QFile::encodeName(folder);
+        if (mkdir(native.constData(), 0755) != 0)
+            return folder + QStringLiteral(" cannot be made: ") + Reason();
+        if (mount("none", native.constData(), "ramfs", MS_NOSUID | MS_NODEV, "mode=0755") != 0)
+            return "ramfs cannot be mounted on " + folder + ": " + Reason();
+        mMounted.append(folder);
+        return QString();
+    }
+
+private:
+    static QByteArray NamespaceOf(const QByteArray &process)
+    {
+        char link[64] = {};
+        const ssize_t size
+            = readlink(("/proc/" + process + "/ns/mnt").constData(), link, sizeof(link) - 1);
+        return size > 0 ? QByteArray(link, size) : QByteArray();
+    }
+
+    static QString Reason() { return QString::fromLocal8Bit(strerror(errno)); }
+
+    QString Add(const QList<Group> &groups, const QList<User> &users)
+    {
+        if (!mCopies.isValid() || chmod(QFile::encodeName(mCopies.path()).constData(), 0755) != 0)
+            return QStringLiteral("no folder for the copies of the user database");
+        QByteArray groupLines;
+        for (const Group &group : groups) {
+            QByteArrayList members;
+            for (const User &user : users) {
+                if (user.groups.contains(group.id))
+                    members.append(user.name);
+            }
+            if (getgrgid(group.id) || getgrnam(group.name.constData()))
+                return QStringLiteral("the group %1 (%2) is taken on this machine")
+                    .arg(QString::fromLocal8Bit(group.name))
+                    .arg(group.id);
+            groupLines += group.name + ":x:" + QByteArray::number(group.id) + ':'
+                + members.join(',') + '\n';
+        }
+        QByteArray userLines;
+        for (const User &user : users) {
+            if (getpwuid(user.id) || getpwnam(user.name.constData()))
+                return QStringLiteral("the user %1 (%2) is taken on this machine")
+                    .arg(QString::fromLocal8Bit(user.name))
+                    .arg(user.id);
+            for (const gid_t group : QList<gid_t> {user.group} + user.groups) {
+                if (!std::any_of(groups.begin(), groups.end(),
+                        [group](const Group &given) { return given.id == group; }))
+                    return QStringLiteral("the group %1 of %2 is not among the test's")
+                        .arg(group)
+                        .arg(QString::fromLocal8Bit(user.name));
+            }
+            userLines += user.name + ":x:" + QByteArray::number(user.id) + ':'
+                + QByteArray::number(user.group) + "::/nonexistent:/usr/sbin/nologin\n";
+        }
+        for (const auto &[real, added] : {std::pair {QStringLiteral("/etc/group"), groupLines},
+                 std::pair {QStringLiteral("/etc/passwd"), userLines}}) {
+            const QString problem = BindCopy(real, added);
+            if (!problem.isEmpty())
+                return problem;
+        }
+        // What the code under test will be told.
+        for (const User &user : users) {
+            const struct passwd *found = getpwuid(user.id);
+            int count = 64;
+            QList<gid_t> listed(count);
+            if (!found || found->pw_gid != user.group
+                || getgrouplist(user.name.constData(), user.group, listed.data(), &count) < 0
+                || count != 1 + user.groups.size())
+                return QStringLiteral("the system's user database does not show the user %1 "
+                                      "as it was written (is a cache in front of the files?)")
+                    .arg(QString::fromLocal8Bit(user.name));
+        }
+        return QString();
+    }
+
+    // Binds a copy of `real` with `added` at its end over it.
+    QString BindCopy(const QString &real, const QByteArray &added)
+    {
+        QFile original(real);
+        if (!original.open(QIODevice::ReadOnly))
+            return real + QStringLiteral(" cannot be read");
+        QByteArray lines = original.readAll();
+        if (!lines.isEmpty() && !lines.endsWith('\n'))
+            lines += '\n';
+        const QString copy = mCopies.filePath(QFileInfo(real).fileName());
+        QFile made(copy);
+        if (!made.open(QIODevice::WriteOnly)
+            || made.write(lines + added) != lines.size() + added.size() || !made.flush()
+            || chmod(QFile::encodeName(copy).constData(), 0644) != 0)
+            return copy + QStringLiteral(" cannot be written");
+        made.close();
+        if (mount(QFile::encodeName(copy).constData(), QFile::encodeName(real).constData(), nullptr,
+                MS_BIND, nullptr)
+            != 0)
+            return "a copy cannot be bound over " + real + ": " + Reason();
+        mMounted.append(real);
+        return QString();
+    }
+
+    QTemporaryDir mCopies;
+    QStringList mMounted; // in the order mounted
+    QString mProblem;
+};
