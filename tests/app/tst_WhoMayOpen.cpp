@@ -1,0 +1,599 @@
+#include "common/FileStamp.h"
+#include "do4/model/Do4Document.h"
+
+#include "FullCard.h"
+#include "SharedFile.h"
+#include "UserDatabase.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Who may open what the DO4 editor's save makes, as the kernel answers each
+// user of a shared machine: the backup, and the file made anew for a program
+// moved away, let no one do more than the program did; the program's owner
+// may read the backup; and in a folder with the sticky bit each user who may
+// write the program may save it after every other, or is refused for a reason
+// that holds, with nothing changed. The users and groups are real ones, of
+// the suite's own user database, so the save may look them up as it would
+// any user's.
+class tst_WhoMayOpen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void backupLetsNoOneFurther_data();
+    void backupLetsNoOneFurther();
+    void fileMadeAnewLetsNoOneFurther_data();
+    void fileMadeAnewLetsNoOneFurther();
+    void eachSavesAfterAnother_data();
+    void eachSavesAfterAnother();
+
+private:
+    std::unique_ptr<UserDatabase> mDatabase;
+    QString mRamfs;
+};
+
+namespace {
+
+using User = UserDatabase::User;
+
+constexpr gid_t kTeam = 5100; // the program's group
+constexpr gid_t kNarrow = 5101; // named by ACLs with less than "others" get
+constexpr gid_t kWriters = 5102; // named by ACLs with more than the team gets
+
+// Each with a group of their own, as a user is given on most systems.
+const QList<User> &Users()
+{
+    static const QList<User> users {
+        {"owner", 5000, 5000, {kTeam}}, // owns the program
+        {"member", 5001, 5001, {kTeam}}, // of the program's group
+        {"named", 5002, 5002, {}}, // named by an ACL entry of their own
+        {"denied", 5003, 5003, {kTeam}}, // of the group, named by an entry with less
+        {"outsider", 5004, 5004, {}}, // in no group an ACL names: one of "others"
+        {"writer", 5005, 5005, {kWriters}}, // through a named group of writers
+        {"narrowed", 5006, 5006, {kNarrow}}, // in a named group with less than "others"
+    };
+    return users;
+}
+
+// One the test does not make, whom no name leads to; weighed as a member of
+// every combination of the groups a row's files may name.
+constexpr uid_t kStranger = 5999;
+constexpr gid_t kStrangersGroup = 5998;
+
+const QList<UserDatabase::Group> &Groups()
+{
+    static const QList<UserDatabase::Group> groups = [] {
+        QList<UserDatabase::Group> made {
+            {"team", kTeam}, {"narrow", kNarrow}, {"writers", kWriters}};
+        for (const User &user : Users())
+            made.append({user.name, user.group});
+        return made;
+    }();
+    return groups;
+}
+
+const User &UserNamed(const QByteArray &name)
+{
+    for (const User &user : Users()) {
+        if (user.name == name)
+            return user;
+    }
+    qFatal("no user %s", name.constData());
+}
+
+// A group as a person's label names it: a user's own group by its user.
+QString GroupLabel(gid_t id)
+{
+    for (const User &user : Users()) {
+        if (user.group == id)
+            return QString::fromLatin1(user.name) + QStringLiteral("'s group");
+    }
+    for (const UserDatabase::Group &group : Groups()) {
+        if (group.id == id)
+            return QString::fromLatin1(group.name);
+    }
+    return QString::number(id);
+}
+
+// The program's access: a mode alone, or an ACL (for `setfacl --set`), and
+// the users who may write it, so save it.
+struct Access
+{
+    const char *name;
+    mode_t mode;
+    const char *acl;
+    QList<QByteArray> writers;
+};
+
+const QList<Access> &Accesses()
+{
+    static const QList<Access> accesses {
+        {"0664", 0664, nullptr, {"owner", "member"}},
+        {"0666", 0666, nullptr, {"owner", "member", "outsider"}},
+        {"0606, the group kept out", 0606, nullptr, {"owner", "outsider"}},
+        {"a user and a group named with nothing", 0,
+            "u::rw-,u:denied:---,g::rw-,g:narrow:---,m::rw-,o::r--", {"owner", "member"}},
+        {"a user named with more than the group", 0, "u::rw-,u:named:rw-,g::r--,m::rw-,o::---",
+            {"owner", "named"}},
+        {"a group named with less than others", 0, "u::rw-,g::rw-,g:narrow:---,m::rw-,o::rw-",
+            {"owner", "member", "outsider"}},
+        {"a group of writers named", 0, "u::rw-,g::rw-,g:writers:rw-,g:narrow:---,m::rw-,o::---",
+            {"owner", "member", "writer"}},
+        {"a mask narrower than the named entries", 0,
+            "u::rw-,u:named:rw-,g::r--,g:writers:rw-,m::r--,o::rw-", {"owner", "outsider"}},
+    };
+    return accesses;
+}
+
+enum class Folder { Plain, Handing, Sticky, Ramfs };
+constexpr Folder kFolders[] = {Folder::Plain, Folder::Handing, Folder::Sticky, Folder::Ramfs};
+
+const char *FolderName(Folder folder)
+{
+    switch (folder) {
+    case Folder::Plain:
+        return "a plain folder";
+    case Folder::Handing:
+        return "a setgid folder with a default ACL";
+    case Folder::Sticky:
+        return "a sticky folder";
+    case Folder::Ramfs:
+        return "a sticky folder on ramfs";
+    }
+    return "";
+}
+
+// Only a mode can be kept where the file system keeps no ACLs.
+bool Fits(const Access &access, Folder folder)
+{
+    return folder != Folder::Ramfs || !access.acl;
+}
+
+QByteArray Contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QByteArray Fixture(const char *name)
+{
+    QFile file(QStringLiteral(RORU_DO4_FIXTURES "/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", name);
+    return file.readAll();
+}
+
+// The owner's program with the row's access, in the row's folder ("shared"),
+// beside a folder it can be moved away to ("away").
+struct Shared
+{
+    QTemporaryDir row;
+    QString folder;
+    QString program;
+    QString backup;
+    QString problem; // why the row cannot run; "" when it can
+
+    Shared(const QString &under, const Access &access, Folder kind)
+        : row(under + QStringLiteral("/XXXXXX"))
+        , folder(row.filePath(QStringLiteral("shared")))
+        , program(folder + QStringLiteral("/prog.DO4"))
+        , backup(Do4Document::BackupPath(program))
+    {
+        problem = Make(access, kind);
+    }
+
+    QString Make(const Access &access, Folder kind)
+    {
+        const QByteArray native = QFile::encodeName(folder);
+        if (!row.isValid() || chmod(QFile::encodeName(row.path()).constData(), 0755) != 0
+            || !QDir(row.path()).mkdir(QStringLiteral("away")) || mkdir(native.constData(), 0) != 0)
+            return QStringLiteral("the folders could not be made");
+        const mode_t mode = kind == Folder::Plain ? 0777 : kind == Folder::Handing ? 02777 : 01777;
+        if (chown(native.constData(), 0, kind == Folder::Handing ? kTeam : 0) != 0
+            || chmod(native.constData(), mode) != 0)
+            return QStringLiteral("the folder could not be given its mode");
+        // New files here would let in users the program keeps out.
+        if (kind == Folder::Handing) {
+            const FileProtection::Run set = FileProtection::Tool(QStringLiteral("setfacl"),
+                {QStringLiteral("-d"), QStringLiteral("--set"),
+                    QStringLiteral("u::rwx,u:denied:rwx,g::rwx,g:narrow:rwx,m::rwx,o::rwx"),
+                    folder});
+            if (!set.problem.isEmpty())
+                return "the folder's default ACL could not be set: " + set.problem;
+        }
+        QFile made(program);
+        const QByteArray file = QFile::encodeName(program);
+        if (!made.open(QIODevice::WriteOnly) || made.write(Fixture("base.DO4")) <= 0
+            || !made.flush() || chown(file.constData(), 5000, kTeam) != 0
+            || chmod(file.constData(), access.acl ? 0600 : access.mode) != 0)
+            return QStringLiteral("the program could not be made");
+        // What a folder's default ACL gave it goes, as it would for a program
+        // copied in with its protection.
+        const FileProtection::Run set = FileProtection::Tool(QStringLiteral("setfacl"),
+            {QStringLiteral("--set"),
+                access.acl ? QString::fromLatin1(access.acl)
+                           : QStringLiteral("u::%1,g::%2,o::%3")
+                                 .arg(Rights(access.mode >> 6), Rights(access.mode >> 3),
+                                     Rights(access.mode)),
+                program});
+        if (!set.problem.isEmpty() && !(set.unsupported && !access.acl))
+            return "the program's ACL could not be set: " + set.problem;
+        return QString();
+    }
+
+    static QString Rights(mode_t bits)
+    {
+        return QString(QLatin1Char(bits & 04 ? 'r' : '-')) + QLatin1Char(bits & 02 ? 'w' : '-')
+            + QLatin1Char(bits & 01 ? 'x' : '-');
+    }
+};
+
+// Someone the kernel is asked about: a user, with their own group first.
+struct Person
+{
+    QString label;
+    uid_t id;
+    QList<gid_t> groups;
+};
+
+// Every user the test makes, and the stranger as a member of every
+// combination of `groups`.
+QList<Person> People(const QList<gid_t> &groups)
+{
+    QList<Person> people;
+    for (const User &user : Users())
+        people.append(
+            {QString::fromLatin1(user.name), user.id, QList<gid_t> {user.group} + user.groups});
+    for (quint32 chosen = 0; chosen < (1U << groups.size()); ++chosen) {
+        QList<gid_t> member;
+        QStringList names;
+        for (qsizetype i = 0; i < groups.size(); ++i) {
+            if (chosen & (1U << i)) {
+                member.append(groups[i]);
+                names.append(GroupLabel(groups[i]));
+            }
+        }
+        people.append({names.isEmpty() ? QStringLiteral("a stranger in no group named")
+                                       : "a stranger in " + names.join(QLatin1Char('+')),
+            kStranger, member.isEmpty() ? QList<gid_t> {kStrangersGroup} : member});
+    }
+    return people;
+}
+
+// The groups whose members a row's files may treat apart: those the ACLs
+// name, and the own group of each saver, which a file they make may get.
+QList<gid_t> GroupsWeighed(const QList<const User *> &savers)
+{
+    QList<gid_t> groups {kTeam, kNarrow, kWriters};
+    for (const User *saver : savers) {
+        if (!groups.contains(saver->group))
+            groups.append(saver->group);
+    }
+    return groups;
+}
+
+// What each person may open `path` for, as the kernel answers them: "rw",
+// "r-", "-w" or "--".
+QMap<QString, QString> Openings(const QString &path, const QList<Person> &people)
+{
+    QMap<QString, QString> openings;
+    for (const Person &person : people)
+        openings.insert(person.label, SharedFile::MayOpen(path, person.id, person.groups));
+    return openings;
+}
+
+// Who may open `what` for more than they could open the program for.
+QStringList Beyond(const QString &what, const QMap<QString, QString> &now,
+    const QMap<QString, QString> &program, const QString &spared = QString())
+{
+    QStringList beyond;
+    // The users the test makes first, then the stranger.
+    QStringList labels = now.keys();
+    std::stable_partition(labels.begin(), labels.end(),
+        [](const QString &label) { return !label.startsWith(QLatin1String("a stranger")); });
+    for (const QString &label : std::as_const(labels)) {
+        const QString may = now.value(label);
+        const QString had = program.value(label);
+        if (label == spared)
+            continue;
+        if (may.size() != 2 || had.size() != 2)
+            beyond.append(
+                QStringLiteral("the kernel could not be asked for %1: %2 %3").arg(label, may, had));
+        else if ((may[0] == 'r' && had[0] != 'r') || (may[1] == 'w' && had[1] != 'w'))
+            beyond.append(QStringLiteral("%1 may open %2 %3, the program only %4")
+                              .arg(label, what, may, had));
+    }
+    return beyond;
+}
+
+// The backup's owner aside, who may always open it.
+QString OwnerOf(const QString &path)
+{
+    const uid_t owner = SharedFile::Status(path).st_uid;
+    for (const User &user : Users()) {
+        if (user.id == owner)
+            return QString::fromLatin1(user.name);
+    }
+    return QString::number(owner);
+}
+
+QStringList OwnerMayNotRead(const QString &backup)
+{
+    const User &owner = UserNamed("owner");
+    const QString may
+        = SharedFile::MayOpen(backup, owner.id, QList<gid_t> {owner.group} + owner.groups);
+    return may[0] == 'r'
+        ? QStringList()
+        : QStringList {"the program's owner may not read the backup (" + may + ")"};
+}
+
+// The program as a DO4 editor's window opened it, as `user`, and the stamp
+// the window keeps of the file it read.
+struct Editor
+{
+    Do4Document doc;
+    FileStamp stamp;
+    QString problem;
+
+    Editor(const User &user, const QString &path)
+    {
+        const ActAs as(user.id, user.group, user.groups);
+        if (!as.holds()) {
+            problem = QStringLiteral("could not act as %1").arg(QString::fromLatin1(user.name));
+            return;
+        }
+        const Do4ReadResult read = Do4Document::ReadFile(path);
+        problem = read.error;
+        doc.ShowData(path, read.bytes);
+        stamp = FileStamp::Take(path, read.bytes);
+    }
+
+    // Saves the program, now holding the blocks of the fixture `blocks`, as
+    // the window does; "" when saved, else the message.
+    QString Save(const User &user, const QString &path, const char *blocks)
+    {
+        if (!problem.isEmpty())
+            return problem;
+        const ActAs as(user.id, user.group, user.groups);
+        if (!as.holds())
+            return QStringLiteral("could not act as %1").arg(QString::fromLatin1(user.name));
+        doc.ExtractDO4Data(Fixture(blocks));
+        const Do4SaveResult saved = doc.SaveData(path, stamp.NewFileLimit(path));
+        return saved.ok() ? QString() : saved.message;
+    }
+};
+
+QString SaveAs(const User &user, const QString &path, const char *blocks)
+{
+    Editor editor(user, path);
+    return editor.Save(user, path, blocks);
+}
+
+// Everything a refused save must leave as it was.
+QString Snapshot(const QString &path)
+{
+    const struct stat status = SharedFile::Status(path);
+    return QStringLiteral("inode %1, %2:%3, mode %4, modified %5.%6, ACL %7, content %8")
+        .arg(status.st_ino)
+        .arg(status.st_uid)
+        .arg(status.st_gid)
+        .arg(status.st_mode & 07777, 0, 8)
+        .arg(status.st_mtim.tv_sec)
+        .arg(status.st_mtim.tv_nsec)
+        .arg(FileProtection::Acl(path).simplified(),
+            QString::fromLatin1(
+                QCryptographicHash::hash(Contents(path), QCryptographicHash::Sha256).toHex()));
+}
+
+} // namespace
+
+void tst_WhoMayOpen::initTestCase()
+{
+    const QString unavailable = UserDatabase::Unavailable();
+    if (!unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
+    mDatabase = std::make_unique<UserDatabase>(Groups(), Users());
+    QVERIFY2(mDatabase->holds(), qPrintable(mDatabase->problem()));
+    const QString ramfs = mDatabase->MountRamfs(mRamfs);
+    QVERIFY2(ramfs.isEmpty(), qPrintable(ramfs));
+}
+
+// The folder a row's files are made under: one on ramfs, else one whose
+// file system keeps ACLs.
+static QString Under(Folder folder, const QString &ramfs)
+{
+    return folder == Folder::Ramfs ? ramfs : QDir::tempPath();
+}
+
+static void AddSaverRows()
+{
+    QTest::addColumn<int>("access");
+    QTest::addColumn<QByteArray>("saver");
+    QTest::addColumn<int>("folder");
+    for (const Folder folder : kFolders) {
+        for (qsizetype access = 0; access < Accesses().size(); ++access) {
+            if (!Fits(Accesses()[access], folder))
+                continue;
+            for (const QByteArray &saver : Accesses()[access].writers)
+                QTest::addRow("%s, saved by %s, in %s", Accesses()[access].name, saver.constData(),
+                    FolderName(folder))
+                    << int(access) << saver << int(folder);
+        }
+    }
+}
+
+void tst_WhoMayOpen::backupLetsNoOneFurther_data()
+{
+    AddSaverRows();
+}
+
+void tst_WhoMayOpen::backupLetsNoOneFurther()
+{
+    QFETCH(int, access);
+    QFETCH(QByteArray, saver);
+    QFETCH(int, folder);
+    const Folder kind = Folder(folder);
+    const Shared shared(Under(kind, mRamfs), Accesses()[access], kind);
+    QVERIFY2(shared.problem.isEmpty(), qPrintable(shared.problem));
+    const User &by = UserNamed(saver);
+    const QList<Person> people = People(GroupsWeighed({&by}));
+    const QMap<QString, QString> program = Openings(shared.program, people);
+    QCOMPARE(program.value(QString::fromLatin1(saver)), QStringLiteral("rw"));
+    QCOMPARE(SaveAs(by, shared.program, "every_type.DO4"), QString());
+    QCOMPARE(Contents(shared.backup), Fixture("base.DO4"));
+    QStringList wrong = OwnerMayNotRead(shared.backup);
+    wrong += Beyond("the backup", Openings(shared.backup, people), program);
+    wrong += Beyond("the program", Openings(shared.program, people), program);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    QCOMPARE(FullCard::Entries(shared.folder), (QStringList {"prog.DO4", "progx.DO4"}));
+}
+
+void tst_WhoMayOpen::fileMadeAnewLetsNoOneFurther_data()
+{
+    AddSaverRows();
+}
+
+void tst_WhoMayOpen::fileMadeAnewLetsNoOneFurther()
+{
+    QFETCH(int, access);
+    QFETCH(QByteArray, saver);
+    QFETCH(int, folder);
+    const Folder kind = Folder(folder);
+    const Shared shared(Under(kind, mRamfs), Accesses()[access], kind);
+    QVERIFY2(shared.problem.isEmpty(), qPrintable(shared.problem));
+    const User &by = UserNamed(saver);
+    const QList<Person> people = People(GroupsWeighed({&by}));
+    const QMap<QString, QString> program = Openings(shared.program, people);
+    QCOMPARE(program.value(QString::fromLatin1(saver)), QStringLiteral("rw"));
+    Editor editor(by, shared.program);
+    QCOMPARE(editor.problem, QString());
+    // Moved away after the window read it; its save is told so, and answered Save.
+    QVERIFY(QFile::rename(shared.program, shared.row.filePath(QStringLiteral("away/prog.DO4"))));
+    QVERIFY(editor.stamp.ChangedOnDisk(shared.program));
+    QCOMPARE(editor.Save(by, shared.program, "every_type.DO4"), QString());
+    QVERIFY(Contents(shared.program) != Fixture("base.DO4"));
+    QCOMPARE(SharedFile::Status(shared.program).st_uid, by.id);
+    const QStringList wrong
+        = Beyond("the file made anew", Openings(shared.program, people), program);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    QCOMPARE(FullCard::Entries(shared.folder), QStringList {"prog.DO4"});
+}
+
+void tst_WhoMayOpen::eachSavesAfterAnother_data()
+{
+    QTest::addColumn<int>("access");
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<int>("folder");
+    for (const Folder folder : {Folder::Sticky, Folder::Ramfs}) {
+        for (qsizetype access = 0; access < Accesses().size(); ++access) {
+            if (!Fits(Accesses()[access], folder))
+                continue;
+            for (const QByteArray &first : Accesses()[access].writers) {
+                for (const QByteArray &second : Accesses()[access].writers) {
+                    if (second != first)
+                        QTest::addRow("%s, %s after %s, in %s", Accesses()[access].name,
+                            second.constData(), first.constData(), FolderName(folder))
+                            << int(access) << first << second << int(folder);
+                }
+            }
+        }
+    }
+}
+
+// Why the reason a refused save gives does not hold, as the kernel answers;
+// "" when it holds. The backup is `first`'s, and `second` saved.
+static QString ReasonFails(
+    const QString &message, const Shared &shared, const User &second, const QList<Person> &people)
+{
+    static const QRegularExpression refused(QStringLiteral(
+        "^(.*) was not saved, as its backup (.*) could not be made\\. Cannot write \\2: it "
+        "belongs to the user (\\w+), and this folder lets only a file's owner replace it; it "
+        "cannot be written in its place either, as (.*)\\. Save As under another name works\\.$"));
+    const QRegularExpressionMatch match = refused.match(message);
+    if (!match.hasMatch() || match.captured(1) != shared.program
+        || match.captured(2) != shared.backup)
+        return "it is no refusal this save may give: " + message;
+    const QString owner = OwnerOf(shared.backup);
+    if (match.captured(3) != owner)
+        return "it names the backup's owner " + match.captured(3) + ", not " + owner;
+    const QString why = match.captured(4);
+    static const QRegularExpression mayNotWrite(QStringLiteral("^you may not write it \\(.*\\)$"));
+    static const QRegularExpression mayNotRead(QStringLiteral(
+        "^the program no longer lets the user (\\w+) read it, while the backup would$"));
+    if (mayNotWrite.match(why).hasMatch()) {
+        const QString may = SharedFile::MayOpen(
+            shared.backup, second.id, QList<gid_t> {second.group} + second.groups);
+        return may == "rw" ? "the saver may open the backup " + may : QString();
+    }
+    if (const QRegularExpressionMatch read = mayNotRead.match(why); read.hasMatch()) {
+        const User &named = UserNamed(read.captured(1).toLatin1());
+        const QString may = SharedFile::MayOpen(
+            shared.program, named.id, QList<gid_t> {named.group} + named.groups);
+        return may[0] == 'r' ? QString::fromLatin1(named.name) + " may open the program " + may
+                             : QString();
+    }
+    if (why == "it would let in users whom the program now keeps out")
+        return Beyond("the backup", Openings(shared.backup, people),
+                   Openings(shared.program, people), owner)
+                   .isEmpty()
+            ? QStringLiteral("the backup lets no one in further than the program")
+            : QString();
+    return "it is no refusal this save may give: " + why;
+}
+
+void tst_WhoMayOpen::eachSavesAfterAnother()
+{
+    QFETCH(int, access);
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(int, folder);
+    const Folder kind = Folder(folder);
+    const Shared shared(Under(kind, mRamfs), Accesses()[access], kind);
+    QVERIFY2(shared.problem.isEmpty(), qPrintable(shared.problem));
+    const User &before = UserNamed(first);
+    const User &after = UserNamed(second);
+    const QList<Person> people = People(GroupsWeighed({&before, &after}));
+    const QMap<QString, QString> program = Openings(shared.program, people);
+    QCOMPARE(SaveAs(before, shared.program, "every_type.DO4"), QString());
+    QCOMPARE(SharedFile::Status(shared.backup).st_uid, before.id);
+    // What is wrong with the first backup, and then with the second save.
+    QStringList wrong = OwnerMayNotRead(shared.backup);
+    wrong += Beyond("the first backup", Openings(shared.backup, people), program);
+    const QByteArray held = Contents(shared.program);
+    const QString programBefore = Snapshot(shared.program);
+    const QString backupBefore = Snapshot(shared.backup);
+    const QString message = SaveAs(after, shared.program, "signed_values.DO4");
+    if (message.isEmpty()) {
+        if (Contents(shared.backup) != held || Contents(shared.program) == held)
+            wrong.append(QStringLiteral("the backup does not hold what the program held"));
+        wrong += OwnerMayNotRead(shared.backup);
+        wrong += Beyond("the backup", Openings(shared.backup, people), program);
+    } else {
+        const QString fails = ReasonFails(message, shared, after, people);
+        if (!fails.isEmpty())
+            wrong.append("refused, though " + fails + ": " + message);
+        if (Snapshot(shared.program) != programBefore)
+            wrong.append("a refused save changed the program: " + Snapshot(shared.program));
+        if (Snapshot(shared.backup) != backupBefore)
+            wrong.append("a refused save changed the backup: " + Snapshot(shared.backup));
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    QCOMPARE(FullCard::Entries(shared.folder), (QStringList {"prog.DO4", "progx.DO4"}));
+}
+
+QTEST_GUILESS_MAIN(tst_WhoMayOpen)
+#include "tst_WhoMayOpen.moc"
