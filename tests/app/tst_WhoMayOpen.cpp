@@ -14,9 +14,11 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 // Who may open what the DO4 editor's save makes, as the kernel answers each
@@ -130,6 +132,8 @@ const QList<Access> &Accesses()
             {"owner", "named"}},
         {"a group named with less than others", 0, "u::rw-,g::rw-,g:narrow:---,m::rw-,o::rw-",
             {"owner", "member", "outsider"}},
+        {"a group named with more than the group", 0, "u::rw-,g::r--,g:writers:rw-,m::rw-,o::---",
+            {"owner", "writer"}},
         {"a group of writers named", 0, "u::rw-,g::rw-,g:writers:rw-,g:narrow:---,m::rw-,o::---",
             {"owner", "member", "writer"}},
         {"a mask narrower than the named entries", 0,
@@ -138,28 +142,27 @@ const QList<Access> &Accesses()
     return accesses;
 }
 
-enum class Folder { Plain, Handing, Sticky, Ramfs };
-constexpr Folder kFolders[] = {Folder::Plain, Folder::Handing, Folder::Sticky, Folder::Ramfs};
-
-const char *FolderName(Folder folder)
+// Where the program is shared; a setgid one hands its group and a default
+// ACL down to new files, one that would let in users the program keeps out.
+struct Folder
 {
-    switch (folder) {
-    case Folder::Plain:
-        return "a plain folder";
-    case Folder::Handing:
-        return "a setgid folder with a default ACL";
-    case Folder::Sticky:
-        return "a sticky folder";
-    case Folder::Ramfs:
-        return "a sticky folder on ramfs";
-    }
-    return "";
-}
+    const char *name;
+    mode_t mode;
+    bool ramfs; // a file system that keeps no ACLs
+};
+
+constexpr Folder kFolders[] = {
+    {"a plain folder", 0777, false},
+    {"a setgid folder with a default ACL", 02777, false},
+    {"a sticky folder", 01777, false},
+    {"a plain folder on ramfs", 0777, true},
+    {"a sticky folder on ramfs", 01777, true},
+};
 
 // Only a mode can be kept where the file system keeps no ACLs.
-bool Fits(const Access &access, Folder folder)
+bool Fits(const Access &access, const Folder &folder)
 {
-    return folder != Folder::Ramfs || !access.acl;
+    return !folder.ramfs || !access.acl;
 }
 
 QByteArray Contents(const QString &path)
@@ -186,7 +189,7 @@ struct Shared
     QString backup;
     QString problem; // why the row cannot run; "" when it can
 
-    Shared(const QString &under, const Access &access, Folder kind)
+    Shared(const QString &under, const Access &access, const Folder &kind)
         : row(under + QStringLiteral("/XXXXXX"))
         , folder(row.filePath(QStringLiteral("shared")))
         , program(folder + QStringLiteral("/prog.DO4"))
@@ -195,18 +198,17 @@ struct Shared
         problem = Make(access, kind);
     }
 
-    QString Make(const Access &access, Folder kind)
+    QString Make(const Access &access, const Folder &kind)
     {
         const QByteArray native = QFile::encodeName(folder);
         if (!row.isValid() || chmod(QFile::encodeName(row.path()).constData(), 0755) != 0
             || !QDir(row.path()).mkdir(QStringLiteral("away")) || mkdir(native.constData(), 0) != 0)
             return QStringLiteral("the folders could not be made");
-        const mode_t mode = kind == Folder::Plain ? 0777 : kind == Folder::Handing ? 02777 : 01777;
-        if (chown(native.constData(), 0, kind == Folder::Handing ? kTeam : 0) != 0
-            || chmod(native.constData(), mode) != 0)
+        const bool handsDown = kind.mode & S_ISGID;
+        if (chown(native.constData(), 0, handsDown ? kTeam : 0) != 0
+            || chmod(native.constData(), kind.mode) != 0)
             return QStringLiteral("the folder could not be given its mode");
-        // New files here would let in users the program keeps out.
-        if (kind == Folder::Handing) {
+        if (handsDown) {
             const FileProtection::Run set = FileProtection::Tool(QStringLiteral("setfacl"),
                 {QStringLiteral("-d"), QStringLiteral("--set"),
                     QStringLiteral("u::rwx,u:denied:rwx,g::rwx,g:narrow:rwx,m::rwx,o::rwx"),
@@ -217,27 +219,21 @@ struct Shared
         QFile made(program);
         const QByteArray file = QFile::encodeName(program);
         if (!made.open(QIODevice::WriteOnly) || made.write(Fixture("base.DO4")) <= 0
-            || !made.flush() || chown(file.constData(), 5000, kTeam) != 0
-            || chmod(file.constData(), access.acl ? 0600 : access.mode) != 0)
+            || !made.flush() || chown(file.constData(), 5000, kTeam) != 0)
             return QStringLiteral("the program could not be made");
-        // What a folder's default ACL gave it goes, as it would for a program
-        // copied in with its protection.
-        const FileProtection::Run set = FileProtection::Tool(QStringLiteral("setfacl"),
-            {QStringLiteral("--set"),
-                access.acl ? QString::fromLatin1(access.acl)
-                           : QStringLiteral("u::%1,g::%2,o::%3")
-                                 .arg(Rights(access.mode >> 6), Rights(access.mode >> 3),
-                                     Rights(access.mode)),
-                program});
-        if (!set.problem.isEmpty() && !(set.unsupported && !access.acl))
-            return "the program's ACL could not be set: " + set.problem;
+        if (access.acl) {
+            const FileProtection::Run set = FileProtection::Tool(QStringLiteral("setfacl"),
+                {QStringLiteral("--set"), QString::fromLatin1(access.acl), program});
+            return set.problem.isEmpty() ? QString()
+                                         : "the program's ACL could not be set: " + set.problem;
+        }
+        // What the folder's default ACL gave it goes, as it would for a
+        // program copied in with its mode.
+        if ((removexattr(file.constData(), "system.posix_acl_access") != 0 && errno != ENODATA
+                && errno != ENOTSUP)
+            || chmod(file.constData(), access.mode) != 0)
+            return QStringLiteral("the program could not be given its mode");
         return QString();
-    }
-
-    static QString Rights(mode_t bits)
-    {
-        return QString(QLatin1Char(bits & 04 ? 'r' : '-')) + QLatin1Char(bits & 02 ? 'w' : '-')
-            + QLatin1Char(bits & 01 ? 'x' : '-');
     }
 };
 
@@ -393,7 +389,8 @@ QString Snapshot(const QString &path)
         .arg(status.st_mode & 07777, 0, 8)
         .arg(status.st_mtim.tv_sec)
         .arg(status.st_mtim.tv_nsec)
-        .arg(FileProtection::Acl(path).simplified(),
+        .arg(
+            QString::fromLatin1(FileProtection::Attribute(path, "system.posix_acl_access").toHex()),
             QString::fromLatin1(
                 QCryptographicHash::hash(Contents(path), QCryptographicHash::Sha256).toHex()));
 }
@@ -413,9 +410,9 @@ void tst_WhoMayOpen::initTestCase()
 
 // The folder a row's files are made under: one on ramfs, else one whose
 // file system keeps ACLs.
-static QString Under(Folder folder, const QString &ramfs)
+static QString Under(const Folder &folder, const QString &ramfs)
 {
-    return folder == Folder::Ramfs ? ramfs : QDir::tempPath();
+    return folder.ramfs ? ramfs : QDir::tempPath();
 }
 
 static void AddSaverRows()
@@ -423,14 +420,14 @@ static void AddSaverRows()
     QTest::addColumn<int>("access");
     QTest::addColumn<QByteArray>("saver");
     QTest::addColumn<int>("folder");
-    for (const Folder folder : kFolders) {
-        for (qsizetype access = 0; access < Accesses().size(); ++access) {
-            if (!Fits(Accesses()[access], folder))
+    for (int folder = 0; folder < int(std::size(kFolders)); ++folder) {
+        for (int access = 0; access < Accesses().size(); ++access) {
+            if (!Fits(Accesses()[access], kFolders[folder]))
                 continue;
             for (const QByteArray &saver : Accesses()[access].writers)
                 QTest::addRow("%s, saved by %s, in %s", Accesses()[access].name, saver.constData(),
-                    FolderName(folder))
-                    << int(access) << saver << int(folder);
+                    kFolders[folder].name)
+                    << access << saver << folder;
         }
     }
 }
@@ -445,8 +442,7 @@ void tst_WhoMayOpen::backupLetsNoOneFurther()
     QFETCH(int, access);
     QFETCH(QByteArray, saver);
     QFETCH(int, folder);
-    const Folder kind = Folder(folder);
-    const Shared shared(Under(kind, mRamfs), Accesses()[access], kind);
+    const Shared shared(Under(kFolders[folder], mRamfs), Accesses()[access], kFolders[folder]);
     QVERIFY2(shared.problem.isEmpty(), qPrintable(shared.problem));
     const User &by = UserNamed(saver);
     const QList<Person> people = People(GroupsWeighed({&by}));
@@ -471,8 +467,7 @@ void tst_WhoMayOpen::fileMadeAnewLetsNoOneFurther()
     QFETCH(int, access);
     QFETCH(QByteArray, saver);
     QFETCH(int, folder);
-    const Folder kind = Folder(folder);
-    const Shared shared(Under(kind, mRamfs), Accesses()[access], kind);
+    const Shared shared(Under(kFolders[folder], mRamfs), Accesses()[access], kFolders[folder]);
     QVERIFY2(shared.problem.isEmpty(), qPrintable(shared.problem));
     const User &by = UserNamed(saver);
     const QList<Person> people = People(GroupsWeighed({&by}));
@@ -498,16 +493,16 @@ void tst_WhoMayOpen::eachSavesAfterAnother_data()
     QTest::addColumn<QByteArray>("first");
     QTest::addColumn<QByteArray>("second");
     QTest::addColumn<int>("folder");
-    for (const Folder folder : {Folder::Sticky, Folder::Ramfs}) {
-        for (qsizetype access = 0; access < Accesses().size(); ++access) {
-            if (!Fits(Accesses()[access], folder))
+    for (int folder = 0; folder < int(std::size(kFolders)); ++folder) {
+        for (int access = 0; access < Accesses().size(); ++access) {
+            if (!(kFolders[folder].mode & S_ISVTX) || !Fits(Accesses()[access], kFolders[folder]))
                 continue;
             for (const QByteArray &first : Accesses()[access].writers) {
                 for (const QByteArray &second : Accesses()[access].writers) {
                     if (second != first)
                         QTest::addRow("%s, %s after %s, in %s", Accesses()[access].name,
-                            second.constData(), first.constData(), FolderName(folder))
-                            << int(access) << first << second << int(folder);
+                            second.constData(), first.constData(), kFolders[folder].name)
+                            << access << first << second << folder;
                 }
             }
         }
@@ -561,8 +556,7 @@ void tst_WhoMayOpen::eachSavesAfterAnother()
     QFETCH(QByteArray, first);
     QFETCH(QByteArray, second);
     QFETCH(int, folder);
-    const Folder kind = Folder(folder);
-    const Shared shared(Under(kind, mRamfs), Accesses()[access], kind);
+    const Shared shared(Under(kFolders[folder], mRamfs), Accesses()[access], kFolders[folder]);
     QVERIFY2(shared.problem.isEmpty(), qPrintable(shared.problem));
     const User &before = UserNamed(first);
     const User &after = UserNamed(second);
