@@ -487,11 +487,21 @@ void tst_WhoMayOpen::fileMadeAnewLetsNoOneFurther()
     QCOMPARE(FullCard::Entries(shared.folder), QStringList {"prog.DO4"});
 }
 
+// What changes between the two saves, which the owner's save, coming
+// second, may then have to refuse. "" for nothing.
+static const char *const kChanges[] = {
+    "",
+    "the program narrowed to its owner",
+    "the first saver denied the program",
+    "the backup narrowed to its owner",
+};
+
 void tst_WhoMayOpen::eachSavesAfterAnother_data()
 {
     QTest::addColumn<int>("access");
     QTest::addColumn<QByteArray>("first");
     QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<QString>("change");
     QTest::addColumn<int>("folder");
     for (int folder = 0; folder < int(std::size(kFolders)); ++folder) {
         for (int access = 0; access < Accesses().size(); ++access) {
@@ -499,14 +509,37 @@ void tst_WhoMayOpen::eachSavesAfterAnother_data()
                 continue;
             for (const QByteArray &first : Accesses()[access].writers) {
                 for (const QByteArray &second : Accesses()[access].writers) {
-                    if (second != first)
-                        QTest::addRow("%s, %s after %s, in %s", Accesses()[access].name,
-                            second.constData(), first.constData(), kFolders[folder].name)
-                            << access << first << second << folder;
+                    for (const char *change : kChanges) {
+                        // A change is tried before the owner's save only, and
+                        // an entry for a user only where ACLs are kept.
+                        if (second == first || (*change && (second != "owner" || first == "owner"))
+                            || (kFolders[folder].ramfs && QByteArray(change).contains("denied")))
+                            continue;
+                        QTest::addRow("%s, %s after %s%s%s, in %s", Accesses()[access].name,
+                            second.constData(), first.constData(), *change ? ", " : "", change,
+                            kFolders[folder].name)
+                            << access << first << second << QString::fromLatin1(change) << folder;
+                    }
                 }
             }
         }
     }
+}
+
+// Makes `change` to the files the first save left; "" when made, else why not.
+static QString Change(const QString &change, const Shared &shared, const User &first)
+{
+    if (change.isEmpty())
+        return QString();
+    if (change.contains(QLatin1String("denied")))
+        return FileProtection::SetAcl(
+            shared.program, "u:" + QString::fromLatin1(first.name) + ":---")
+            .problem;
+    const QString &narrowed
+        = change.contains(QLatin1String("backup")) ? shared.backup : shared.program;
+    return chmod(QFile::encodeName(narrowed).constData(), 0600) == 0
+        ? QString()
+        : QStringLiteral("%1 could not be narrowed").arg(narrowed);
 }
 
 // Why the reason a refused save gives does not hold, as the kernel answers;
@@ -555,6 +588,7 @@ void tst_WhoMayOpen::eachSavesAfterAnother()
     QFETCH(int, access);
     QFETCH(QByteArray, first);
     QFETCH(QByteArray, second);
+    QFETCH(QString, change);
     QFETCH(int, folder);
     const Shared shared(Under(kFolders[folder], mRamfs), Accesses()[access], kFolders[folder]);
     QVERIFY2(shared.problem.isEmpty(), qPrintable(shared.problem));
@@ -567,6 +601,9 @@ void tst_WhoMayOpen::eachSavesAfterAnother()
     // What is wrong with the first backup, and then with the second save.
     QStringList wrong = OwnerMayNotRead(shared.backup);
     wrong += Beyond("the first backup", Openings(shared.backup, people), program);
+    const QString changed = Change(change, shared, before);
+    QVERIFY2(changed.isEmpty(), qPrintable(changed));
+    const QMap<QString, QString> programNow = Openings(shared.program, people);
     const QByteArray held = Contents(shared.program);
     const QString programBefore = Snapshot(shared.program);
     const QString backupBefore = Snapshot(shared.backup);
@@ -575,7 +612,7 @@ void tst_WhoMayOpen::eachSavesAfterAnother()
         if (Contents(shared.backup) != held || Contents(shared.program) == held)
             wrong.append(QStringLiteral("the backup does not hold what the program held"));
         wrong += OwnerMayNotRead(shared.backup);
-        wrong += Beyond("the backup", Openings(shared.backup, people), program);
+        wrong += Beyond("the backup", Openings(shared.backup, people), programNow);
     } else {
         const QString fails = ReasonFails(message, shared, after, people);
         if (!fails.isEmpty())
