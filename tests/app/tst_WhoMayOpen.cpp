@@ -270,14 +270,13 @@ QList<Person> People(const QList<gid_t> &groups)
 }
 
 // The groups whose members a row's files may treat apart: those the ACLs
-// name, and the own group of each saver, which a file they make may get.
-QList<gid_t> GroupsWeighed(const QList<const User *> &savers)
+// name, and the own group of the saver whose file (a backup, a file made
+// anew) may get it.
+QList<gid_t> GroupsWeighed(const User &saver)
 {
     QList<gid_t> groups {kTeam, kNarrow, kWriters};
-    for (const User *saver : savers) {
-        if (!groups.contains(saver->group))
-            groups.append(saver->group);
-    }
+    if (!groups.contains(saver.group))
+        groups.append(saver.group);
     return groups;
 }
 
@@ -445,7 +444,7 @@ void tst_WhoMayOpen::backupLetsNoOneFurther()
     const Shared shared(Under(kFolders[folder], mRamfs), Accesses()[access], kFolders[folder]);
     QVERIFY2(shared.problem.isEmpty(), qPrintable(shared.problem));
     const User &by = UserNamed(saver);
-    const QList<Person> people = People(GroupsWeighed({&by}));
+    const QList<Person> people = People(GroupsWeighed(by));
     const QMap<QString, QString> program = Openings(shared.program, people);
     QCOMPARE(program.value(QString::fromLatin1(saver)), QStringLiteral("rw"));
     QCOMPARE(SaveAs(by, shared.program, "every_type.DO4"), QString());
@@ -470,7 +469,7 @@ void tst_WhoMayOpen::fileMadeAnewLetsNoOneFurther()
     const Shared shared(Under(kFolders[folder], mRamfs), Accesses()[access], kFolders[folder]);
     QVERIFY2(shared.problem.isEmpty(), qPrintable(shared.problem));
     const User &by = UserNamed(saver);
-    const QList<Person> people = People(GroupsWeighed({&by}));
+    const QList<Person> people = People(GroupsWeighed(by));
     const QMap<QString, QString> program = Openings(shared.program, people);
     QCOMPARE(program.value(QString::fromLatin1(saver)), QStringLiteral("rw"));
     Editor editor(by, shared.program);
@@ -594,7 +593,7 @@ void tst_WhoMayOpen::eachSavesAfterAnother()
     QVERIFY2(shared.problem.isEmpty(), qPrintable(shared.problem));
     const User &before = UserNamed(first);
     const User &after = UserNamed(second);
-    const QList<Person> people = People(GroupsWeighed({&before, &after}));
+    const QList<Person> people = People(GroupsWeighed(before));
     const QMap<QString, QString> program = Openings(shared.program, people);
     QCOMPARE(SaveAs(before, shared.program, "every_type.DO4"), QString());
     QCOMPARE(SharedFile::Status(shared.backup).st_uid, before.id);
