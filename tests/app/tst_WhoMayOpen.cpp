@@ -123,9 +123,9 @@ struct Access
 const QList<Access> &Accesses()
 {
     static const QList<Access> accesses {
-        {"0664", 0664, nullptr, {"owner", "member"}},
-        {"0666", 0666, nullptr, {"owner", "member", "outsider"}},
-        {"0606, the group kept out", 0606, nullptr, {"owner", "outsider"}},
+        {"mode 0664", 0664, nullptr, {"owner", "member"}},
+        {"mode 0666", 0666, nullptr, {"owner", "member", "outsider"}},
+        {"mode 0606, the group kept out", 0606, nullptr, {"owner", "outsider"}},
         {"a user and a group named with nothing", 0,
             "u::rw-,u:denied:---,g::rw-,g:narrow:---,m::rw-,o::r--", {"owner", "member"}},
         {"a user named with more than the group", 0, "u::rw-,u:named:rw-,g::r--,m::rw-,o::---",
@@ -314,7 +314,7 @@ QStringList Beyond(const QString &what, const QMap<QString, QString> &now,
     return beyond;
 }
 
-// The backup's owner aside, who may always open it.
+// The name of the user who owns `path`.
 QString OwnerOf(const QString &path)
 {
     const uid_t owner = SharedFile::Status(path).st_uid;
