@@ -325,12 +325,22 @@ QString OwnerOf(const QString &path)
     return QString::number(owner);
 }
 
-QStringList OwnerMayNotRead(const QString &backup)
+// Where the file system keeps no ACLs, the program's owner is one of the
+// "others" of a backup by a saver outside the program's group, with every
+// member of that group: where the program kept its group from reading, no
+// mode lets the owner in alone, and the backup is its saver's.
+bool OwnerMayBeKeptOut(const Access &access, const Folder &folder, const User &saver)
+{
+    return folder.ramfs && saver.name != "owner" && !saver.groups.contains(kTeam)
+        && !(access.mode & 040);
+}
+
+QStringList OwnerMayNotRead(const QString &backup, bool mayBeKeptOut)
 {
     const User &owner = UserNamed("owner");
     const QString may
         = SharedFile::MayOpen(backup, owner.id, QList<gid_t> {owner.group} + owner.groups);
-    return may[0] == 'r'
+    return may[0] == 'r' || mayBeKeptOut
         ? QStringList()
         : QStringList {"the program's owner may not read the backup (" + may + ")"};
 }
@@ -449,7 +459,8 @@ void tst_WhoMayOpen::backupLetsNoOneFurther()
     QCOMPARE(program.value(QString::fromLatin1(saver)), QStringLiteral("rw"));
     QCOMPARE(SaveAs(by, shared.program, "every_type.DO4"), QString());
     QCOMPARE(Contents(shared.backup), Fixture("base.DO4"));
-    QStringList wrong = OwnerMayNotRead(shared.backup);
+    QStringList wrong = OwnerMayNotRead(
+        shared.backup, OwnerMayBeKeptOut(Accesses()[access], kFolders[folder], by));
     wrong += Beyond("the backup", Openings(shared.backup, people), program);
     wrong += Beyond("the program", Openings(shared.program, people), program);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
@@ -598,7 +609,8 @@ void tst_WhoMayOpen::eachSavesAfterAnother()
     QCOMPARE(SaveAs(before, shared.program, "every_type.DO4"), QString());
     QCOMPARE(SharedFile::Status(shared.backup).st_uid, before.id);
     // What is wrong with the first backup, and then with the second save.
-    QStringList wrong = OwnerMayNotRead(shared.backup);
+    const bool mayBeKeptOut = OwnerMayBeKeptOut(Accesses()[access], kFolders[folder], before);
+    QStringList wrong = OwnerMayNotRead(shared.backup, mayBeKeptOut);
     wrong += Beyond("the first backup", Openings(shared.backup, people), program);
     const QString changed = Change(change, shared, before);
     QVERIFY2(changed.isEmpty(), qPrintable(changed));
@@ -610,7 +622,7 @@ void tst_WhoMayOpen::eachSavesAfterAnother()
     if (message.isEmpty()) {
         if (Contents(shared.backup) != held || Contents(shared.program) == held)
             wrong.append(QStringLiteral("the backup does not hold what the program held"));
-        wrong += OwnerMayNotRead(shared.backup);
+        wrong += OwnerMayNotRead(shared.backup, mayBeKeptOut);
         wrong += Beyond("the backup", Openings(shared.backup, people), programNow);
     } else {
         const QString fails = ReasonFails(message, shared, after, people);
