@@ -86,6 +86,20 @@ public:
         if (mProblem.isEmpty())
             mProblem = Add(groups, users);
     }
+    // Makes the system's user database `passwd` and `group` alone (lines as
+    // those files hold them), for a suite whose users stand in for IDs the
+    // machine may use already.
+    UserDatabase(const QByteArray &passwd, const QByteArray &group)
+    {
+        mProblem = Unavailable();
+        if (mProblem.isEmpty() && !Private())
+            mProblem = QStringLiteral("no folder for the user database");
+        for (const auto &[real, lines] : {std::pair {QStringLiteral("/etc/group"), group},
+                 std::pair {QStringLiteral("/etc/passwd"), passwd}}) {
+            if (mProblem.isEmpty())
+                mProblem = Bind(real, lines);
+        }
+    }
     ~UserDatabase()
     {
         for (qsizetype i = mMounted.size() - 1; i >= 0; --i)
@@ -127,7 +141,7 @@ private:
 
     QString Add(const QList<Group> &groups, const QList<User> &users)
     {
-        if (!mCopies.isValid() || chmod(QFile::encodeName(mCopies.path()).constData(), 0755) != 0)
+        if (!Private())
             return QStringLiteral("no folder for the copies of the user database");
         QByteArray groupLines;
         for (const Group &group : groups) {
@@ -180,6 +194,12 @@ private:
         return QString();
     }
 
+    // The folder of the copies, open to every user, who reach its ramfs folders.
+    bool Private()
+    {
+        return mCopies.isValid() && chmod(QFile::encodeName(mCopies.path()).constData(), 0755) == 0;
+    }
+
     // Binds a copy of `real` with `added` at its end over it.
     QString BindCopy(const QString &real, const QByteArray &added)
     {
@@ -189,10 +209,15 @@ private:
         QByteArray lines = original.readAll();
         if (!lines.isEmpty() && !lines.endsWith('\n'))
             lines += '\n';
+        return Bind(real, lines + added);
+    }
+
+    // Binds a file of `lines` over `real`.
+    QString Bind(const QString &real, const QByteArray &lines)
+    {
         const QString copy = mCopies.filePath(QFileInfo(real).fileName());
         QFile made(copy);
-        if (!made.open(QIODevice::WriteOnly)
-            || made.write(lines + added) != lines.size() + added.size() || !made.flush()
+        if (!made.open(QIODevice::WriteOnly) || made.write(lines) != lines.size() || !made.flush()
             || chmod(QFile::encodeName(copy).constData(), 0644) != 0)
             return copy + QStringLiteral(" cannot be written");
         made.close();

@@ -8,13 +8,13 @@
 
 #include "FullCard.h"
 #include "SharedFile.h"
+#include "UserDatabase.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -248,102 +248,6 @@ void tst_SaveByAnotherUser::failedSaveLeavesTheOldBytes()
     QCOMPARE(Contents(files.card.filePath(made.first())), OldBytes(kind));
 }
 
-// The system's user database, and folders of a file system that keeps no
-// ACL, for this process alone: CTest runs the suite in a mount namespace of
-// its own (unshare -m), where a file bound over /etc/passwd and /etc/group is
-// what every lookup of a user's name and groups reads, and a ramfs folder
-// keeps no ACL. Outside such a namespace nothing is mounted.
-class PrivateMounts
-{
-public:
-    PrivateMounts()
-    {
-        mProblem = Check();
-        // Every user reaches the folders mounted in it.
-        if (mProblem.isEmpty() && chmod(QFile::encodeName(mFiles.path()).constData(), 0755) != 0)
-            mProblem = QStringLiteral("the test's folder could not be opened to every user");
-    }
-    ~PrivateMounts()
-    {
-        for (qsizetype i = mMounted.size(); i-- > 0;)
-            umount2(QFile::encodeName(mMounted[i]).constData(), MNT_DETACH);
-    }
-    PrivateMounts(const PrivateMounts &) = delete;
-    PrivateMounts &operator=(const PrivateMounts &) = delete;
-
-    // Why nothing can be mounted here; "" when it can.
-    const QString &Problem() const { return mProblem; }
-
-    // Makes `passwd` and `group` (lines as those files hold them) the user
-    // database; false, with the problem kept, when they could not be bound.
-    bool Users(const QByteArray &passwd, const QByteArray &group)
-    {
-        for (const auto &[name, lines] :
-            {std::pair {"passwd", passwd}, std::pair {"group", group}}) {
-            const QString file = mFiles.filePath(QLatin1String(name));
-            QFile made(file);
-            if (!made.open(QIODevice::WriteOnly) || made.write(lines) != lines.size()
-                || !made.flush() || chmod(QFile::encodeName(file).constData(), 0644) != 0)
-                return Fail(QStringLiteral("the user database could not be written"));
-            if (!Mount(file, QStringLiteral("/etc/") + QLatin1String(name), nullptr, MS_BIND))
-                return false;
-        }
-        return true;
-    }
-
-    // A new folder of a file system without ACLs; "" with the problem kept
-    // when none could be mounted.
-    QString NoAclFolder()
-    {
-        const QString folder = mFiles.filePath(QStringLiteral("ramfs%1").arg(mMounted.size()));
-        if (!QDir().mkpath(folder) || !Mount(QStringLiteral("ramfs"), folder, "ramfs", 0))
-            return QString();
-        return folder;
-    }
-
-private:
-    static QString MountNamespace(const QString &process)
-    {
-        char link[64] = {};
-        const QByteArray path = QFile::encodeName(QStringLiteral("/proc/%1/ns/mnt").arg(process));
-        return readlink(path.constData(), link, sizeof link - 1) > 0 ? QString::fromLatin1(link)
-                                                                     : QString();
-    }
-    static QString Check()
-    {
-        if (geteuid() != 0)
-            return QStringLiteral("only the super-user may act as another user here");
-        const QString own = MountNamespace(QStringLiteral("self"));
-        if (own.isEmpty() || own == MountNamespace(QString::number(getppid())))
-            return QStringLiteral("the suite runs in its caller's mount namespace; CTest runs "
-                                  "it under unshare -m --propagation private");
-        // Nothing mounted here may reach another namespace.
-        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return QStringLiteral("the mount namespace could not be made private");
-        return QString();
-    }
-    bool Mount(const QString &source, const QString &target, const char *type, unsigned long flags)
-    {
-        if (!mProblem.isEmpty())
-            return false;
-        if (mount(QFile::encodeName(source).constData(), QFile::encodeName(target).constData(),
-                type, flags, nullptr)
-            != 0)
-            return Fail(QStringLiteral("%1 could not be mounted on %2").arg(source, target));
-        mMounted.append(target);
-        return true;
-    }
-    bool Fail(const QString &problem)
-    {
-        mProblem = problem;
-        return false;
-    }
-
-    QTemporaryDir mFiles;
-    QStringList mMounted;
-    QString mProblem;
-};
-
 // A shared folder with the sticky bit, where only a file's owner may replace
 // it: a program of ann's, of the group team, which the others save too.
 static constexpr uid_t kTeamOwner = 4000;
@@ -457,13 +361,16 @@ void tst_SaveByAnotherUser::stickyFolderLocksNoOneOut()
     QFETCH(Saver, first);
     QFETCH(Saver, second);
     QFETCH(bool, withoutAcls);
-    PrivateMounts mounts;
-    if (!mounts.Problem().isEmpty())
-        QSKIP(qPrintable(mounts.Problem()));
-    QVERIFY2(mounts.Users(kPasswd, kGroups), qPrintable(mounts.Problem()));
+    if (!UserDatabase::Unavailable().isEmpty())
+        QSKIP(qPrintable(UserDatabase::Unavailable()));
+    UserDatabase users(kPasswd, kGroups);
+    QVERIFY2(users.holds(), qPrintable(users.problem()));
     QTemporaryDir plain;
-    const QString drop = withoutAcls ? mounts.NoAclFolder() : plain.path();
-    QVERIFY2(!drop.isEmpty(), qPrintable(mounts.Problem()));
+    QString drop = plain.path();
+    if (withoutAcls) {
+        const QString problem = users.MountRamfs(drop);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
     QCOMPARE(chmod(QFile::encodeName(drop).constData(), 01777), 0);
     const QString file = QDir(drop).filePath("prog.DO4");
     const QString backup = Do4Document::BackupPath(file);
@@ -514,10 +421,10 @@ void tst_SaveByAnotherUser::stickyFolderRefusesBeforeAnythingChanges()
 {
     QFETCH(QString, change);
     QFETCH(QString, why);
-    PrivateMounts mounts;
-    if (!mounts.Problem().isEmpty())
-        QSKIP(qPrintable(mounts.Problem()));
-    QVERIFY2(mounts.Users(kPasswd, kGroups), qPrintable(mounts.Problem()));
+    if (!UserDatabase::Unavailable().isEmpty())
+        QSKIP(qPrintable(UserDatabase::Unavailable()));
+    UserDatabase users(kPasswd, kGroups);
+    QVERIFY2(users.holds(), qPrintable(users.problem()));
     QTemporaryDir drop;
     QCOMPARE(chmod(QFile::encodeName(drop.path()).constData(), 01777), 0);
     const QString file = drop.filePath("prog.DO4");
