@@ -135,13 +135,7 @@ QString MotionWin::AskScriptFile(const QString &proposed)
     const QString file = FileTypes::WithExtension(QStringLiteral("TEXTFILE"), chosen);
     const QFileInfo there(file);
     if (file != chosen && (there.exists() || there.isSymLink())) {
-        QMessageBox box(QMessageBox::Warning, windowTitle(),
-            QStringLiteral("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(file)),
-            QMessageBox::Save | QMessageBox::Cancel, this);
-        box.setObjectName(QStringLiteral("ReplaceQuestion"));
-        MessageText::Fit(&box);
-        box.setDefaultButton(QMessageBox::Cancel);
-        if (box.exec() != QMessageBox::Save)
+        if (!MessageText::MayReplace(this, windowTitle(), file))
             return {};
     }
     return file;

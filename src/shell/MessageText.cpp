@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
@@ -123,6 +124,17 @@ void Warn(QWidget *parent, const QString &title, const QString &text)
     QMessageBox box(QMessageBox::Warning, title, QString(), QMessageBox::Ok, parent);
     Set(&box, text);
     box.exec();
+}
+
+bool MayReplace(QWidget *parent, const QString &title, const QString &file)
+{
+    QMessageBox box(QMessageBox::Warning, title,
+        QStringLiteral("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(file)),
+        QMessageBox::Save | QMessageBox::Cancel, parent);
+    box.setObjectName(QStringLiteral("ReplaceQuestion"));
+    Fit(&box);
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Save;
 }
 
 } // namespace MessageText

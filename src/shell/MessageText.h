@@ -38,4 +38,9 @@ QString Whole(const QMessageBox *box);
 // A warning with OK, as QMessageBox::warning shows it, its text fitted.
 void Warn(QWidget *parent, const QString &title, const QString &text);
 
+// Whether `file`, a name longer than the one typed in a save dialog (which
+// asked only about the name as typed), may be replaced: "<file> already
+// exists. Replace it?", with Save and Cancel, Cancel by default.
+bool MayReplace(QWidget *parent, const QString &title, const QString &file);
+
 } // namespace MessageText

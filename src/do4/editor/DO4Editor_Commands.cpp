@@ -152,13 +152,7 @@ QString DO4Editor::AskSaveFile()
         return {};
     }
     if (file != chosen && QFileInfo::exists(file)) {
-        QMessageBox box(QMessageBox::Warning, windowTitle(),
-            QStringLiteral("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(file)),
-            QMessageBox::Save | QMessageBox::Cancel, this);
-        box.setObjectName(QStringLiteral("ReplaceQuestion"));
-        MessageText::Fit(&box);
-        box.setDefaultButton(QMessageBox::Cancel);
-        if (box.exec() != QMessageBox::Save)
+        if (!MessageText::MayReplace(this, windowTitle(), file))
             return {};
     }
     return file;
