@@ -19,3 +19,26 @@ inline QString WriteTestFile(
         f.write(bytes);
     return path;
 }
+
+namespace TestFiles {
+
+// The bytes of the file at `path`; "<missing>" where it cannot be read.
+inline QByteArray Contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+#ifdef RORU_DO4_FIXTURES
+// The bytes of a DO4 program of the model's fixtures; the suite stops where
+// one is missing.
+inline QByteArray Fixture(const QString &name)
+{
+    QFile file(QStringLiteral(RORU_DO4_FIXTURES "/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+#endif
+
+} // namespace TestFiles

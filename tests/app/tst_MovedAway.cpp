@@ -2,6 +2,7 @@
 #include "ChangedOnDisk.h"
 #include "FileProtection.h"
 #include "app/QuestionAnswers.h"
+#include "app/TestFiles.h"
 #include "cardtools/CharacterFile.h"
 #include "cardtools/FileDialogAnswer.h"
 #include "cardtools/RoruCharWin.h"
@@ -105,19 +106,8 @@ QString Protection(const QString &path)
         .arg(FileProtection::Acl(path).simplified());
 }
 
-QByteArray Contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-QByteArray Fixture(const char *name)
-{
-    QFile file(QStringLiteral(RORU_DO4_FIXTURES "/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", name);
-    return file.readAll();
-}
+using TestFiles::Contents;
+using TestFiles::Fixture;
 
 enum class Kind { Program, Script, Startup, Character };
 enum class Away { Moved, Deleted };

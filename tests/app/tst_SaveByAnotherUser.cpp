@@ -9,6 +9,7 @@
 #include "FullCard.h"
 #include "SharedFile.h"
 #include "UserDatabase.h"
+#include "app/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,19 +41,8 @@ using SharedFile::kGroup;
 using SharedFile::kOwner;
 using SharedFile::Status;
 
-static QByteArray Fixture(const QString &name)
-{
-    QFile file(QStringLiteral(RORU_DO4_FIXTURES "/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
-}
-
-static QByteArray Contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+using TestFiles::Contents;
+using TestFiles::Fixture;
 
 // The file's name and its bytes before the save.
 static QString FileName(const QString &kind)

@@ -4,6 +4,7 @@
 #include "FullCard.h"
 #include "SharedFile.h"
 #include "UserDatabase.h"
+#include "app/TestFiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -165,19 +166,8 @@ bool Fits(const Access &access, const Folder &folder)
     return !folder.ramfs || !access.acl;
 }
 
-QByteArray Contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-QByteArray Fixture(const char *name)
-{
-    QFile file(QStringLiteral(RORU_DO4_FIXTURES "/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", name);
-    return file.readAll();
-}
+using TestFiles::Contents;
+using TestFiles::Fixture;
 
 // The owner's program with the row's access, in the row's folder ("shared"),
 // beside a folder it can be moved away to ("away").
