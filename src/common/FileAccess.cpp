@@ -246,14 +246,4 @@ mode_t NewFileMode(const QByteArray &folderDefault, mode_t creationMask)
         & kNewFile;
 }
 
-unsigned NewFileLimit(unsigned mode, uid_t owner, gid_t group, uid_t saver, gid_t newGroup)
-{
-    unsigned limit = mode;
-    if (saver != owner)
-        limit &= ~unsigned(S_ISUID);
-    if (newGroup != group)
-        limit = (limit & ~unsigned(S_ISGID | 070)) | ((limit & (limit >> 3) & 07) << 3);
-    return limit;
-}
-
 } // namespace FileAccess

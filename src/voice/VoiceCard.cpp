@@ -82,19 +82,15 @@ QString VoiceCard::FindRowFile(int vType, const QString &fileText) const
 
 QString VoiceCard::FindRowEntry(int vType, const QString &fileText) const
 {
-    QString current = TableFolder(vType);
-    if (!IsFolder(current) || fileText.isEmpty())
-        return {};
-    const QStringList parts = fileText.split(QLatin1Char('\\'));
-    for (const QString &part : parts) {
-        if (current.isEmpty() || !QFileInfo::exists(current))
-            return {};
-        current = FindChild(current, part);
-    }
-    return current;
+    return WalkRowPath(vType, fileText, false);
 }
 
 QString VoiceCard::LookedForPath(int vType, const QString &fileText) const
+{
+    return WalkRowPath(vType, fileText, true);
+}
+
+QString VoiceCard::WalkRowPath(int vType, const QString &fileText, bool pastMissing) const
 {
     QString current = TableFolder(vType);
     if (!IsFolder(current) || fileText.isEmpty())
@@ -103,6 +99,8 @@ QString VoiceCard::LookedForPath(int vType, const QString &fileText) const
         if (NamesNothing(part))
             return {};
         const QString found = IsFolder(current) ? FindChild(current, part) : QString();
+        if (found.isEmpty() && !pastMissing)
+            return {};
         current = found.isEmpty() ? QDir(current).filePath(part) : found;
     }
     return current;

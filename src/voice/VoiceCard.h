@@ -64,6 +64,11 @@ public:
     static constexpr int kPlayTimeMs = 1000;
 
 private:
+    // The path of a row's file, part by part in the letter case found on the
+    // card; empty where a part names no entry, and, unless `pastMissing`,
+    // where one is not there (else the rest as the text spells it).
+    QString WalkRowPath(int vType, const QString &fileText, bool pastMissing) const;
+
     QString mHFolder;
     std::array<QString, 2> mNFolder; // 0: voice/Ninshiki, 1: voice
     QString mShownRoot;
