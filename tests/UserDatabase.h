@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <tuple>
 
 #include <grp.h>
 #include <pwd.h>
@@ -78,8 +79,29 @@ public:
         return QString();
     }
 
+    // The first of `count` IDs, from 5000 on, that no user and no group of the
+    // machine has, so a suite's users and groups are free wherever it runs
+    // (a block taken on one machine is skipped, not refused). 0 where none is
+    // found below the IDs the system keeps for itself.
+    static uid_t FreeIds(uid_t count)
+    {
+        constexpr uid_t kFirst = 5000;
+        constexpr uid_t kLast = 60000; // below nobody and the system's own
+        for (uid_t base = kFirst; base + count <= kLast; base += count) {
+            bool free = true;
+            for (uid_t id = base; free && id < base + count; ++id)
+                free = !getpwuid(id) && !getgrgid(gid_t(id));
+            if (free)
+                return base;
+        }
+        return 0;
+    }
+
     // Adds `groups` and `users` (each user's groups among those given) to the
-    // system's user database; problem() says why not, when it could not.
+    // system's user database; problem() says why not, when it could not. A
+    // user or group of the machine that has a name the test gives is left
+    // out of the private copies, so the names the test's ACLs use are its own;
+    // its IDs must be free (FreeIds).
     UserDatabase(const QList<Group> &groups, const QList<User> &users)
     {
         mProblem = Unavailable();
@@ -150,19 +172,19 @@ private:
                 if (user.groups.contains(group.id))
                     members.append(user.name);
             }
-            if (getgrgid(group.id) || getgrnam(group.name.constData()))
-                return QStringLiteral("the group %1 (%2) is taken on this machine")
-                    .arg(QString::fromLocal8Bit(group.name))
-                    .arg(group.id);
+            if (getgrgid(group.id))
+                return QStringLiteral("the group ID %1 (%2) is taken on this machine")
+                    .arg(group.id)
+                    .arg(QString::fromLocal8Bit(group.name));
             groupLines += group.name + ":x:" + QByteArray::number(group.id) + ':'
                 + members.join(',') + '\n';
         }
         QByteArray userLines;
         for (const User &user : users) {
-            if (getpwuid(user.id) || getpwnam(user.name.constData()))
-                return QStringLiteral("the user %1 (%2) is taken on this machine")
-                    .arg(QString::fromLocal8Bit(user.name))
-                    .arg(user.id);
+            if (getpwuid(user.id))
+                return QStringLiteral("the user ID %1 (%2) is taken on this machine")
+                    .arg(user.id)
+                    .arg(QString::fromLocal8Bit(user.name));
             for (const gid_t group : QList<gid_t> {user.group} + user.groups) {
                 if (!std::any_of(groups.begin(), groups.end(),
                         [group](const Group &given) { return given.id == group; }))
@@ -173,9 +195,16 @@ private:
             userLines += user.name + ":x:" + QByteArray::number(user.id) + ':'
                 + QByteArray::number(user.group) + "::/nonexistent:/usr/sbin/nologin\n";
         }
-        for (const auto &[real, added] : {std::pair {QStringLiteral("/etc/group"), groupLines},
-                 std::pair {QStringLiteral("/etc/passwd"), userLines}}) {
-            const QString problem = BindCopy(real, added);
+        QList<QByteArray> groupNames;
+        for (const Group &group : groups)
+            groupNames.append(group.name);
+        QList<QByteArray> userNames;
+        for (const User &user : users)
+            userNames.append(user.name);
+        for (const auto &[real, added, names] :
+            {std::tuple {QStringLiteral("/etc/group"), groupLines, groupNames},
+                std::tuple {QStringLiteral("/etc/passwd"), userLines, userNames}}) {
+            const QString problem = BindCopy(real, added, names);
             if (!problem.isEmpty())
                 return problem;
         }
@@ -200,15 +229,18 @@ private:
         return mCopies.isValid() && chmod(QFile::encodeName(mCopies.path()).constData(), 0755) == 0;
     }
 
-    // Binds a copy of `real` with `added` at its end over it.
-    QString BindCopy(const QString &real, const QByteArray &added)
+    // Binds a copy of `real`, less its lines of the names in `names`, with
+    // `added` at its end over it.
+    QString BindCopy(const QString &real, const QByteArray &added, const QList<QByteArray> &names)
     {
         QFile original(real);
         if (!original.open(QIODevice::ReadOnly))
             return real + QStringLiteral(" cannot be read");
-        QByteArray lines = original.readAll();
-        if (!lines.isEmpty() && !lines.endsWith('\n'))
-            lines += '\n';
+        QByteArray lines;
+        for (const QByteArray &line : original.readAll().split('\n')) {
+            if (!line.isEmpty() && !names.contains(line.left(line.indexOf(':'))))
+                lines += line + '\n';
+        }
         return Bind(real, lines + added);
     }
 

@@ -52,29 +52,33 @@ namespace {
 
 using User = UserDatabase::User;
 
-constexpr gid_t kTeam = 5100; // the program's group
-constexpr gid_t kNarrow = 5101; // named by ACLs with less than "others" get
-constexpr gid_t kWriters = 5102; // named by ACLs with more than the team gets
+// The suite's users and groups take IDs that no user or group of the machine
+// has: a block of them found when the suite starts, before its own are added.
+const uid_t kBase = UserDatabase::FreeIds(16);
+
+const gid_t kTeam = kBase + 10; // the program's group
+const gid_t kNarrow = kBase + 11; // named by ACLs with less than "others" get
+const gid_t kWriters = kBase + 12; // named by ACLs with more than the team gets
 
 // Each with a group of their own, as a user is given on most systems.
 const QList<User> &Users()
 {
     static const QList<User> users {
-        {"owner", 5000, 5000, {kTeam}}, // owns the program
-        {"member", 5001, 5001, {kTeam}}, // of the program's group
-        {"named", 5002, 5002, {}}, // named by an ACL entry of their own
-        {"denied", 5003, 5003, {kTeam}}, // of the group, named by an entry with less
-        {"outsider", 5004, 5004, {}}, // in no group an ACL names: one of "others"
-        {"writer", 5005, 5005, {kWriters}}, // through a named group of writers
-        {"narrowed", 5006, 5006, {kNarrow}}, // in a named group with less than "others"
+        {"owner", kBase + 0, kBase + 0, {kTeam}}, // owns the program
+        {"member", kBase + 1, kBase + 1, {kTeam}}, // of the program's group
+        {"named", kBase + 2, kBase + 2, {}}, // named by an ACL entry of their own
+        {"denied", kBase + 3, kBase + 3, {kTeam}}, // of the group, named by an entry with less
+        {"outsider", kBase + 4, kBase + 4, {}}, // in no group an ACL names: one of "others"
+        {"writer", kBase + 5, kBase + 5, {kWriters}}, // through a named group of writers
+        {"narrowed", kBase + 6, kBase + 6, {kNarrow}}, // in a named group with less than "others"
     };
     return users;
 }
 
 // One the test does not make, whom no name leads to; weighed as a member of
 // every combination of the groups a row's files may name.
-constexpr uid_t kStranger = 5999;
-constexpr gid_t kStrangersGroup = 5998;
+const uid_t kStranger = kBase + 15;
+const gid_t kStrangersGroup = kBase + 14;
 
 const QList<UserDatabase::Group> &Groups()
 {
@@ -209,7 +213,7 @@ struct Shared
         QFile made(program);
         const QByteArray file = QFile::encodeName(program);
         if (!made.open(QIODevice::WriteOnly) || made.write(Fixture("base.DO4")) <= 0
-            || !made.flush() || chown(file.constData(), 5000, kTeam) != 0)
+            || !made.flush() || chown(file.constData(), kBase, kTeam) != 0)
             return QStringLiteral("the program could not be made");
         if (access.acl) {
             const FileProtection::Run set = FileProtection::Tool(QStringLiteral("setfacl"),
@@ -401,6 +405,7 @@ void tst_WhoMayOpen::initTestCase()
     const QString unavailable = UserDatabase::Unavailable();
     if (!unavailable.isEmpty())
         QSKIP(qPrintable(unavailable));
+    QVERIFY2(kBase != 0, "no block of user and group IDs is free on this machine");
     mDatabase = std::make_unique<UserDatabase>(Groups(), Users());
     QVERIFY2(mDatabase->holds(), qPrintable(mDatabase->problem()));
     const QString ramfs = mDatabase->MountRamfs(mRamfs);
