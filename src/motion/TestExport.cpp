@@ -2,7 +2,6 @@
 
 #include "common/AtomicSave.h"
 #include "common/CardFieldText.h"
-#include "common/CardText.h"
 #include "common/Common.h"
 #include "common/RegularFile.h"
 #include "do4/model/Do4Document.h"
@@ -28,7 +27,6 @@ namespace {
 
 using Block = Do4Document::Block;
 
-const QString kCrLf = QStringLiteral("\r\n");
 // The home pose of the head moves in 50 units of 20 ms.
 constexpr int kHomeTimeUnits = 50;
 constexpr int kPoseTimeUnitMs = 20;
@@ -39,7 +37,7 @@ constexpr int kFirstStepId = 4;
 
 // A block at its place in the drawing, with none of the jumps, waits and
 // returns that a new block of its type starts with: in the test program the
-// step blocks follow one another and only the home pose jumps.
+// step blocks follow one another, and only the home pose and the last step jump.
 Block NewBlock(
     const QString &name, int type, int id, int x, int y, int blueArrow = 6, int redArrow = 6)
 {
@@ -52,21 +50,18 @@ Block NewBlock(
     return block;
 }
 
-// A pose waits for the controller, and its words are written in upper case.
-// Its powers are those of a new pose block: on for the limb servos, whatever
-// the script line holds.
+// A pose waits for the controller. Its powers are those of a new pose block:
+// on for the limb servos, whatever the script line holds.
 Block Pose(const QString &name, int id, int x, int y, qint64 timeUnits)
 {
     Block block = NewBlock(name, MEditClass::kTypePose, id, x, y);
     block->mSpeed = Do4Text::ToUInt16(timeUnits);
     block->mWait = true;
-    block->mUpperCaseWords = true;
     return block;
 }
 
 // START, the home pose "POSE 0" and END. No run reaches END: the home pose
-// jumps past it to the first step, or, with none, to the closing line, which
-// then stands where the first step would.
+// jumps past it to the first step, which the head's length places at kHeadBytes.
 QList<Block> HeadBlocks()
 {
     Block start = NewBlock(QString(), MEditClass::kTypeStart, 1, 50, 10, 6, 0);
@@ -511,11 +506,6 @@ QString SoundBlock(const QString &name)
     return StepText(SoundStep(name, kFirstStepId));
 }
 
-QString Closing()
-{
-    return MEditClass::JumpText(kHeadBytes) + kCrLf;
-}
-
 QString CheckSoundName(const QString &name)
 {
     QString problem = CardFieldText::Problem(CardField::EntryName, name);
@@ -568,13 +558,17 @@ Program Build(
                                        "test program to write.");
         return program;
     }
+    // The loop the robot runs: the last step jumps back to the first, as a
+    // block's own jump line, which the DO4 editor reads and writes alike.
+    blocks.last()->mJump = {kHeadBytes};
+    blocks.last()->mJumpID = {kFirstStepId};
     const Do4Document doc = Layout(blocks);
-    // The closing line and the home pose jump to the first step.
+    // The home pose and the last step jump to the first step.
     Q_ASSERT(blocks.first()->mPos == kHeadBytes);
     program.error = doc.WriteProblem();
     if (!program.ok())
         return program;
-    program.bytes = doc.mDataNowSJIS + CardText::Encode(Closing()).bytes;
+    program.bytes = doc.mDataNowSJIS;
     return program;
 }
 

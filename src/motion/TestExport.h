@@ -19,17 +19,18 @@ namespace TestExport {
 inline constexpr const char *kProgramName = "tempsdmotion.DO4";
 inline constexpr const char *kVoiceFolder = "voice";
 // The head's length in bytes: the first step block starts here, and the head's
-// home pose and the closing line both jump to it.
+// home pose and the last step block both jump to it.
 inline constexpr int kHeadBytes = 1423;
 
 // The fixed head: header record, START, the home pose "POSE 0", END.
 QString Head();
-// The block of the n-th pose of the script (n from 1), from its source line;
-// positions are taken relative to the home angles (index = ID - 1).
+// The block of the n-th pose of the script (n from 1), from its source line,
+// with the two empty lines after it, where another step follows it (the last
+// step adds its jump line back to the first); positions are taken relative to
+// the home angles (index = ID - 1).
 QString PoseBlock(const QString &line, int n, const std::array<int, Common::kServoCount> &home);
-// The block that plays voice\<name>.
+// The block that plays voice\<name>, where another step follows it.
 QString SoundBlock(const QString &name);
-QString Closing();
 
 // Why a sound file name cannot stand in a play record on the card ("" when it
 // can), by the rule for one name on the card: the record names it below the
@@ -51,7 +52,8 @@ struct Program
 // whose names the card takes for one (they may differ in letter case, or in
 // dots and blanks at the end, which the card drops) give no program, since one
 // copy would stand for both. A sound whose name the card cannot hold gives no
-// program either; the message names its line.
+// program either; the message names its line. Every record is written as the
+// DO4 editor writes it, so the program opens there with nothing to rewrite.
 Program Build(
     const QList<MotionScript::Step> &steps, const std::array<int, Common::kServoCount> &home);
 

@@ -811,7 +811,7 @@ private slots:
         QVERIFY(MenuBar1::Get()->Dispatch("FileExportAsTest"));
         QTRY_COMPARE_WITH_TIMEOUT(mWin->ExportLv()->text(),
             "Program written into " + QDir::toNativeSeparators(card.path()), kPatienceMs);
-        QCOMPARE(QFileInfo(card.filePath("tempsdmotion.DO4")).size(), 2586);
+        QCOMPARE(QFileInfo(card.filePath("tempsdmotion.DO4")).size(), 2584);
         QVERIFY(QFileInfo(card.filePath("voice")).isDir());
     }
 

@@ -86,7 +86,7 @@ private slots:
     {
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("fixture");
-        QTest::newRow("one pose, 2586 bytes") << kPoseA << "one_pose.DO4";
+        QTest::newRow("one pose, 2584 bytes") << kPoseA << "one_pose.DO4";
         QTest::newRow("pose, sound, pose")
             << QStringLiteral("%1\nTorqueON(x,1)\nPLAY(%2,1000)\n\n%3").arg(kPoseA, mWave, kPoseB)
             << "pose_sound_pose.DO4";
@@ -116,7 +116,7 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("word");
         QTest::newRow("home 20, field -80") << "-80"
-                                            << "0xFF9C";
+                                            << "0xff9c";
         QTest::newRow("home 20, field 20") << "20"
                                            << "0x0000";
         QTest::newRow("x stays at home") << "x"
@@ -334,6 +334,56 @@ private slots:
         QCOMPARE(pose2.mServo[24], qint16(220));
         QCOMPARE(pose2.mSpeed, quint16(50));
         QCOMPARE(doc.mBlock[5]->mExecFile, QString::fromUtf8("voice\u00a5001a.wav"));
+    }
+
+    // The export writes each record as the DO4 editor does: the program it
+    // wrote opens there with nothing a save would rewrite, and a save keeps
+    // every byte. The last step carries the jump back to the first.
+    void opensAsTheEditorWritesIt_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QList<int>>("types"); // of the step blocks
+        QTest::newRow("poses with letters in their words, a sound and torque lines")
+            << QStringLiteral("TorqueOFF()\n%1\nTorqueON(x,1)\nPLAY(%2,1000)\n\n%3\nTorqueON()")
+                   .arg(kPoseA, mWave, kPoseB)
+            << QList<int> {0, 6, 0};
+        QTest::newRow("a sound last jumps after its play line")
+            << QStringLiteral("%1\nPLAY(%2,1000)").arg(kPoseB, mWave) << QList<int> {0, 6};
+        QTest::newRow("one pose jumps to itself") << kPoseA << QList<int> {0};
+        QTest::newRow("one sound jumps to itself")
+            << QStringLiteral("TorqueOFF()\nPLAY(%1,500)").arg(mWave) << QList<int> {6};
+    }
+
+    void opensAsTheEditorWritesIt()
+    {
+        QFETCH(QString, script);
+        QFETCH(QList<int>, types);
+        QTemporaryDir card;
+        const TestExport::Program program = Export(script);
+        QVERIFY2(program.ok(), qPrintable(program.error));
+        QCOMPARE(TestExport::Write(card.path(), program).ended, TestExport::Ended::Written);
+        const QString path = card.filePath("tempsdmotion.DO4");
+        const Do4ReadResult read = Do4Document::ReadFile(path);
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        Do4Document doc;
+        doc.ShowData(path, read.bytes);
+        QCOMPARE(doc.mLoadNotes, QStringList());
+        QCOMPARE(doc.mRewrittenOnLoad, QList<qint32>());
+        QCOMPARE(doc.mDataNowSJIS, read.bytes);
+        QVERIFY(!doc.IsDirty());
+        const qsizetype firstStep = 4;
+        QCOMPARE(doc.mBlock.size(), firstStep + types.size());
+        QList<int> stepTypes;
+        for (qsizetype i = firstStep; i < doc.mBlock.size(); ++i)
+            stepTypes << doc.mBlock[i]->mType;
+        QCOMPARE(stepTypes, types);
+        QCOMPARE(doc.mBlock[firstStep]->mPos, TestExport::kHeadBytes);
+        // The robot's loop: home, the steps in order, and from the last back to the first.
+        QCOMPARE(doc.mBlock[2]->mJumpID, QList<qint32> {doc.mBlock[firstStep]->mID});
+        for (qsizetype i = firstStep; i + 1 < doc.mBlock.size(); ++i)
+            QVERIFY2(doc.mBlock[i]->mJump.isEmpty(), qPrintable(doc.mBlock[i]->mNameUTF));
+        QCOMPARE(doc.mBlock.last()->mJump, QList<qint32> {TestExport::kHeadBytes});
+        QCOMPARE(doc.mBlock.last()->mJumpID, QList<qint32> {doc.mBlock[firstStep]->mID});
     }
 
     void writesProgramAndSounds()

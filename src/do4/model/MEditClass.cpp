@@ -46,27 +46,25 @@ int Clamp8(qint64 v)
 }
 
 const char16_t kLowerHex[] = u"0123456789abcdef";
-const char16_t kUpperHex[] = u"0123456789ABCDEF";
 
-// "0x" and the value's low `digits` hex digits, zero-filled, lower case unless
-// `hexDigits` says otherwise. Written by hand: every block line carries several
-// of these words, and the general number formatting costs more than the rest
-// of the line. WriteHex writes them into a buffer on the stack.
+// "0x" and the value's low `digits` hex digits, zero-filled, lower case as
+// the format writes them. Written by hand: every block line carries several of
+// these words, and the general number formatting costs more than the rest of
+// the line. WriteHex writes them into a buffer on the stack.
 using HexText = std::array<char16_t, 10>;
-QStringView WriteHex(
-    HexText &text, quint32 value, int digits, const char16_t *hexDigits = kLowerHex)
+QStringView WriteHex(HexText &text, quint32 value, int digits)
 {
     text[0] = u'0';
     text[1] = u'x';
     for (int i = 0; i < digits; ++i)
-        text[2 + i] = hexDigits[(value >> (4 * (digits - 1 - i))) & 15];
+        text[2 + i] = kLowerHex[(value >> (4 * (digits - 1 - i))) & 15];
     return QStringView(text.data(), 2 + digits);
 }
 
-void AppendHex(QString &out, quint32 value, int digits, const char16_t *hexDigits = kLowerHex)
+void AppendHex(QString &out, quint32 value, int digits)
 {
     HexText text;
-    out.append(WriteHex(text, value, digits, hexDigits));
+    out.append(WriteHex(text, value, digits));
 }
 
 // One tab-indented line of memory words, each "0x" and the four hex digits
@@ -77,20 +75,15 @@ class WordLine
 public:
     static constexpr int kMaxWords = 24;
 
-    explicit WordLine(const char16_t *hexDigits)
-        : mHexDigits(hexDigits)
-    { }
-
     void Add(qint64 value)
     {
-        const char16_t *hexDigits = mHexDigits;
         Q_ASSERT(mSize + kWordChars + 2 <= qsizetype(mText.size()));
         const auto w = static_cast<quint16>(static_cast<quint64>(value));
         char16_t *p = mText.data() + mSize;
         p[0] = u'0';
         p[1] = u'x';
         for (int i = 0; i < 4; ++i)
-            p[2 + i] = hexDigits[(w >> (12 - 4 * i)) & 15];
+            p[2 + i] = kLowerHex[(w >> (12 - 4 * i)) & 15];
         p[6] = u',';
         mSize += kWordChars;
     }
@@ -105,7 +98,6 @@ public:
 
 private:
     static constexpr int kWordChars = 7;
-    const char16_t *mHexDigits;
     std::array<char16_t, 1 + kMaxWords * kWordChars + 2> mText {u'\t'};
     qsizetype mSize = 1;
 };
@@ -470,11 +462,6 @@ void MEditClass::SetPlace(int x, int y, int blueArrow, int redArrow)
                      .arg(redArrow);
 }
 
-QString MEditClass::JumpText(qint32 address)
-{
-    return JumpLine(address, false);
-}
-
 QString MEditClass::GetType() const
 {
     // The block list names a block without a type by its number, where the
@@ -621,8 +608,7 @@ bool MEditFields::SameAsCopy(const MEditFields &copy) const
         && sameTexts(mCalcVar, copy.mCalcVar) && mCalcOpeNum == copy.mCalcOpeNum
         && mCalcType == copy.mCalcType && sameTexts(mEnable, copy.mEnable)
         && mLEDMouthCx == copy.mLEDMouthCx && same(mTypeXYpos, copy.mTypeXYpos)
-        && mReturn == copy.mReturn && mKeepText == copy.mKeepText
-        && mUpperCaseWords == copy.mUpperCaseWords;
+        && mReturn == copy.mReturn && mKeepText == copy.mKeepText;
     // A field left out above would leave a changed record unwritten.
     Q_ASSERT(!result || *this == copy);
     return result;
@@ -708,8 +694,7 @@ QString MEditClass::PoseBody() const
     QString out;
     out.reserve(1200);
     out += QStringLiteral("</medit>\r\n<mem_w size=\"2\" adr=\"0x0a00\">\r\n");
-    const char16_t *hexDigits = mUpperCaseWords ? kUpperHex : kLowerHex;
-    WordLine line(hexDigits);
+    WordLine line;
     for (int half = 0; half < 2; ++half) {
         for (int i = 1 + 12 * half; i <= 12 + 12 * half; ++i) {
             line.Add(mServo[i]);
@@ -733,7 +718,7 @@ QString MEditClass::PoseBody() const
     out += QStringLiteral(
         "\t0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,0x0000\r\n</mem_w>\r\n");
     out += QStringLiteral("<mem_w size=\"2\" adr=\"0x0b00\">");
-    AppendHex(out, mSpeed, 4, hexDigits);
+    AppendHex(out, mSpeed, 4);
     out += QStringLiteral("</mem_w>\r\n");
     if (mWait)
         out += kBusyWaitLine;

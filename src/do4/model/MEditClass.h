@@ -59,10 +59,6 @@ struct MEditFields
     // Written back as read (jump addresses moved along): set for a record that
     // names the end-record type without being the end record.
     bool mKeepText = false;
-    // A pose record's memory words in upper-case hex digits, the form of the
-    // test program the motion window exports; the editor writes lower case.
-    // Either reads the same.
-    bool mUpperCaseWords = false;
 
     bool operator==(const MEditFields &) const = default;
     // The same as ==, told quickly for a copy of these fields (the texts'
@@ -115,9 +111,6 @@ public:
     // The block line's tail after the name, for the block's type: where the
     // block stands and its two arrow numbers, which are kept but used for nothing.
     void SetPlace(int x, int y, int blueArrow = 6, int redArrow = 6);
-    // The unindented line that jumps to the record at `address`, as a block's
-    // jump line reads.
-    static QString JumpText(qint32 address);
     QString GetCompOpeBlockStr() const;
     // A copy of every field, as a block of its own: it gets a new identity.
     std::shared_ptr<MEditClass> Duplicate() const;

@@ -728,8 +728,6 @@ void tst_Do4Document::editsLaidOutAsAWholeLayoutWould_data()
     QTest::newRow("a changed speed not written") << BlockEdit([](Blocks &b) { b[2]->mSpeed = 7; });
     QTest::newRow("a servo angle not written")
         << BlockEdit([](Blocks &b) { b[2]->mServo[9] = -77; });
-    QTest::newRow("upper-case pose words not written")
-        << BlockEdit([](Blocks &b) { b[2]->mUpperCaseWords = true; });
     QTest::newRow("a longer name not moving the later records")
         << BlockEdit([](Blocks &b) { b[2]->mNameUTF += QStringLiteral("abc"); });
     QTest::newRow("a two-byte character counted as one")

@@ -274,17 +274,6 @@ void tst_MEditClass::writesPoseWords()
     QVERIFY(text.contains("0x0000,0xff9c,\r\n"));
     QVERIFY(text.contains("0x0100,0x0000,\r\n"));
     QVERIFY(text.contains(">0xffff</mem_w>"));
-
-    // The exported test program's form: the same words in upper case, while
-    // the jump address keeps its lower-case digits.
-    b.mUpperCaseWords = true;
-    b.mJump = {0x58f};
-    const QString upper = b.MakeBlockData();
-    QVERIFY(upper.contains("\t0xFFFF,0x0064,"));
-    QVERIFY(upper.contains("0x0000,0xFF9C,\r\n"));
-    QVERIFY(upper.contains("0x0100,0x0000,\r\n"));
-    QVERIFY(upper.contains(">0xFFFF</mem_w>"));
-    QVERIFY(upper.contains("<jump adr=\"0x0000058f\"/>"));
 }
 
 void tst_MEditClass::writesServoEnableLines()
