@@ -308,19 +308,34 @@ mode_t CreationMask()
     return mask;
 }
 
-// The permissions the mask of creation leaves a new file.
-mode_t NewFileMode()
-{
-    return FileAccess::NewFileMode(QByteArray(), CreationMask());
-}
-
-// The permissions a new file in `folder` is given (FileAccess::NewFileMode).
-mode_t FolderNewFileMode(const QString &folder)
+// What a new file in `folder` is given (FileAccess::NewFileAccess); "" in
+// `reason`, else why that cannot be told.
+FileAccess::NewFile FolderNewFile(const QString &folder, QString &reason)
 {
     QByteArray stored;
-    if (!AttributeValue(Native(folder), kDefaultAcl, stored))
+    if (!AttributeValue(Native(folder), kDefaultAcl, stored)) {
+        if (errno != ENODATA && !Unsupported(errno))
+            reason = QStringLiteral("the ACL its folder gives new files could not be read (%1)")
+                         .arg(SystemReason(errno));
         stored.clear();
-    return FileAccess::NewFileMode(stored, CreationMask());
+    }
+    const FileAccess::NewFile given = FileAccess::NewFileAccess(stored, CreationMask());
+    if (!given.known)
+        reason = QStringLiteral("the ACL its folder gives new files is of an unknown form");
+    return given;
+}
+
+// Gives a new file the access ACL its folder gives new files (`acl`), or
+// none where its mode says all; "" or the reason.
+QString GiveNewFileAcl(int fd, const QString &temporary, const QList<AclEntry> &acl)
+{
+    if (acl.isEmpty())
+        return TakeInheritedAcl(fd, temporary);
+    const QByteArray stored = StoredAcl(acl);
+    const int error = Attempt(temporary, "acl", [fd, &stored] {
+        return ::fsetxattr(fd, kAccessAcl, stored.constData(), size_t(stored.size()), 0);
+    });
+    return error == 0 ? QString() : AclRefused(error);
 }
 
 // Writes `size` bytes at `offset`, going on after a short write until the
@@ -537,6 +552,8 @@ bool AtomicSave::Stage(const QString &path, const QByteArray &bytes, Name name,
     }
     QString reason;
     mode_t mode = 0;
+    FileAccess::NewFile newFile;
+    bool madeNew = false;
     if (protection) {
         Step(temporary, "owner");
         struct stat made = {};
@@ -559,19 +576,20 @@ bool AtomicSave::Stage(const QString &path, const QByteArray &bytes, Name name,
         struct stat made = {};
         KeepOwner(fd, read, made);
         reason = GiveAccess(fd, temporary, read, mNewFileLimit.acl, made, mode);
-    } else if (mNewFileLimit.mode != 07777) {
-        // It stands in for a file that kept more users out than the folder's
-        // default ACL would let in: none of what that adds is kept.
-        reason = TakeInheritedAcl(fd, temporary);
-        mode = FolderNewFileMode(QFileInfo(target).absolutePath()) & mode_t(mNewFileLimit.mode);
     } else {
-        // A new file keeps what the folder's default ACL gives new files.
-        mode = NewFileMode();
+        // A new file gets what the kernel gives a file made in its folder,
+        // but only once its bytes are written: until then the temporary is
+        // its owner's alone, whatever the folder's default ACL names.
+        newFile = FolderNewFile(QFileInfo(target).absolutePath(), reason);
+        mode = newFile.mode;
+        madeNew = true;
     }
     if (reason.isEmpty()) {
         Step(temporary, "write");
         reason = WriteStaged(fd, bytes);
     }
+    if (reason.isEmpty() && madeNew)
+        reason = GiveNewFileAcl(fd, temporary, newFile.acl);
     // The mode comes after the last write, which would clear its set-ID bits
     // (and after the owner, whose change clears them too).
     if (reason.isEmpty())

@@ -98,9 +98,10 @@ public:
 
     // For a save to the name of a file the window read that has since been
     // moved away or deleted: a target that does not exist when it is staged
-    // is made as `limit` says (see FileAccess::Limit); a limit of a mode alone
-    // keeps no access ACL entry the folder's default ACL would add, and a
-    // limit made from the file read none but what StandIn gives.
+    // is made as `limit` says (see FileAccess::Limit), with none of what the
+    // folder's default ACL would add but what StandIn gives. Without a limit,
+    // a new file gets, once written, what the kernel gives a file made in its
+    // folder (FileAccess::NewFileAccess).
     void LimitNewFiles(const FileAccess::Limit &limit) { mNewFileLimit = limit; }
 
     // One file on its own: "" when written, else the message naming the file

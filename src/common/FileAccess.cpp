@@ -235,15 +235,34 @@ Fit BackupFits(const Access &program, const Access &backup, const GroupsOf &grou
     return closed ? Fit::ClosedToItsOwner : wider ? Fit::Wider : Fit::Fits;
 }
 
-mode_t NewFileMode(const QByteArray &folderDefault, mode_t creationMask)
+NewFile NewFileAccess(const QByteArray &folderDefault, mode_t creationMask)
 {
-    constexpr mode_t kNewFile = 0666;
+    constexpr mode_t kCreated = 06; // each class's bits of 0666
+    NewFile made;
+    if (folderDefault.isEmpty()) {
+        made.mode = 0666 & ~creationMask;
+        return made;
+    }
     Access given;
-    if (folderDefault.isEmpty() || !ParseAcl(folderDefault, given.entries))
-        return kNewFile & ~creationMask;
-    const mode_t group = given.Rights(kOwningGroupEntry) & given.Rights(kMaskEntry);
-    return ((given.Rights(kOwnerEntry) << 6) | (group << 3) | given.Rights(kOthersEntry))
-        & kNewFile;
+    made.known = ParseAcl(folderDefault, given.entries);
+    // The entry that bounds the group class: the mask, else the owning group's.
+    const quint16 groupClass = HasMask(given) ? kMaskEntry : kOwningGroupEntry;
+    bool extended = false;
+    int base = 0;
+    for (AclEntry &entry : given.entries) {
+        if (entry.tag == kOwnerEntry || entry.tag == groupClass || entry.tag == kOthersEntry)
+            entry.rights &= kCreated;
+        base += entry.tag == kOwnerEntry || entry.tag == kOwningGroupEntry
+            || entry.tag == kOthersEntry;
+        extended = extended || entry.tag == kUserEntry || entry.tag == kGroupEntry
+            || entry.tag == kMaskEntry;
+    }
+    // The kernel refuses to make a file where any of the three is missing.
+    made.known = made.known && base == 3;
+    made.mode = ModeOf(given);
+    if (made.known && extended)
+        made.acl = given.entries;
+    return made;
 }
 
 } // namespace FileAccess

@@ -50,31 +50,27 @@ bool Lets(const Access &access, uid_t user, const QList<gid_t> &groups, mode_t w
 // be said.
 Access StandIn(const Access &read, uid_t owner, gid_t group, bool aclKept);
 
-// How open a file a save makes anew at the name of a file a window read may
-// be. Made from a mode alone, it limits the permission and set-ID bits over
-// what the folder gives a new file (07777, the default, limits nothing);
-// made from the file read, the new file stands for it (StandIn): it is given
-// that file's owner and group as far as the saver may, and where they are
-// not, the access StandIn makes.
+// How a file a save makes anew at the name of a file a window read is made:
+// it stands for that file (StandIn), given that file's owner and group as far
+// as the saver may, and where they are not, the access StandIn makes. Made
+// empty (the default), the new file is a new file of its folder.
 struct Limit
 {
-    Limit(unsigned limitMode = 07777)
-        : mode(limitMode & 07777)
-    { }
     static Limit StandingFor(uid_t owner, gid_t group, unsigned mode, const QByteArray &acl)
     {
-        Limit limit(mode);
+        Limit limit;
         limit.standsFor = true;
         limit.owner = owner;
         limit.group = group;
+        limit.mode = mode & 07777;
         limit.acl = acl;
         return limit;
     }
 
-    unsigned mode = 07777; // permission and set-ID bits
-    bool standsFor = false; // the owner, group and ACL of the file read follow
+    bool standsFor = false; // the owner, group, mode and ACL of the file read follow
     uid_t owner = 0;
     gid_t group = 0;
+    unsigned mode = 0; // permission and set-ID bits
     QByteArray acl; // its access ACL, stored; "" for none
 };
 
@@ -96,10 +92,19 @@ bool SystemGroups(uid_t user, QList<gid_t> &groups);
 Fit BackupFits(
     const Access &program, const Access &backup, const GroupsOf &groupsOf = SystemGroups);
 
-// The permissions a new file in a folder is given: where the folder has a
-// default ACL (`folderDefault`, stored; "" for none), what that gives the
-// file's owner, owning group (within its mask) and others, as the mask of
-// creation does not apply there; else what `creationMask` leaves.
-mode_t NewFileMode(const QByteArray &folderDefault, mode_t creationMask);
+// What a file made anew in a folder is given, as the kernel gives a file
+// made there with open(O_CREAT, 0666): where the folder has a default ACL
+// (`folderDefault`, stored; "" for none), that ACL with its owner's, mask's
+// (the owning group's where it has no mask) and others' entries each narrowed
+// to the bits of 0666, the mask of creation not applying, and the mode that
+// repeats those three; where the ACL holds only the entries of a mode, that
+// mode alone. Without one, what `creationMask` leaves of 0666.
+struct NewFile
+{
+    QList<FileAcl::AclEntry> acl; // its access ACL; empty where its mode says all
+    mode_t mode = 0;
+    bool known = true; // false where the folder's default ACL is of a form not known here
+};
+NewFile NewFileAccess(const QByteArray &folderDefault, mode_t creationMask);
 
 } // namespace FileAccess

@@ -57,8 +57,6 @@ private slots:
     void setIdBitsKept();
     void oldBytesDurableBeforeWriteInPlace_data();
     void oldBytesDurableBeforeWriteInPlace();
-    void fileMadeAnewNoMoreOpen_data();
-    void fileMadeAnewNoMoreOpen();
 
 private:
     static void Put(const QString &path, const QByteArray &bytes)
@@ -980,57 +978,6 @@ void tst_AtomicSave::oldBytesDurableBeforeWriteInPlace()
     QVERIFY2(written > 0, qPrintable(steps.join(", ")));
     QCOMPARE(steps.mid(written - 2, 3),
         (QStringList {backup ? "rename copy" : "copy copy", "sync-folder folder", "write file"}));
-}
-
-void tst_AtomicSave::fileMadeAnewNoMoreOpen_data()
-{
-    QTest::addColumn<QString>("folderDefault"); // the folder's default ACL entries; "" none
-    QTest::addColumn<uint>("limit"); // the mode of the file read
-    // What the saver, a member of their group, a user the folder's default
-    // names and anyone else may open the new file for.
-    QTest::addColumn<QStringList>("may");
-    QTest::newRow("mask of creation let in others the file kept out")
-        << "" << 0640u << QStringList {"rw", "r-", "--", "--"};
-    QTest::newRow("folder's default keeping others out overruled by the mask of creation")
-        << "u::rw-,g::r--,o::---" << 0644u << QStringList {"rw", "r-", "--", "--"};
-    QTest::newRow("folder's default giving the group write narrowed by the mask of creation")
-        << "u:4321:rw-,g::rw-,o::---" << 0660u << QStringList {"rw", "rw", "--", "--"};
-    QTest::newRow("file of its owner alone")
-        << "u:4321:rw-,g::rw-,o::r--" << 0600u << QStringList {"rw", "--", "--", "--"};
-}
-
-void tst_AtomicSave::fileMadeAnewNoMoreOpen()
-{
-    QFETCH(QString, folderDefault);
-    QFETCH(uint, limit);
-    QFETCH(QStringList, may);
-    if (geteuid() != 0)
-        QSKIP("only the super-user may act as another user here");
-    QTemporaryDir card;
-    QCOMPARE(chmod(QFile::encodeName(card.path()).constData(), 0777), 0);
-    if (!folderDefault.isEmpty()) {
-        const FileProtection::Run set = FileProtection::SetAcl(card.path(), folderDefault, true);
-        if (set.unsupported)
-            QSKIP(qPrintable("the file system keeps no ACLs here: " + set.problem));
-        QVERIFY2(set.problem.isEmpty(), qPrintable(set.problem));
-    }
-    const QString file = card.filePath("q.DO4");
-    AtomicSave save;
-    {
-        const mode_t mask = umask(022);
-        ActAs as(kOwner, kGroup);
-        QVERIFY(as.holds());
-        save.LimitNewFiles(limit);
-        if (save.Add(file, "new"))
-            save.Commit();
-        umask(mask);
-    }
-    QCOMPARE(save.Message(), QString());
-    QCOMPARE(Contents(file), QByteArray("new"));
-    const QStringList seen {SharedFile::MayOpen(file, kOwner, {kGroup}),
-        SharedFile::MayOpen(file, 3001, {kGroup}), SharedFile::MayOpen(file, 4321, {4321}),
-        SharedFile::MayOpen(file, 3004, {3999})};
-    QCOMPARE(seen, may);
 }
 
 QTEST_GUILESS_MAIN(tst_AtomicSave)

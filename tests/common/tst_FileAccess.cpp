@@ -252,25 +252,46 @@ void tst_FileAccess::newFileMode_data()
 {
     QTest::addColumn<QString>("folderDefault"); // "" for none
     QTest::addColumn<uint>("mask"); // of creation
+    QTest::addColumn<QString>("acl"); // the new file's; "" none; "?" the default is not known
     QTest::addColumn<uint>("mode");
-    QTest::newRow("mask of creation ignored") << "" << 022u << 0644u;
-    QTest::newRow("private mask of creation ignored") << "" << 077u << 0600u;
-    QTest::newRow("folder's default overruled by the mask of creation")
-        << "u::rwx,g::r-x,o::---" << 022u << 0640u;
-    QTest::newRow("folder's mask not applied to its owning group")
-        << "u::rwx,u:4321:rw-,g::rwx,m::r-x,o::r--" << 077u << 0644u;
+    QTest::newRow("no default: the mask of creation applies") << "" << 022u << "" << 0644u;
+    QTest::newRow("no default: a private mask of creation applies") << "" << 077u << "" << 0600u;
+    QTest::newRow("default keeping others out overruled by the mask of creation")
+        << "u::rw-,g::r--,o::---" << 022u << "" << 0640u;
+    QTest::newRow("default of execute bits given to a file")
+        << "u::rwx,g::r-x,o::---" << 022u << "" << 0640u;
+    QTest::newRow("default opening the group narrowed by a private mask of creation")
+        << "u::rw-,g::rw-,o::r--" << 077u << "" << 0664u;
+    QTest::newRow("named user held to reading by the mask of creation")
+        << "u::rw-,u:2001:rw-,g::r--,m::rw-,o::---" << 022u
+        << "u::rw-,u:2001:rw-,g::r--,m::rw-,o::---" << 0660u;
+    QTest::newRow("named entries kept whole, their mask narrowed to 0666 alone")
+        << "u::rwx,u:2001:rwx,g::r-x,g:3001:rw-,m::rwx,o::r-x" << 077u
+        << "u::rw-,u:2001:rwx,g::r-x,g:3001:rw-,m::rw-,o::r--" << 0664u;
+    QTest::newRow("mask narrower than a named entry kept as it is")
+        << "u::rw-,u:2001:rw-,g::rw-,m::r--,o::---" << 022u
+        << "u::rw-,u:2001:rw-,g::rw-,m::r--,o::---" << 0640u;
+    QTest::newRow("mask without named entries kept, holding the owning group to it")
+        << "u::rw-,g::rw-,m::r--,o::r--" << 022u << "u::rw-,g::rw-,m::r--,o::r--" << 0644u;
+    QTest::newRow("default without an entry for others not taken as known")
+        << "u::rw-,u:2001:rw-,g::r--,m::rw-" << 022u << "?" << 0u;
 }
 
 void tst_FileAccess::newFileMode()
 {
     QFETCH(QString, folderDefault);
     QFETCH(uint, mask);
+    QFETCH(QString, acl);
     QFETCH(uint, mode);
     const QByteArray stored = folderDefault.isEmpty()
         ? QByteArray()
         : FileAcl::StoredAcl(AccessOf(0, 0, folderDefault).entries);
-    QCOMPARE(QString::number(FileAccess::NewFileMode(stored, mode_t(mask)), 8),
-        QString::number(mode, 8));
+    const FileAccess::NewFile made = FileAccess::NewFileAccess(stored, mode_t(mask));
+    QCOMPARE(made.known, acl != "?");
+    if (!made.known)
+        return;
+    QCOMPARE(Text({0, 0, made.acl}), acl);
+    QCOMPARE(QString::number(made.mode, 8), QString::number(mode, 8));
 }
 
 QTEST_GUILESS_MAIN(tst_FileAccess)

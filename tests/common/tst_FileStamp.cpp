@@ -316,7 +316,6 @@ void tst_FileStamp::fileGoneSinceItWasRead()
     QCOMPARE(stamp.NewFileLimit(path).mode, 0640u);
     // Any other name is a new file of the user's own choosing.
     QVERIFY(!stamp.NewFileLimit(dir.filePath(QStringLiteral("new.DO4"))).standsFor);
-    QCOMPARE(stamp.NewFileLimit(dir.filePath(QStringLiteral("new.DO4"))).mode, 07777u);
     QVERIFY(!stamp.ChangedOnDisk(dir.filePath(QStringLiteral("new.DO4"))));
     if (!asks)
         return;
