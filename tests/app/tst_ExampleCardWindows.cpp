@@ -3,6 +3,7 @@
 #include "app/DO4Documents.h"
 #include "app/ExampleCard.h"
 #include "app/QuestionAnswers.h"
+#include "app/TestFiles.h"
 #include "cardtools/FileDialogAnswer.h"
 #include "cardtools/RoruCharWin.h"
 #include "cardtools/StartupEditor.h"
@@ -17,6 +18,7 @@
 #include "support/AudioServer.h"
 #include "voice/RecWrdPlyWin.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +29,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -45,6 +48,7 @@ private slots:
     void startupEditorLoadsTheSettings();
     void characterWindowLoadsTheCharacter();
     void motionWindowOpensAndExportsTheScript();
+    void firstScriptIsANewFileBesideTheExample();
     void voicePlayerPlaysTheFirstRows();
 
 private:
@@ -151,11 +155,23 @@ void tst_ExampleCardWindows::do4EditorShowsTheProgram()
 }
 
 // Load takes STARTUP.XML: the fields show its settings, Save is offered and
-// the status line has nothing to say.
+// the status line has nothing to say. They are what Default fills in but for
+// the initial motion, offsets included, which are 0 before a Load.
 void tst_ExampleCardWindows::startupEditorLoadsTheSettings()
 {
     StartupEditor *window = StartupEditor::Get();
     QVERIFY(QTest::qWaitForWindowExposed(window));
+    const auto fields = [window] {
+        QStringList texts;
+        for (auto *field : window->findChildren<QLineEdit *>(Qt::FindChildrenRecursively))
+            texts.append(field->objectName() + u'=' + field->text());
+        for (auto *choice : window->findChildren<QComboBox *>(Qt::FindChildrenRecursively))
+            texts.append(choice->objectName() + u'=' + choice->currentText());
+        texts.sort();
+        return texts;
+    };
+    auto *offset = Control<QLineEdit>(window, QStringLiteral("SvEf(1)")); // servo ID 2
+    QCOMPARE(offset->text(), QStringLiteral("0"));
     const auto seen = AnswerFileDialog(CardFile(QStringLiteral("STARTUP.XML")));
     QTest::mouseClick(Control<QPushButton>(window, QStringLiteral("OpenPB")), Qt::LeftButton);
     QVERIFY(seen->shown);
@@ -165,7 +181,15 @@ void tst_ExampleCardWindows::startupEditorLoadsTheSettings()
         Control<QLineEdit>(window, QStringLiteral("RbNameEf"))->text(), QStringLiteral("dedad4"));
     QCOMPARE(Control<QLineEdit>(window, QStringLiteral("InitFileEf"))->text(),
         QStringLiteral("HELLO.DO4"));
+    QCOMPARE(offset->text(), QStringLiteral("25"));
     QVERIFY(SaveScreenshot(window, QStringLiteral("ExampleCard_StartupEditor.png")));
+    const QStringList loaded = fields();
+    QTest::mouseClick(Control<QPushButton>(window, QStringLiteral("DefaultPB")), Qt::LeftButton);
+    QVERIFY(Control<QLineEdit>(window, QStringLiteral("InitFileEf"))->text()
+        != QStringLiteral("HELLO.DO4"));
+    Control<QLineEdit>(window, QStringLiteral("InitFileEf"))->setText(QStringLiteral("HELLO.DO4"));
+    QCOMPARE(fields(), loaded);
+    // Back to the loaded fields: closing asks nothing.
     window->close();
 }
 
@@ -208,6 +232,74 @@ void tst_ExampleCardWindows::motionWindowOpensAndExportsTheScript()
         window->ExportLv()->text().startsWith(QStringLiteral("Program written into ")), 60000);
     QVERIFY(seen->shown);
     QVERIFY(QFileInfo(CardFile(QStringLiteral("tempsdmotion.DO4"))).isFile());
+    window->close();
+}
+
+// The README's first script, after WAVE.TXT was opened: New shows an empty
+// script without a question, so Write Pose leaves WAVE.TXT alone; Save… asks
+// for the new script's name and adds ".TXT". On a script that has a file,
+// Save… writes it in place without a dialog, and there is no Save As.
+void tst_ExampleCardWindows::firstScriptIsANewFileBesideTheExample()
+{
+    const QString wave = CardFile(QStringLiteral("WAVE.TXT"));
+    const QByteArray waveBytes = TestFiles::Contents(wave);
+    MotionWin *window = MotionWin::Get();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto *open = Control<QToolButton>(window, QStringLiteral("BevelButton2"));
+    QCOMPARE(open->text(), QStringLiteral("Open"));
+    auto seen = AnswerFileDialog(wave);
+    QTest::mouseClick(open, Qt::LeftButton);
+    QVERIFY(seen->shown);
+    QCOMPARE(window->filenamelv()->text(), QStringLiteral("WAVE.TXT"));
+
+    auto *newScript = Control<QToolButton>(window, QStringLiteral("BevelButton1"));
+    QCOMPARE(newScript->text(), QStringLiteral("New"));
+    const int rows = window->flb()->count();
+    QTest::mouseClick(newScript, Qt::LeftButton);
+    QCOMPARE(VisibleMessages(), QStringList());
+    QCOMPARE(window->flb()->count(), rows + 1);
+    QVERIFY(window->filenamelv()->text().startsWith(QStringLiteral("Untitled")));
+    QCOMPARE(window->mEF()->toPlainText(), QString());
+
+    QPushButton *writePose = PoseWin::Get()->SetMovePB();
+    QCOMPARE(writePose->text(), QStringLiteral("Write Pose"));
+    QTest::mouseClick(writePose, Qt::LeftButton);
+    const QString script = window->mEF()->toPlainText();
+    QVERIFY2(script.startsWith(QStringLiteral("Move(")), qPrintable(script));
+
+    QToolButton *save = window->SaveBB();
+    QCOMPARE(save->text(), QString::fromUtf8("Save…"));
+    seen = AnswerFileDialog(CardFile(QStringLiteral("first")));
+    QTest::mouseClick(save, Qt::LeftButton);
+    QVERIFY(seen->shown);
+    QCOMPARE(window->filenamelv()->text(), QStringLiteral("first.TXT"));
+    QCOMPARE(TestFiles::Contents(CardFile(QStringLiteral("first.TXT"))), script.toUtf8());
+    QCOMPARE(TestFiles::Contents(wave), waveBytes);
+
+    // A dialog now would be a fault: it is cancelled and named.
+    QStringList dialogs;
+    QTimer refuse;
+    refuse.setInterval(5);
+    connect(&refuse, &QTimer::timeout, &refuse, [&dialogs] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            dialogs.append(dialog->objectName());
+            dialog->reject();
+        }
+    });
+    refuse.start();
+    window->mEF()->appendPlainText(script);
+    QTest::mouseClick(save, Qt::LeftButton);
+    refuse.stop();
+    QCOMPARE(dialogs, QStringList());
+    QCOMPARE(TestFiles::Contents(CardFile(QStringLiteral("first.TXT"))),
+        window->mEF()->toPlainText().toUtf8());
+
+    QApplication::setActiveWindow(window);
+    MenuBar1::Get()->Refresh();
+    QAction *saveAs = MenuBar1::Get()->Item(QStringLiteral("FileSaveAs"));
+    QCOMPARE(saveAs->text(), QString::fromUtf8("Save As…"));
+    QVERIFY(!saveAs->isEnabled());
+    QVERIFY(MenuBar1::Get()->Item(QStringLiteral("FileSave"))->isEnabled());
     window->close();
 }
 
