@@ -21,7 +21,6 @@
 namespace {
 
 using namespace FileAcl;
-using FileAccess::Fit;
 
 constexpr int kNameTries = 64;
 // A short temporary name leaves room for every name the folder allows (255
@@ -112,27 +111,6 @@ QList<QByteArray> AttributeNames(const QByteArray &file)
 // The folder's ACL that new files made in it inherit, in the stored form.
 constexpr char kDefaultAcl[] = "system.posix_acl_default";
 
-// The stored access ACL of the open file `fd` into `value`, "" when it has
-// none; false when it could not be read.
-bool StoredAclOf(int fd, QByteArray &value)
-{
-    value.clear();
-    for (int tries = 0; tries < kAttributeTries; ++tries) {
-        const ssize_t size = ::fgetxattr(fd, kAccessAcl, nullptr, 0);
-        if (size < 0)
-            return errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP;
-        value.resize(size);
-        const ssize_t read = ::fgetxattr(fd, kAccessAcl, value.data(), size_t(value.size()));
-        if (read < 0 && errno == ERANGE)
-            continue;
-        if (read < 0)
-            return false;
-        value.truncate(read);
-        return true;
-    }
-    return false;
-}
-
 QString UserName(uid_t user)
 {
     struct passwd entry = {};
@@ -141,16 +119,6 @@ QString UserName(uid_t user)
     if (::getpwuid_r(user, &entry, buffer.data(), size_t(buffer.size()), &found) == 0 && found)
         return QStringLiteral("the user ") + QString::fromLocal8Bit(found->pw_name);
     return QStringLiteral("the user %1").arg(user);
-}
-
-// Why a name of `owner`'s, in a folder that lets only a file's owner replace
-// it, cannot take a backup, which `why` cannot be written in its place either.
-QString NotReplaced(uid_t owner, const QString &why)
-{
-    return QStringLiteral("it belongs to %1, and this folder lets only a file's owner replace it; "
-                          "it cannot be written in its place either, as %2. Save As under another "
-                          "name works.")
-        .arg(UserName(owner), why);
 }
 
 bool Unsupported(int error)
@@ -523,14 +491,6 @@ bool AtomicSave::Stage(const QString &path, const QByteArray &bytes, Name name,
     bool exists = false;
     if (!FindTarget(path, name, protection != nullptr, target, existing, exists))
         return false;
-    if (protection && exists && !MayReplace(target, existing))
-        return StageBackupInPlace(path, bytes, target, existing, *protection, protectionFile);
-    // Another user's link at a backup's name could be neither replaced nor
-    // written through.
-    if (protection && !exists && S_ISLNK(existing.st_mode) && !MayReplace(target, existing))
-        return Fail(path,
-            NotReplaced(existing.st_uid,
-                QStringLiteral("it is a link, which a backup is never written through")));
     int fd = -1;
     QString temporary;
     if (!MakeTemporary(path, target, fd, temporary))
@@ -622,55 +582,6 @@ bool AtomicSave::MayReplace(const QString &target, const struct stat &existing)
     return (folder.st_mode & S_ISVTX) == 0 || folder.st_uid == saver;
 }
 
-bool AtomicSave::StageBackupInPlace(const QString &path, const QByteArray &bytes,
-    const QString &target, const struct stat &existing, const struct stat &program,
-    const QString &programFile)
-{
-    // The older backup, which the user who saved last owns, is written in
-    // place as the program of another user is, where that opens it to no
-    // one the program keeps out: it keeps its owner and protection.
-    const QString owner = UserName(existing.st_uid);
-    const int fd = ::open(Native(target).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return Fail(path,
-            NotReplaced(existing.st_uid,
-                QStringLiteral("you may not write it (%1)").arg(SystemReason(errno))));
-    struct stat opened = {};
-    QByteArray backupAcl;
-    QByteArray programAcl;
-    Access backup;
-    Access shared;
-    QString reason;
-    if (::fstat(fd, &opened) != 0 || !StoredAclOf(fd, backupAcl))
-        reason = SystemReason(errno);
-    else if (!AttributeValue(Native(programFile), kAccessAcl, programAcl) && errno != ENODATA
-        && !Unsupported(errno))
-        reason = QStringLiteral("the access ACL of %1 could not be read (%2)")
-                     .arg(QDir::toNativeSeparators(programFile), SystemReason(errno));
-    else if (!FileAccess::Of(opened, backupAcl, backup)
-        || !FileAccess::Of(program, programAcl, shared))
-        reason = QStringLiteral("its access ACL is of an unknown form");
-    else if (const Fit fit = FileAccess::BackupFits(shared, backup); fit == Fit::ClosedToItsOwner)
-        reason = NotReplaced(existing.st_uid,
-            QStringLiteral("the program no longer lets %1 read it, while the backup would")
-                .arg(owner));
-    else if (fit == Fit::Wider)
-        reason = NotReplaced(existing.st_uid,
-            QStringLiteral("it would let in users whom the program now keeps out"));
-    int temporaryFd = -1;
-    Staged staged;
-    if (reason.isEmpty() && MakeTemporary(path, target, temporaryFd, staged.temporary)) {
-        staged.path = path;
-        staged.target = target;
-        staged.backupOf = QFileInfo(programFile).canonicalFilePath();
-        staged.bytes = bytes;
-        staged.fd = fd;
-        return StageInPlace(staged, existing, temporaryFd);
-    }
-    ::close(fd);
-    return reason.isEmpty() ? false : Fail(path, reason);
-}
-
 QString AtomicSave::WriteStaged(int fd, const QByteArray &bytes)
 {
     constexpr qint64 kPart = 1 << 20;
@@ -692,8 +603,7 @@ bool AtomicSave::StageInPlace(Staged staged, const struct stat &existing, int te
     staged.inPlace = true;
     // The file itself, as it was looked at: its old bytes are read from it
     // and its new ones written into it.
-    if (staged.fd < 0)
-        staged.fd = ::open(Native(staged.target).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    staged.fd = ::open(Native(staged.target).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     struct stat opened = {};
     QString reason;
     if (staged.fd < 0)
@@ -758,9 +668,29 @@ bool AtomicSave::AddCopy(const QString &source, const QString &target, qint64 li
     return StageCopy(source, target, limit, false);
 }
 
-bool AtomicSave::AddBackup(const QString &source, const QString &target, qint64 limit)
+bool AtomicSave::AddBackup(const QString &source, const QString &target, qint64 limit, Held held)
 {
+    if (!ok())
+        return false;
+    // What stands at the name is looked at, never followed: a link there,
+    // of any kind, is held as a file is.
+    const QString name = QFileInfo(target).absoluteFilePath();
+    struct stat there = {};
+    if (::lstat(Native(name).constData(), &there) == 0 && !MayReplace(name, there)) {
+        mHeldBackup = target;
+        mHeldOwner = there.st_uid;
+        return held == Held::Leave
+            || Fail(target,
+                QStringLiteral("it belongs to %1, and this folder lets only a file's owner "
+                               "replace it")
+                    .arg(HeldBackupOwner()));
+    }
     return StageCopy(source, target, limit, true);
+}
+
+QString AtomicSave::HeldBackupOwner() const
+{
+    return mHeldBackup.isEmpty() ? QString() : UserName(mHeldOwner);
 }
 
 bool AtomicSave::StageCopy(

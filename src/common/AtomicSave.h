@@ -32,7 +32,8 @@ struct stat;
 // backup staged in the same save, else a private copy beside it, its folder
 // synced, that a save which succeeds removes). A write that fails puts the
 // old bytes back from that copy. The kernel takes the set-ID bits off a file
-// another user writes.
+// another user writes. A backup is never written in place: its name is
+// replaced, or left alone where the saver may not replace it (AddBackup).
 class AtomicSave
 {
 public:
@@ -63,13 +64,21 @@ public:
     // A backup whose owner or group is then not the source's stands for it as
     // FileAccess::StandIn says: it lets no one but its owner do more than the
     // source let them, and the source's owner may read it. An older backup is
-    // replaced whatever its mode; where the folder lets only its owner
-    // replace it (a shared folder with the sticky bit), it is written in
-    // place, as a file of another user is, when that opens it to no one the
-    // source keeps out and the source lets its owner read what it would hold,
-    // and refused otherwise (as a link there is), naming its owner, before
-    // anything is written.
-    bool AddBackup(const QString &source, const QString &target, qint64 limit);
+    // replaced whatever its mode. Where whatever stands at `target` (a file,
+    // or a link of any kind) may not be replaced by the saver (a shared
+    // folder with the sticky bit lets only a file's owner, the folder's and
+    // the super-user replace it), it is never written into or through: with
+    // Held::Refuse the save fails before anything is staged, with
+    // Held::Leave the save goes on without a backup; either way HeldBackup()
+    // names it.
+    enum class Held { Refuse, Leave };
+    bool AddBackup(
+        const QString &source, const QString &target, qint64 limit, Held held = Held::Refuse);
+    // The backup name AddBackup found held by another user, as it was given
+    // ("" when none), and that user: "the user <name>", or "the user <ID>"
+    // where no name leads to them.
+    const QString &HeldBackup() const { return mHeldBackup; }
+    QString HeldBackupOwner() const;
     // Replaces every staged target. False when one could not be replaced; the
     // targets before it in order stand replaced (see Written()).
     bool Commit();
@@ -142,11 +151,8 @@ private:
     bool FindTarget(const QString &path, Name name, bool backup, QString &target,
         struct stat &existing, bool &exists);
     bool MakeTemporary(const QString &path, const QString &target, int &fd, QString &temporary);
-    // `staged.fd`, when open, is the target's.
     bool StageInPlace(Staged staged, const struct stat &existing, int temporaryFd);
     static bool MayReplace(const QString &target, const struct stat &existing);
-    bool StageBackupInPlace(const QString &path, const QByteArray &bytes, const QString &target,
-        const struct stat &existing, const struct stat &program, const QString &programFile);
     QString WriteStaged(int fd, const QByteArray &bytes);
     bool WriteInPlace(Staged &staged);
     bool StageCopy(const QString &source, const QString &target, qint64 limit, bool keepSource);
@@ -167,6 +173,8 @@ private:
     // why they could not be put back ("" when they were).
     QString mKeptCopy;
     QString mRestoreReason;
+    QString mHeldBackup;
+    uid_t mHeldOwner = 0;
     Progress mProgress;
     bool mAbandoned = false;
     FileAccess::Limit mNewFileLimit;

@@ -2,10 +2,6 @@
 
 #include <QMap>
 
-#include <cerrno>
-
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 
 namespace FileAccess {
@@ -160,79 +156,6 @@ Access StandIn(const Access &read, uid_t owner, gid_t group, bool aclKept)
     if (owner == read.owner && group == read.group)
         return read;
     return StandInAcl(read, owner, group);
-}
-
-bool SystemGroups(uid_t user, QList<gid_t> &groups)
-{
-    struct passwd entry = {};
-    struct passwd *found = nullptr;
-    QByteArray buffer(1 << 14, '\0');
-    while (::getpwuid_r(user, &entry, buffer.data(), size_t(buffer.size()), &found) == ERANGE
-        && buffer.size() < (1 << 24))
-        buffer.resize(buffer.size() * 2);
-    if (!found)
-        return false;
-    int count = 64;
-    for (;;) {
-        groups.resize(count);
-        const int before = count;
-        if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) >= 0) {
-            groups.resize(count);
-            return true;
-        }
-        // Too few places: `count` now says how many it needs.
-        if (count <= before)
-            count = before * 2;
-        if (count > (1 << 16))
-            return false;
-    }
-}
-
-Fit BackupFits(const Access &program, const Access &backup, const GroupsOf &groupsOf)
-{
-    QList<uid_t> users {program.owner};
-    QList<gid_t> groups {program.group};
-    for (const Access *access : {&program, &backup}) {
-        if (!users.contains(access->owner))
-            users.append(access->owner);
-        if (!groups.contains(access->group))
-            groups.append(access->group);
-        for (const AclEntry &entry : access->entries) {
-            if (entry.tag == kUserEntry && !users.contains(uid_t(entry.id)))
-                users.append(uid_t(entry.id));
-            if (entry.tag == kGroupEntry && !groups.contains(gid_t(entry.id)))
-                groups.append(gid_t(entry.id));
-        }
-    }
-    uid_t stranger = 0x7FFFFFFE;
-    while (users.contains(stranger))
-        --stranger;
-    users.append(stranger);
-    if (groups.size() > kMostGroupsWeighed)
-        return Fit::Wider;
-    QList<gid_t> ownersGroups;
-    const bool known = groupsOf && groupsOf(backup.owner, ownersGroups);
-    bool closed = known && !Lets(program, backup.owner, ownersGroups, 04);
-    bool wider = false;
-    for (quint32 chosen = 0; chosen < (1U << groups.size()); ++chosen) {
-        QList<gid_t> member;
-        for (qsizetype i = 0; i < groups.size(); ++i) {
-            if (chosen & (1U << i))
-                member.append(groups[i]);
-        }
-        for (const uid_t user : std::as_const(users)) {
-            if (user == backup.owner) {
-                closed = closed
-                    || (!known && member.contains(backup.group)
-                        && !Lets(program, user, member, 04));
-                continue;
-            }
-            for (const mode_t wanted : {mode_t(04), mode_t(02), mode_t(06)})
-                wider = wider
-                    || (Lets(backup, user, member, wanted) && !Lets(program, user, member, wanted));
-        }
-    }
-    return closed ? Fit::ClosedToItsOwner : wider ? Fit::Wider : Fit::Fits;
 }
 
 NewFile NewFileAccess(const QByteArray &folderDefault, mode_t creationMask)

@@ -5,8 +5,6 @@
 #include <QByteArray>
 #include <QList>
 
-#include <functional>
-
 #include <sys/types.h>
 
 struct stat;
@@ -15,9 +13,8 @@ struct stat;
 // makes may be: the access a file's mode and ACL give, what a user with given
 // groups may do under it, the access of a file the saver makes that stands
 // for a file read (a backup of another user's program, a file made anew for
-// one moved away), whether an older backup still fits the program, and what
-// a new file is given. No file is read or written here; the user database
-// is asked for a user's groups.
+// one moved away), and what a new file is given. No file is read or written
+// here, and no user database is asked.
 namespace FileAccess {
 
 using FileAcl::Access;
@@ -73,24 +70,6 @@ struct Limit
     unsigned mode = 0; // permission and set-ID bits
     QByteArray acl; // its access ACL, stored; "" for none
 };
-
-// What a backup another user owns would do once it holds the program.
-enum class Fit { Fits, ClosedToItsOwner, Wider };
-constexpr int kMostGroupsWeighed = 12;
-
-// The groups the system's user database gives `user`, their own group
-// first; false where no name leads to them.
-using GroupsOf = std::function<bool(uid_t user, QList<gid_t> &groups)>;
-bool SystemGroups(uid_t user, QList<gid_t> &groups);
-
-// Whether `backup` lets no one in whom `program` keeps out, but its owner,
-// who may read it always and so must be let read the program: weighed for
-// each user either names (and one they do not), as a member of each
-// combination of the groups they name; the backup's owner as a member of
-// the groups `groupsOf` gives them, and where it knows them not, of each
-// combination that holds the backup's group.
-Fit BackupFits(
-    const Access &program, const Access &backup, const GroupsOf &groupsOf = SystemGroups);
 
 // What a file made anew in a folder is given, as the kernel gives a file
 // made there with open(O_CREAT, 0666): where the folder has a default ACL

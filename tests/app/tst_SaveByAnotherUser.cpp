@@ -3,25 +3,40 @@
 #include "cardtools/StartupTemplate.h"
 #include "common/AtomicSave.h"
 #include "common/CardText.h"
+#include "do4/editor/DO4Editor.h"
 #include "do4/model/Do4Document.h"
 #include "motion/ScriptFile.h"
+#include "shell/MenuBar1.h"
+#include "shell/MessageText.h"
+#include "shell/NoticeLine.h"
 
 #include "FullCard.h"
 #include "SharedFile.h"
 #include "UserDatabase.h"
+#include "app/QuestionAnswers.h"
 #include "app/TestFiles.h"
+#include "do4/editor/PanelControls.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
 #include <QtTest>
+
+#include <pwd.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 // Each kind of file a window saves, saved by a user who does not own it but
 // may write it: the file stays its owner's with all its protection, and a
-// save that fails half way leaves its old bytes.
+// save that fails half way leaves its old bytes. In a shared folder with the
+// sticky bit, another user's file or link at the DO4 backup's name is never
+// written into or through, and no save is refused for it alone.
 class tst_SaveByAnotherUser : public QObject
 {
     Q_OBJECT
@@ -31,10 +46,11 @@ private slots:
     void fileStaysItsOwners();
     void failedSaveLeavesTheOldBytes_data();
     void failedSaveLeavesTheOldBytes();
-    void stickyFolderLocksNoOneOut_data();
-    void stickyFolderLocksNoOneOut();
-    void stickyFolderRefusesBeforeAnythingChanges_data();
-    void stickyFolderRefusesBeforeAnythingChanges();
+    void heldBackupNameLeftAsItWas_data();
+    void heldBackupNameLeftAsItWas();
+    void heldBackupAskedInTheWindow_data();
+    void heldBackupAskedInTheWindow();
+    void cleanupTestCase() { MenuBar1::Release(); }
 };
 
 using SharedFile::kGroup;
@@ -239,10 +255,10 @@ void tst_SaveByAnotherUser::failedSaveLeavesTheOldBytes()
 }
 
 // A shared folder with the sticky bit, where only a file's owner may replace
-// it: a program of ann's, of the group team, which the others save too.
+// it: a program of ann's, of the group team, which others may save too.
 static constexpr uid_t kTeamOwner = 4000;
+static constexpr uid_t kNameless = 4444; // in no line of the suite's user database
 static constexpr gid_t kWriters = 4200;
-static constexpr gid_t kNarrow = 4300;
 
 struct Saver
 {
@@ -255,16 +271,17 @@ Q_DECLARE_METATYPE(Saver)
 static const Saver kProgramsOwner {kTeamOwner, kGroup, {}};
 static const Saver kTeamMember {ActAs::kNobody, ActAs::kNoGroup, {kGroup}};
 static const Saver kOutsider {4002, 4002, {}}; // in no group of the program's
-static const Saver kWriter {4003, 4003, {kWriters}};
+static const Saver kDan {4003, 4003, {kWriters}};
+static const Saver kNamelessUser {kNameless, kNameless, {}};
 
-// Each saver as the system's user database knows them, with their groups.
+// The suite's whole user database: no other user has a name while it holds.
 static const QByteArray kPasswd("root:x:0:0:root:/root:/bin/sh\n"
                                 "ann:x:4000:1000::/nonexistent:/usr/sbin/nologin\n"
                                 "cid:x:4002:4002::/nonexistent:/usr/sbin/nologin\n"
                                 "dan:x:4003:4003::/nonexistent:/usr/sbin/nologin\n"
                                 "nobody:x:65534:65534:nobody:/nonexistent:/usr/sbin/nologin\n");
 static const QByteArray kGroups("root:x:0:\nteam:x:1000:nobody\ncid:x:4002:\ndan:x:4003:\n"
-                                "writers:x:4200:dan\nnarrow:x:4300:\nnogroup:x:65534:\n");
+                                "writers:x:4200:dan\nnogroup:x:65534:\n");
 
 // Saves the program as its window does, as `saver`, now holding the blocks
 // of the fixture `blocks`; "" when saved, else the message.
@@ -282,7 +299,7 @@ static QString SaveAs(const Saver &saver, const QString &path, const QString &bl
 
 // The program in the shared folder: kTeamOwner's, of the group kGroup, with
 // `mode` and the entries `acl` added; "" when made, else why not.
-static QString MakeTeamProgram(const QString &file, uint mode = 0660, const QString &acl = "")
+static QString MakeTeamProgram(const QString &file, uint mode, const QString &acl)
 {
     QFile made(file);
     const QByteArray native = QFile::encodeName(file);
@@ -293,181 +310,384 @@ static QString MakeTeamProgram(const QString &file, uint mode = 0660, const QStr
     return acl.isEmpty() ? QString() : FileProtection::SetAcl(file, acl).problem;
 }
 
-// Users the backup must keep out wherever the program does (its owner
-// aside): the program's owner, the savers, members of its group and of the
-// groups its ACL names, and anyone else.
-static QString OpenedBeyond(const QString &backup, const QString &program)
+// Everything a save that leaves a file alone must leave as it was: the name
+// itself (a link stays the same link), and a file's content and protection.
+static QString Snapshot(const QString &path)
 {
-    QStringList beyond;
-    const QList<QPair<uid_t, QList<gid_t>>> users {{kTeamOwner, {kGroup}},
-        {ActAs::kNobody, {ActAs::kNoGroup, kGroup}}, {kOutsider.user, {kOutsider.group}},
-        {kWriter.user, {kWriter.group, kWriters}}, {3001, {kGroup}}, {3005, {kWriters}},
-        {3006, {kNarrow}}, {3004, {3999}}};
-    for (const auto &[user, groups] : users) {
-        if (user == Status(backup).st_uid)
-            continue;
-        const QString mayBackup = SharedFile::MayOpen(backup, user, groups);
-        const QString mayProgram = SharedFile::MayOpen(program, user, groups);
-        for (int i = 0; i < 2; ++i) {
-            if (mayBackup[i] != '-' && mayProgram[i] == '-')
-                beyond.append(QStringLiteral("user %1 may open the backup %2, the program %3")
-                                  .arg(user)
-                                  .arg(mayBackup, mayProgram));
-        }
-    }
-    return beyond.join("; ");
+    const QByteArray native = QFile::encodeName(path);
+    struct stat status = {};
+    if (lstat(native.constData(), &status) != 0)
+        return QStringLiteral("<none>");
+    QString shown = QStringLiteral("inode %1, %2 links, %3:%4, mode %5, modified %6.%7")
+                        .arg(status.st_ino)
+                        .arg(status.st_nlink)
+                        .arg(status.st_uid)
+                        .arg(status.st_gid)
+                        .arg(status.st_mode & 07777, 0, 8)
+                        .arg(status.st_mtim.tv_sec)
+                        .arg(status.st_mtim.tv_nsec);
+    if (S_ISLNK(status.st_mode))
+        return shown + ", a link to " + QFile::symLinkTarget(path);
+    return shown
+        + QStringLiteral(", ACL %1, content %2")
+              .arg(QString::fromLatin1(
+                       FileProtection::Attribute(path, "system.posix_acl_access").toHex()),
+                  QString::fromLatin1(Contents(path).toHex()));
 }
 
-void tst_SaveByAnotherUser::stickyFolderLocksNoOneOut_data()
+// The protection a save of the program keeps, whether it writes the file in
+// place or replaces it.
+static QString Protection(const QString &path)
 {
+    const struct stat status = Status(path);
+    return QStringLiteral("%1:%2, mode %3, ACL %4")
+        .arg(status.st_uid)
+        .arg(status.st_gid)
+        .arg(status.st_mode & 07777, 0, 8)
+        .arg(QString::fromLatin1(FileProtection::Attribute(path, "system.posix_acl_access")));
+}
+
+// What each user who may come to the shared folder may open each of `paths`
+// for, as the kernel answers them: "<user> <file> rw".
+static QStringList Openings(const QStringList &paths)
+{
+    static const QList<QPair<uid_t, QList<gid_t>>> users {{kTeamOwner, {kGroup}},
+        {ActAs::kNobody, {ActAs::kNoGroup, kGroup}}, {kOutsider.user, {kOutsider.group}},
+        {kDan.user, {kDan.group, kWriters}}, {kNameless, {kNameless}}, {3001, {kGroup}},
+        {6001, {5201}}, {3004, {3999}}};
+    QStringList openings;
+    for (const QString &path : paths) {
+        for (const auto &[user, groups] : users)
+            openings.append(
+                QStringLiteral("%1 %2 %3")
+                    .arg(user)
+                    .arg(QFileInfo(path).fileName(), SharedFile::MayOpen(path, user, groups)));
+    }
+    return openings;
+}
+
+// Who may open a file for more than before; "" when no one.
+static QString MoreThanBefore(const QStringList &now, const QStringList &before)
+{
+    QStringList more;
+    for (qsizetype i = 0; i < now.size() && i < before.size(); ++i) {
+        const QString may = now[i].right(2);
+        const QString had = before[i].right(2);
+        if ((may[0] == 'r' && had[0] != 'r') || (may[1] == 'w' && had[1] != 'w'))
+            more.append(now[i] + ", before " + had);
+    }
+    return more.join("; ");
+}
+
+// The shared folder (`shared`, mode 1777) beside a folder of the first
+// user's (`notes`, 0755), on a file system with ACLs or on ramfs.
+struct StickyFolder
+{
+    QTemporaryDir plain;
+    QString root;
+    QString shared;
+    QString notes;
+    QString file;
+    QString backup;
+    QString problem;
+
+    StickyFolder(UserDatabase &users, bool withoutAcls)
+        : root(plain.path())
+    {
+        if (withoutAcls)
+            problem = users.MountRamfs(root);
+        shared = root + "/shared";
+        notes = root + "/notes";
+        file = shared + "/prog.DO4";
+        backup = Do4Document::BackupPath(file);
+        if (problem.isEmpty()
+            && (chmod(QFile::encodeName(root).constData(), 0755) != 0
+                || mkdir(QFile::encodeName(shared).constData(), 0) != 0
+                || chmod(QFile::encodeName(shared).constData(), 01777) != 0))
+            problem = QStringLiteral("the shared folder could not be made");
+    }
+};
+
+// Puts at the backup's name what `held` says, made by `first`: their backup
+// of the program (their own save), or their link to a file of theirs, open
+// to all, in their own folder. "" when made, else why not.
+static QString MakeHeld(const QString &held, const StickyFolder &folder, const Saver &first)
+{
+    if (held == "backup")
+        return SaveAs(first, folder.file, "every_type.DO4");
+    const QByteArray notes = QFile::encodeName(folder.notes);
+    if (mkdir(notes.constData(), 0755) != 0
+        || chown(notes.constData(), first.user, first.group) != 0)
+        return QStringLiteral("the first user's folder could not be made");
+    const ActAs as(first.user, first.group, first.groups);
+    const QString linked = folder.notes + "/notes.txt";
+    QFile made(linked);
+    if (!as.holds() || !made.open(QIODevice::WriteOnly) || made.write("notes") != 5 || !made.flush()
+        || chmod(QFile::encodeName(linked).constData(), 0666) != 0)
+        return QStringLiteral("the first user's notes could not be made");
+    const bool linkedThere = held == "symbolic link"
+        ? QFile::link("../notes/notes.txt", folder.backup)
+        : link(QFile::encodeName(linked).constData(), QFile::encodeName(folder.backup).constData())
+            == 0;
+    return linkedThere ? QString() : QStringLiteral("the link could not be made");
+}
+
+void tst_SaveByAnotherUser::heldBackupNameLeftAsItWas_data()
+{
+    QTest::addColumn<QString>("held"); // what stands at the backup's name
     QTest::addColumn<uint>("mode"); // the program's
     QTest::addColumn<QString>("acl"); // entries added to the program's ACL
-    QTest::addColumn<Saver>("first");
-    QTest::addColumn<Saver>("second");
     QTest::addColumn<bool>("withoutAcls"); // the folder's file system keeps none
-    QTest::newRow("member's backup refused the owner's save")
-        << 0660u << "" << kTeamMember << kProgramsOwner << false;
-    QTest::newRow("owner's backup refused the member's save")
-        << 0660u << "" << kProgramsOwner << kTeamMember << false;
-    // The backup's owner was weighed as a member of groups they are not in.
-    QTest::newRow("backup of one reading as others refused the owner's save, a group named "
-                  "without read")
-        << 0666u << "g:4300:---" << kOutsider << kProgramsOwner << false;
-    QTest::newRow("backup of a named group of writers refused the owner's save")
-        << 0660u << "g:4200:rw-,g:4300:---" << kWriter << kProgramsOwner << false;
-    QTest::newRow("backup of one reading as others refused the owner's save, the group shut out")
-        << 0606u << "" << kOutsider << kProgramsOwner << false;
-    // Without ACLs the backup was its saver's alone.
-    QTest::newRow("without ACLs a member's backup locked the owner out")
-        << 0664u << "" << kTeamMember << kProgramsOwner << true;
-    QTest::newRow("without ACLs the owner's backup refused the member's save")
-        << 0664u << "" << kProgramsOwner << kTeamMember << true;
+    QTest::addColumn<Saver>("first"); // who put it there
+    QTest::addColumn<Saver>("second"); // who saves the program then
+    QTest::addColumn<QString>("owner"); // as the question names them
+    QTest::addColumn<bool>("saveAnyway"); // the answer, else Cancel
+    QString manyUsers;
+    for (uint user = 6001; user <= 6200; ++user)
+        manyUsers += QStringLiteral(",u:%1:r--").arg(user);
+    QString elevenGroups;
+    QString sixteenGroups;
+    for (uint group = 5201; group <= 5216; ++group) {
+        (group <= 5211 ? elevenGroups : sixteenGroups) += QStringLiteral("g:%1:rw-,").arg(group);
+    }
+    sixteenGroups = elevenGroups + sixteenGroups;
+    elevenGroups.chop(1);
+    sixteenGroups.chop(1);
+    struct Row
+    {
+        const char *name;
+        const char *held;
+        uint mode;
+        QString acl;
+        bool withoutAcls;
+        Saver first;
+        Saver second;
+        const char *owner;
+    };
+    const QList<Row> rows {
+        {"member's backup refused the owner's save", "backup", 0660, "", false, kTeamMember,
+            kProgramsOwner, "the user nobody"},
+        {"owner's backup refused the member's save", "backup", 0660, "", false, kProgramsOwner,
+            kTeamMember, "the user ann"},
+        {"backup of one writing as others refused the owner's save", "backup", 0606, "", false,
+            kOutsider, kProgramsOwner, "the user cid"},
+        {"backup of a user ID without a name weighed wrongly", "backup", 0666, "", false,
+            kNamelessUser, kProgramsOwner, "the user 4444"},
+        {"without ACLs a backup of one reading as others locked the owner out", "backup", 0646, "",
+            true, kOutsider, kProgramsOwner, "the user cid"},
+        {"without ACLs a member's backup locked the owner out", "backup", 0664, "", true,
+            kTeamMember, kProgramsOwner, "the user nobody"},
+        {"empty mask made a skipped entry lock its user out", "backup", 0606, "u:4003:---,m::---",
+            false, kProgramsOwner, kDan, "the user ann"},
+        {"empty mask: backup of a user the kernel lets in as others", "backup", 0606,
+            "u:4003:---,m::---", false, kDan, kProgramsOwner, "the user dan"},
+        {"sixteen named groups refused the save for a reason that does not hold", "backup", 0660,
+            sixteenGroups, false, kTeamMember, kProgramsOwner, "the user nobody"},
+        {"eleven named groups and 200 named users froze the save", "backup", 0660,
+            elevenGroups + manyUsers, false, kTeamMember, kProgramsOwner, "the user nobody"},
+        {"symbolic link at the backup's name", "symbolic link", 0660, "", false, kTeamMember,
+            kProgramsOwner, "the user nobody"},
+        {"hard link at the backup's name written through", "hard link", 0660, "", false,
+            kTeamMember, kProgramsOwner, "the user nobody"},
+    };
+    for (const Row &row : rows) {
+        for (const bool saveAnyway : {false, true})
+            QTest::addRow("%s, %s", row.name, saveAnyway ? "Save Anyway" : "Cancel")
+                << row.held << row.mode << row.acl << row.withoutAcls << row.first << row.second
+                << row.owner << saveAnyway;
+    }
 }
 
-void tst_SaveByAnotherUser::stickyFolderLocksNoOneOut()
+// Another user's file or link at the backup's name, in a folder that lets
+// only a file's owner replace it: the save asks and changes nothing; Save
+// Anyway saves the program as every save does and leaves that file, and
+// what it links to, exactly as it was.
+void tst_SaveByAnotherUser::heldBackupNameLeftAsItWas()
 {
+    QFETCH(QString, held);
     QFETCH(uint, mode);
     QFETCH(QString, acl);
+    QFETCH(bool, withoutAcls);
     QFETCH(Saver, first);
     QFETCH(Saver, second);
-    QFETCH(bool, withoutAcls);
+    QFETCH(QString, owner);
+    QFETCH(bool, saveAnyway);
     if (!UserDatabase::Unavailable().isEmpty())
         QSKIP(qPrintable(UserDatabase::Unavailable()));
     UserDatabase users(kPasswd, kGroups);
     QVERIFY2(users.holds(), qPrintable(users.problem()));
-    QTemporaryDir plain;
-    QString drop = plain.path();
-    if (withoutAcls) {
-        const QString problem = users.MountRamfs(drop);
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    }
-    QCOMPARE(chmod(QFile::encodeName(drop).constData(), 01777), 0);
-    const QString file = QDir(drop).filePath("prog.DO4");
-    const QString backup = Do4Document::BackupPath(file);
-    const QString made = MakeTeamProgram(file, mode, acl);
+    QVERIFY(!getpwuid(kNameless));
+    const StickyFolder folder(users, withoutAcls);
+    QVERIFY2(folder.problem.isEmpty(), qPrintable(folder.problem));
+    const QString &file = folder.file;
+    const QString &backup = folder.backup;
+    const QString linked = folder.notes + "/notes.txt";
+    QString made = MakeTeamProgram(file, mode, acl);
     QVERIFY2(made.isEmpty(), qPrintable(made));
-    QCOMPARE(SaveAs(first, file, "every_type.DO4"), QString());
+    made = MakeHeld(held, folder, first);
+    QVERIFY2(made.isEmpty(), qPrintable(made));
     QCOMPARE(Status(backup).st_uid, first.user);
-    // The program's owner may read what the program held.
-    QCOMPARE(SharedFile::MayOpen(backup, kTeamOwner, {kGroup}).at(0), QLatin1Char('r'));
-    QString beyond = OpenedBeyond(backup, file);
-    QVERIFY2(beyond.isEmpty(), qPrintable(beyond));
-    const QByteArray held = Contents(file);
-    QCOMPARE(SaveAs(second, file, "signed_values.DO4"), QString());
-    // The backup holds what the program held just before, and stays its
-    // owner's, open to no one the program keeps out.
-    QCOMPARE(Contents(backup), held);
-    QVERIFY(Contents(file) != held);
-    QCOMPARE(Status(backup).st_uid, first.user);
-    QCOMPARE(Status(file).st_uid, kTeamOwner);
-    beyond = OpenedBeyond(backup, file);
-    QVERIFY2(beyond.isEmpty(), qPrintable(beyond));
-    // And the first may save again after the second.
-    QCOMPARE(SaveAs(first, file, "every_type.DO4"), QString());
-    QCOMPARE(Status(file).st_uid, kTeamOwner);
-    beyond = OpenedBeyond(backup, file);
-    QVERIFY2(beyond.isEmpty(), qPrintable(beyond));
-    QCOMPARE(FullCard::Entries(drop), (QStringList {"prog.DO4", "progx.DO4"}));
+
+    const QStringList paths {file, backup, linked};
+    const QStringList openings = Openings(paths);
+    const QString program = Snapshot(file);
+    const QString protection = Protection(file);
+    const QString there = Snapshot(backup);
+    const QString notes = Snapshot(linked);
+    const QStringList entries = FullCard::Entries(folder.shared);
+    Do4Document doc;
+    doc.ShowData(file, Contents(file));
+    doc.ExtractDO4Data(Fixture("signed_values.DO4"));
+    Do4SaveResult result;
+    {
+        const ActAs as(second.user, second.group, second.groups);
+        QVERIFY(as.holds());
+        result = doc.SaveData(file);
+    }
+    QCOMPARE(int(result.status), int(Do4SaveResult::BackupHeld));
+    QCOMPARE(result.message,
+        QStringLiteral("%1 belongs to %2, and this folder lets only a file's owner replace it, so "
+                       "the version before this save cannot be kept in it. Save %3 anyway, "
+                       "leaving %1 as it is?")
+            .arg(backup, owner, file));
+    QVERIFY(doc.IsDirty());
+    QCOMPARE(Snapshot(file), program);
+    if (saveAnyway) {
+        const ActAs as(second.user, second.group, second.groups);
+        QVERIFY(as.holds());
+        result = doc.SaveData(file, {}, true);
+    }
+    if (saveAnyway) {
+        QVERIFY2(result.ok(), qPrintable(result.message));
+        QCOMPARE(result.backupLeft, backup);
+        QCOMPARE(result.note,
+            QStringLiteral("The backup %1 was not updated by this save: it belongs to %2, and this "
+                           "folder lets only a file's owner replace it.")
+                .arg(backup, owner));
+        QCOMPARE(Contents(file), doc.mDataNowSJIS);
+        QVERIFY(Contents(file) != Fixture("base.DO4"));
+        QCOMPARE(Protection(file), protection);
+        QVERIFY(!doc.IsDirty());
+    } else {
+        QCOMPARE(Snapshot(file), program);
+    }
+    QCOMPARE(Snapshot(backup), there);
+    QCOMPARE(Snapshot(linked), notes);
+    QCOMPARE(FullCard::Entries(folder.shared), entries);
+    const QString more = MoreThanBefore(Openings(paths), openings);
+    QVERIFY2(more.isEmpty(), qPrintable(more));
 }
 
-void tst_SaveByAnotherUser::stickyFolderRefusesBeforeAnythingChanges_data()
+// Answers the DO4 editor's question about a held backup by clicking the
+// button named `button`, and keeps what the question was.
+class HeldBackupAnswer
 {
-    QTest::addColumn<QString>("change"); // what happens after the member's save
-    QTest::addColumn<QString>("why"); // the end of the message
-    QTest::newRow("backup the owner may not write") << "backup narrowed"
-                                                    << "you may not write it (Permission denied)";
-    QTest::newRow("program narrowed to its owner after a member's save")
-        << "program narrowed"
-        << "the program no longer lets the user nobody read it, while the backup would";
-    QTest::newRow("another member shut out of the program after a member's save")
-        << "member denied"
-        << "it would let in users whom the program now keeps out";
-    QTest::newRow("backup name a member's link refused without its owner")
-        << "backup made a link"
-        << "it is a link, which a backup is never written through";
+public:
+    explicit HeldBackupAnswer(const QString &button)
+    {
+        mPoll.setInterval(5);
+        QObject::connect(&mPoll, &QTimer::timeout, [this, button] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box == mLast)
+                return;
+            mLast = box;
+            mAsked.append(box->objectName() + ": " + MessageText::Whole(box));
+            auto *clicked = box->findChild<QAbstractButton *>(button);
+            if (box->objectName() != "HeldBackupQuestion" || !clicked) {
+                box->reject();
+                return;
+            }
+            mDefault = box->defaultButton() ? box->defaultButton()->objectName() : QString();
+            for (QAbstractButton *offered : box->buttons())
+                mOffered.append(offered->text());
+            QTest::mouseClick(clicked, Qt::LeftButton);
+        });
+        mPoll.start();
+    }
+
+    const QStringList &Asked() const { return mAsked; }
+    const QString &Default() const { return mDefault; }
+    QStringList Offered() const
+    {
+        QStringList offered = mOffered;
+        offered.sort();
+        return offered;
+    }
+
+private:
+    QTimer mPoll;
+    QPointer<QMessageBox> mLast;
+    QStringList mAsked;
+    QString mDefault;
+    QStringList mOffered;
+};
+
+void tst_SaveByAnotherUser::heldBackupAskedInTheWindow_data()
+{
+    QTest::addColumn<bool>("saveAnyway");
+    QTest::newRow("Cancel of the question changed something") << false;
+    QTest::newRow("Save Anyway wrote into the member's backup or said nothing of it") << true;
 }
 
-void tst_SaveByAnotherUser::stickyFolderRefusesBeforeAnythingChanges()
+// The program's owner saves in the DO4 editor over a member's backup: the
+// window asks, Cancel keeps the edit unsaved, and Save Anyway saves it and
+// says on the window's line that the backup was not updated.
+void tst_SaveByAnotherUser::heldBackupAskedInTheWindow()
 {
-    QFETCH(QString, change);
-    QFETCH(QString, why);
+    QFETCH(bool, saveAnyway);
     if (!UserDatabase::Unavailable().isEmpty())
         QSKIP(qPrintable(UserDatabase::Unavailable()));
     UserDatabase users(kPasswd, kGroups);
     QVERIFY2(users.holds(), qPrintable(users.problem()));
-    QTemporaryDir drop;
-    QCOMPARE(chmod(QFile::encodeName(drop.path()).constData(), 01777), 0);
-    const QString file = drop.filePath("prog.DO4");
-    const QString backup = Do4Document::BackupPath(file);
-    const QString made = MakeTeamProgram(file);
+    const StickyFolder folder(users, false);
+    QVERIFY2(folder.problem.isEmpty(), qPrintable(folder.problem));
+    const QString &file = folder.file;
+    const QString &backup = folder.backup;
+    QString made = MakeTeamProgram(file, 0660, "");
     QVERIFY2(made.isEmpty(), qPrintable(made));
-    QCOMPARE(SaveAs(kTeamMember, file, "every_type.DO4"), QString());
-    QStringList entries {"prog.DO4", "progx.DO4"};
-    if (change == "backup narrowed" || change == "program narrowed")
-        QCOMPARE(
-            chmod(QFile::encodeName(change == "backup narrowed" ? backup : file).constData(), 0600),
-            0);
-    if (change == "member denied") {
-        const FileProtection::Run denied = FileProtection::SetAcl(file, "u:3001:---");
-        QVERIFY2(denied.problem.isEmpty(), qPrintable(denied.problem));
+    made = MakeHeld("backup", folder, kTeamMember);
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+    const QString program = Snapshot(file);
+    const QString there = Snapshot(backup);
+    const QString note = QStringLiteral("The backup %1 was not updated by this save: it belongs "
+                                        "to the user nobody, and this folder lets only a file's "
+                                        "owner replace it.")
+                             .arg(backup);
+    QPointer<DO4Editor> w = new DO4Editor;
+    w->ShowData(file, Contents(file));
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    PanelControls::Rename(w, 2, QStringLiteral("edited"));
+    {
+        const ActAs as(kProgramsOwner.user, kProgramsOwner.group, kProgramsOwner.groups);
+        QVERIFY(as.holds());
+        const HeldBackupAnswer answer(saveAnyway ? "SaveAnywayPB" : "CancelPB");
+        QTest::mouseClick(w->SaveBB(), Qt::LeftButton);
+        QCOMPARE(answer.Asked(),
+            QStringList {QStringLiteral(
+                "HeldBackupQuestion: %1 belongs to the user nobody, and this folder lets only a "
+                "file's owner replace it, so the version before this save cannot be kept in it. "
+                "Save %2 anyway, leaving %1 as it is?")
+                             .arg(backup, file)});
+        QCOMPARE(answer.Default(), QStringLiteral("CancelPB"));
+        QCOMPARE(answer.Offered(), (QStringList {"Cancel", "Save Anyway"}));
     }
-    if (change == "backup made a link") {
-        // The member's own notes, and their link at the backup's name.
-        QVERIFY(QFile::remove(backup));
-        const ActAs member(kTeamMember.user, kTeamMember.group, kTeamMember.groups);
-        QVERIFY(member.holds());
-        QFile notes(drop.filePath("notes.txt"));
-        QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("notes") == 5 && notes.flush());
-        QVERIFY(QFile::link("notes.txt", backup));
-        entries.prepend("notes.txt");
+    auto *line = w->findChild<NoticeLine *>();
+    QVERIFY(line);
+    QCOMPARE(Snapshot(backup), there);
+    if (saveAnyway) {
+        QVERIFY(Contents(file).contains("\"edited\""));
+        QCOMPARE(Status(file).st_uid, kTeamOwner);
+        QVERIFY(!w->IsDirty(false));
+        QVERIFY(line->Notes().contains(note));
+        QVERIFY(line->isVisibleTo(w));
+    } else {
+        QCOMPARE(Snapshot(file), program);
+        QVERIFY(w->IsDirty(false));
+        QVERIFY(!line->Notes().contains(note));
     }
-    const QByteArray program = Contents(file);
-    const QByteArray kept = Contents(backup);
-    const struct stat programBefore = Status(file);
-    const struct stat backupBefore = Status(backup);
-    struct stat linkBefore = {};
-    QCOMPARE(lstat(QFile::encodeName(backup).constData(), &linkBefore), 0);
-    QCOMPARE(SaveAs(kProgramsOwner, file, "signed_values.DO4"),
-        QStringLiteral("%1 was not saved, as its backup %2 could not be made. Cannot write %2: it "
-                       "belongs to the user nobody, and this folder lets only a file's owner "
-                       "replace it; it cannot be written in its place either, as %3. Save As under "
-                       "another name works.")
-            .arg(file, backup, why));
-    QCOMPARE(Contents(file), program);
-    QCOMPARE(Contents(backup), kept);
-    for (const auto &[path, before] :
-        {std::pair {file, programBefore}, std::pair {backup, backupBefore}}) {
-        const struct stat after = Status(path);
-        QCOMPARE(after.st_ino, before.st_ino);
-        QCOMPARE(after.st_uid, before.st_uid);
-        QCOMPARE(after.st_mode, before.st_mode);
-        QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-    }
-    struct stat linkAfter = {};
-    QCOMPARE(lstat(QFile::encodeName(backup).constData(), &linkAfter), 0);
-    QCOMPARE(linkAfter.st_ino, linkBefore.st_ino);
-    QCOMPARE(FullCard::Entries(drop.path()), entries);
+    QuestionAnswers discard({QMessageBox::Discard});
+    delete w;
 }
 
-QTEST_GUILESS_MAIN(tst_SaveByAnotherUser)
+QTEST_MAIN(tst_SaveByAnotherUser)
 #include "tst_SaveByAnotherUser.moc"

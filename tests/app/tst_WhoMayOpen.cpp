@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -26,10 +25,9 @@
 // user of a shared machine: the backup, and the file made anew for a program
 // moved away, let no one do more than the program did; the program's owner
 // may read the backup; and in a folder with the sticky bit each user who may
-// write the program may save it after every other, or is refused for a reason
-// that holds, with nothing changed. The users and groups are real ones, of
-// the suite's own user database, so the save may look them up as it would
-// any user's.
+// write the program may save it after every other, asked first where the
+// backup is another user's, which the save then leaves as it was. The users and groups are real
+// ones, of the suite's own user database, so the save may look them up as it would any user's.
 class tst_WhoMayOpen : public QObject
 {
     Q_OBJECT
@@ -308,17 +306,6 @@ QStringList Beyond(const QString &what, const QMap<QString, QString> &now,
     return beyond;
 }
 
-// The name of the user who owns `path`.
-QString OwnerOf(const QString &path)
-{
-    const uid_t owner = SharedFile::Status(path).st_uid;
-    for (const User &user : Users()) {
-        if (user.id == owner)
-            return QString::fromLatin1(user.name);
-    }
-    return QString::number(owner);
-}
-
 // Where the file system keeps no ACLs, the program's owner is one of the
 // "others" of a backup by a saver outside the program's group, with every
 // member of that group: where the program kept its group from reading, no
@@ -364,14 +351,22 @@ struct Editor
     // the window does; "" when saved, else the message.
     QString Save(const User &user, const QString &path, const char *blocks)
     {
+        const Do4SaveResult saved = Result(user, path, blocks, false);
+        return saved.ok() ? QString() : saved.message;
+    }
+
+    // As Save, the result itself; `leaveHeld` as the window's Save Anyway,
+    // after the question about a backup name another user holds, gives it.
+    Do4SaveResult Result(const User &user, const QString &path, const char *blocks, bool leaveHeld)
+    {
         if (!problem.isEmpty())
-            return problem;
+            return {Do4SaveResult::Failed, problem};
         const ActAs as(user.id, user.group, user.groups);
         if (!as.holds())
-            return QStringLiteral("could not act as %1").arg(QString::fromLatin1(user.name));
+            return {Do4SaveResult::Failed,
+                QStringLiteral("could not act as %1").arg(QString::fromLatin1(user.name))};
         doc.ExtractDO4Data(Fixture(blocks));
-        const Do4SaveResult saved = doc.SaveData(path, stamp.NewFileLimit(path));
-        return saved.ok() ? QString() : saved.message;
+        return doc.SaveData(path, stamp.NewFileLimit(path), leaveHeld);
     }
 };
 
@@ -381,7 +376,7 @@ QString SaveAs(const User &user, const QString &path, const char *blocks)
     return editor.Save(user, path, blocks);
 }
 
-// Everything a refused save must leave as it was.
+// Everything a save must leave as it was where it leaves a file alone.
 QString Snapshot(const QString &path)
 {
     const struct stat status = SharedFile::Status(path);
@@ -492,8 +487,8 @@ void tst_WhoMayOpen::fileMadeAnewLetsNoOneFurther()
     QCOMPARE(FullCard::Entries(shared.folder), QStringList {"prog.DO4"});
 }
 
-// What changes between the two saves, which the owner's save, coming
-// second, may then have to refuse. "" for nothing.
+// What changes between the two saves, after which the owner's save, coming
+// second, still goes on. "" for nothing.
 static const char *const kChanges[] = {
     "",
     "the program narrowed to its owner",
@@ -547,47 +542,6 @@ static QString Change(const QString &change, const Shared &shared, const User &f
         : QStringLiteral("%1 could not be narrowed").arg(narrowed);
 }
 
-// Why the reason a refused save gives does not hold, as the kernel answers;
-// "" when it holds. The backup is `first`'s, and `second` saved.
-static QString ReasonFails(
-    const QString &message, const Shared &shared, const User &second, const QList<Person> &people)
-{
-    static const QRegularExpression refused(QStringLiteral(
-        "^(.*) was not saved, as its backup (.*) could not be made\\. Cannot write \\2: it "
-        "belongs to the user (\\w+), and this folder lets only a file's owner replace it; it "
-        "cannot be written in its place either, as (.*)\\. Save As under another name works\\.$"));
-    const QRegularExpressionMatch match = refused.match(message);
-    if (!match.hasMatch() || match.captured(1) != shared.program
-        || match.captured(2) != shared.backup)
-        return "it is no refusal this save may give: " + message;
-    const QString owner = OwnerOf(shared.backup);
-    if (match.captured(3) != owner)
-        return "it names the backup's owner " + match.captured(3) + ", not " + owner;
-    const QString why = match.captured(4);
-    static const QRegularExpression mayNotWrite(QStringLiteral("^you may not write it \\(.*\\)$"));
-    static const QRegularExpression mayNotRead(QStringLiteral(
-        "^the program no longer lets the user (\\w+) read it, while the backup would$"));
-    if (mayNotWrite.match(why).hasMatch()) {
-        const QString may = SharedFile::MayOpen(
-            shared.backup, second.id, QList<gid_t> {second.group} + second.groups);
-        return may == "rw" ? "the saver may open the backup " + may : QString();
-    }
-    if (const QRegularExpressionMatch read = mayNotRead.match(why); read.hasMatch()) {
-        const User &named = UserNamed(read.captured(1).toLatin1());
-        const QString may = SharedFile::MayOpen(
-            shared.program, named.id, QList<gid_t> {named.group} + named.groups);
-        return may[0] == 'r' ? QString::fromLatin1(named.name) + " may open the program " + may
-                             : QString();
-    }
-    if (why == "it would let in users whom the program now keeps out")
-        return Beyond("the backup", Openings(shared.backup, people),
-                   Openings(shared.program, people), owner)
-                   .isEmpty()
-            ? QStringLiteral("the backup lets no one in further than the program")
-            : QString();
-    return "it is no refusal this save may give: " + why;
-}
-
 void tst_WhoMayOpen::eachSavesAfterAnother()
 {
     QFETCH(int, access);
@@ -610,24 +564,27 @@ void tst_WhoMayOpen::eachSavesAfterAnother()
     const QString changed = Change(change, shared, before);
     QVERIFY2(changed.isEmpty(), qPrintable(changed));
     const QMap<QString, QString> programNow = Openings(shared.program, people);
-    const QByteArray held = Contents(shared.program);
+    const QMap<QString, QString> backupNow = Openings(shared.backup, people);
     const QString programBefore = Snapshot(shared.program);
     const QString backupBefore = Snapshot(shared.backup);
-    const QString message = SaveAs(after, shared.program, "signed_values.DO4");
-    if (message.isEmpty()) {
-        if (Contents(shared.backup) != held || Contents(shared.program) == held)
-            wrong.append(QStringLiteral("the backup does not hold what the program held"));
-        wrong += OwnerMayNotRead(shared.backup, mayBeKeptOut);
-        wrong += Beyond("the backup", Openings(shared.backup, people), programNow);
-    } else {
-        const QString fails = ReasonFails(message, shared, after, people);
-        if (!fails.isEmpty())
-            wrong.append("refused, though " + fails + ": " + message);
-        if (Snapshot(shared.program) != programBefore)
-            wrong.append("a refused save changed the program: " + Snapshot(shared.program));
-        if (Snapshot(shared.backup) != backupBefore)
-            wrong.append("a refused save changed the backup: " + Snapshot(shared.backup));
-    }
+    // The first's backup, which the second may not replace: the save asks
+    // and changes nothing, then saves the program and leaves the backup.
+    Editor editor(after, shared.program);
+    QCOMPARE(editor.problem, QString());
+    const Do4SaveResult asked = editor.Result(after, shared.program, "signed_values.DO4", false);
+    if (asked.status != Do4SaveResult::BackupHeld)
+        wrong.append("the save did not ask about the first's backup: " + asked.message);
+    if (Snapshot(shared.program) != programBefore)
+        wrong.append("the question changed the program: " + Snapshot(shared.program));
+    const Do4SaveResult saved = editor.Result(after, shared.program, "signed_values.DO4", true);
+    if (!saved.ok())
+        wrong.append("refused: " + saved.message);
+    if (Contents(shared.program) != editor.doc.mDataNowSJIS)
+        wrong.append(QStringLiteral("the program does not hold what was saved"));
+    if (Snapshot(shared.backup) != backupBefore)
+        wrong.append("the save changed the first's backup: " + Snapshot(shared.backup));
+    wrong += Beyond("the program", Openings(shared.program, people), programNow);
+    wrong += Beyond("the backup", Openings(shared.backup, people), backupNow);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
     QCOMPARE(FullCard::Entries(shared.folder), (QStringList {"prog.DO4", "progx.DO4"}));
 }

@@ -6,15 +6,12 @@
 
 #include <sys/stat.h>
 
-using FileAccess::Fit;
 using FileAcl::Access;
 using FileAcl::AclEntry;
 
-Q_DECLARE_METATYPE(Fit)
-
 // The rules of who may open a file, each weighed without a file: what the
 // kernel lets a user do under an access, how open a backup another user
-// makes is, whether an older one still fits, what a new file is given.
+// makes is, what a new file is given.
 class tst_FileAccess : public QObject
 {
     Q_OBJECT
@@ -24,8 +21,6 @@ private slots:
     void letsAsTheKernelDoes();
     void standInLetsNoOneFurther_data();
     void standInLetsNoOneFurther();
-    void olderBackupFits_data();
-    void olderBackupFits();
     void newFileMode_data();
     void newFileMode();
 };
@@ -190,62 +185,6 @@ void tst_FileAccess::standInLetsNoOneFurther()
     QCOMPARE(standIn.owner, uid_t(owner));
     QCOMPARE(standIn.group, gid_t(group));
     QCOMPARE(Text(standIn), made);
-}
-
-void tst_FileAccess::olderBackupFits_data()
-{
-    // The program is 1000's, of the group 1000; the backup 65534's.
-    QTest::addColumn<QString>("program");
-    QTest::addColumn<uint>("group"); // the backup's
-    QTest::addColumn<QString>("backup");
-    QTest::addColumn<bool>("known"); // a name leads to the backup's owner
-    QTest::addColumn<QList<gid_t>>("ownersGroups"); // as the user database gives them
-    QTest::addColumn<Fit>("fit");
-    QTest::newRow("backup of a member of the group refused")
-        << "u::rw-,u:4321:r--,g::rw-,m::rw-,o::r--" << 1000u
-        << "u::rw-,u:1000:rw-,u:4321:r--,g::rw-,m::rw-,o::r--" << false << QList<gid_t> {}
-        << Fit::Fits;
-    QTest::newRow("program narrowed to its owner taken for fitting")
-        << "u::rw-,g::---,o::---" << 1000u << "u::rw-,u:1000:rw-,g::rw-,m::rw-,o::---" << false
-        << QList<gid_t> {} << Fit::ClosedToItsOwner;
-    QTest::newRow("program narrowed taken for fitting its owner's groups")
-        << "u::rw-,g::---,o::---" << 1000u << "u::rw-,u:1000:rw-,g::rw-,m::rw-,o::---" << true
-        << QList<gid_t> {65534, 1000} << Fit::ClosedToItsOwner;
-    QTest::newRow("user shut out since taken for fitting")
-        << "u::rw-,u:4321:---,g::rw-,m::rw-,o::---" << 1000u
-        << "u::rw-,u:1000:rw-,g::rw-,m::rw-,o::---" << false << QList<gid_t> {} << Fit::Wider;
-    // Its owner reads the program as others: a group entry without read is
-    // none of theirs.
-    QTest::newRow("owner reading as others taken for a member of a group named without read")
-        << "u::rw-,g::rw-,g:4300:---,m::rw-,o::rw-" << 65534u
-        << "u::rw-,u:1000:rw-,g::---,g:1000:rw-,g:4300:---,m::rw-,o::rw-" << true
-        << QList<gid_t> {65534} << Fit::Fits;
-    QTest::newRow("owner reading as others taken for a member of the group without read")
-        << "u::rw-,g::---,o::rw-" << 65534u << "u::rw-,u:1000:rw-,g::---,g:1000:---,m::rw-,o::rw-"
-        << true << QList<gid_t> {65534} << Fit::Fits;
-    QTest::newRow("owner no name leads to taken for fitting in no group")
-        << "u::rw-,g::rw-,g:4300:---,m::rw-,o::rw-" << 65534u
-        << "u::rw-,u:1000:rw-,g::---,g:1000:rw-,g:4300:---,m::rw-,o::rw-" << false
-        << QList<gid_t> {} << Fit::ClosedToItsOwner;
-}
-
-void tst_FileAccess::olderBackupFits()
-{
-    QFETCH(QString, program);
-    QFETCH(uint, group);
-    QFETCH(QString, backup);
-    QFETCH(bool, known);
-    QFETCH(QList<gid_t>, ownersGroups);
-    QFETCH(Fit, fit);
-    const FileAccess::GroupsOf groupsOf = [&](uid_t user, QList<gid_t> &groups) {
-        if (user != 65534 || !known)
-            return false;
-        groups = ownersGroups;
-        return true;
-    };
-    QCOMPARE(FileAccess::BackupFits(
-                 AccessOf(1000, 1000, program), AccessOf(65534, gid_t(group), backup), groupsOf),
-        fit);
 }
 
 void tst_FileAccess::newFileMode_data()

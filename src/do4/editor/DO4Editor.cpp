@@ -37,6 +37,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <optional>
+
 DO4Editor::DO4Editor()
 {
     setObjectName(QStringLiteral("DO4Editor"));
@@ -261,7 +263,8 @@ void DO4Editor::ShowData(const QString &f, const QByteArray &text)
     setWindowTitle(
         f.isEmpty() ? QStringLiteral("Untitled.DO4") : RelativePath(f, FindHartFolder(f)));
     IsDirty(true);
-    ShowLoadNotes();
+    mSaveNote.clear();
+    ShowNotes();
     show();
 }
 
@@ -271,15 +274,12 @@ void DO4Editor::ExtractDO4Data(const QByteArray &text)
     FillList();
 }
 
-QString DO4Editor::LoadNotesText() const
+void DO4Editor::ShowNotes()
 {
-    return mDoc.mLoadNotes.join(QLatin1Char(' '));
-}
-
-void DO4Editor::ShowLoadNotes()
-{
-    const QString notes = LoadNotesText();
-    mNotes->SetNotes(mDoc.mLoadNotes);
+    QStringList notes = mDoc.mLoadNotes;
+    if (!mSaveNote.isEmpty())
+        notes.append(mSaveNote);
+    mNotes->SetNotes(notes);
     const bool wasShown = statusBar()->isVisibleTo(this);
     statusBar()->setVisible(!notes.isEmpty());
     // Before the window is first shown the notes add to it rather than take
@@ -311,13 +311,24 @@ void DO4Editor::SaveData(const QString &f)
     const QString file = chosenHere ? AskSaveFile() : f;
     if (file.isEmpty() || !ChangedFileQuestion::MaySave(this, mStamp, file))
         return;
-    BusyCursor busy;
+    std::optional<BusyCursor> busy(std::in_place);
     // A file moved away since it was read is made anew no more open than it was.
-    const Do4SaveResult result = mDoc.SaveData(file, mStamp.NewFileLimit(file));
+    const FileAccess::Limit newFileLimit = mStamp.NewFileLimit(file);
+    Do4SaveResult result = mDoc.SaveData(file, newFileLimit);
     // The texts of the blocks may have been laid out again.
     mUi.lb->viewport()->update();
+    if (result.status == Do4SaveResult::BackupHeld) {
+        // Another user's file at the backup's name is left as it is only
+        // once the user agrees to a save without a backup.
+        busy.reset();
+        if (!AskToGoOn(QStringLiteral("HeldBackupQuestion"), result.message,
+                QStringLiteral("Save Anyway"), QStringLiteral("SaveAnywayPB")))
+            return;
+        busy.emplace();
+        result = mDoc.SaveData(file, newFileLimit, true);
+    }
     if (!result.ok()) {
-        busy.Release();
+        busy.reset();
         QApplication::beep();
         ShowMessage(result.message);
         return;
@@ -327,6 +338,8 @@ void DO4Editor::SaveData(const QString &f)
         setWindowTitle(RelativePath(file, FindHartFolder(file)));
     IsDirty(true);
     mUi.SaveFolderBB->setEnabled(!mDoc.mFile.isEmpty() && QFileInfo::exists(mDoc.mFile));
+    mSaveNote = result.note;
+    ShowNotes();
     MenuBar1::Get()->Refresh();
 }
 

@@ -234,6 +234,9 @@ private:
     // The document's file as last read or saved: a save asks before it
     // replaces changes made to that file since.
     FileStamp mStamp;
+    // What the last save left undone (a backup it could not update), for the
+    // notes line; "" when nothing.
+    QString mSaveNote;
     bool mCloseAgreed = false;
     // Edits the user chose to discard at a close stay on the page, unasked,
     // while that close saves the program without them.
@@ -246,8 +249,6 @@ private:
     // Document operations.
     void ExtractDO4Data(const QByteArray &text);
     void MakeNowData();
-    // Remarks of the last load, as the window shows them.
-    QString LoadNotesText() const;
 
     // Behaviour of the block list and property panel.
     void SetForeBackPos();
@@ -313,6 +314,10 @@ private:
     // Asks before a save that would write jumps to missing blocks, or a data
     // file as a program; false when the user cancels.
     bool MaySave();
+    // Asks `question` in a box named `boxName`, with a button `goOn` (named
+    // `goOnName`) and Cancel, the default; true when `goOn` was clicked.
+    bool AskToGoOn(const QString &boxName, const QString &question, const QString &goOn,
+        const QString &goOnName);
     // Save As: the file chosen, ending in ".DO4"; empty when the user cancels.
     QString AskSaveFile();
     void PasteLines(const QString &text, bool over);
@@ -328,7 +333,8 @@ private:
     // After a block was changed in place: texts, offsets, its row, and its
     // page when it is the selected block.
     void RefreshBlock(const Block &block);
-    void ShowLoadNotes();
+    // The notes of the last load, and what the last save left undone.
+    void ShowNotes();
     void FillList();
     void ShowMessage(const QString &text);
     void FillInfoPane(QWidget *w, int width);

@@ -115,18 +115,26 @@ bool DO4Editor::MaySave()
 {
     for (const QString &question : {BlockActions::NotAProgramQuestion(mDoc),
              BlockActions::DanglingJumpQuestion(mDoc.DanglingJumpBlocks())}) {
-        if (question.isEmpty())
-            continue;
-        QMessageBox box(QMessageBox::Warning, windowTitle(), question, QMessageBox::Cancel, this);
-        box.setObjectName(QStringLiteral("SaveQuestion"));
-        MessageText::Fit(&box);
-        QAbstractButton *save = box.addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
-        box.setDefaultButton(QMessageBox::Cancel);
-        box.exec();
-        if (box.clickedButton() != save)
+        if (!question.isEmpty()
+            && !AskToGoOn(QStringLiteral("SaveQuestion"), question, QStringLiteral("Save"),
+                QStringLiteral("SavePB")))
             return false;
     }
     return true;
+}
+
+bool DO4Editor::AskToGoOn(
+    const QString &boxName, const QString &question, const QString &goOn, const QString &goOnName)
+{
+    QMessageBox box(QMessageBox::Warning, windowTitle(), question, QMessageBox::NoButton, this);
+    box.setObjectName(boxName);
+    MessageText::Fit(&box);
+    QAbstractButton *accepted = box.addButton(goOn, QMessageBox::AcceptRole);
+    accepted->setObjectName(goOnName);
+    box.addButton(QMessageBox::Cancel)->setObjectName(QStringLiteral("CancelPB"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == accepted;
 }
 
 QString DO4Editor::AskSaveFile()

@@ -297,7 +297,7 @@ void DO4Editor::TakeNewProgramFrame()
         return;
     FillList();
     // The note now says what a save keeps of the file.
-    ShowLoadNotes();
+    ShowNotes();
 }
 
 void DO4Editor::AddBlockOfType(int type, const QString &name)

@@ -632,7 +632,7 @@ QString Do4Document::WriteProblem() const
     return QString();
 }
 
-bool Do4Document::StageBackup(AtomicSave &save, const QString &file)
+bool Do4Document::StageBackup(AtomicSave &save, const QString &file, bool leaveHeld)
 {
     const QString backup = BackupPath(file);
     if (backup.isEmpty() || !QFileInfo::exists(file)
@@ -640,7 +640,8 @@ bool Do4Document::StageBackup(AtomicSave &save, const QString &file)
         return true;
     // The backup name is the program's own: a link there is replaced, never
     // written through, and the backup is no more open than the program.
-    return save.AddBackup(file, backup, kMaxFileBytes);
+    return save.AddBackup(file, backup, kMaxFileBytes,
+        leaveHeld ? AtomicSave::Held::Leave : AtomicSave::Held::Refuse);
 }
 
 Do4SaveResult Do4Document::SaveFailure(const QFileInfo &target, const AtomicSave &save)
@@ -662,7 +663,18 @@ Do4SaveResult Do4Document::BackupFailure(const QFileInfo &target, const AtomicSa
                 QDir::toNativeSeparators(BackupPath(target.filePath())), save.Message())};
 }
 
-Do4SaveResult Do4Document::SaveData(const QString &file, const FileAccess::Limit &newFileLimit)
+Do4SaveResult Do4Document::BackupHeld(const QFileInfo &target, const AtomicSave &save)
+{
+    return {Do4SaveResult::BackupHeld,
+        QStringLiteral("%1 belongs to %2, and this folder lets only a file's owner replace it, "
+                       "so the version before this save cannot be kept in it. Save %3 anyway, "
+                       "leaving %1 as it is?")
+            .arg(QDir::toNativeSeparators(QFileInfo(save.HeldBackup()).absoluteFilePath()),
+                save.HeldBackupOwner(), QDir::toNativeSeparators(target.absoluteFilePath()))};
+}
+
+Do4SaveResult Do4Document::SaveData(
+    const QString &file, const FileAccess::Limit &newFileLimit, bool leaveHeldBackup)
 {
     if (file.isEmpty())
         return {Do4SaveResult::NeedsFileChoice, QString()};
@@ -686,8 +698,7 @@ Do4SaveResult Do4Document::SaveData(const QString &file, const FileAccess::Limit
     const bool ownFile
         = !mFile.isEmpty() && QFileInfo(mFile).absoluteFilePath() == target.absoluteFilePath();
     // A user who may not change the file changes nothing: replacing the
-    // backup would lose the version before and, in a folder that lets only a
-    // file's owner replace it, lock the file's owner out of every later save.
+    // backup would lose the version before for no save.
     if (target.exists() && !target.isWritable())
         return {
             Do4SaveResult::NotWritable, target.fileName() + QStringLiteral("is not Writeable...")};
@@ -695,8 +706,8 @@ Do4SaveResult Do4Document::SaveData(const QString &file, const FileAccess::Limit
     // content, so a failed save leaves both the file and the old backup as they were.
     AtomicSave save;
     save.LimitNewFiles(newFileLimit);
-    if (ownFile && !StageBackup(save, file))
-        return BackupFailure(target, save);
+    if (ownFile && !StageBackup(save, file, leaveHeldBackup))
+        return save.HeldBackup().isEmpty() ? BackupFailure(target, save) : BackupHeld(target, save);
     if (save.ok())
         save.Add(file, mDataNowSJIS);
     if (!save.ok() || !save.Commit())
@@ -704,7 +715,14 @@ Do4SaveResult Do4Document::SaveData(const QString &file, const FileAccess::Limit
     mFile = file;
     mDataSavedUTF = mDataNowUTF;
     mLeavesOutFileBytes = false;
-    return {Do4SaveResult::Saved, QString()};
+    Do4SaveResult saved {Do4SaveResult::Saved, QString()};
+    if (!save.HeldBackup().isEmpty()) {
+        saved.backupLeft = QFileInfo(save.HeldBackup()).absoluteFilePath();
+        saved.note = QStringLiteral("The backup %1 was not updated by this save: it belongs to "
+                                    "%2, and this folder lets only a file's owner replace it.")
+                         .arg(QDir::toNativeSeparators(saved.backupLeft), save.HeldBackupOwner());
+    }
+    return saved;
 }
 
 CardPath::Result Do4Document::SetFileData(const QString &file)

@@ -19,9 +19,21 @@ class AtomicSave;
 // What a save did; the editor window turns it into its message box.
 struct Do4SaveResult
 {
-    enum Status { Saved, NeedsFileChoice, NotWritable, Failed };
+    // BackupHeld: nothing was written, as the backup's name holds a file
+    // that the save may not replace and was not allowed to leave; the
+    // message is the question whether to save without it.
+    enum Status { Saved, NeedsFileChoice, NotWritable, BackupHeld, Failed };
+    Do4SaveResult() = default;
+    Do4SaveResult(Status saved, const QString &text)
+        : status(saved)
+        , message(text)
+    { }
     Status status = Failed;
     QString message; // for the user; empty when saved
+    // After a save that left a held backup as it was: that backup, and the
+    // note for the window's line that says so ("" when the backup was kept).
+    QString backupLeft;
+    QString note;
     bool ok() const { return status == Saved; }
 };
 
@@ -61,8 +73,13 @@ public:
     // document's own file first keeps its previous content as the backup. A
     // file the user may not write is refused before anything is written, the
     // backup included. A file made anew is made as `newFileLimit` says (see
-    // AtomicSave::LimitNewFiles).
-    Do4SaveResult SaveData(const QString &file, const FileAccess::Limit &newFileLimit = {});
+    // AtomicSave::LimitNewFiles). Where the backup's name holds a file or a
+    // link that the user may not replace (another user's, in a folder that
+    // lets only a file's owner replace it), it is never written into or
+    // through: the save changes nothing and asks (BackupHeld), unless
+    // `leaveHeldBackup` lets it save the program and leave that file as it is.
+    Do4SaveResult SaveData(const QString &file, const FileAccess::Limit &newFileLimit = {},
+        bool leaveHeldBackup = false);
     // After every change of the blocks: EOF last, offsets, jump addresses from
     // IDs, every block's text, the current text.
     void ApplyBlockPos();
@@ -147,9 +164,10 @@ private:
     void StoreText(MEditClass &block, const QString &generated, bool asRead = false);
     // Stages the backup of the document's own file, when it has a backup name;
     // false when the backup cannot be made.
-    static bool StageBackup(AtomicSave &save, const QString &file);
+    static bool StageBackup(AtomicSave &save, const QString &file, bool leaveHeld);
     static Do4SaveResult SaveFailure(const QFileInfo &target, const AtomicSave &save);
     static Do4SaveResult BackupFailure(const QFileInfo &target, const AtomicSave &save);
+    static Do4SaveResult BackupHeld(const QFileInfo &target, const AtomicSave &save);
 
     // The current texts as joined: each record's block, the text it held and
     // where it stands, so a layout copies again only the records that changed.
