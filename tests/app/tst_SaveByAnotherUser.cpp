@@ -48,6 +48,7 @@ private slots:
     void failedSaveLeavesTheOldBytes();
     void heldBackupNameLeftAsItWas_data();
     void heldBackupNameLeftAsItWas();
+    void linkToTheProgramPutBackOnAFullCard();
     void heldBackupAskedInTheWindow_data();
     void heldBackupAskedInTheWindow();
     void cleanupTestCase() { MenuBar1::Release(); }
@@ -409,8 +410,9 @@ struct StickyFolder
 };
 
 // Puts at the backup's name what `held` says, made by `first`: their backup
-// of the program (their own save), or their link to a file of theirs, open
-// to all, in their own folder. "" when made, else why not.
+// of the program (their own save), or their link to a file of theirs in
+// their own folder, which the program's group, theirs too, may write. ""
+// when made, else why not.
 static QString MakeHeld(const QString &held, const StickyFolder &folder, const Saver &first)
 {
     if (held == "backup")
@@ -423,7 +425,8 @@ static QString MakeHeld(const QString &held, const StickyFolder &folder, const S
     const QString linked = folder.notes + "/notes.txt";
     QFile made(linked);
     if (!as.holds() || !made.open(QIODevice::WriteOnly) || made.write("notes") != 5 || !made.flush()
-        || chmod(QFile::encodeName(linked).constData(), 0666) != 0)
+        || chown(QFile::encodeName(linked).constData(), uid_t(-1), kGroup) != 0
+        || chmod(QFile::encodeName(linked).constData(), 0660) != 0)
         return QStringLiteral("the first user's notes could not be made");
     const bool linkedThere = held == "symbolic link"
         ? QFile::link("../notes/notes.txt", folder.backup)
@@ -576,6 +579,52 @@ void tst_SaveByAnotherUser::heldBackupNameLeftAsItWas()
     QCOMPARE(FullCard::Entries(folder.shared), entries);
     const QString more = MoreThanBefore(Openings(paths), openings);
     QVERIFY2(more.isEmpty(), qPrintable(more));
+}
+
+// A member's hard link to the program at the backup's name: the member's own
+// save, answered Save Anyway, writes the program in place, its old bytes in
+// a private copy, so a full card leaves the program as it was.
+void tst_SaveByAnotherUser::linkToTheProgramPutBackOnAFullCard()
+{
+    if (!UserDatabase::Unavailable().isEmpty())
+        QSKIP(qPrintable(UserDatabase::Unavailable()));
+    UserDatabase users(kPasswd, kGroups);
+    QVERIFY2(users.holds(), qPrintable(users.problem()));
+    const StickyFolder folder(users, false);
+    QVERIFY2(folder.problem.isEmpty(), qPrintable(folder.problem));
+    const QString &file = folder.file;
+    const QString &backup = folder.backup;
+    const QString made = MakeTeamProgram(file, 0660, "");
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+    {
+        const ActAs member(kTeamMember.user, kTeamMember.group, kTeamMember.groups);
+        QVERIFY(member.holds());
+        QCOMPARE(
+            link(QFile::encodeName(file).constData(), QFile::encodeName(backup).constData()), 0);
+    }
+    const struct stat before = Status(file);
+    Do4Document doc;
+    doc.ShowData(file, Contents(file));
+    doc.ExtractDO4Data(Fixture("every_type.DO4"));
+    QVERIFY(doc.mDataNowSJIS.size() > Fixture("base.DO4").size() + 16);
+    Do4SaveResult asked;
+    Do4SaveResult saved;
+    {
+        const ActAs member(kTeamMember.user, kTeamMember.group, kTeamMember.groups);
+        QVERIFY(member.holds());
+        asked = doc.SaveData(file);
+        FullCard full(rlim_t(Fixture("base.DO4").size()) + 16);
+        QVERIFY2(full.holds(), "the file-size limit could not be lowered");
+        saved = doc.SaveData(file, {}, true);
+    }
+    QCOMPARE(int(asked.status), int(Do4SaveResult::BackupHeld));
+    QVERIFY2(saved.message.contains(file + ": " + FullCard::Reason()
+                 + ". Its earlier content was put back; a copy of it is kept in "),
+        qPrintable(saved.message));
+    QCOMPARE(Contents(file), Fixture("base.DO4"));
+    QCOMPARE(Status(file).st_ino, before.st_ino);
+    QCOMPARE(Status(backup).st_ino, before.st_ino);
+    QCOMPARE(Status(file).st_uid, kTeamOwner);
 }
 
 // Answers the DO4 editor's question about a held backup by clicking the
