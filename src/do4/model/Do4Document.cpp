@@ -700,8 +700,10 @@ Do4SaveResult Do4Document::SaveData(
     // A user who may not change the file changes nothing: replacing the
     // backup would lose the version before for no save.
     if (target.exists() && !target.isWritable())
-        return {
-            Do4SaveResult::NotWritable, target.fileName() + QStringLiteral("is not Writeable...")};
+        return {Do4SaveResult::NotWritable,
+            target.fileName()
+                + QStringLiteral(" is not Writeable: its permissions do not let you write it. "
+                                 "Save As under another name works.")};
     // The backup takes the file's present content only together with the new
     // content, so a failed save leaves both the file and the old backup as they were.
     AtomicSave save;

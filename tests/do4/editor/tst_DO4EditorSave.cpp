@@ -225,7 +225,9 @@ private slots:
             CloseNextMessage(&message);
             QTest::mouseClick(w->SaveBB(), Qt::LeftButton);
         }
-        QCOMPARE(message, QStringLiteral("prog.DO4is not Writeable..."));
+        QCOMPARE(message,
+            QStringLiteral("prog.DO4 is not Writeable: its permissions do not let you write it. "
+                           "Save As under another name works."));
         QVERIFY(w->IsDirty(false));
         QVERIFY(w->SaveBB()->isEnabled());
         QCOMPARE(Contents(path), original);

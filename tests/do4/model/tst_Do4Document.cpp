@@ -903,7 +903,9 @@ void tst_Do4Document::readOnlyFileIsReported()
         QVERIFY2(guard.holds(), "could not make a read-only file");
         const Do4SaveResult r = doc.SaveData(path);
         QCOMPARE(r.status, Do4SaveResult::NotWritable);
-        QCOMPARE(r.message, QString("prog.DO4is not Writeable..."));
+        QCOMPARE(r.message,
+            QString("prog.DO4 is not Writeable: its permissions do not let you write it. Save As "
+                    "under another name works."));
     }
     QCOMPARE(ReadFile(path), TemplateBytes());
     QVERIFY(!QFileInfo::exists(dir.filePath("progx.DO4")));
@@ -970,7 +972,9 @@ void tst_Do4Document::refusedSaveChangesNothing()
         refused = doc.SaveData(path);
     }
     QCOMPARE(refused.status, Do4SaveResult::NotWritable);
-    QCOMPARE(refused.message, QString("d.DO4is not Writeable..."));
+    QCOMPARE(refused.message,
+        QString("d.DO4 is not Writeable: its permissions do not let you write it. Save As under "
+                "another name works."));
     QVERIFY(doc.IsDirty());
     QCOMPARE(ReadFile(path), TemplateBytes());
     QCOMPARE(status(path), programBefore);
