@@ -40,36 +40,6 @@ mode_t ModeOf(const Access &access)
     return (access.Rights(kOwnerEntry) << 6) | (group << 3) | access.Rights(kOthersEntry);
 }
 
-bool Lets(const Access &access, uid_t user, const QList<gid_t> &groups, mode_t wanted)
-{
-    const mode_t mask = access.Rights(kMaskEntry);
-    if (mask == 0 && user != access.owner && HasMask(access)) {
-        // A mode without group bits makes the kernel skip the ACL: no named
-        // entry is read, so a named user or group falls to the owning
-        // group's empty bits where a member of it, else to others.
-        const mode_t others = access.Rights(kOthersEntry);
-        return (others & wanted) == wanted && !groups.contains(access.group);
-    }
-    bool member = false;
-    for (const AclEntry &entry : access.entries) {
-        const bool all = (entry.rights & wanted) == wanted;
-        if (entry.tag == kOwnerEntry && user == access.owner)
-            return all;
-        if (entry.tag == kUserEntry && entry.id == user)
-            return (entry.rights & mask & wanted) == wanted;
-        const bool groupEntry = entry.tag == kOwningGroupEntry || entry.tag == kGroupEntry;
-        if (groupEntry
-            && groups.contains(entry.tag == kOwningGroupEntry ? access.group : gid_t(entry.id))) {
-            member = true;
-            if (all)
-                return (entry.rights & mask & wanted) == wanted;
-        }
-        if (entry.tag == kOthersEntry)
-            return !member && all;
-    }
-    return false;
-}
-
 namespace {
 
 // StandIn where an ACL is kept.

@@ -9,12 +9,11 @@
 
 struct stat;
 
-// Who may open a file, as the kernel judges it, and how open a file a save
-// makes may be: the access a file's mode and ACL give, what a user with given
-// groups may do under it, the access of a file the saver makes that stands
-// for a file read (a backup of another user's program, a file made anew for
-// one moved away), and what a new file is given. No file is read or written
-// here, and no user database is asked.
+// How open a file a save makes may be: the access a file's mode and ACL
+// give, the access of a file the saver makes that stands for a file read (a
+// backup of another user's program, a file made anew for one moved away), and
+// what a new file is given. No file is read or written here, and no user
+// database is asked.
 namespace FileAccess {
 
 using FileAcl::Access;
@@ -25,13 +24,6 @@ bool Of(const struct stat &status, const QByteArray &acl, Access &access);
 
 // The mode that repeats what the entries give: the group bits are the mask's.
 mode_t ModeOf(const Access &access);
-
-// Whether `access` lets `user`, a member of `groups`, do all of `wanted`, as
-// the kernel decides it: the owner by their entry; a named user by theirs
-// within the mask; a member of a group the entries name by the first such
-// entry that has all of `wanted`, within the mask, and not at all when none
-// has; anyone else by the others' entry.
-bool Lets(const Access &access, uid_t user, const QList<gid_t> &groups, mode_t wanted);
 
 // Who a file the saver makes in place of `read` may let in, where it belongs
 // to `owner` and `group` (as far as the system let the saver give it those

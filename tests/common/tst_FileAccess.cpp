@@ -17,8 +17,6 @@ class tst_FileAccess : public QObject
     Q_OBJECT
 
 private slots:
-    void letsAsTheKernelDoes_data();
-    void letsAsTheKernelDoes();
     void standInLetsNoOneFurther_data();
     void standInLetsNoOneFurther();
     void newFileMode_data();
@@ -82,55 +80,6 @@ QString Text(const Access &access)
 }
 
 } // namespace
-
-void tst_FileAccess::letsAsTheKernelDoes_data()
-{
-    // The file is 1000's, of the group 1000.
-    QTest::addColumn<QString>("access");
-    QTest::addColumn<uint>("user");
-    QTest::addColumn<QList<gid_t>>("groups");
-    QTest::addColumn<QString>("lets"); // what of read, write and both it allows
-    QTest::newRow("owner let in by the group's entry")
-        << "u::---,g::rw-,o::rw-" << 1000u << QList<gid_t> {1000} << "";
-    QTest::newRow("named user let beyond the mask")
-        << "u::rw-,u:4321:rw-,g::r--,m::r--,o::---" << 4321u << QList<gid_t> {4321} << "r";
-    QTest::newRow("named user let in by their group")
-        << "u::rw-,u:4321:---,g::rw-,m::rw-,o::rw-" << 4321u << QList<gid_t> {1000} << "";
-    QTest::newRow("member of two groups let both by neither entry")
-        << "u::rw-,g::r--,g:2000:-w-,m::rw-,o::---" << 3001u << QList<gid_t> {1000, 2000} << "r,w";
-    QTest::newRow("member of a group named with nothing let in as others")
-        << "u::rw-,g::---,g:2000:---,m::rw-,o::rw-" << 3001u << QList<gid_t> {2000} << "";
-    QTest::newRow("anyone else kept out")
-        << "u::rw-,g::---,g:2000:---,m::rw-,o::rw-" << 3004u << QList<gid_t> {3999} << "r,w,rw";
-    QTest::newRow("owning group let beyond the mask")
-        << "u::rw-,g::rw-,m::r--,o::---" << 3001u << QList<gid_t> {1000} << "r";
-    QTest::newRow("mode only, group shut out let in as others")
-        << "u::rw-,g::---,o::r--" << 3001u << QList<gid_t> {1000} << "";
-    // Without group bits in the mode the kernel reads no named entry.
-    QTest::newRow("empty mask, user named with nothing let in as others")
-        << "u::rw-,u:3001:---,g::---,m::---,o::rw-" << 3001u << QList<gid_t> {3001} << "r,w,rw";
-    QTest::newRow("empty mask, group named with nothing let in as others")
-        << "u::rw-,g::---,g:2000:---,m::---,o::r--" << 3001u << QList<gid_t> {2000} << "r";
-    QTest::newRow("empty mask, a member of the owning group kept out by its empty bits")
-        << "u::rw-,u:3001:---,g::---,m::---,o::r--" << 3001u << QList<gid_t> {1000} << "";
-    QTest::newRow("empty mask, owner by the owner's entry")
-        << "u::r--,g::---,m::---,o::rw-" << 1000u << QList<gid_t> {1000} << "r";
-}
-
-void tst_FileAccess::letsAsTheKernelDoes()
-{
-    QFETCH(QString, access);
-    QFETCH(uint, user);
-    QFETCH(QList<gid_t>, groups);
-    QFETCH(QString, lets);
-    const Access file = AccessOf(1000, 1000, access);
-    QStringList allowed;
-    for (const auto &[wanted, name] : {std::pair {04, "r"}, std::pair {02, "w"}, {06, "rw"}}) {
-        if (FileAccess::Lets(file, uid_t(user), groups, mode_t(wanted)))
-            allowed.append(QLatin1String(name));
-    }
-    QCOMPARE(allowed.join(QLatin1Char(',')), lets);
-}
 
 void tst_FileAccess::standInLetsNoOneFurther_data()
 {
