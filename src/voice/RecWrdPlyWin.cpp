@@ -3,6 +3,7 @@
 #include "common/Common.h"
 #include "common/Localize.h"
 #include "shell/MenuBar1.h"
+#include "shell/NoticeLine.h"
 #include "shell/ScreenPlace.h"
 #include "voice/SoundPlayer.h"
 #include "voice/VoiceCategories.h"
@@ -122,7 +123,7 @@ void RecWrdPlyWin::Layout()
     layout->setSizeConstraint(QLayout::SetFixedSize);
     mContent = new QWidget(this);
     mContent->setObjectName(QStringLiteral("RecWrdPlyWinContent"));
-    mContent->setFixedSize(kContentWidth, kContentHeight);
+    mContent->setFixedWidth(kContentWidth);
     layout->addWidget(mContent);
     MenuBar1::Get()->InstallOn(this);
 }
@@ -261,9 +262,14 @@ void RecWrdPlyWin::CreateControls1()
     connect(mCopyBB, &QPushButton::clicked, this, &RecWrdPlyWin::CopyBB_Action);
 
     // Below the columns: a sound that cannot be played says why here.
-    mNoteLB = MakeLabel(
-        c, QStringLiteral("NoteLB"), QString(), QRect(10, 602, 430, kNoteHeight), Qt::AlignLeft);
+    mNoteLB = MakeLabel(c, QStringLiteral("NoteLB"), QString(), QRect(10, kNoteTop, 430, 0),
+        Qt::AlignLeft | Qt::AlignTop);
     mNoteLB->setWordWrap(true);
+    mNoteLB->setContentsMargins(0, kNotePadding, 0, 0);
+    // As high as a note broken into that many lines.
+    const QStringList lines(kNoteLines, QStringLiteral("X"));
+    ReserveNote(NoticeLine::Break(lines.join(QLatin1Char(' ')), mNoteLB->font(), 1).height
+        + 2 * kNotePadding);
 }
 
 void RecWrdPlyWin::Event_Open()

@@ -38,11 +38,13 @@ public:
     static constexpr int kTableButtonCount = 3;
     static constexpr int kPlayTimerMs = 200;
     static constexpr int kPlayIntervalMs = 3000;
-    // The window's content with a note of one line; a longer note makes the
-    // note line, and the window with it, taller by the lines it adds.
+    // The window's content above the note, and the lines the note keeps room
+    // for whether it shows or not, so the list never moves under the pointer
+    // when a note comes or goes. Only a note of more lines makes the window
+    // taller, and it stays so while it is open.
     static constexpr int kContentWidth = 450;
-    static constexpr int kContentHeight = 620;
-    static constexpr int kNoteHeight = 16;
+    static constexpr int kNoteTop = 602;
+    static constexpr int kNoteLines = 3;
 
     QListWidget *wlb() const { return mWlb; }
     QGroupBox *GroupBox1() const { return mGroupBox1; }
@@ -92,8 +94,9 @@ private:
     void AddCategory(int index, QGroupBox *box, int windowTop);
     void AddMenuHandlers();
 
-    // Above and below the text of the note line.
+    // Above and below the text of the note line, and below the note.
     static constexpr int kNotePadding = 3;
+    static constexpr int kBottomMargin = 2;
 
     void Event_Open();
     void Event_Close();
@@ -121,6 +124,8 @@ private:
     // "Stop" while it plays.
     void ShowPlayState();
     void SetNote(const QString &text);
+    // Gives the note `height` pixels, or keeps the more it already has.
+    void ReserveNote(int height);
     void SetCopyEnabled(bool enabled);
     void CopySound();
 

@@ -22,8 +22,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include <algorithm>
-
 namespace {
 
 const QString kPlay = QStringLiteral("Play");
@@ -155,15 +153,19 @@ void RecWrdPlyWin::ShowPlayState()
 void RecWrdPlyWin::SetNote(const QString &text)
 {
     // Broken into lines of the note's width, at blanks where it can be, so a
-    // long file name is not cut either; the window grows by the lines it takes.
+    // long file name is not cut either.
     const NoticeLine::Broken shown = NoticeLine::Break(text, mNoteLB->font(), mNoteLB->width());
     if (mNoteLB->text() != shown.text)
         mNoteLB->setText(shown.text);
-    const int height = std::max(kNoteHeight, shown.height + kNotePadding);
-    if (mNoteLB->height() == height)
+    ReserveNote(shown.height + 2 * kNotePadding);
+}
+
+void RecWrdPlyWin::ReserveNote(int height)
+{
+    if (height <= mNoteLB->height())
         return;
     mNoteLB->resize(mNoteLB->width(), height);
-    mContent->setFixedHeight(kContentHeight + height - kNoteHeight);
+    mContent->setFixedHeight(kNoteTop + height + kBottomMargin);
     // The window takes its new height at once, not at the next turn of the event loop.
     layout()->activate();
 }

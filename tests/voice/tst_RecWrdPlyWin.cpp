@@ -83,6 +83,8 @@ private slots:
     void rowsWithoutAPlayableFile();
     void missingSoundIsNamed_data();
     void missingSoundIsNamed();
+    void listStaysPutAsTheNoteComesAndGoes_data();
+    void listStaysPutAsTheNoteComesAndGoes();
     void clearingTheSelectionDropsTheSound();
     void refillStopsThePlayingSound_data();
     void refillStopsThePlayingSound();
@@ -230,7 +232,16 @@ void tst_RecWrdPlyWin::freshWindow()
 {
     QVERIFY(Open(QString()));
     QCOMPARE(mWin->windowTitle(), QStringLiteral("Voice Player"));
-    QCOMPARE(mWin->findChild<QWidget *>("RecWrdPlyWinContent")->size(), QSize(450, 620));
+    const QWidget *content = mWin->findChild<QWidget *>("RecWrdPlyWinContent");
+    QCOMPARE(content->width(), 450);
+    // Under the columns the note has room for three lines before it shows any.
+    const QLabel *note = mWin->NoteLB();
+    QCOMPARE(note->geometry().top(), 602);
+    QVERIFY(content->rect().contains(note->geometry()));
+    const QRect room = note->contentsRect();
+    QVERIFY(room.contains(
+        QFontMetrics(note->font())
+            .boundingRect(room, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, "X\nX\nX")));
     QVERIFY(mWin->minimumSize() == mWin->maximumSize()); // not resizable
     QVERIFY(mWin->WrdTypRB(0)->isChecked());
     QVERIFY(mWin->VoiceTypeRB(0)->isChecked());
@@ -544,6 +555,79 @@ void tst_RecWrdPlyWin::missingSoundIsNamed()
     check(then);
 }
 
+void tst_RecWrdPlyWin::listStaysPutAsTheNoteComesAndGoes_data()
+{
+    QTest::addColumn<int>("nameLength"); // of the folder the card lies in
+    QTest::addColumn<bool>("fits"); // the note fits the room kept for it
+    QTest::newRow("note of more than one line") << 60 << true;
+    QTest::newRow("note longer than the room kept") << 400 << false;
+}
+
+// Choosing a row whose sound is missing shows the note and choosing one whose
+// sound is there hides it; either way the list stays where it was, so a click
+// at the same place picks the row that was under it.
+void tst_RecWrdPlyWin::listStaysPutAsTheNoteComesAndGoes()
+{
+    QFETCH(int, nameLength);
+    QFETCH(bool, fits);
+    QTemporaryDir temp;
+    // Folder names of at most 100 characters, as any file system takes them.
+    QStringList parts;
+    for (int left = nameLength; left > 0; left -= 100)
+        parts << QString(std::min(left, 100), QLatin1Char('c'));
+    const QString folder = parts.join(QLatin1Char('/'));
+    WriteTestFile(temp, folder + "/voice/Ninshiki/NF23.wav", VoiceTestKit::ToneWav(100));
+    QVERIFY(Open(temp.filePath(folder)));
+    QListWidget *list = mWin->wlb();
+    QVERIFY(list->count() >= 2);
+    QCOMPARE(list->item(0)->data(Qt::UserRole).toString(), QStringLiteral("NF23.wav"));
+    const QString missingTag = list->item(1)->data(Qt::UserRole).toString();
+    // Where the list and the two rows lie in the window before any note.
+    const auto place
+        = [this, list] { return QRect(list->mapTo(mWin, QPoint(0, 0)), list->size()); };
+    const QRect listPlace = place();
+    const QSize windowSize = mWin->size();
+    const auto centre = [this, list](int row) {
+        return list->viewport()->mapTo(mWin, list->visualItemRect(list->item(row)).center());
+    };
+    const QPoint present = centre(0);
+    const QPoint missing = centre(1);
+    const auto clickAt = [this, list](QPoint inWindow) {
+        QTest::mouseClick(
+            list->viewport(), Qt::LeftButton, {}, list->viewport()->mapFrom(mWin, inWindow));
+    };
+
+    clickAt(missing);
+    QCOMPARE(SelectedTag(), missingTag);
+    const QString note = mWin->NoteLB()->text();
+    QVERIFY2(note.contains(QLatin1Char('\n')), qPrintable(note));
+    QCOMPARE(note.count(QLatin1Char('\n')) < RecWrdPlyWin::kNoteLines, fits);
+    const QString cut = NoteCheck::Cut(mWin->NoteLB(), mWin);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    QCOMPARE(place(), listPlace);
+    // A note longer than the room kept makes the window taller once, and no more.
+    if (fits)
+        QCOMPARE(mWin->size(), windowSize);
+    else
+        QVERIFY(mWin->height() > windowSize.height());
+    const QSize shownSize = mWin->size();
+    QVERIFY(SaveScreenshot(
+        mWin, QStringLiteral("RecWrdPlyWin-note-in-place-%1.png").arg(fits ? "fits" : "longer")));
+
+    clickAt(present);
+    QCOMPARE(SelectedTag(), QStringLiteral("NF23.wav"));
+    QTRY_VERIFY_WITH_TIMEOUT(!mWin->Sound()->IsLoading(), kPatienceMs);
+    QVERIFY2(mWin->NoteLB()->text().isEmpty(), qPrintable(mWin->NoteLB()->text()));
+    QCOMPARE(place(), listPlace);
+    QCOMPARE(mWin->size(), shownSize);
+
+    clickAt(missing);
+    QCOMPARE(SelectedTag(), missingTag);
+    QCOMPARE(mWin->NoteLB()->text(), note);
+    QCOMPARE(place(), listPlace);
+    QCOMPARE(mWin->size(), shownSize);
+}
+
 void tst_RecWrdPlyWin::clearingTheSelectionDropsTheSound()
 {
     QVERIFY(Open(mCard.path()));
@@ -728,6 +812,7 @@ void tst_RecWrdPlyWin::notesShownWhole()
         break;
     }
     QVERIFY(Open(card.path()));
+    const QSize windowSize = mWin->size();
     Click(mWin->VoiceTypeRB(table));
     Click(mWin->WrdTypRB(category));
     // Held back after a chunk, the reading is seen however fast the machine.
@@ -755,7 +840,7 @@ void tst_RecWrdPlyWin::notesShownWhole()
     decoding.Release();
     Click(mWin->WrdTypRB(1));
     QCOMPARE(line->text(), QString());
-    QCOMPARE(mWin->findChild<QWidget *>("RecWrdPlyWinContent")->size(), QSize(450, 620));
+    QCOMPARE(mWin->size(), windowSize);
 }
 
 void tst_RecWrdPlyWin::tonesHeardWhole_data()
