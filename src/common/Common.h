@@ -84,6 +84,8 @@ void LoadPrefs(); // LoadHomeData, then LoadHartFolder
 void LoadHomeData();
 // Writes HomePosition to "HomeData01.txt" atomically; false (and why) on failure.
 bool SaveHomeData(QString *error = nullptr);
+// The path of that file; empty when there is no preferences folder.
+QString HomeDataFile();
 // Takes the path in "HartFolder01.txt" as HartFolder when it names an existing folder.
 void LoadHartFolder();
 // Writes HartFolder to "HartFolder01.txt" atomically; does nothing while it is

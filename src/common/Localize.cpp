@@ -281,7 +281,8 @@ QString Localize::kHome()
 QString Localize::kHomeSaveErrorMessage()
 {
     return Lookup("Localize.kHomeSaveErrorMessage",
-        u"Rewrite Home data, Click together with \"OPT\" or \"Alt\" key\u2026");
+        u"Rewrite Home data: Ctrl+Alt+click this button (Alt+click too, where the desktop "
+        u"lets it through).");
 }
 
 QString Localize::kSitdown()

@@ -132,6 +132,12 @@ bool SaveHomeData(QString *error)
     return WriteLine(kHomeDataName, fields.join(QLatin1Char(',')).toLatin1(), error);
 }
 
+QString HomeDataFile()
+{
+    const QString folder = PrefsFolder();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(kHomeDataName);
+}
+
 void LoadHartFolder()
 {
     const QString folder = PrefsFolder();

@@ -371,6 +371,14 @@ void PoseWin::CreateControls3()
     mSaveHomeBB->setObjectName(QStringLiteral("SaveHomeBB"));
     mSaveHomeBB->setGeometry(225, 6, 22, 22);
     connect(mSaveHomeBB, &SaveHomeButton::MouseDown, this, &PoseWin::SaveHomeBB_MouseDown);
+    // The free band under the robot and the side columns, above the bottom rows.
+    mSaveHomeLB = new QLabel(mContent);
+    mSaveHomeLB->setObjectName(QStringLiteral("SaveHomeLB"));
+    SetTextSize(mSaveHomeLB);
+    mSaveHomeLB->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    mSaveHomeLB->setWordWrap(true);
+    mSaveHomeLB->setTextFormat(Qt::PlainText);
+    mSaveHomeLB->setGeometry(30, 484, 790, 34);
 
     CreateMoveTimeBox();
 

@@ -68,6 +68,8 @@ public:
     RobotCanvas *rbcv() const { return mRbcv; }
     QLabel *TrqLv() const { return mTrqLv; }
     SaveHomeButton *SaveHomeBB() const { return mSaveHomeBB; }
+    // Under the robot: when and to which file the home pose was last saved.
+    QLabel *SaveHomeLB() const { return mSaveHomeLB; }
     QComboBox *mvtEF() const { return mMvtEF; }
     QPushButton *SitdownPB() const { return mSitdownPB; }
     QSlider *NeckUDSL() const { return mNeckUDSL; }
@@ -191,6 +193,7 @@ private:
     RobotCanvas *mRbcv = nullptr;
     QLabel *mTrqLv = nullptr;
     SaveHomeButton *mSaveHomeBB = nullptr;
+    QLabel *mSaveHomeLB = nullptr;
     QComboBox *mMvtEF = nullptr;
     QPushButton *mSitdownPB = nullptr;
     QSlider *mNeckUDSL = nullptr;

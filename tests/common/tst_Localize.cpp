@@ -39,9 +39,10 @@ void tst_Localize::defaults_data()
         << &Localize::kIDcanbeknow
         << "ID can be known when the half-duplex circuit is being used. ";
     QTest::newRow("kPoseAndMotion two ampersands") << &Localize::kPoseAndMotion << "Pose && Motion";
-    QTest::newRow("kHomeSaveErrorMessage quotes")
+    QTest::newRow("kHomeSaveErrorMessage names the keys that work")
         << &Localize::kHomeSaveErrorMessage
-        << "Rewrite Home data, Click together with \"OPT\" or \"Alt\" key" + ellipsis;
+        << "Rewrite Home data: Ctrl+Alt+click this button (Alt+click too, where the desktop "
+           "lets it through).";
     QTest::newRow("kMsgNotUse") << &Localize::kMsgNotUse
                                 << "The cause of not using the half-duplex circuit or two or "
                                    "more servos being connected can be considered"

@@ -412,19 +412,44 @@ private slots:
         QFETCH(bool, saved);
         const QString file = QDir(mDocuments.path()).filePath("TAVELIN/Roru/HomeData01.txt");
         QFile::remove(file);
+        QCOMPARE(mWin->SaveHomeLB()->text(), QString());
         mWin->ServoCB(0)->setChecked(false);
         SetAngle(mWin, 1, 77); // an unchecked servo's angle is saved too
         SetAngle(mWin, 4, -100);
         QTest::mouseClick(mWin->SaveHomeBB(), Qt::LeftButton, Qt::KeyboardModifiers(modifiers));
         if (!saved) {
             QVERIFY(Note("SaveHomeNote"));
+            // The hint names the keys that get through where the desktop takes Alt+click.
             QCOMPARE(MessageText::Whole(Note("SaveHomeNote")),
-                QString("Rewrite Home data, Click together with \"OPT\" or \"Alt\" key\u2026"));
+                QString("Rewrite Home data: Ctrl+Alt+click this button (Alt+click too, where the "
+                        "desktop lets it through)."));
             QCOMPARE(Common::G().HomePosition, kHome);
             QVERIFY(!QFile::exists(file));
+            QCOMPARE(mWin->SaveHomeLB()->text(), QString());
             return;
         }
         QVERIFY(!Note("SaveHomeNote"));
+        // The window says when the pose was saved and to which file, whole.
+        const QLabel *line = mWin->SaveHomeLB();
+        QVERIFY(line->isVisible());
+        // Read with the blanks and line breaks taken out, wherever the line was broken.
+        const QRegularExpression blanks("\\s");
+        const QRegularExpression said(
+            "^Homeposesavedat(\\d{4}-\\d\\d-\\d\\d)(\\d\\d:\\d\\d:\\d\\d)to"
+            + QRegularExpression::escape(QDir::toNativeSeparators(file).remove(blanks)) + "$");
+        const QRegularExpressionMatch match = said.match(QString(line->text()).remove(blanks));
+        QVERIFY2(match.hasMatch(), qPrintable(line->text()));
+        QVERIFY(QDate::fromString(match.captured(1), "yyyy-MM-dd").isValid());
+        QVERIFY(QTime::fromString(match.captured(2), "HH:mm:ss").isValid());
+        QVERIFY2(line->text().startsWith(
+                     "Home pose saved at " + match.captured(1) + ' ' + match.captured(2) + " to"),
+            qPrintable(line->text()));
+        const QRect room = line->contentsRect();
+        QVERIFY(room.contains(
+            QFontMetrics(line->font())
+                .boundingRect(room, int(line->alignment()) | Qt::TextWordWrap, line->text())));
+        QVERIFY(line->parentWidget()->rect().contains(line->geometry()));
+        QVERIFY(SaveScreenshot(mWin, QStringLiteral("pose-window-home-saved.png")));
         QCOMPARE(Common::G().HomePosition[0], 77);
         QCOMPARE(Common::G().HomePosition[3], -100);
         QFile written(file);
