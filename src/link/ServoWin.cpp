@@ -203,10 +203,11 @@ void ServoWin::BuildBoard()
     mAllMoveCB = Make<QCheckBox>(board, "AllMoveCB", 294, 462, 22, 20);
     mStaticText11221 = BoardLabel(
         board, "StaticText11221", Localize::kAllServos(), QRect(320, 467, 160, 20), green);
-    mStaticText1121 = BoardLabel(
-        board, "StaticText1121", QString::fromLatin1(kAuthorPage), QRect(26, 462, 183, 17), green);
+    mStaticText1121
+        = BoardLabel(board, "StaticText1121", QString(), QRect(26, 462, 183, 17), green);
     mStaticText1121->setCursor(Qt::PointingHandCursor);
     mStaticText1121->installEventFilter(this);
+    ShowRobotPage();
 }
 
 void ServoWin::BuildPanel()

@@ -49,8 +49,11 @@ public:
     static constexpr int kSliderCentre = 140;
     // The tester's own Request waits longer for a slow servo than the read-back does.
     static constexpr int kRequestWaitMs = 500;
-    // The author's page opened by the label at the board's foot.
-    static constexpr const char *kAuthorPage = "https://example.org/roru/";
+    // The workbench's page on working with the robot, which the label at the
+    // board's foot names and opens: the copy installed beside the program,
+    // else the one in the source folder it was built from; empty when
+    // neither is there, and the label is then not shown.
+    static QString RobotPage();
 
     // Puts the checksum in the packet's last byte and sends it through the
     // line arbiter. False, with SendProblem() saying why, when the tester is
@@ -237,6 +240,7 @@ private:
     int CommandTarget() const;
     void GoDisconnected();
     void StopSequences();
+    void ShowRobotPage();
     void HandOnReply(int code, const QByteArray &reply);
     // The ID check's broadcast request, listened to for its whole time.
     LineArbiter::Outcome AskEveryServo(LineArbiter::ResultHandler done);
@@ -324,6 +328,7 @@ private:
     QWidget *mContent = nullptr;
     LineArbiter *mLine = nullptr;
     QString mSendProblem;
+    QString mRobotPage; // what the label at the board's foot opens
     // Counts sequence starts and stops, so a late result of a stopped check is ignored.
     int mCheckRun = 0;
     TesterSequencer mSequencer;

@@ -11,8 +11,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
 #include <QUrl>
@@ -326,11 +330,36 @@ void ServoWin::StopSequences()
         SetServoID(mStockID);
 }
 
+QString ServoWin::RobotPage()
+{
+    const QDir exeDir(QCoreApplication::applicationDirPath());
+    const QStringList candidates = {
+        exeDir.filePath(QStringLiteral("../share/doc/roru/robot.md")),
+        QStringLiteral(RORU_SOURCE_DOCS "/robot.md"),
+    };
+    for (const QString &candidate : candidates) {
+        if (QFileInfo(candidate).isFile())
+            return QFileInfo(candidate).absoluteFilePath();
+    }
+    return QString();
+}
+
+void ServoWin::ShowRobotPage()
+{
+    mRobotPage = RobotPage();
+    mStaticText1121->setVisible(!mRobotPage.isEmpty());
+    const QString shown = QDir::toNativeSeparators(mRobotPage);
+    // A deep folder is shortened in the middle, so the label still ends in the page's name.
+    mStaticText1121->setText(
+        QFontMetrics(mStaticText1121->font())
+            .elidedText(shown, Qt::ElideMiddle, mStaticText1121->contentsRect().width()));
+    mStaticText1121->setToolTip(shown);
+}
+
 void ServoWin::StaticText1121_MouseDown()
 {
-    const QUrl page(QString::fromLatin1(kAuthorPage));
-    if (page.scheme() == QLatin1String("https") || page.scheme() == QLatin1String("http"))
-        QDesktopServices::openUrl(page);
+    if (!mRobotPage.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(mRobotPage));
 }
 
 bool ServoWin::eventFilter(QObject *watched, QEvent *event)

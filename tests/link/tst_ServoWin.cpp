@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -158,6 +160,11 @@ class tst_ServoWin : public QObject
 
 private:
     ServoWinHarness h;
+    QList<QUrl> mOpened; // what the desktop was asked to open
+
+public slots:
+    // Stands in for the desktop's opener of local files.
+    void OpenLocal(const QUrl &url) { mOpened.append(url); }
 
 private slots:
     void init() { QVERIFY2(h.Start(), "no pseudo-terminal for the servo bus"); }
@@ -235,6 +242,36 @@ private slots:
         }
         QVERIFY(SaveScreenshot(face, QStringLiteral("ServoWin-face.png")));
         QVERIFY2(covered.isEmpty(), qPrintable("overlapping: " + covered.join("; ")));
+    }
+
+    // The label at the board's foot names the workbench's own robot page, a
+    // file that is there, and a click opens that file.
+    void robotPageLinkLeadsToTheRobotPage()
+    {
+        const QString page = ServoWin::RobotPage();
+        QVERIFY2(QFileInfo(page).isFile(), qPrintable(page));
+        QCOMPARE(QFileInfo(page).fileName(), QStringLiteral("robot.md"));
+        QFile file(page);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(
+            file.readLine().trimmed(), QByteArray("# Working with the robot: the serial line"));
+        QLabel *link = h.win->StaticText1121();
+        QVERIFY(link->isVisible());
+        QCOMPARE(link->toolTip(), QDir::toNativeSeparators(page));
+        // Shortened in the middle where the folder is deep, never at the page's name.
+        QVERIFY2(link->text().endsWith(QStringLiteral("/docs/robot.md"))
+                || link->text().endsWith(QStringLiteral("/doc/roru/robot.md")),
+            qPrintable(link->text()));
+        const QString head = link->text().section(QChar(0x2026), 0, 0);
+        QVERIFY2(link->toolTip().startsWith(head), qPrintable(link->text()));
+        QVERIFY(!link->text().contains(QLatin1String("http")));
+
+        mOpened.clear();
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "OpenLocal");
+        QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(4, link->height() / 2));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(mOpened, QList<QUrl>({QUrl::fromLocalFile(page)}));
+        QVERIFY(SaveScreenshot(h.win->Content(), QStringLiteral("ServoWin-robot-page.png")));
     }
 
     void connectsAfterTheDelayAndIgnoresASecondPress()
