@@ -887,9 +887,16 @@ private slots:
         QVERIFY(MenuBar1::Get()->Dispatch("FileExportAsTest"));
         QTRY_VERIFY_WITH_TIMEOUT(writing.Holding(), kPatienceMs);
         QCOMPARE(mWin->cursor().shape(), Qt::BusyCursor);
-        const QRegularExpression progress("Exporting, (\\d+) %: writing sound 1 of 2, two.wav");
-        QTRY_VERIFY_WITH_TIMEOUT(progress.match(mWin->ExportLv()->text()).hasMatch(), kPatienceMs);
+        // The line may still show an earlier report (the first sound read,
+        // not yet written); the window's next look at the export, which stands
+        // at the hold, shows where it stands there.
+        auto *look = mWin->findChild<QTimer *>(QStringLiteral("ExportTimer"));
+        QVERIFY(look && look->isActive());
+        QSignalSpy looked(look, &QTimer::timeout);
+        QVERIFY(looked.wait(kPatienceMs));
         const QString told = mWin->ExportLv()->text();
+        const QRegularExpression progress("Exporting, (\\d+) %: writing sound 1 of 2, two.wav");
+        QVERIFY2(progress.match(told).hasMatch(), qPrintable(told));
         QVERIFY(mWin->ExportLv()->isVisible());
         QVERIFY(mWin->ExportLv()->fontMetrics().horizontalAdvance(mWin->ExportLv()->text())
             <= mWin->ExportLv()->contentsRect().width());
