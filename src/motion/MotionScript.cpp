@@ -57,6 +57,32 @@ bool ArgumentCutShort(const QString &line)
     return false;
 }
 
+// Where the command of a line ends: just past the ")" that closes its fields
+// (for a play line, the first ")" after the comma before its time, as a
+// path may hold brackets); -1 when nothing closes them.
+qsizetype CommandEnd(const QString &line, Command command)
+{
+    const qsizetype open = line.indexOf(QLatin1Char('('));
+    if (open < 0)
+        return -1;
+    qsizetype from = open + 1;
+    if (command == Command::Play) {
+        from = line.indexOf(QLatin1Char(','), from);
+        if (from < 0)
+            return -1;
+    }
+    const qsizetype close = line.indexOf(QLatin1Char(')'), from);
+    return close < 0 ? -1 : close + 1;
+}
+
+// What stands after a line's command besides blanks: a second command pasted
+// onto the line, which the command's reading would drop without a word.
+QString TextAfterCommand(const QString &line, Command command)
+{
+    const qsizetype end = CommandEnd(line, command);
+    return end < 0 ? QString() : line.mid(end).trimmed();
+}
+
 // The angles a move line gives, index = ID - 1; nothing for an "x" field.
 using Angles = std::array<std::optional<qint64>, kServoCount>;
 
@@ -194,6 +220,15 @@ struct Parser
             && ArgumentCutShort(text)) {
             return Fail(number, CommandErrorText(),
                 QStringLiteral("a second \"(\" comes before the \")\" that closes the fields."));
+        }
+        if (step.command != Command::Unknown) {
+            const QString after = TextAfterCommand(text, step.command);
+            if (!after.isEmpty()) {
+                return Fail(number, CommandErrorText(),
+                    QStringLiteral("\"%1\" follows the \")\" that ends the command; each "
+                                   "command takes a line of its own.")
+                        .arg(Quoted(after)));
+            }
         }
         switch (step.command) {
         case Command::TorqueOn:

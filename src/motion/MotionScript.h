@@ -108,8 +108,9 @@ using SoundCheck = std::function<QString(const QString &path)>;
 // Reads a whole script. Lines end in CR LF, CR or LF. An empty line is no step
 // but counts in the numbering; any other line that is not one of the four
 // commands, a move that drives a servo outside its range, a move time the
-// servos cannot be given, or a negative play time stops the parse with a
-// message naming the line; so does a sound `check` refuses.
+// servos cannot be given, a negative play time, or text after the ")" that
+// ends a command (a second command pasted onto the line) stops the parse with
+// a message naming the line; so does a sound `check` refuses.
 ParseResult Parse(const QString &text, const SoundCheck &check = SoundFile::Check);
 
 // The lines of a text as the parser numbers them.

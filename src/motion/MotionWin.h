@@ -136,7 +136,8 @@ private:
     // Typed or pasted text with a line longer than any script's turns the
     // wrapping off before the line is laid out.
     void UnwrapLongLines(int position, int added);
-    // Highlights a step's line and scrolls it to the sixth visible line.
+    // Highlights a step's line, puts the cursor at its start and scrolls it to
+    // the sixth visible line; the line is not selected.
     void ShowLine(int line, int length);
     // Arms a step timer for `targetNs` on the run's clock.
     void ArmStepTimer(QTimer *timer, qint64 targetNs);

@@ -422,9 +422,13 @@ void MotionWin::ShowLine(int line, int length)
         return;
     // The text may have been edited since it was read: stay inside the line.
     const int chars = std::clamp(length, 0, block.length() - 1);
+    // Only highlighted, never selected: the line is shown in this window, but
+    // Write Pose is clicked in the pose window, and a line it replaced there
+    // unseen would be lost once the row is left. The cursor waits at the
+    // line's start, so what is written there goes in before the line, whole.
+    mEditField->setTextCursor(QTextCursor(block));
     QTextCursor cursor(block);
     cursor.setPosition(block.position() + chars, QTextCursor::KeepAnchor);
-    mEditField->setTextCursor(cursor);
     QTextEdit::ExtraSelection highlight;
     highlight.cursor = cursor;
     highlight.format.setBackground(

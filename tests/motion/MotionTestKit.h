@@ -116,6 +116,35 @@ inline void TypeScript(MotionWin *w, const QString &text)
     }
 }
 
+// The line the window shows highlighted (a step's, a failing one's), "" when none.
+inline QString Highlighted(MotionWin *w)
+{
+    const QList<QTextEdit::ExtraSelection> shown = w->mEF()->extraSelections();
+    return shown.isEmpty() ? QString() : shown.constFirst().cursor.selectedText();
+}
+
+// Clicks the list's row `row`, as the user picks another script.
+inline void ClickRow(MotionWin *w, int row)
+{
+    QListWidget *list = w->flb();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+        list->visualItemRect(list->item(row)).center());
+}
+
+// A script like the example card's WAVE.TXT: six pose lines ending in LF,
+// the last one without a line end.
+inline QStringList WaveLines()
+{
+    return {
+        QStringLiteral("Move(x,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,x,x,x,500)"),
+        QStringLiteral("Move(x,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,800,600,0,0,0,x,x,x,600)"),
+        QStringLiteral("Move(x,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,800,200,0,0,0,x,x,x,300)"),
+        QStringLiteral("Move(x,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,800,600,0,0,0,x,x,x,300)"),
+        QStringLiteral("Move(x,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,800,200,0,0,0,x,x,x,300)"),
+        QStringLiteral("Move(x,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,x,x,x,600)"),
+    };
+}
+
 inline QByteArray Contents(const QString &path)
 {
     QFile file(path);

@@ -260,8 +260,35 @@ private slots:
         QCOMPARE(SentUntilNow(), expected);
         QCOMPARE(mModel->Find(2)->memory[ServoBusModel::kTorque], quint8(0));
         QCOMPARE(mModel->Int16At(3, ServoBusModel::kGoalPosition), qint16(0));
-        // The last step's line stays selected.
-        QCOMPARE(mWin->mEF()->textCursor().selectedText(), Line("TorqueOFF", {{2, "0"}, {3, "0"}}));
+        // The last step's line stays shown, not selected.
+        QCOMPARE(Highlighted(mWin), Line("TorqueOFF", {{2, "0"}, {3, "0"}}));
+        QVERIFY(!mWin->mEF()->textCursor().hasSelection());
+    }
+
+    // After a run, Write Pose (in the pose window, where the line the run
+    // showed last cannot be seen) replaces no line of the script, and leaving
+    // its row writes every line into its file.
+    void writePoseAfterARunKeepsEveryLine()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString file = folder.filePath("WAVE.TXT");
+        QFile script(file);
+        const QByteArray bytes = WaveLines().join(u'\n').toUtf8();
+        QVERIFY(script.open(QIODevice::WriteOnly) && script.write(bytes) == bytes.size());
+        script.close();
+        mWin->OpenData(file);
+        QSignalSpy steps(mWin, &MotionWin::StepSent);
+        QTest::mouseClick(mWin->StartPB(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(steps.size(), 6, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!mWin->IsPlaying(), 20000);
+        QCOMPARE(Highlighted(mWin), WaveLines().constLast());
+        PoseWin *pose = PoseWin::Get();
+        QTest::mouseClick(pose->SetMovePB(), Qt::LeftButton);
+        ClickRow(mWin, 0);
+        QStringList lines = WaveLines();
+        lines.insert(5, pose->MakeTextPoseData());
+        QCOMPARE(Contents(file), lines.join(u'\n').toUtf8());
     }
 
     void stopEndsThePlayback()

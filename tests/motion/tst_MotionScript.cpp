@@ -51,6 +51,7 @@ class tst_MotionScript : public QObject
 
     QTemporaryDir mDir;
     QString mWave;
+    QString mBracketWave;
 
 private slots:
     void initTestCase()
@@ -63,6 +64,9 @@ private slots:
         QVERIFY(wave.open(QIODevice::WriteOnly));
         wave.write(VoiceTestKit::ToneWav(20));
         wave.close();
+        mBracketWave = mDir.filePath(QStringLiteral("copy (2)/a(1).wav"));
+        QVERIFY(QDir().mkpath(QFileInfo(mBracketWave).path()));
+        QVERIFY(QFile::copy(mWave, mBracketWave));
         QFile text(mDir.filePath(QStringLiteral("text.wav")));
         QVERIFY(text.open(QIODevice::WriteOnly) && text.write("not a sound") == 11);
         text.close();
@@ -92,6 +96,13 @@ private slots:
             << QList<int> {1, 2, 3} << QStringList {"move", "PLAY", "torqueoff"};
         QTest::newRow("final line end adds no step") << move + "\n"
                                                      << QList<int> {1} << QStringList {"Move"};
+        QTest::newRow("blanks after a command's \")\"")
+            << move + " \t\n" + QStringLiteral("PLAY(%1,1000)  \nTorqueON(x) ").arg(mWave)
+            << QList<int> {1, 2, 3} << QStringList {"Move", "PLAY", "TorqueON"};
+        // A sound's path may hold brackets: its command ends after its time.
+        QTest::newRow("brackets in a sound's path")
+            << QStringLiteral("PLAY(%1,1000)").arg(mBracketWave) << QList<int> {1}
+            << QStringList {"PLAY"};
     }
 
     void lines()
@@ -167,6 +178,20 @@ private slots:
         QTest::newRow("NUL in a sound path")
             << QStringLiteral("Move(0)\nPLAY(%1").arg(mWave) + QChar(0) + QStringLiteral("x,1000)")
             << 2 << command << "may not hold the control character U+0000";
+        // A line pasted without its line end and the next one written onto it:
+        // reading only the first command would drop the second without a word.
+        QTest::newRow("a move written onto a sound line")
+            << move + "\n" + QStringLiteral("PLAY(%1,1000)").arg(mWave) + move << 2 << command
+            << "\"Move(0,0,0";
+        QTest::newRow("a sound written onto a move line")
+            << move + QStringLiteral("PLAY(%1,1000)").arg(mWave) << 1 << command
+            << "\"PLAY(" + mWave.left(20);
+        QTest::newRow("two torque lines on one")
+            << QStringLiteral("TorqueON(x,1)\n\nTorqueON(x,1) TorqueOFF(x,0)") << 3 << command
+            << "\"TorqueOFF(x,0)\" follows the \")\" that ends the command";
+        QTest::newRow("a sound with brackets in its path, then a move")
+            << QStringLiteral("PLAY(%1,1000)Move(0)").arg(mBracketWave) << 1 << command
+            << "\"Move(0)\" follows";
         QTest::newRow("play without a path")
             << QStringLiteral("PLAY") << 1 << SoundNotFoundText() << "no file is named";
     }
@@ -310,19 +335,16 @@ private slots:
 
     void playStepNamesItsSound_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::newRow("plain name") << "001a.wav";
+        QTest::addColumn<QString>("wave");
+        QTest::newRow("plain name") << mWave;
         // The Sound button and the voice player write such paths: the path runs
         // from the first "(" to the next ",".
-        QTest::newRow("brackets in the folder and the name") << "copy (2)/a(1).wav";
+        QTest::newRow("brackets in the folder and the name") << mBracketWave;
     }
 
     void playStepNamesItsSound()
     {
-        QFETCH(QString, name);
-        const QString wave = mDir.filePath(name);
-        QVERIFY(QDir().mkpath(QFileInfo(wave).path()));
-        QVERIFY(wave == mWave || QFile::copy(mWave, wave));
+        QFETCH(QString, wave);
         const ParseResult result = Parse(QStringLiteral("PLAY(%1,1000)").arg(wave));
         QVERIFY2(result.ok(), qPrintable(result.error));
         QCOMPARE(result.steps[0].soundFile, wave);

@@ -782,7 +782,48 @@ private slots:
         QVERIFY(note);
         QVERIFY(MessageText::Whole(note).startsWith("Command Error...\n\nLine 3: servo 4"));
         QVERIFY(!mWin->IsPlaying());
-        QCOMPARE(mWin->mEF()->textCursor().selectedText(), QString("Move(x,x,x,1500)"));
+        // Shown, not selected: a line written next goes in before it.
+        QCOMPARE(Highlighted(mWin), QString("Move(x,x,x,1500)"));
+        QVERIFY(!mWin->mEF()->textCursor().hasSelection());
+        QCOMPARE(mWin->mEF()->textCursor().position(), int(QString("TorqueON()\n\n").size()));
+    }
+
+    // A sound line pasted without its line end, then Write Pose: both
+    // commands stand on one line, which Execute and the export refuse,
+    // naming it, instead of playing the sound and dropping the move.
+    void joinedLineIsRefused_data()
+    {
+        QTest::addColumn<bool>("execute");
+        QTest::newRow("Execute") << true;
+        QTest::newRow("export") << false;
+    }
+
+    void joinedLineIsRefused()
+    {
+        QFETCH(bool, execute);
+        const QString wave = mFiles.filePath("one.wav");
+        QVERIFY(ToneFiles::Write(wave, ToneFiles::Form::Pcm16, {100}));
+        TypeScript(mWin, kPoseLine + "\n");
+        QApplication::clipboard()->setText("PLAY(" + wave + ",1000)");
+        QTest::keyClick(mWin->mEF(), Qt::Key_V, Qt::ControlModifier);
+        PoseWin *pose = PoseWin::Get();
+        Click(pose->SetMovePB());
+        const QString joined = "PLAY(" + wave + ",1000)" + pose->MakeTextPoseData();
+        QCOMPARE(mWin->mEF()->toPlainText(), kPoseLine + "\n" + joined + "\n");
+        FolderRefusal refusal;
+        if (execute) {
+            Click(mWin->StartPB());
+        } else {
+            QApplication::setActiveWindow(mWin);
+            QVERIFY(MenuBar1::Get()->Dispatch("FileExportAsTest"));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(Note("ScriptError"), kPatienceMs);
+        const QString text = MessageText::Whole(Note("ScriptError"));
+        QVERIFY2(text.startsWith("Command Error...\n\nLine 2: \"Move(x,"), qPrintable(text));
+        QCOMPARE(Highlighted(mWin), joined);
+        QVERIFY(!mWin->IsPlaying());
+        QCOMPARE(refusal.Asked(), 0);
+        QVERIFY(!Note("LineRefused"));
     }
 
     void playWithoutTheTesterSaysSo()
@@ -927,6 +968,41 @@ private slots:
         QCOMPARE(writing.OnWindowThread(), 0);
         QCOMPARE(writing.Elsewhere(), 5);
         QVERIFY(!Note("ExportFailed"));
+    }
+
+    // The line an export shows is highlighted, not selected: Write Pose,
+    // clicked in the pose window where that line cannot be seen, replaces
+    // none of the script, and leaving the row writes every line into its
+    // file. A line the user selects is still replaced.
+    void writePoseAfterAnExportKeepsEveryLine()
+    {
+        const QString file = WriteFile("WAVE.TXT", WaveLines().join(u'\n').toUtf8());
+        mWin->OpenData(file);
+        QTemporaryDir card;
+        AnswerFileDialog("ExportFolderDialog", card.path());
+        QApplication::setActiveWindow(mWin);
+        QVERIFY(MenuBar1::Get()->Dispatch("FileExportAsTest"));
+        QTRY_COMPARE_WITH_TIMEOUT(mWin->ExportLv()->text(),
+            "Program written into " + QDir::toNativeSeparators(card.path()), kPatienceMs);
+        QCOMPARE(Highlighted(mWin), WaveLines().constLast());
+        PoseWin *pose = PoseWin::Get();
+        Click(pose->SetMovePB());
+        ClickRow(mWin, 0);
+        QStringList lines = WaveLines();
+        lines.insert(5, pose->MakeTextPoseData());
+        QCOMPARE(Contents(file), lines.join(u'\n').toUtf8());
+
+        // The user selects the second line with its line end.
+        ClickRow(mWin, 1);
+        mWin->mEF()->setFocus();
+        QTest::keyClick(mWin->mEF(), Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(mWin->mEF(), Qt::Key_Down);
+        QTest::keyClick(mWin->mEF(), Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(mWin->mEF()->textCursor().selectedText(), lines[1] + QChar(0x2029));
+        Click(pose->SetMovePB());
+        ClickRow(mWin, 0);
+        lines[1] = pose->MakeTextPoseData();
+        QCOMPARE(Contents(file), lines.join(u'\n').toUtf8());
     }
 
     // Every export says on its line how it ended: written (where, how many
