@@ -388,6 +388,24 @@ QByteArray MovePacket(const QString &line, int delayMs)
     return ServoPacket::MoveList(moves, delayMs).value_or(QByteArray());
 }
 
+int FirstLineAheadOfTheWire(const QList<Step> &steps, int baudRate)
+{
+    constexpr qint64 kBitsPerByte = 10;
+    if (baudRate <= 0)
+        return 0;
+    for (qsizetype i = 0; i + 1 < steps.size(); ++i) {
+        const Step &step = steps[i];
+        if (step.packet.isEmpty())
+            continue;
+        // The packet as the line sends it, its checksum in place.
+        const qint64 bits = kBitsPerByte * ServoPacket::Sealed(step.packet).size();
+        // The delay against bits / baudRate seconds, in whole numbers.
+        if (qint64(step.periodMs) * baudRate < bits * 1000)
+            return step.line;
+    }
+    return 0;
+}
+
 QStringList Lines(const QString &text)
 {
     QStringList lines;

@@ -113,6 +113,13 @@ using SoundCheck = std::function<QString(const QString &path)>;
 // a message naming the line; so does a sound `check` refuses.
 ParseResult Parse(const QString &text, const SoundCheck &check = SoundFile::Check);
 
+// The line of the first step whose delay is shorter than its packet takes on
+// the wire at `baudRate` bit/s (ten bit times a byte, 8N1), so that the step
+// after it has to wait for the line: from there on the script runs late,
+// however punctually it is played. 0 when every step keeps its time; the last
+// step holds up none.
+int FirstLineAheadOfTheWire(const QList<Step> &steps, int baudRate);
+
 // The lines of a text as the parser numbers them.
 QStringList Lines(const QString &text);
 

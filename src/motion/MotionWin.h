@@ -146,7 +146,7 @@ private:
     // When, on the run's clock, the run's last packet has left for the wire
     // (now or earlier when it has).
     qint64 WireFreeNs() const;
-    // Says once a run that the line is too slow for the script's times.
+    // Says that the line is too slow for the script's times from `line` on.
     void NoteLate(int line);
     void EndPlayback();
     // Holds the line when the steps need it and starts the step timers;
@@ -259,7 +259,9 @@ private:
     QMetaObject::Connection mLineLost;
     // The wire mark of the run's last packet; 0 before the first.
     qint64 mWireMark = 0;
-    bool mToldLate = false;
+    // The line from which the run goes late, as its steps outrun the line's
+    // rate; said once its step has been sent. 0 when the script keeps its times.
+    int mLateLine = 0;
     // One sound per play step, in script order, loaded when the script is read.
     QList<std::shared_ptr<SoundPlayer>> mSound;
     qsizetype mSoundsTaken = 0;

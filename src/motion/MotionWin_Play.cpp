@@ -24,9 +24,6 @@ constexpr qint64 kNsPerMs = 1000000;
 // A timer fires late, never early: armed this much before a step falls due,
 // its tick waits out the rest, so the step leaves on time.
 constexpr int kEarlyMs = 1;
-// A step held back by the line longer than this means the script's times
-// cannot be kept at the line's rate.
-constexpr int kLateMs = 1;
 constexpr int kFullVolume = 100;
 
 } // namespace
@@ -218,7 +215,12 @@ bool MotionWin::BeginRun()
     }
     mStopPB->setEnabled(true);
     mWireMark = 0;
-    mToldLate = false;
+    // Whether the script outruns the line is known from its steps and the
+    // line's rate, however late or early the timers fire.
+    const ServoWin *link = ServoWin::IfOpen();
+    mLateLine = mTicket != 0 && link
+        ? MotionScript::FirstLineAheadOfTheWire(mStepper.Steps(), link->Line()->BaudRate())
+        : 0;
     mClock.start();
     mStepper.Begin();
     mTimer1->start(MotionStepper::kStartDelayMs);
@@ -254,9 +256,6 @@ qint64 MotionWin::WireFreeNs() const
 
 void MotionWin::NoteLate(int line)
 {
-    if (mToldLate)
-        return;
-    mToldLate = true;
     const ServoWin *link = ServoWin::IfOpen();
     // Not modal: Stop must stay within reach while the run goes on.
     auto *box = new QMessageBox(QMessageBox::Information, windowTitle(),
@@ -313,7 +312,7 @@ void MotionWin::Timer2_Action()
     }
     if (sent.wireMark > 0)
         mWireMark = sent.wireMark;
-    if (wireNs > dueNs + kLateMs * kNsPerMs)
+    if (step->line == mLateLine)
         NoteLate(step->line);
     ArmStepTimer(mTimer2, mStepper.NextDueMs() * kNsPerMs);
     // The line's highlight waits for the event loop, so it never holds up a send.

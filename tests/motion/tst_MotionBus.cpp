@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -333,23 +334,33 @@ private slots:
         QCOMPARE(SentUntilNow().size(), 1);
     }
 
-    // A script whose steps are shorter than their packets' wire time, played
-    // on a line drained at 9600 bit/s: the link stays, every packet arrives in
-    // order, none before the one ahead of it has left and none sooner than its
-    // delay after the one before; the run ends once its last packet is out,
-    // and the window says once that the script runs late.
+    // A script played on a line drained at 9600 bit/s, its steps 30 ms
+    // apart, or 10 ms from a given line on (shorter than their packets' wire
+    // time), the window's thread perhaps held up after each step: the link
+    // stays, every packet arrives in order, none before the one ahead of it
+    // has left and none sooner than its delay after the one before; the run
+    // ends once its last packet is out. The window says once, naming the
+    // first short step's line, that the script runs late, whether the timers
+    // fire on time or late; a script that keeps its times gets no such note.
     void aScriptFasterThanTheLineRunsLateButWhole_data()
     {
         QTest::addColumn<int>("steps");
         QTest::addColumn<int>("servos");
-        QTest::newRow("60 steps shorter than their wire time") << 60 << 2;
-        QTest::newRow("900 moves ahead of the line") << 900 << 1;
+        QTest::addColumn<int>("shortFrom"); // 0: no step is short
+        QTest::addColumn<int>("busyMs"); // the window's thread held after each step
+        QTest::newRow("60 steps shorter than their wire time") << 60 << 2 << 1 << 0;
+        QTest::newRow("900 moves ahead of the line") << 900 << 1 << 1 << 0;
+        QTest::newRow("short from line 11, the window late after each step") << 30 << 2 << 11 << 30;
+        QTest::newRow("steps that keep their time, the window late after each step")
+            << 30 << 2 << 0 << 30;
     }
 
     void aScriptFasterThanTheLineRunsLateButWhole()
     {
         QFETCH(int, steps);
         QFETCH(int, servos);
+        QFETCH(int, shortFrom);
+        QFETCH(int, busyMs);
         Reconnect(kRow9600);
         mModel->SetPacedReading(9600);
         QStringList lines;
@@ -357,14 +368,22 @@ private slots:
             QStringList fields(24, QStringLiteral("x"));
             for (int s = 0; s < servos; ++s)
                 fields[1 + s] = QString::number(k % 100);
-            lines << QStringLiteral("Move(%1,10)").arg(fields.join(u','));
+            const int timeMs = shortFrom > 0 && k + 1 >= shortFrom ? 10 : 30;
+            lines << QStringLiteral("Move(%1,%2)").arg(fields.join(u',')).arg(timeMs);
         }
         mWin->mEF()->setPlainText(lines.join(u'\n'));
         const MotionScript::ParseResult parsed = MotionScript::Parse(lines.join(u'\n'));
         QVERIFY(parsed.ok());
         const qint64 wireMs = qint64(steps) * (8 + 5 * servos) * 10 * 1000 / 9600;
+        const QMetaObject::Connection holder = connect(mWin, &MotionWin::StepSent, this, [busyMs] {
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.elapsed() < busyMs) { }
+        });
         QTest::mouseClick(mWin->StartPB(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!mWin->IsPlaying(), int(2 * wireMs + 10000));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !mWin->IsPlaying(), int(2 * (wireMs + qint64(steps) * (30 + busyMs)) + 10000));
+        disconnect(holder);
         // The run ended with its last packet out: at most that one is still being read.
         QVERIFY2(mModel->Packets().size() >= steps - 1,
             qPrintable(QString::number(mModel->Packets().size())));
@@ -394,11 +413,18 @@ private slots:
         const qint64 spanNs = packets.constLast().firstNs - packets.constFirst().firstNs;
         QVERIFY2(spanNs >= leastNs - 5 * kNsPerMs,
             qPrintable(QStringLiteral("%1 ns for at least %2 ns").arg(spanNs).arg(leastNs)));
-        QVERIFY(Note("LineTooSlow"));
         int notes = 0;
         for (QWidget *w : QApplication::topLevelWidgets())
             notes += w->objectName() == QLatin1String("LineTooSlow") && w->isVisible();
-        QCOMPARE(notes, 1);
+        QCOMPARE(notes, shortFrom > 0 ? 1 : 0);
+        if (shortFrom > 0) {
+            const QString note = MessageText::Whole(Note("LineTooSlow"));
+            QVERIFY2(note.contains(
+                         QStringLiteral("line at 9600 bit/s carries their packets, so from line "
+                                        "%1 on the playback runs late")
+                             .arg(shortFrom)),
+                qPrintable(note));
+        }
         CloseNotes();
         mModel->SetPacedReading(0);
         mModel->ClearPackets();

@@ -352,6 +352,55 @@ private slots:
         QCOMPARE(result.steps[0].periodMs, 1000);
     }
 
+    // Whether a script outruns the line follows from its steps and the rate:
+    // a step whose delay is shorter than its packet's wire time (ten bit
+    // times a byte) holds up the step after it. A pose line for servos 2 and
+    // 3 is an 18-byte packet: 18.75 ms at 9600 bit/s, 1.5625 ms at 115200;
+    // a torque line for servos 2 to 21 is 48 bytes, 50 ms at 9600 bit/s.
+    void firstLineAheadOfTheWire_data()
+    {
+        QTest::addColumn<QStringList>("times"); // a pose line's time; "" an empty line
+        QTest::addColumn<int>("baud");
+        QTest::addColumn<int>("line");
+        QTest::newRow("10 ms steps at 115200 bit/s")
+            << QStringList {"10", "10", "10"} << 115200 << 0;
+        QTest::newRow("10 ms steps at 9600 bit/s") << QStringList {"10", "10", "10"} << 9600 << 1;
+        QTest::newRow("the first short step on line 3")
+            << QStringList {"30", "19", "18", "30"} << 9600 << 3;
+        QTest::newRow("an empty line counts") << QStringList {"30", "", "10", "30"} << 9600 << 3;
+        QTest::newRow("the last step holds up none") << QStringList {"30", "10"} << 9600 << 0;
+        // 180 bits at 18000 bit/s take 10 ms exactly.
+        QTest::newRow("a delay as long as the wire time") << QStringList {"10", "10"} << 18000 << 0;
+        QTest::newRow("a delay a little shorter") << QStringList {"10", "10"} << 17999 << 1;
+        QTest::newRow("a sound waits for the line too")
+            << QStringList {"30", "10", "PLAY"} << 9600 << 2;
+        QTest::newRow("a sound has no packet") << QStringList {"PLAY", "30"} << 9600 << 0;
+        QTest::newRow("a torque line's 10 ms at 9600 bit/s")
+            << QStringList {"TorqueON", "30"} << 9600 << 1;
+        QTest::newRow("a torque line's 10 ms at 115200 bit/s")
+            << QStringList {"TorqueON", "30"} << 115200 << 0;
+        QTest::newRow("no line") << QStringList {"10", "10"} << 0 << 0;
+    }
+
+    void firstLineAheadOfTheWire()
+    {
+        QFETCH(QStringList, times);
+        QFETCH(int, baud);
+        QFETCH(int, line);
+        QStringList lines;
+        for (const QString &time : std::as_const(times)) {
+            if (time == "PLAY")
+                lines << QStringLiteral("PLAY(%1,5)").arg(mWave);
+            else if (time == "TorqueON")
+                lines << Torque("TorqueON", "1");
+            else
+                lines << (time.isEmpty() ? QString() : Pose({{2, 0}, {3, 0}}, time));
+        }
+        const ParseResult result = Parse(lines.join(u'\n'));
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QCOMPARE(FirstLineAheadOfTheWire(result.steps, baud), line);
+    }
+
     void stepperSchedule()
     {
         MotionStepper stepper;
