@@ -1,5 +1,6 @@
 #include "ActAs.h"
 #include "FileProtection.h"
+#include "SharedFile.h"
 #include "app/QuestionAnswers.h"
 #include "app/TestFiles.h"
 #include "cardtools/FileDialogAnswer.h"
@@ -49,22 +50,10 @@ const QList<User> &Users()
     return users;
 }
 
-// What the kernel lets `user` open the file for: "read", "write", both or "".
+// What the kernel lets `user` open the file for ("rw", "r-", "-w" or "--").
 QString MayOpen(const QString &path, const User &user)
 {
-    const QByteArray native = QFile::encodeName(path);
-    ActAs as(user.uid, user.group, user.groups);
-    if (!as.holds())
-        qFatal("could not act as %s", user.name);
-    QStringList may;
-    for (const auto &[flag, name] : {std::pair {O_RDONLY, "read"}, std::pair {O_WRONLY, "write"}}) {
-        const int fd = ::open(native.constData(), flag | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0) {
-            may.append(QLatin1String(name));
-            ::close(fd);
-        }
-    }
-    return may.join(QLatin1Char(','));
+    return SharedFile::MayOpen(path, user.uid, QList<gid_t> {user.group} + user.groups);
 }
 
 // The file's owner, group and mode, its access ACL as getfacl shows it, and
