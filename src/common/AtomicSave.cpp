@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -512,8 +513,7 @@ bool AtomicSave::Stage(const QString &path, const QByteArray &bytes, Name name,
     }
     QString reason;
     mode_t mode = 0;
-    FileAccess::NewFile newFile;
-    bool madeNew = false;
+    std::optional<FileAccess::NewFile> newFile; // for a file of its folder's making
     if (protection) {
         Step(temporary, "owner");
         struct stat made = {};
@@ -541,15 +541,14 @@ bool AtomicSave::Stage(const QString &path, const QByteArray &bytes, Name name,
         // but only once its bytes are written: until then the temporary is
         // its owner's alone, whatever the folder's default ACL names.
         newFile = FolderNewFile(QFileInfo(target).absolutePath(), reason);
-        mode = newFile.mode;
-        madeNew = true;
+        mode = newFile->mode;
     }
     if (reason.isEmpty()) {
         Step(temporary, "write");
         reason = WriteStaged(fd, bytes);
     }
-    if (reason.isEmpty() && madeNew)
-        reason = GiveNewFileAcl(fd, temporary, newFile.acl);
+    if (reason.isEmpty() && newFile)
+        reason = GiveNewFileAcl(fd, temporary, newFile->acl);
     // The mode comes after the last write, which would clear its set-ID bits
     // (and after the owner, whose change clears them too).
     if (reason.isEmpty())

@@ -1,5 +1,7 @@
 #include "link/ServoLink.h"
 
+#include "link/ServoPacket.h"
+
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QSocketNotifier>
@@ -203,8 +205,7 @@ qsizetype ServoLink::Backlog() const
 
 qint64 ServoLink::ByteNs() const
 {
-    // Ten bit times a byte (8N1).
-    return mBaudRate > 0 ? 10'000'000'000LL / mBaudRate : 0;
+    return mBaudRate > 0 ? ServoPacket::kBitsPerByte * 1'000'000'000LL / mBaudRate : 0;
 }
 
 qint64 ServoLink::DriverQueue() const
@@ -257,7 +258,7 @@ int ServoLink::WireMs(qsizetype bytes) const
 {
     if (mBaudRate <= 0)
         return 0;
-    return static_cast<int>((bytes * 10 * 1000 + mBaudRate - 1) / mBaudRate);
+    return static_cast<int>((bytes * ServoPacket::kBitsPerByte * 1000 + mBaudRate - 1) / mBaudRate);
 }
 
 void ServoLink::ArmStallTimer()

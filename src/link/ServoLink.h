@@ -61,7 +61,8 @@ public:
     qint64 Unsent() const;
     // Nanoseconds until byte count `mark` is on the wire at the line's rate; 0 once it is.
     qint64 NsUntilOnWire(qint64 mark) const;
-    // Milliseconds `bytes` bytes take on the wire at the open rate (10 bit times each, 8N1).
+    // Milliseconds `bytes` bytes take on the wire at the open rate
+    // (ServoPacket::kBitsPerByte bit times each).
     int WireMs(qsizetype bytes) const;
     // Takes in, now, whatever the device holds (announced as DataAvailable),
     // so a busy event loop cannot make bytes that did arrive look late.

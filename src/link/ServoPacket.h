@@ -19,6 +19,8 @@ inline constexpr quint8 kHeader2 = 0xAF;
 inline constexpr quint8 kReplyHeader1 = 0xFD;
 inline constexpr quint8 kReplyHeader2 = 0xDF;
 inline constexpr quint8 kPlaceholder = 0x00;
+// Bit times a byte takes on the line (8N1: a start bit, eight data bits, a stop bit).
+inline constexpr int kBitsPerByte = 10;
 
 // The broadcast ID: every servo on the line takes the packet.
 inline constexpr int kAllServos = 255;

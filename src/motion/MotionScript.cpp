@@ -390,7 +390,6 @@ QByteArray MovePacket(const QString &line, int delayMs)
 
 int FirstLineAheadOfTheWire(const QList<Step> &steps, int baudRate)
 {
-    constexpr qint64 kBitsPerByte = 10;
     if (baudRate <= 0)
         return 0;
     for (qsizetype i = 0; i + 1 < steps.size(); ++i) {
@@ -398,7 +397,8 @@ int FirstLineAheadOfTheWire(const QList<Step> &steps, int baudRate)
         if (step.packet.isEmpty())
             continue;
         // The packet as the line sends it, its checksum in place.
-        const qint64 bits = kBitsPerByte * ServoPacket::Sealed(step.packet).size();
+        const qint64 bits
+            = qint64(ServoPacket::kBitsPerByte) * ServoPacket::Sealed(step.packet).size();
         // The delay against bits / baudRate seconds, in whole numbers.
         if (qint64(step.periodMs) * baudRate < bits * 1000)
             return step.line;

@@ -114,9 +114,9 @@ using SoundCheck = std::function<QString(const QString &path)>;
 ParseResult Parse(const QString &text, const SoundCheck &check = SoundFile::Check);
 
 // The line of the first step whose delay is shorter than its packet takes on
-// the wire at `baudRate` bit/s (ten bit times a byte, 8N1), so that the step
-// after it has to wait for the line: from there on the script runs late,
-// however punctually it is played. 0 when every step keeps its time; the last
+// the wire at `baudRate` bit/s (ServoPacket::kBitsPerByte bit times a byte),
+// so that the step after it has to wait for the line: from there on the
+// script runs late, however punctually it is played. 0 when every step keeps its time; the last
 // step holds up none.
 int FirstLineAheadOfTheWire(const QList<Step> &steps, int baudRate);
 

@@ -7,8 +7,11 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+
+#include <algorithm>
 
 // One question a window asked, and the button that answered it.
 struct AskedQuestion
@@ -19,10 +22,13 @@ struct AskedQuestion
     QString text;
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
     QMessageBox::StandardButtons offered; // every button the question had
+    QStringList buttons; // the texts of all its buttons, its own ones included
+    QString defaultButton; // object name of its default button
 };
 
 // Answers the modal message boxes that come up while it lives, in the order
-// they come, by clicking the standard button given for each; once the answers
+// they come, by clicking the standard button given for each, or the button of
+// the object name given for each (a window's own button); once the answers
 // run out, further questions are left to the test.
 class QuestionAnswers
 {
@@ -30,27 +36,50 @@ public:
     explicit QuestionAnswers(QList<QMessageBox::StandardButton> answers)
         : mAnswers(std::move(answers))
     {
-        mPoll.setInterval(5);
-        QObject::connect(&mPoll, &QTimer::timeout, [this] { AnswerNext(); });
-        mPoll.start();
+        Poll();
+    }
+    // The object names of the buttons to click, in the order asked.
+    struct ByName
+    {
+        QStringList buttons;
+    };
+    explicit QuestionAnswers(ByName answers)
+        : mNames(std::move(answers.buttons))
+    {
+        Poll();
     }
 
     const QList<AskedQuestion> &Asked() const { return mAsked; }
 
 private:
+    void Poll()
+    {
+        mPoll.setInterval(5);
+        QObject::connect(&mPoll, &QTimer::timeout, [this] { AnswerNext(); });
+        mPoll.start();
+    }
+
     void AnswerNext()
     {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || box == mLast || mAsked.size() >= mAnswers.size())
+        const qsizetype asked = mAsked.size();
+        if (!box || box == mLast || asked >= std::max(mAnswers.size(), mNames.size()))
             return;
-        const QMessageBox::StandardButton answer = mAnswers.at(mAsked.size());
+        const QMessageBox::StandardButton answer = mAnswers.value(asked, QMessageBox::NoButton);
         QWidget *owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+        QStringList buttons;
+        for (const QAbstractButton *offered : box->buttons())
+            buttons.append(offered->text());
         mAsked.append({owner ? owner->objectName() : QString(), box->objectName(),
-            box->windowTitle(), MessageText::Whole(box), answer, box->standardButtons()});
+            box->windowTitle(), MessageText::Whole(box), answer, box->standardButtons(), buttons,
+            box->defaultButton() ? box->defaultButton()->objectName() : QString()});
         mLast = box;
-        QAbstractButton *button = box->button(answer);
+        QAbstractButton *button = mNames.isEmpty()
+            ? box->button(answer)
+            : box->findChild<QAbstractButton *>(mNames.at(asked));
         if (!button) {
-            qWarning("the question offers no button %d: %s", int(answer),
+            qWarning("the question offers no button %s: %s",
+                qPrintable(mNames.isEmpty() ? QString::number(answer) : mNames.at(asked)),
                 qPrintable(MessageText::Whole(box)));
             box->reject();
             return;
@@ -59,6 +88,7 @@ private:
     }
 
     QList<QMessageBox::StandardButton> mAnswers;
+    QStringList mNames;
     QList<AskedQuestion> mAsked;
     QPointer<QMessageBox> mLast; // answered already, though still on its way out
     QTimer mPoll;

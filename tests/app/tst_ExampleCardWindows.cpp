@@ -29,7 +29,6 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -276,21 +275,15 @@ void tst_ExampleCardWindows::firstScriptIsANewFileBesideTheExample()
     QCOMPARE(TestFiles::Contents(CardFile(QStringLiteral("first.TXT"))), script.toUtf8());
     QCOMPARE(TestFiles::Contents(wave), waveBytes);
 
-    // A dialog now would be a fault: it is cancelled and named.
-    QStringList dialogs;
-    QTimer refuse;
-    refuse.setInterval(5);
-    connect(&refuse, &QTimer::timeout, &refuse, [&dialogs] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            dialogs.append(dialog->objectName());
-            dialog->reject();
-        }
-    });
-    refuse.start();
-    window->mEF()->appendPlainText(script);
-    QTest::mouseClick(save, Qt::LeftButton);
-    refuse.stop();
-    QCOMPARE(dialogs, QStringList());
+    // A dialog or a question now would be a fault: it is cancelled and counted.
+    {
+        const FileDialogRefused dialogs;
+        const QuestionAnswers questions({QMessageBox::Cancel});
+        window->mEF()->appendPlainText(script);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QVERIFY(!dialogs.Shown());
+        QCOMPARE(questions.Asked().size(), 0);
+    }
     QCOMPARE(TestFiles::Contents(CardFile(QStringLiteral("first.TXT"))),
         window->mEF()->toPlainText().toUtf8());
 

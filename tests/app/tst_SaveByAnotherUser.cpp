@@ -23,7 +23,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -627,50 +626,6 @@ void tst_SaveByAnotherUser::linkToTheProgramPutBackOnAFullCard()
     QCOMPARE(Status(file).st_uid, kTeamOwner);
 }
 
-// Answers the DO4 editor's question about a held backup by clicking the
-// button named `button`, and keeps what the question was.
-class HeldBackupAnswer
-{
-public:
-    explicit HeldBackupAnswer(const QString &button)
-    {
-        mPoll.setInterval(5);
-        QObject::connect(&mPoll, &QTimer::timeout, [this, button] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || box == mLast)
-                return;
-            mLast = box;
-            mAsked.append(box->objectName() + ": " + MessageText::Whole(box));
-            auto *clicked = box->findChild<QAbstractButton *>(button);
-            if (box->objectName() != "HeldBackupQuestion" || !clicked) {
-                box->reject();
-                return;
-            }
-            mDefault = box->defaultButton() ? box->defaultButton()->objectName() : QString();
-            for (QAbstractButton *offered : box->buttons())
-                mOffered.append(offered->text());
-            QTest::mouseClick(clicked, Qt::LeftButton);
-        });
-        mPoll.start();
-    }
-
-    const QStringList &Asked() const { return mAsked; }
-    const QString &Default() const { return mDefault; }
-    QStringList Offered() const
-    {
-        QStringList offered = mOffered;
-        offered.sort();
-        return offered;
-    }
-
-private:
-    QTimer mPoll;
-    QPointer<QMessageBox> mLast;
-    QStringList mAsked;
-    QString mDefault;
-    QStringList mOffered;
-};
-
 void tst_SaveByAnotherUser::heldBackupAskedInTheWindow_data()
 {
     QTest::addColumn<bool>("saveAnyway");
@@ -709,16 +664,21 @@ void tst_SaveByAnotherUser::heldBackupAskedInTheWindow()
     {
         const ActAs as(kProgramsOwner.user, kProgramsOwner.group, kProgramsOwner.groups);
         QVERIFY(as.holds());
-        const HeldBackupAnswer answer(saveAnyway ? "SaveAnywayPB" : "CancelPB");
+        const QuestionAnswers answer(QuestionAnswers::ByName {
+            {saveAnyway ? QStringLiteral("SaveAnywayPB") : QStringLiteral("CancelPB")}});
         QTest::mouseClick(w->SaveBB(), Qt::LeftButton);
-        QCOMPARE(answer.Asked(),
-            QStringList {QStringLiteral(
+        QCOMPARE(answer.Asked().size(), 1);
+        const AskedQuestion &asked = answer.Asked().constFirst();
+        QCOMPARE(asked.name + ": " + asked.text,
+            QStringLiteral(
                 "HeldBackupQuestion: %1 belongs to the user nobody, and this folder lets only a "
                 "file's owner replace it, so the version before this save cannot be kept in it. "
                 "Save %2 anyway, leaving %1 as it is?")
-                             .arg(backup, file)});
-        QCOMPARE(answer.Default(), QStringLiteral("CancelPB"));
-        QCOMPARE(answer.Offered(), (QStringList {"Cancel", "Save Anyway"}));
+                .arg(backup, file));
+        QCOMPARE(asked.defaultButton, QStringLiteral("CancelPB"));
+        QStringList offered = asked.buttons;
+        offered.sort();
+        QCOMPARE(offered, (QStringList {"Cancel", "Save Anyway"}));
     }
     auto *line = w->findChild<NoticeLine *>();
     QVERIFY(line);
